@@ -1,0 +1,45 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
+
+namespace RavikCommon {
+
+// One-component setters and resets of transforms and screen rectangles; each changes only
+// what it names.
+class EngineExtension {
+ public:
+  static void SetWorldX(Engine::Transform* t, float v);
+  static void SetWorldY(Engine::Transform* t, float v);
+  static void SetWorldZ(Engine::Transform* t, float v);
+  static void SetLocalX(Engine::Transform* t, float v);
+  static void SetLocalY(Engine::Transform* t, float v);
+  static void SetLocalZ(Engine::Transform* t, float v);
+  static void SetLocalEulerAngleX(Engine::Transform* t, float v);
+  static void SetLocalEulerAngleY(Engine::Transform* t, float v);
+  static void SetLocalEulerAngleZ(Engine::Transform* t, float v);
+  static void SetLocalScaleX(Engine::Transform* t, float v);
+  static void SetLocalScaleY(Engine::Transform* t, float v);
+  static void SetLocalScaleZ(Engine::Transform* t, float v);
+
+  static void SetSizeDeltaX(Engine::RectTransform* r, float v);
+  static void SetSizeDeltaY(Engine::RectTransform* r, float v);
+  static void SetAnchoredLocalX(Engine::RectTransform* r, float v);
+  static void SetAnchoredLocalY(Engine::RectTransform* r, float v);
+  static void SetAnchoredLocalZ(Engine::RectTransform* r, float v);
+
+  static void ResetTransform(Engine::Transform* t);
+  static void InitializeTransform(Engine::GameObject* go);
+  static void InitializeTransform(Engine::Transform* t);
+  static void InitializeTransform(Engine::Transform* t, const Engine::Transform* targetT);
+  static void InitializeRectTransform(Engine::RectTransform* t);
+  static void ParentToOrigin(Engine::RectTransform* t, Engine::Transform* parentT);
+
+  // The component's transform as a screen rectangle; null when there is none.
+  static Engine::RectTransform* GetRectTransform(const Engine::Component* c);
+  // Sizes the rectangle, with its current anchors, to its parent rectangle; nothing otherwise.
+  static void FitToParent(Engine::RectTransform* rectT);
+};
+
+}  // namespace RavikCommon

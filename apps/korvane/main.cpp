@@ -1,0 +1,71 @@
+// Korvane: the game's entry point. For now it runs a headless demonstration of the engine
+// core: scenes, objects, the frame loop, routines, deferred calls and the prefs store.
+#include <cstdio>
+#include <string>
+
+#include "GeneralModule/Scripts/CoroutineReceiver.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/io/PlayerPrefs.h"
+
+namespace {
+
+using namespace Engine;
+
+// Walks forward and turns, reporting each second.
+class Walker : public Component {
+ public:
+  void Start() override { std::printf("  [%5.2fs] %s starts at %s\n", Time::time(), name().c_str(), Where().c_str()); }
+  void Update() override {
+    transform()->Translate(Vector3::forward() * (2.0f * Time::deltaTime()));
+    transform()->Rotate({0, 45.0f * Time::deltaTime(), 0});
+  }
+  std::string Where() const { return transform()->position().ToString(); }
+};
+
+Routine Announce(Walker* w) {
+  for (int i = 1; i <= 3; ++i) {
+    co_await Seconds{1.0f};
+    std::printf("  [%5.2fs] %s is at %s\n", Time::time(), w->name().c_str(), w->Where().c_str());
+  }
+}
+
+}  // namespace
+
+int main() {
+  Log::SetDiagnosticsEnabled(false);
+  World world(WorldOptions{.fixedDeltaTime = 0.02f});
+  std::printf("Korvane engine demo (headless)\n");
+
+  Scene* arena = world.CreateScene("Arena");
+  world.SetActiveScene(arena);
+  GameObject* hero = world.CreateGameObject("Hero");
+  auto* walker = hero->AddComponent<Walker>();
+  walker->StartCoroutine(Announce(walker));
+  GameObject* sword = world.CreateGameObject("Sword", hero->transform());
+  sword->transform()->SetLocalPosition({0.5f, 1.0f, 0.0f});
+
+  RavikCommon::CoroutineReceiver::Register(
+      [] { std::printf("  [%5.2fs] deferred call ran after 1.5 s of game time\n", Time::time()); }, 1.5f);
+  RavikCommon::CoroutineReceiver::Register(
+      [] { std::printf("  [%5.2fs] real-time call ran during the pause\n", Time::time()); }, 3.2f, true);
+
+  world.Advance(3.05f, 1.0f / 60.0f);
+  std::printf("  pausing (time scale 0) for 1 s\n");
+  Time::SetTimeScale(0);
+  world.Advance(1.0f, 1.0f / 60.0f);
+  Time::SetTimeScale(1);
+  std::printf("  sword world position %s\n", sword->transform()->position().ToString().c_str());
+
+  world.UnloadScene(arena);
+  world.Tick(1.0f / 60.0f);
+  std::printf("  unloaded Arena: %d objects left, frames run %d\n", world.objectCount(), Time::frameCount());
+
+  int runs = PlayerPrefs::GetInt("demoRuns", 0) + 1;
+  PlayerPrefs::SetInt("demoRuns", runs);
+  bool saved = PlayerPrefs::Save();
+  std::printf("  prefs: demo run #%d %s %s\n", runs, saved ? "saved to" : "could not be saved to",
+              PlayerPrefs::FilePath().string().c_str());
+  return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace Engine {
+
+class GameObject;
+class Transform;
+class Collider;
+class World;
+
+// Base of every behaviour attached to a scene object. The world calls the life-cycle
+// operations: Awake at creation (or first activation), OnEnable, Start before the first
+// Update/FixedUpdate, Update, LateUpdate, FixedUpdate on the fixed step, OnDisable, OnDestroy.
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+  const std::string& name() const;
+  const std::string& tag() const;
+  bool CompareTag(std::string_view tag) const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  bool isActiveAndEnabled() const;
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent(bool includeInactive = false) const;
+
+  // Routines owned by this component; they stop when it is destroyed or its object is deactivated.
+  RoutineId StartCoroutine(Routine routine);
+  void StopCoroutine(RoutineId id);
+  void StopAllCoroutines();
+
+  // Authored fields, declared once per class; templates, the field serialiser and debug printing
+  // all walk this list. A subclass lists its base first:
+  //   template <class V> void VisitFields(V& v) { Base::VisitFields(v); v("speed", speed); }
+  template <class V>
+  void VisitFields(V&) {}
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void FixedUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider* other) {}
+  virtual void OnTriggerExit(Collider* other) {}
+
+ protected:
+  // Transforms and other passive components take no part in the update loop.
+  virtual bool ReceivesUpdates() const { return true; }
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableDelivered_ = false;  // OnEnable called and not yet matched by OnDisable
+  bool destroyed_ = false;        // OnDestroy delivered
+  int updateSlot_ = -1;           // index in the world's update list
+};
+
+}  // namespace Engine

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "GeneralModule/Scripts/CommonEnumExtension.h"
+#include "GeneralModule/Scripts/CommonExtensions.h"
+#include "GeneralModule/Scripts/EngineExtension.h"
+#include "GeneralModule/Scripts/ReflectionHelpers.h"
+#include "engine/core/Log.h"
+#include "tests/support/TestWorld.h"
+
+using namespace RavikCommon;
+using Engine::Vector3;
+
+namespace {
+
+class ExtensionsTest : public Korvane::Testing::WorldTest {};
+
+TEST_F(ExtensionsTest, OneComponentSettersKeepTheOthers) {
+  Engine::Transform* t = world().CreateGameObject("t")->transform();
+  t->SetLocalPosition({1, 2, 3});
+  EngineExtension::SetLocalZ(t, 5);
+  EXPECT_EQ(t->localPosition(), Vector3(1, 2, 5));
+  EngineExtension::SetLocalScaleY(t, 3);
+  EXPECT_EQ(t->localScale(), Vector3(1, 3, 1));
+  EngineExtension::SetLocalEulerAngleY(t, 90);
+  EXPECT_NEAR(t->localEulerAngles().y, 90, 1e-3);
+  EngineExtension::ResetTransform(t);
+  EXPECT_EQ(t->localPosition(), Vector3::zero());
+  EXPECT_EQ(t->localScale(), Vector3::one());
+}
+
+TEST_F(ExtensionsTest, RectHelpersFitToParent) {
+  auto* parentGo = world().CreateGameObject("p", nullptr, std::make_unique<Engine::RectTransform>());
+  auto* childGo = world().CreateGameObject("c", parentGo->transform(), std::make_unique<Engine::RectTransform>());
+  auto* parent = EngineExtension::GetRectTransform(parentGo->transform());
+  auto* child = EngineExtension::GetRectTransform(childGo->transform());
+  ASSERT_NE(parent, nullptr);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(EngineExtension::GetRectTransform(world().CreateGameObject("plain")->transform()), nullptr);
+  parent->SetSizeDelta({400, 300});
+  child->SetAnchorMin({0.25f, 0});
+  child->SetAnchorMax({0.75f, 1});
+  EngineExtension::FitToParent(child);
+  EXPECT_NEAR(child->rect().width, 400, 1e-3);
+  EXPECT_NEAR(child->rect().height, 300, 1e-3);
+  EngineExtension::SetAnchoredLocalX(child, 7);
+  EXPECT_NEAR(child->anchoredPosition().x, 7, 1e-4);
+  EngineExtension::FitToParent(parent);  // parent has no rectangle parent: nothing
+  EXPECT_NEAR(parent->rect().width, 400, 1e-3);
+}
+
+TEST(EnumExtensionTest, AnchorsAndInverseDirections) {
+  EXPECT_TRUE(CommonEnumExtension::isHeightUpper(Anchor::UpperCenter));
+  EXPECT_FALSE(CommonEnumExtension::isHeightUpper(static_cast<Anchor>(-1)));
+  EXPECT_TRUE(CommonEnumExtension::isWidthRight(Anchor::LowerRight));
+  EXPECT_FALSE(CommonEnumExtension::isWidthCenter(static_cast<Anchor>(9)));
+  struct Case {
+    Direction in, out;
+  };
+  for (Case c : {Case{Direction::None, Direction::None}, Case{Direction::Down_Left, Direction::Up_Right},
+                 Case{Direction::Left, Direction::Right}, Case{Direction::Up, Direction::Down},
+                 Case{Direction::Up_Left, Direction::Down_Right}, Case{static_cast<Direction>(42), Direction::None}})
+    EXPECT_EQ(CommonEnumExtension::InverseDirection(c.in), c.out) << static_cast<int>(c.in);
+}
+
+TEST(CommonExtensionsTest, ContainShufflePrint) {
+  EXPECT_TRUE(CommonExtensions::Contain(Anchor::UpperLeft, "MiddleRight"));
+  EXPECT_FALSE(CommonExtensions::Contain(Anchor::UpperLeft, "middleRight"));
+
+  std::vector<int> one{7};
+  EXPECT_EQ(CommonExtensions::Shuffle(one), std::vector<int>{7});
+  std::vector<int> many{1, 2, 3, 4, 5, 6, 7, 8};
+  auto shuffled = many;
+  CommonExtensions::Shuffle(shuffled, 1234);
+  std::sort(shuffled.begin(), shuffled.end());
+  EXPECT_EQ(shuffled, many);
+
+  Engine::LogCapture capture;
+  CommonExtensions::Print(std::vector<std::string>{});
+  EXPECT_TRUE(capture.Lines().empty());
+  CommonExtensions::Print(std::vector<std::string>{"a", ""});
+  ASSERT_EQ(capture.Lines().size(), 2u);
+  EXPECT_EQ(capture.Lines()[0].text, "0: a");
+  EXPECT_EQ(capture.Lines()[1].text, "1: ");
+}
+
+namespace refl {
+struct Condition {
+  virtual ~Condition() = default;
+};
+struct HpBelow : Condition {};
+struct Unrelated {};
+}  // namespace refl
+
+TEST(ReflectionHelpersTest, DerivedNamespaceAndCreateByName) {
+  Engine::ClassRegistry::Register<refl::HpBelow, refl::Condition>("Test.Refl.Condition.HpBelow");
+  Engine::ClassRegistry::Register<refl::Unrelated>("Test.Refl.Condition.Unrelated");
+  EXPECT_EQ(ReflectionHelpers::GetAllDerivedTypes<refl::Condition>().size(), 1u);
+  EXPECT_EQ(ReflectionHelpers::GetAllTypesInNamespace("Test.Refl.Condition").size(), 2u);
+  EXPECT_NE(ReflectionHelpers::ActivatorCreateInstance<refl::Condition>("Test.Refl.Condition", "HpBelow"), nullptr);
+  EXPECT_EQ(ReflectionHelpers::ActivatorCreateInstance<refl::Condition>("Test.Refl.Condition", "Missing"), nullptr);
+  EXPECT_EQ(ReflectionHelpers::ActivatorCreateInstance<refl::Condition>("", "HpBelow"), nullptr);
+}
+
+}  // namespace
