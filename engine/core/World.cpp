@@ -175,7 +175,7 @@ void World::RunFixedSteps() {
       CallStartIfNeeded(c);
       if (c->enabled_ && c->gameObject_->activeInHierarchy_) c->FixedUpdate();
     }
-    for (auto& s : systems_) s->FixedStep(step);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(step);
     StepRoutines(Routine::Wait::NextFixedStep);
   }
   clock_.deltaTime = savedDelta;
@@ -214,7 +214,7 @@ void World::Tick(float dt) {
   clock_.time += clock_.deltaTime;
 
   RunFixedSteps();
-  for (auto& s : systems_) s->PreUpdate();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PreUpdate();
   RunUpdate();
 
   // Routines and deferred calls.
@@ -256,7 +256,7 @@ void World::Tick(float dt) {
   StepRoutines(Routine::Wait::NextFrame);
 
   RunLateUpdate();
-  for (auto& s : systems_) s->LateFrame();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateFrame();
 
   // End of frame.
   StepRoutines(Routine::Wait::EndOfFrame);
@@ -371,7 +371,7 @@ void World::DestroyNow(GameObject* root) {
   }
   for (GameObject* go : subtree) {
     go->destroyPending_ = true;
-    for (auto& s : systems_) s->OnObjectDestroying(*go);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnObjectDestroying(*go);
   }
   for (GameObject* go : subtree) {
     for (auto& c : go->components_) {

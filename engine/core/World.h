@@ -83,6 +83,7 @@ class World {
   // Runs `fn` on the main thread in this frame's routines step (or the next one when past it).
   void Defer(std::function<void()> fn);
 
+  // Systems may be added at any time, also from inside another system's step.
   template <class T, class... Args>
   T* AddSystem(Args&&... args) {
     auto s = std::make_unique<T>(std::forward<Args>(args)...);
@@ -101,6 +102,8 @@ class World {
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   GameObject* FindObjectById(int instanceId) const;
   int objectCount() const { return static_cast<int>(objects_.size()); }
+  // True while the world itself is being destroyed (systems may skip callbacks then).
+  bool isTearingDown() const { return destroying_; }
 
   // Clocks (Time reads these).
   struct Clock {
