@@ -1,0 +1,74 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Bounds.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+
+namespace Engine {
+
+// Geometry built at run time or loaded: vertex streams, triangle lists per sub-mesh and
+// blend-shape names. A copy is an independent mesh. Streams whose length does not match the
+// vertex count, and triangles that index past it, are refused with an error line.
+class Mesh {
+ public:
+  Mesh() = default;
+  explicit Mesh(std::string n) : name(std::move(n)) {}
+
+  std::string name;
+
+  int vertexCount() const { return static_cast<int>(vertices_.size()); }
+  const std::vector<Vector3>& vertices() const { return vertices_; }
+  // New vertices; bounds are recalculated, streams of another length are dropped. Refused
+  // when the triangles index past the new count.
+  void SetVertices(std::vector<Vector3> vertices);
+
+  const std::vector<Vector3>& normals() const { return normals_; }
+  void SetNormals(std::vector<Vector3> normals);
+  const std::vector<Vector2>& uv() const { return uv_[0]; }
+  void SetUV(std::vector<Vector2> uv) { SetUVs(0, std::move(uv)); }
+  const std::vector<Vector2>& GetUVs(int channel) const;
+  void SetUVs(int channel, std::vector<Vector2> uvs);  // channels 0..7
+  const std::vector<Color>& colors() const { return colors_; }
+  void SetColors(std::vector<Color> colors);
+
+  int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
+  void SetSubMeshCount(int count);
+  // All sub-meshes' triangles in order.
+  std::vector<int> triangles() const;
+  // Replaces everything with one sub-mesh.
+  void SetTriangles(std::vector<int> triangles);
+  void SetTriangles(std::vector<int> triangles, int subMesh, bool calculateBounds = true);
+  const std::vector<int>& GetTriangles(int subMesh) const;
+
+  const Bounds& bounds() const { return bounds_; }
+  void SetBounds(const Bounds& bounds) { bounds_ = bounds; }
+  void RecalculateBounds();
+  void RecalculateNormals();
+
+  int blendShapeCount() const { return static_cast<int>(blendShapes_.size()); }
+  // Adds a shape by name (the frame deltas are the drawing front end's business); returns its index.
+  int AddBlendShape(std::string shapeName);
+  std::string GetBlendShapeName(int index) const;  // "" out of range
+  int GetBlendShapeIndex(std::string_view shapeName) const;  // -1 when missing
+
+  // Empties vertices, streams and triangles; keeps the sub-mesh count when keepVertexLayout.
+  void Clear(bool keepVertexLayout = true);
+
+ private:
+  bool CheckStream(size_t size, const char* what) const;
+  std::vector<Vector3> vertices_;
+  std::vector<Vector3> normals_;
+  std::vector<Vector2> uv_[8];
+  std::vector<Color> colors_;
+  std::vector<std::vector<int>> subMeshes_{1};
+  std::vector<std::string> blendShapes_;
+  Bounds bounds_;
+};
+
+using MeshPtr = std::shared_ptr<Mesh>;
+
+}  // namespace Engine

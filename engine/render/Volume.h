@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Component.h"
+
+namespace Engine {
+
+// A post-processing profile asset: a name and its parameter values.
+struct VolumeProfile {
+  std::string name;
+  std::unordered_map<std::string, float> parameters;
+
+  VolumeProfile() = default;
+  explicit VolumeProfile(std::string n) : name(std::move(n)) {}
+};
+
+using VolumeProfilePtr = std::shared_ptr<VolumeProfile>;
+
+// Post-processing volume; the profile is replaceable at run time.
+class Volume : public Component {
+ public:
+  bool isGlobal = true;
+  float weight = 1.0f;
+  float priority = 0.0f;
+  float blendDistance = 0.0f;
+
+  VolumeProfilePtr profile() const { return profile_; }
+  void SetProfile(VolumeProfilePtr profile) { profile_ = std::move(profile); }
+  VolumeProfilePtr sharedProfile() const { return profile_; }
+  void SetSharedProfile(VolumeProfilePtr profile) { profile_ = std::move(profile); }
+
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("isGlobal", isGlobal);
+    v("weight", weight);
+    v("priority", priority);
+    v("blendDistance", blendDistance);
+  }
+
+ private:
+  VolumeProfilePtr profile_;
+};
+
+}  // namespace Engine
