@@ -1,0 +1,352 @@
+#include <DetourAlloc.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/nav/NavMesh.h"
+
+namespace Engine {
+namespace {
+
+// A larger grid is coarsened until it fits, so a huge level cannot exhaust memory.
+constexpr double kMaxCells = 4.0e6;
+constexpr int kVertsPerPoly = 6;
+
+struct RecastDeleter {
+  void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+  void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+  void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+  void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+  void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+template <class T>
+using RcPtr = std::unique_ptr<T, RecastDeleter>;
+
+struct Soup {
+  std::vector<float> verts;
+  std::vector<int> tris;
+  std::vector<unsigned char> areas;  // recast area: nav area + 1, 0 for not walkable
+  std::vector<std::pair<int, int>> solids;  // first triangle and count of each closed shape
+
+  int vertexCount() const { return static_cast<int>(verts.size() / 3); }
+  int triangleCount() const { return static_cast<int>(areas.size()); }
+  void AddVertex(Vector3 v) {
+    verts.push_back(v.x);
+    verts.push_back(v.y);
+    verts.push_back(v.z);
+  }
+  const float* Vertex(int tri, int corner) const { return &verts[static_cast<size_t>(tris[tri * 3 + corner]) * 3]; }
+};
+
+unsigned char RecastArea(int area) {
+  if (area == NavMeshAreas::NotWalkable) return RC_NULL_AREA;
+  if (area < 0 || area >= NavMeshAreas::Count) {
+    Log::Warning("NavMeshBuilder: area " + std::to_string(area) + " is out of range; baked as walkable");
+    area = NavMeshAreas::Walkable;
+  }
+  return static_cast<unsigned char>(area + 1);
+}
+
+void AddBox(Soup& soup, const NavMeshBuildSource& src, unsigned char area) {
+  const int base = soup.vertexCount();
+  const int firstTri = soup.triangleCount();
+  const Vector3 h = src.size * 0.5f;
+  for (int i = 0; i < 8; ++i) {
+    Vector3 local((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+    soup.AddVertex(src.transform.MultiplyPoint3x4(local));
+  }
+  // Two triangles per face; winding is irrelevant (walkability ignores the normal's sign).
+  static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                       {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+  for (const auto& f : kFaces) {
+    for (int t : {f[0], f[1], f[2], f[0], f[2], f[3]}) soup.tris.push_back(base + t);
+    soup.areas.push_back(area);
+    soup.areas.push_back(area);
+  }
+  soup.solids.emplace_back(firstTri, 12);
+}
+
+// Spheres and capsules bake as octagonal prisms enclosing them, along `axis`, reaching
+// `halfLength` from the centre to each end face.
+void AddPrism(Soup& soup, Vector3 center, Vector3 axis, float halfLength, float radius, unsigned char area) {
+  axis = axis.normalized();
+  if (axis == Vector3::zero()) axis = Vector3::up();
+  const Vector3 helper = std::fabs(axis.y) < 0.9f ? Vector3::up() : Vector3::right();
+  const Vector3 u = Vector3::Cross(axis, helper).normalized();
+  const Vector3 v = Vector3::Cross(axis, u);
+  const float r = radius / std::cos(Mathf::PI / 8.0f);
+  const int base = soup.vertexCount();
+  const int firstTri = soup.triangleCount();
+  for (int end = -1; end <= 1; end += 2)
+    for (int k = 0; k < 8; ++k) {
+      const float a = static_cast<float>(k) * Mathf::PI / 4.0f;
+      soup.AddVertex(center + axis * (halfLength * static_cast<float>(end)) + (u * std::cos(a) + v * std::sin(a)) * r);
+    }
+  auto tri = [&](int a, int b, int c) {
+    soup.tris.insert(soup.tris.end(), {base + a, base + b, base + c});
+    soup.areas.push_back(area);
+  };
+  for (int k = 0; k < 8; ++k) {
+    const int a = k, b = (k + 1) % 8;
+    tri(a, b, b + 8);
+    tri(a, b + 8, a + 8);
+  }
+  for (int k = 1; k < 7; ++k) {
+    tri(0, k, k + 1);
+    tri(8, 8 + k + 1, 8 + k);
+  }
+  soup.solids.emplace_back(firstTri, soup.triangleCount() - firstTri);
+}
+
+void AddSphere(Soup& soup, const NavMeshBuildSource& src, unsigned char area) {
+  const float r = std::fabs(src.size.x) * 0.5f;
+  AddPrism(soup, src.transform.MultiplyPoint3x4(Vector3::zero()), Vector3::up(), r, r, area);
+}
+
+void AddCapsule(Soup& soup, const NavMeshBuildSource& src, unsigned char area) {
+  const float r = std::fabs(src.size.x) * 0.5f;
+  const float half = std::max(std::fabs(src.size.y), 2.0f * r) * 0.5f;
+  AddPrism(soup, src.transform.MultiplyPoint3x4(Vector3::zero()), src.transform.MultiplyVector(Vector3::up()), half,
+           r, area);
+}
+
+// Surfaces alone leave a closed shape hollow, with a walkable floor inside it; fill every
+// column the shape covers from its lowest to its highest point.
+void FillSolid(rcContext& ctx, rcHeightfield& hf, const Soup& soup, std::pair<int, int> solid, int flagMergeThr) {
+  float lo[3] = {Mathf::Infinity, Mathf::Infinity, Mathf::Infinity};
+  float hi[3] = {-Mathf::Infinity, -Mathf::Infinity, -Mathf::Infinity};
+  for (int t = solid.first; t < solid.first + solid.second; ++t)
+    for (int c = 0; c < 3; ++c) {
+      rcVmin(lo, soup.Vertex(t, c));
+      rcVmax(hi, soup.Vertex(t, c));
+    }
+  const int x0 = std::max(0, static_cast<int>(std::floor((lo[0] - hf.bmin[0]) / hf.cs)));
+  const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((hi[0] - hf.bmin[0]) / hf.cs)));
+  const int z0 = std::max(0, static_cast<int>(std::floor((lo[2] - hf.bmin[2]) / hf.cs)));
+  const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((hi[2] - hf.bmin[2]) / hf.cs)));
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x) {
+      const float px = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * hf.cs;
+      const float pz = hf.bmin[2] + (static_cast<float>(z) + 0.5f) * hf.cs;
+      float ylo = Mathf::Infinity, yhi = -Mathf::Infinity;
+      for (int t = solid.first; t < solid.first + solid.second; ++t) {
+        const float* a = soup.Vertex(t, 0);
+        const float* b = soup.Vertex(t, 1);
+        const float* c = soup.Vertex(t, 2);
+        const float area2 = (b[0] - a[0]) * (c[2] - a[2]) - (c[0] - a[0]) * (b[2] - a[2]);
+        if (std::fabs(area2) < 1e-9f) continue;  // a vertical face
+        const float w1 = ((px - a[0]) * (c[2] - a[2]) - (c[0] - a[0]) * (pz - a[2])) / area2;
+        const float w2 = ((b[0] - a[0]) * (pz - a[2]) - (px - a[0]) * (b[2] - a[2])) / area2;
+        const float w0 = 1.0f - w1 - w2;
+        if (w0 < -1e-5f || w1 < -1e-5f || w2 < -1e-5f) continue;
+        const float y = a[1] * w0 + b[1] * w1 + c[1] * w2;
+        ylo = std::min(ylo, y);
+        yhi = std::max(yhi, y);
+      }
+      if (!(yhi > ylo)) continue;
+      const float top = static_cast<float>(RC_SPAN_MAX_HEIGHT);
+      const auto smin = static_cast<unsigned short>(std::clamp(std::floor((ylo - hf.bmin[1]) / hf.ch), 0.0f, top));
+      const auto smax = static_cast<unsigned short>(std::clamp(std::ceil((yhi - hf.bmin[1]) / hf.ch), 0.0f, top));
+      if (smax > smin) rcAddSpan(&ctx, hf, x, z, smin, smax, RC_NULL_AREA, flagMergeThr);
+    }
+}
+
+void AddMesh(Soup& soup, const NavMeshBuildSource& src, unsigned char area) {
+  const int n = static_cast<int>(src.vertices.size());
+  if (src.indices.size() % 3 != 0) Log::Warning("NavMeshBuilder: a mesh source's index count is not a multiple of 3");
+  const int base = soup.vertexCount();
+  for (const Vector3& v : src.vertices) soup.AddVertex(src.transform.MultiplyPoint3x4(v));
+  int dropped = 0;
+  for (size_t i = 0; i + 2 < src.indices.size(); i += 3) {
+    const int a = src.indices[i], b = src.indices[i + 1], c = src.indices[i + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) {
+      ++dropped;
+      continue;
+    }
+    soup.tris.push_back(base + a);
+    soup.tris.push_back(base + b);
+    soup.tris.push_back(base + c);
+    soup.areas.push_back(area);
+  }
+  if (dropped) Log::Warning("NavMeshBuilder: dropped " + std::to_string(dropped) + " triangles with bad indices");
+}
+
+// Walkable when the face is flat enough, whichever way it is wound (level meshes are
+// double-sided for physics, so they are here too).
+void MarkSteep(Soup& soup, float slopeDegrees) {
+  const float minNormalY = std::cos(slopeDegrees * Mathf::Deg2Rad);
+  for (size_t t = 0; t < soup.areas.size(); ++t) {
+    if (soup.areas[t] == RC_NULL_AREA) continue;
+    const float* a = &soup.verts[soup.tris[t * 3] * 3];
+    const float* b = &soup.verts[soup.tris[t * 3 + 1] * 3];
+    const float* c = &soup.verts[soup.tris[t * 3 + 2] * 3];
+    Vector3 e0(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    Vector3 e1(c[0] - a[0], c[1] - a[1], c[2] - a[2]);
+    Vector3 n = Vector3::Cross(e0, e1).normalized();
+    if (std::fabs(n.y) < minNormalY) soup.areas[t] = RC_NULL_AREA;
+  }
+}
+
+bool Fail(const std::string& what) {
+  Log::Error("NavMeshBuilder: " + what);
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<const NavMeshData> NavMeshBuilder::BuildNavMeshData(const NavMeshBuildSettings& settings,
+                                                                    const std::vector<NavMeshBuildSource>& sources) {
+  if (!(settings.agentRadius >= 0) || !(settings.agentHeight > 0) || !(settings.agentClimb >= 0) ||
+      !(settings.agentSlope >= 0) || !std::isfinite(settings.agentRadius + settings.agentHeight + settings.agentClimb +
+                                                    settings.agentSlope)) {
+    Fail("agent radius, height, climb and slope must be finite and not negative");
+    return nullptr;
+  }
+  Soup soup;
+  for (const NavMeshBuildSource& src : sources) {
+    const unsigned char area = RecastArea(src.area);
+    switch (src.shape) {
+      case NavMeshBuildSourceShape::Box: AddBox(soup, src, area); break;
+      case NavMeshBuildSourceShape::Sphere: AddSphere(soup, src, area); break;
+      case NavMeshBuildSourceShape::Capsule: AddCapsule(soup, src, area); break;
+      case NavMeshBuildSourceShape::Mesh: AddMesh(soup, src, area); break;
+    }
+  }
+  if (soup.tris.empty()) {
+    Log::Warning("NavMeshBuilder: no geometry to bake");
+    return nullptr;
+  }
+  for (float f : soup.verts)
+    if (!std::isfinite(f)) {
+      Fail("geometry has a non-finite vertex");
+      return nullptr;
+    }
+  MarkSteep(soup, std::clamp(settings.agentSlope, 0.0f, 89.9f));
+
+  float bmin[3], bmax[3];
+  rcCalcBounds(soup.verts.data(), soup.vertexCount(), bmin, bmax);
+
+  float cs = settings.voxelSize > 0 && std::isfinite(settings.voxelSize) ? settings.voxelSize : std::clamp(settings.agentRadius / 3.0f, 0.05f, 0.5f);
+  const double areaXZ = double(bmax[0] - bmin[0]) * double(bmax[2] - bmin[2]);
+  while (areaXZ / (double(cs) * cs) > kMaxCells) cs *= 1.25f;
+  const float ch = std::max(cs * 0.5f, 0.01f);
+
+  rcConfig cfg{};
+  cfg.cs = cs;
+  cfg.ch = ch;
+  cfg.walkableSlopeAngle = settings.agentSlope;
+  cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(settings.agentHeight / ch)));
+  cfg.walkableClimb = static_cast<int>(std::floor(settings.agentClimb / ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / cs));
+  cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = static_cast<int>(std::max(0.0f, settings.minRegionArea) / (cs * cs));
+  cfg.mergeRegionArea = 400;
+  cfg.maxVertsPerPoly = kVertsPerPoly;
+  cfg.detailSampleDist = cs * 6.0f;
+  cfg.detailSampleMaxError = ch;
+  rcVcopy(cfg.bmin, bmin);
+  rcVcopy(cfg.bmax, bmax);
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+  rcContext ctx(false);
+  RcPtr<rcHeightfield> hf(rcAllocHeightfield());
+  if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    Fail("out of memory for the height field");
+    return nullptr;
+  }
+  if (!rcRasterizeTriangles(&ctx, soup.verts.data(), soup.vertexCount(), soup.tris.data(), soup.areas.data(),
+                            soup.triangleCount(), *hf, cfg.walkableClimb)) {
+    Fail("rasterising failed");
+    return nullptr;
+  }
+  for (const auto& solid : soup.solids) FillSolid(ctx, *hf, soup, solid, cfg.walkableClimb);
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+
+  RcPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) {
+    Fail("building the compact height field failed");
+    return nullptr;
+  }
+  hf.reset();
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+      !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+    Fail("building regions failed");
+    return nullptr;
+  }
+  RcPtr<rcContourSet> cset(rcAllocContourSet());
+  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
+    Fail("building contours failed");
+    return nullptr;
+  }
+  RcPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
+  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
+    Fail("building polygons failed");
+    return nullptr;
+  }
+  RcPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
+    Fail("building the detail mesh failed");
+    return nullptr;
+  }
+  if (pmesh->npolys == 0) {
+    Log::Warning("NavMeshBuilder: nothing walkable in the baked geometry");
+    return nullptr;
+  }
+  if (pmesh->nverts >= 0xffff) {
+    Fail("too many vertices for one mesh (" + std::to_string(pmesh->nverts) + "); raise the voxel size");
+    return nullptr;
+  }
+  for (int i = 0; i < pmesh->npolys; ++i) {
+    const int area = pmesh->areas[i] > 0 ? pmesh->areas[i] - 1 : 0;
+    pmesh->flags[i] = static_cast<unsigned short>(1u << area);
+  }
+
+  dtNavMeshCreateParams params{};
+  params.verts = pmesh->verts;
+  params.vertCount = pmesh->nverts;
+  params.polys = pmesh->polys;
+  params.polyAreas = pmesh->areas;
+  params.polyFlags = pmesh->flags;
+  params.polyCount = pmesh->npolys;
+  params.nvp = pmesh->nvp;
+  params.detailMeshes = dmesh->meshes;
+  params.detailVerts = dmesh->verts;
+  params.detailVertsCount = dmesh->nverts;
+  params.detailTris = dmesh->tris;
+  params.detailTriCount = dmesh->ntris;
+  params.walkableHeight = settings.agentHeight;
+  params.walkableRadius = settings.agentRadius;
+  params.walkableClimb = settings.agentClimb;
+  rcVcopy(params.bmin, pmesh->bmin);
+  rcVcopy(params.bmax, pmesh->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+
+  unsigned char* navData = nullptr;
+  int navDataSize = 0;
+  if (!dtCreateNavMeshData(&params, &navData, &navDataSize)) {
+    Fail("packing the mesh failed");
+    return nullptr;
+  }
+  auto data = std::make_shared<NavMeshData>();
+  data->bytes_.assign(navData, navData + navDataSize);
+  dtFree(navData);
+  Bounds b;
+  b.SetMinMax(Vector3(bmin[0], bmin[1], bmin[2]), Vector3(bmax[0], bmax[1], bmax[2]));
+  data->bounds_ = b;
+  data->polygonCount_ = pmesh->npolys;
+  data->settings_ = settings;
+  return data;
+}
+
+}  // namespace Engine
