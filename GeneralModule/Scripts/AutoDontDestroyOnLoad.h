@@ -1,0 +1,12 @@
+#pragma once
+#include "engine/core/Component.h"
+
+namespace RavikCommon {
+
+// Keeps its object alive across scene loads from its first frame on.
+class AutoDontDestroyOnLoad : public Engine::Component {
+ public:
+  void Start() override;
+};
+
+}  // namespace RavikCommon
