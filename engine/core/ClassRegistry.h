@@ -11,6 +11,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/MessageArg.h"
+#include "engine/templates/FieldType.h"
 
 namespace Engine {
 
@@ -27,6 +28,9 @@ struct ClassInfo {
   std::unordered_map<std::type_index, std::function<void*()>> makers;
   std::function<Component*(GameObject&)> addTo;  // components only
   std::unordered_map<std::string, MethodFn> methods;
+  // The class's authored field list (components only): templates, the field serialiser and
+  // debug printing walk it.
+  void (*visitFields)(Component& component, FieldSink& sink) = nullptr;
 };
 
 // Explicit registry of the classes that may be made by name. Names that arrive in data reach
@@ -81,6 +85,9 @@ ClassInfo& ClassRegistry::Register(std::string fullName) {
     if constexpr (std::is_base_of_v<Component, T>) {
       info.addTo = [](GameObject& go) -> Component* { return go.template AddComponent<T>(); };
     }
+  }
+  if constexpr (std::is_base_of_v<Component, T>) {
+    info.visitFields = [](Component& c, FieldSink& sink) { VisitFieldsErased(static_cast<T&>(c), sink); };
   }
   return info;
 }

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/MessageArg.h"
+#include "engine/core/Object.h"
+
+namespace Engine {
+
+class Component;
+class GameObject;
+
+// One listed call of an event list: a registered method of a component, with its arguments.
+struct EventCall {
+  // As authored: the target object's path from the template root ("." is the root), the
+  // component's full class name (empty: the first component that has the method) and the
+  // method name registered with ClassRegistry::RegisterMethod.
+  std::string target;
+  std::string component;
+  std::string method;
+  std::vector<MessageArg> args;
+  // Per argument: the authored path of an object argument, "" for plain values.
+  std::vector<std::string> argPaths;
+  // The receiver, set when the template is instantiated or by Bind.
+  Ref<Component> bound;
+
+  mutable bool warned = false;  // the skip of an unresolved call is logged once
+};
+
+// The editor-bound event: an ordered list of calls set up in a template, always present and
+// possibly empty. Invoke calls each bound receiver's method with the listed arguments; a call
+// whose receiver is gone or has no such method is skipped with one log line. Code that binds
+// the calls at run time walks calls() and re-binds entries with Bind.
+class EventList {
+ public:
+  EventList() = default;
+
+  const std::vector<EventCall>& calls() const { return calls_; }
+  std::vector<EventCall>& calls() { return calls_; }
+  std::size_t size() const { return calls_.size(); }
+  bool empty() const { return calls_.empty(); }
+
+  // Appends a call bound to `target` (its class name is taken from the registry).
+  EventCall& Add(Component* target, std::string method, std::vector<MessageArg> args = {});
+  // Points entry `index` at `target`; false when the index is out of range.
+  bool Bind(std::size_t index, Component* target);
+  void Clear() { calls_.clear(); }
+
+  // Listeners added in code, called after the listed calls; not part of the authored list.
+  Event<>::Token AddListener(std::function<void()> listener) { return listeners_.Subscribe(std::move(listener)); }
+  void RemoveListener(Event<>::Token token) { listeners_.Unsubscribe(token); }
+  void RemoveAllListeners() { listeners_.Clear(); }
+
+  void Invoke() const;
+
+  // Resolves every call's target and object arguments from their paths under `root`.
+  // Unresolvable entries stay unbound; each is reported once through `report` when given.
+  void Resolve(GameObject* root, const std::function<void(const std::string&)>& report = {});
+
+ private:
+  std::vector<EventCall> calls_;
+  mutable Event<> listeners_;
+};
+
+}  // namespace Engine
