@@ -1,0 +1,310 @@
+#include "Programme/Data/CharacterServerData.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "GeneralModule/Scripts/EditorDebug.h"
+#include "Programme/Data/AccountSource.h"
+#include "Programme/Data/CharacterData.h"
+#include "Programme/Data/CharacterSettingData.h"
+#include "Programme/Data/EquipmentServerData.h"
+#include "Programme/Data/EquipmentSettingData.h"
+#include "Programme/Data/GameSettingData.h"
+#include "Programme/Data/InventoryData.h"
+#include "Programme/Data/SubAttributeInfoData.h"
+#include "Programme/Data/TeamSetData.h"
+#include "Programme/Data/TeamSkillTreeData.h"
+#include "engine/json/NumberText.h"
+
+namespace Data {
+
+using Engine::JSONNode;
+using Game::GameCommon;
+using RavikCommon::EditorDebug;
+
+namespace {
+
+constexpr int kEquipmentTypeCount = static_cast<int>(Game::GameEnum::EquipmentType::Skill) + 1;
+
+// ceil((grow x (lv - 1) + 1) x stat) in single precision.
+int GrowStat(float grow, int lv, int stat) {
+  const float factor = grow * static_cast<float>(lv - 1) + 1.0f;
+  const float value = factor * static_cast<float>(stat);
+  return static_cast<int>(std::ceil(value));
+}
+
+// Info arrives as an object, or as a text holding one.
+JSONNode InfoObject(const JSONNode& info) {
+  if (info.IsObject()) return info;
+  if (info.IsString() && !info.Value().empty()) {
+    JSONNode parsed;
+    if (JSONNode::TryParse(info.Value(), parsed) && parsed.IsObject()) return parsed;
+    EditorDebug::LogWarning("CharacterServerData: info is not a JSON object: " + info.Value());
+  }
+  return JSONNode::Object();
+}
+
+// The worn piece of an id, when the inventory holds one.
+EquipmentServerDataPtr FindEquipment(const InventoryData* inventory, const std::string& id) {
+  if (!inventory || id.empty()) return nullptr;
+  auto dict = inventory->inventoryDict.find(Game::GameEnum::ItemType::Equipment);
+  if (dict == inventory->inventoryDict.end()) return nullptr;
+  auto entry = dict->second.find(id);
+  if (entry == dict->second.end()) return nullptr;
+  return std::dynamic_pointer_cast<EquipmentServerData>(entry->second);
+}
+
+void Append(std::vector<std::string>& to, const std::vector<std::string>& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
+
+}  // namespace
+
+int CharacterServerData::Level() const { return _level <= 0 ? 1 : std::min(_level, MaxLevelClamped()); }
+
+int CharacterServerData::MaxLevelClamped() const {
+  auto setting = AccountSource::Get().Setting();
+  return setting ? setting->GetCharacterLevelClamp(grade) : 0;
+}
+
+int CharacterServerData::MaxBreakLevel() const {
+  auto setting = GetSettingData();
+  return setting ? std::max(0, static_cast<int>(setting->breakLevelInfo.size()) - 1) : 0;
+}
+
+std::shared_ptr<CharacterSettingData> CharacterServerData::GetSettingData() const {
+  if (!_setting) {
+    _setting = AccountSource::Get().GetCharacterSetting(subID);
+    if (!_setting) EditorDebug::LogWarning("CharacterServerData: no settings for character " + std::to_string(subID));
+  }
+  return _setting;
+}
+
+std::shared_ptr<CharacterData> CharacterServerData::GetCharacterDataCache() const {
+  if (!characterData) {
+    characterData = AccountSource::Get().GetCharacterData(subID);
+    if (!characterData)
+      EditorDebug::LogWarning("CharacterServerData: no design row for character " + std::to_string(subID));
+  }
+  return characterData;
+}
+
+int CharacterServerData::BaseHP() const {
+  auto row = GetCharacterDataCache();
+  return row ? row->baseHP : 0;
+}
+
+int CharacterServerData::BaseATK() const {
+  auto row = GetCharacterDataCache();
+  return row ? row->baseAttack : 0;
+}
+
+int CharacterServerData::BaseDEF() const {
+  auto row = GetCharacterDataCache();
+  return row ? row->baseDefence : 0;
+}
+
+Game::GameEnum::ElementType CharacterServerData::elementType() const {
+  auto row = GetCharacterDataCache();
+  return row ? row->elementType : Game::GameEnum::ElementType::NONE;
+}
+
+bool CharacterServerData::CanUpgrade() const {
+  const AccountSource& source = AccountSource::Get();
+  const int level = Level();
+  if (auto setting = source.Setting(); setting && level < source.Rank()) {
+    const std::vector<int>& costs = setting->characterLevelUpCurrencyTable;
+    if (level >= 0 && level < static_cast<int>(costs.size())) {
+      if (source.Gold() >= costs[static_cast<size_t>(level)]) return true;
+    } else {
+      EditorDebug::LogWarning("CanUpgrade: no level-up cost for level " + std::to_string(level));
+    }
+  }
+  if (!GetCharacterDataCache()) return false;
+  auto setting = GetSettingData();
+  if (!setting || breakLevel < 0 || breakLevel >= static_cast<int>(setting->breakLevelInfo.size())) return false;
+  const auto& required = setting->breakLevelInfo[static_cast<size_t>(breakLevel)].requireItemList;
+  if (required.empty()) return false;
+  const InventoryData* inventory = source.Inventory();
+  return inventory && inventory->HoldsLimitBreakItems(required);
+}
+
+GameCommon::Status CharacterServerData::GetBaseStatus(int in_breakLevel) const {
+  Status status;
+  status.HP = BaseHP();
+  status.ATK = BaseATK();
+  status.DEF = BaseDEF();
+  AddBreakLevelStatus(in_breakLevel == -1 ? breakLevel : in_breakLevel, status);
+  return status;
+}
+
+void CharacterServerData::AddBreakLevelStatus(int in_breakLevel, Status& status) const {
+  float hp = 1.0f, atk = 1.0f, def = 1.0f;
+  if (auto setting = GetSettingData()) {
+    const auto& levels = setting->breakLevelInfo;
+    for (int i = 0; i <= in_breakLevel && i < static_cast<int>(levels.size()); ++i) {
+      hp += levels[static_cast<size_t>(i)].hp;
+      atk += levels[static_cast<size_t>(i)].atk;
+      def += levels[static_cast<size_t>(i)].def;
+    }
+  }
+  status.HP = static_cast<int>(std::ceil(hp * static_cast<float>(status.HP)));
+  status.ATK = static_cast<int>(std::ceil(atk * static_cast<float>(status.ATK)));
+  status.DEF = static_cast<int>(std::ceil(def * static_cast<float>(status.DEF)));
+}
+
+GameCommon::Status CharacterServerData::GetLevelStatus(int lv, int in_breakLevel) const {
+  Status status = GetBaseStatus(in_breakLevel);
+  auto setting = AccountSource::Get().Setting();
+  status.HP = GrowStat(setting ? setting->characterGrowStatus_HP : 0.0f, lv, status.HP);
+  status.ATK = GrowStat(setting ? setting->characterGrowStatus_ATK : 0.0f, lv, status.ATK);
+  status.DEF = GrowStat(setting ? setting->characterGrowStatus_DEF : 0.0f, lv, status.DEF);
+  return status;
+}
+
+std::vector<std::string> CharacterServerData::GetBreakLevel_BuffList(int in_breakLevel) const {
+  std::vector<std::string> buffs;
+  const int upTo = in_breakLevel == -1 ? breakLevel : in_breakLevel;
+  if (auto setting = GetSettingData()) {
+    const auto& levels = setting->breakLevelInfo;
+    for (int i = 0; i <= upTo && i < static_cast<int>(levels.size()); ++i) {
+      if (!levels[static_cast<size_t>(i)].buffKey.empty()) buffs.push_back(levels[static_cast<size_t>(i)].buffKey);
+    }
+  }
+  return buffs;
+}
+
+std::vector<std::string> CharacterServerData::GetCurrEquippings() const {
+  return AccountSource::Get().CurrEquippings();
+}
+
+void CharacterServerData::GetFinalStatus(Status& status, std::vector<std::string>& buffList,
+                                         std::vector<std::shared_ptr<SubAttributeInfoData>>& subAttributeList) const {
+  const AccountSource& source = AccountSource::Get();
+  status = GetLevelStatus(Level(), -1);
+  const InventoryData* inventory = source.Inventory();
+  for (const std::string& id : GetCurrEquippings()) {
+    EquipmentServerDataPtr piece = FindEquipment(inventory, id);
+    if (!piece) continue;
+    status.AddStatus(piece->GetLevelStatus(piece->Level, -1));
+    Append(buffList, piece->GetBreakLevel_BuffList(-1));
+    const int tier = GameCommon::CalculateEquipmentDisplayRarity(piece->Rarity);
+    if (tier > 2) {
+      auto setting = piece->GetSettingData();
+      const std::vector<std::string> none;
+      const std::vector<std::string>& keys = setting ? setting->baseAttributeKeys : none;
+      const size_t unlocked = tier > 4 ? 2 : 1;
+      for (size_t i = 0; i < unlocked; ++i) {
+        if (i < keys.size()) {
+          buffList.push_back(keys[i]);
+        } else {
+          EditorDebug::LogWarning("GetFinalStatus: equipment " + piece->id + " has no base attribute " +
+                                  std::to_string(i + 1));
+        }
+      }
+    }
+    for (const auto& sub : piece->SubAttributes)
+      subAttributeList.push_back(std::make_shared<SubAttributeInfoData>(sub));
+  }
+  if (auto team = source.GetTeamSet("0")) {
+    for (int nodeID : team->skillTreeIDList) {
+      auto node = source.GetTeamSkillTreeData(nodeID);
+      if (!node) continue;
+      status.AddStatus(node->GetStatus());
+      Append(buffList, node->buffKey);
+    }
+  }
+}
+
+void CharacterServerData::GetFinalStatus(Status& status, std::vector<std::string>& buffList, int level,
+                                         int in_breakLevel) const {
+  status = GetLevelStatus(level, in_breakLevel);
+  Append(buffList, GetBreakLevel_BuffList(-1));
+  const InventoryData* inventory = AccountSource::Get().Inventory();
+  for (const auto& [slot, id] : equipmentDict) {
+    EquipmentServerDataPtr piece = FindEquipment(inventory, id);
+    if (!piece) continue;
+    status.AddStatus(piece->GetLevelStatus(piece->Level, -1));
+    Append(buffList, piece->GetBreakLevel_BuffList(-1));
+  }
+}
+
+std::vector<ItemDataPtr> CharacterServerData::GetGradeUpItemList(int currentGrade) const {
+  auto setting = AccountSource::Get().GetCharacterSetting(subID);
+  if (!setting || currentGrade < 0 || currentGrade >= static_cast<int>(setting->gradeUpInfo.size())) return {};
+  return setting->gradeUpInfo[static_cast<size_t>(currentGrade)].requireItemList;
+}
+
+void CharacterServerData::ClearEquipmentSlots() {
+  for (int type = 0; type < kEquipmentTypeCount; ++type) equipmentDict[static_cast<EquipmentType>(type)] = "";
+}
+
+void CharacterServerData::ReadInfo(const JSONNode& infoNode) {
+  if (infoNode.HasKey("exp")) exp = infoNode["exp"].AsInt();
+  if (infoNode.HasKey("grade")) grade = infoNode["grade"].AsInt();
+  if (infoNode.HasKey("break")) breakLevel = infoNode["break"].AsInt();
+  if (infoNode.HasKey("level")) _level = infoNode["level"].AsInt();
+  if (infoNode.HasKey("equipment")) {
+    for (const auto& [slotName, equipmentID] : infoNode["equipment"]) {
+      int slot = 0;
+      if (Engine::ParseInt32(slotName, slot) && slot >= 0 && slot < kEquipmentTypeCount) {
+        equipmentDict[static_cast<EquipmentType>(slot)] = equipmentID.Value();
+      }
+    }
+  }
+}
+
+CharacterServerDataPtr CharacterServerData::CastFromItemData(const ItemData* itemData) {
+  if (!itemData || itemData->ItemType() != Game::GameEnum::ItemType::Character) return nullptr;
+  auto record = std::make_shared<CharacterServerData>();
+  record->id = itemData->id;
+  record->itemType = itemData->itemType;
+  record->subID = itemData->subID;
+  record->quantity = itemData->quantity;
+  record->info = itemData->info;
+  record->ClearEquipmentSlots();
+  if (!record->info.empty()) record->ReadInfo(InfoObject(JSONNode(record->info)));
+  return record;
+}
+
+CharacterServerDataPtr CharacterServerData::DecodeFromJson(std::string_view jsonStr) {
+  if (jsonStr.size() < 3) return nullptr;
+  JSONNode json;
+  if (!JSONNode::TryParse(jsonStr, json)) {
+    EditorDebug::LogWarning("CharacterServerData: malformed JSON: " + json.Error());
+    return nullptr;
+  }
+  return DecodeFromJson(json);
+}
+
+CharacterServerDataPtr CharacterServerData::DecodeFromJson(const JSONNode& json) {
+  auto record = std::make_shared<CharacterServerData>();
+  record->id = json["id"].Value();
+  record->itemType = json["itemType"].AsInt();
+  record->subID = json["subID"].AsInt();
+  record->quantity = json["quantity"].AsInt();
+  const JSONNode infoNode = json["info"];
+  record->info = infoNode.Value();
+  record->ClearEquipmentSlots();
+  if (infoNode.Exists()) record->ReadInfo(InfoObject(infoNode));
+  return record;
+}
+
+JSONNode CharacterServerData::EncodeToJson(const CharacterServerData* targetData) {
+  return ItemData::EncodeToJson(targetData);
+}
+
+std::string CharacterServerData::ToString() const {
+  JSONNode json = ItemData::EncodeToJson(this);
+  json["rarity"] = rarity;
+  json["exp"] = exp;
+  json["_level"] = _level;
+  json["grade"] = grade;
+  json["breakLevel"] = breakLevel;
+  JSONNode slots = JSONNode::Object();
+  for (const auto& [slot, id] : equipmentDict) slots[std::to_string(static_cast<int>(slot))] = id;
+  json["equipmentDict"] = slots;
+  return json.ToString();
+}
+
+}  // namespace Data

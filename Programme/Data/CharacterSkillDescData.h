@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "combat/GamePlay/Data/RecordText.h"
+#include "engine/json/JSONNode.h"
+
+namespace Data {
+
+// A description entry of a character skill for the character screens.
+class CharacterSkillDescData {
+ public:
+  enum class SkillType { ActiveSkill = 0, LongPressSkill = 1, PassiveSkill = 2 };
+
+  std::string skillKey;
+  // The skill's preview video.
+  std::string videoPath;
+  SkillType skillType = SkillType::ActiveSkill;
+
+  // Translations of "Character/SkillName_", "Character/SkillShortDesc_" and
+  // "Character/SkillDesc_" followed by the skill key.
+  std::string GetTranslatedName() const;
+  std::string GetTranslatedShortDesc() const;
+  std::string GetTranslatedDesc() const;
+
+  // "skillType" is taken only when it is 0, 1 or 2; it is written as decimal text.
+  KORVANE_RECORD_DECODERS(CharacterSkillDescData)
+  static std::string EncodeToJson(const CharacterSkillDescData& targetData);
+  static Engine::JSONNode EncodeToJsonNode(const CharacterSkillDescData& targetData);
+};
+
+}  // namespace Data

@@ -1,0 +1,205 @@
+#include "Programme/Data/CharacterTheaterDialogueData.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "GeneralModule/Scripts/CoroutineReceiver.h"
+#include "GeneralModule/Scripts/EditorDebug.h"
+#include "Programme/Core/Scripts/Translate.h"
+#include "engine/core/Log.h"
+#include "engine/core/Singletons.h"
+#include "engine/core/World.h"
+#include "engine/json/NumberText.h"
+
+namespace Data {
+
+namespace {
+
+std::shared_ptr<const DialogueHost>& InstalledHost() {
+  static std::shared_ptr<const DialogueHost> host = [] {
+    Engine::Singletons::Register([] { InstalledHost().reset(); });
+    return std::shared_ptr<const DialogueHost>();
+  }();
+  return host;
+}
+
+constexpr float kBonusRoomDelay = 2.0f;
+
+// Shows the lines when a battle is still there; otherwise lets the caller go on at once.
+void Present(const std::vector<CharacterTheaterDialogueData::CharacterDialogue>& dialogues, bool pauseGame,
+             const std::function<void()>& finishAction) {
+  const DialogueHost& host = DialogueHost::Get();
+  if (!host.HasBattle()) {
+    if (finishAction) finishAction();
+    return;
+  }
+  std::vector<NarrativeLine> lines;
+  lines.reserve(dialogues.size());
+  for (const auto& line : dialogues) lines.push_back({Game::Translate::T(line.dialogueKey), 0, line.characterID});
+  host.ShowNarrative(std::move(lines), pauseGame, [finishAction] {
+    if (finishAction) finishAction();
+  });
+}
+
+}  // namespace
+
+void DialogueHost::ShowNarrative(std::vector<NarrativeLine> lines, bool pauseGame,
+                                 std::function<void()> onComplete) const {
+  if (onComplete) onComplete();
+}
+
+void DialogueHost::Set(std::shared_ptr<const DialogueHost> host) { InstalledHost() = std::move(host); }
+
+const DialogueHost& DialogueHost::Get() {
+  static const DialogueHost base;
+  const auto& host = InstalledHost();
+  return host ? *host : base;
+}
+
+// ---------------------------------------------------------------- lines
+
+std::shared_ptr<CharacterTheaterDialogueData::CharacterDialogue>
+CharacterTheaterDialogueData::CharacterDialogue::DecodeFromJson(const Engine::JSONNode& json) {
+  auto data = std::make_shared<CharacterDialogue>();
+  const Engine::JSONNode row = RecordText::Nested(json);
+  data->characterID = row["characterID"].AsInt();
+  data->dialogueKey = row["dialogueKey"].Value();
+  return data;
+}
+
+std::shared_ptr<CharacterTheaterDialogueData::CharacterDialogue>
+CharacterTheaterDialogueData::CharacterDialogue::DecodeFromJson(std::string_view jsonStr) {
+  return DecodeFromJson(RecordText::ParseRow(jsonStr, "CharacterDialogue"));
+}
+
+Engine::JSONNode CharacterTheaterDialogueData::CharacterDialogue::EncodeToJsonNode(const CharacterDialogue& data) {
+  Engine::JSONNode out = Engine::JSONNode::Object();
+  out.Add("characterID", Engine::JSONNode(std::to_string(data.characterID)));
+  out.Add("dialogueKey", Engine::JSONNode(data.dialogueKey));
+  return out;
+}
+
+std::string CharacterTheaterDialogueData::CharacterDialogue::EncodeToJson(const CharacterDialogue& data) {
+  return EncodeToJsonNode(data).ToString();
+}
+
+// ---------------------------------------------------------------- rows
+
+std::string CharacterTheaterDialogueData::TimingText(TriggerTiming timing) {
+  std::string_view name = Engine::EnumName(timing);
+  return name.empty() ? std::to_string(static_cast<std::int32_t>(timing)) : std::string(name);
+}
+
+CharacterTheaterDialogueData::TriggerTiming CharacterTheaterDialogueData::ParseTiming(std::string_view text) {
+  if (auto named = Engine::EnumFromName<TriggerTiming>(text)) return *named;
+  std::int32_t number = 0;
+  if (Engine::ParseInt32(text, number)) return static_cast<TriggerTiming>(number);
+  return TriggerTiming::NONE;
+}
+
+CharacterTheaterDialogueDataPtr CharacterTheaterDialogueData::DecodeFromJson(const Engine::JSONNode& json) {
+  auto data = std::make_shared<CharacterTheaterDialogueData>();
+  const Engine::JSONNode row = RecordText::Nested(json);
+  if (std::string keys = row["theaterKeys"].Value(); !keys.empty()) RavikCommon::EditorDebug::Log(keys);
+  data->id = row["id"].AsInt();
+  data->weight = row["weight"].AsInt();
+  data->triggerTiming = ParseTiming(row["triggerTiming"].Value());
+
+  if (std::string text = row["theaterKeys"].Value(); !text.empty()) data->theaterKeys = RecordText::SplitCell(text);
+  if (std::string text = row["characterIDs"].Value(); !text.empty())
+    data->characterIDs = RecordText::SplitCellInts(text);
+  if (std::string text = row["upperSwap"].Value(); !text.empty()) data->upperSwap = RecordText::SplitCellInts(text);
+
+  const std::string dialogueText = row["dialogues"].Value();
+  if (!dialogueText.empty()) {
+    Engine::JSONNode list;
+    if (!Engine::JSONNode::TryParse(dialogueText, list) || !list.IsArray()) {
+      Engine::Log::Warning("CharacterTheaterDialogueData " + std::to_string(data->id) +
+                           ": dialogues is not a JSON array");
+    } else {
+      for (const Engine::JSONNode& element : list.Children())
+        data->dialogues.push_back(*CharacterDialogue::DecodeFromJson(element));
+    }
+  }
+  return data;
+}
+
+CharacterTheaterDialogueDataPtr CharacterTheaterDialogueData::DecodeFromJson(std::string_view jsonStr) {
+  return DecodeFromJson(RecordText::ParseRow(jsonStr, "CharacterTheaterDialogueData"));
+}
+
+std::string CharacterTheaterDialogueData::EncodeToJson(const CharacterTheaterDialogueData& data) {
+  Engine::JSONNode out = Engine::JSONNode::Object();
+  out.Add("id", Engine::JSONNode(std::to_string(data.id)));
+  out.Add("triggerTiming", Engine::JSONNode(TimingText(data.triggerTiming)));
+  out.Add("theaterKeys", Engine::JSONNode(RecordText::JoinCell(data.theaterKeys)));
+  const std::string characterIDs = RecordText::JoinCell(data.characterIDs);
+  if (!characterIDs.empty()) RavikCommon::EditorDebug::Log(characterIDs);
+  out.Add("characterIDs", Engine::JSONNode(characterIDs));
+  out.Add("weight", Engine::JSONNode(std::to_string(data.weight)));
+  out.Add("upperSwap", Engine::JSONNode(RecordText::JoinCell(data.upperSwap)));
+  Engine::JSONNode lines = Engine::JSONNode::Array();
+  for (const auto& line : data.dialogues) lines.Add(CharacterDialogue::EncodeToJsonNode(line));
+  out.Add("dialogues", lines);
+  return out.ToString();
+}
+
+// ---------------------------------------------------------------- playing
+
+void CharacterTheaterDialogueData::ShowDialogue(std::function<void()> finishAction) const {
+  switch (triggerTiming) {
+    case TriggerTiming::BossAppear:
+    case TriggerTiming::KillBoss:
+      Present(dialogues, true, finishAction);
+      return;
+    case TriggerTiming::AfterFirstBonusRoom: {
+      // Without a battle (or a world to wait in) nothing will be shown: no reason to wait.
+      if (!DialogueHost::Get().HasBattle() || Engine::World::Current() == nullptr) break;
+      auto lines = dialogues;  // the row may be gone (a new registry) by the time the delay ends
+      RavikCommon::CoroutineReceiver::Register(
+          [lines = std::move(lines), finishAction] { Present(lines, false, finishAction); }, kBonusRoomDelay, false);
+      return;
+    }
+    default:
+      break;
+  }
+  if (finishAction) finishAction();
+}
+
+bool CharacterTheaterDialogueData::IsEligible(std::string_view theaterID,
+                                              const std::vector<int>& playerCharacterIDs) const {
+  if (!theaterKeys.empty() && std::find(theaterKeys.begin(), theaterKeys.end(), theaterID) == theaterKeys.end())
+    return false;
+  for (int characterID : characterIDs)
+    if (std::find(playerCharacterIDs.begin(), playerCharacterIDs.end(), characterID) == playerCharacterIDs.end())
+      return false;
+  return true;
+}
+
+CharacterTheaterDialogueDataPtr CharacterTheaterDialogueData::PickDialogue(
+    const std::vector<CharacterTheaterDialogueDataPtr>& rows, std::string_view theaterID,
+    const std::vector<int>& playerCharacterIDs, Engine::RandomSource& random) {
+  std::map<int, CharacterTheaterDialogueDataPtr> eligible;  // by id; the first row of an id
+  std::vector<int> tickets;
+  for (const auto& row : rows) {
+    if (!row || !row->IsEligible(theaterID, playerCharacterIDs)) continue;
+    if (!eligible.emplace(row->id, row).second) continue;
+    for (int i = 0; i < row->weight; ++i) tickets.push_back(row->id);
+  }
+  if (tickets.empty()) return nullptr;
+
+  CharacterTheaterDialogueDataPtr picked = eligible[tickets[random.Range(0, static_cast<int>(tickets.size()))]];
+  // A row never comes back in one chain, so swap lists that point in a circle still end.
+  std::set<int> visited{picked->id};
+  for (;;) {
+    std::vector<int> swaps;
+    for (int swapID : picked->upperSwap)
+      if (eligible.count(swapID) && !visited.count(swapID)) swaps.push_back(swapID);
+    if (swaps.empty()) return picked;
+    picked = eligible[swaps[random.Range(0, static_cast<int>(swaps.size()))]];
+    visited.insert(picked->id);
+  }
+}
+
+}  // namespace Data

@@ -1,0 +1,257 @@
+#include "Programme/Data/EquipmentServerData.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "GeneralModule/Scripts/EditorDebug.h"
+#include "Programme/Data/AccountSource.h"
+#include "Programme/Data/EquipmentSettingData.h"
+#include "Programme/Data/GameSettingData.h"
+#include "Programme/Data/InventoryData.h"
+
+namespace Data {
+
+using Engine::JSONNode;
+using Game::GameCommon;
+using RavikCommon::EditorDebug;
+
+namespace {
+
+// ceil((grow x (lv - 1) + 1) x stat) in single precision.
+int GrowStat(float grow, int lv, int stat) {
+  const float factor = grow * static_cast<float>(lv - 1) + 1.0f;
+  const float value = factor * static_cast<float>(stat);
+  return static_cast<int>(std::ceil(value));
+}
+
+// Info arrives as an object, or as a text holding one.
+JSONNode InfoObject(const JSONNode& info) {
+  if (info.IsObject()) return info;
+  if (info.IsString() && !info.Value().empty()) {
+    JSONNode parsed;
+    if (JSONNode::TryParse(info.Value(), parsed) && parsed.IsObject()) return parsed;
+    EditorDebug::LogWarning("EquipmentServerData: info is not a JSON object: " + info.Value());
+  }
+  return JSONNode::Object();
+}
+
+}  // namespace
+
+EquipmentServerData::SubAttributeInfo EquipmentServerData::SubAttributeInfo::DecodeFromJson(const JSONNode& json) {
+  return SubAttributeInfo(json["buffKey"].Value(), json["rolledValue"].AsInt());
+}
+
+JSONNode EquipmentServerData::SubAttributeInfo::EncodeToJson(const SubAttributeInfo& targetData) {
+  JSONNode json = JSONNode::Object();
+  json["buffKey"] = targetData.buffKey;
+  json["rolledValue"] = targetData.rolledValue;
+  return json;
+}
+
+std::shared_ptr<EquipmentSettingData> EquipmentServerData::GetSettingData() const {
+  if (!_setting) {
+    _setting = AccountSource::Get().GetEquipmentSetting(subID);
+    if (!_setting)
+      EditorDebug::LogWarning("EquipmentServerData " + id + ": no settings for kind " + std::to_string(subID));
+  }
+  return _setting;
+}
+
+int EquipmentServerData::MaxLevelClamped() const {
+  auto setting = AccountSource::Get().Setting();
+  return setting ? setting->GetEquipmentLevelClamp(Rarity) : 0;
+}
+
+int EquipmentServerData::MaxBreakLevel() const {
+  auto setting = GetSettingData();
+  return setting ? std::max(0, static_cast<int>(setting->breakLevelInfo.size()) - 1) : 0;
+}
+
+Game::GameEnum::EquipmentType EquipmentServerData::EquipmentType() const {
+  auto setting = GetSettingData();
+  return setting ? setting->equipmentType : Game::GameEnum::EquipmentType::UNDEFINED;
+}
+
+int EquipmentServerData::BaseHP() const {
+  auto setting = GetSettingData();
+  return setting ? setting->baseHP : 0;
+}
+
+int EquipmentServerData::BaseATK() const {
+  auto setting = GetSettingData();
+  return setting ? setting->baseATK : 0;
+}
+
+std::string EquipmentServerData::LevelUpMaterial() const {
+  auto setting = GetSettingData();
+  return setting ? setting->levelUpMaterial : std::string();
+}
+
+int EquipmentServerData::SellEquipmentAsh() const {
+  auto setting = AccountSource::Get().Setting();
+  if (!setting || setting->equipmentAshConvertRate.empty()) {
+    EditorDebug::LogWarning("SellEquipmentAsh: no equipment ash table");
+    return 0;
+  }
+  const std::vector<int>& table = setting->equipmentAshConvertRate;
+  const int last = static_cast<int>(table.size()) - 1;
+  int index = Rarity - 1;
+  if (index < 0 || index > last) {
+    index = std::clamp(index, 0, last);
+    EditorDebug::LogWarning("SellEquipmentAsh: no entry for rarity " + std::to_string(Rarity) + ", using rarity " +
+                            std::to_string(index + 1));
+  }
+  return table[static_cast<size_t>(index)];
+}
+
+GameCommon::Status EquipmentServerData::GetBaseStatus(int in_breakLevel) const {
+  GameCommon::Status status;
+  status.HP = BaseHP();
+  status.ATK = BaseATK();
+  status.DEF = BaseDEF;
+  AddBreakLevelStatus(in_breakLevel == -1 ? breakLevel : in_breakLevel, status);
+  return status;
+}
+
+void EquipmentServerData::AddBreakLevelStatus(int in_breakLevel, GameCommon::Status& status) const {
+  float hp = 1.0f, atk = 1.0f, def = 1.0f;
+  if (auto setting = GetSettingData()) {
+    const auto& levels = setting->breakLevelInfo;
+    for (int i = 0; i <= in_breakLevel && i < static_cast<int>(levels.size()); ++i) {
+      hp += levels[static_cast<size_t>(i)].hp;
+      atk += levels[static_cast<size_t>(i)].atk;
+      def += levels[static_cast<size_t>(i)].def;
+    }
+  }
+  status.HP = static_cast<int>(std::ceil(hp * static_cast<float>(status.HP)));
+  status.ATK = static_cast<int>(std::ceil(atk * static_cast<float>(status.ATK)));
+  status.DEF = static_cast<int>(std::ceil(def * static_cast<float>(status.DEF)));
+}
+
+GameCommon::Status EquipmentServerData::GetLevelStatus(int lv, int in_breakLevel) const {
+  GameCommon::Status status = GetBaseStatus(in_breakLevel);
+  auto setting = AccountSource::Get().Setting();
+  status.HP = GrowStat(setting ? setting->equipmentGrowStatus_HP : 0.0f, lv, status.HP);
+  status.ATK = GrowStat(setting ? setting->equipmentGrowStatus_ATK : 0.0f, lv, status.ATK);
+  status.DEF = GrowStat(setting ? setting->equipmentGrowStatus_DEF : 0.0f, lv, status.DEF);
+  return status;
+}
+
+std::vector<std::string> EquipmentServerData::GetBreakLevel_BuffList(int in_breakLevel) const {
+  std::vector<std::string> buffs;
+  const int upTo = in_breakLevel == -1 ? breakLevel : in_breakLevel;
+  if (auto setting = GetSettingData()) {
+    const auto& levels = setting->breakLevelInfo;
+    for (int i = 0; i <= upTo && i < static_cast<int>(levels.size()); ++i) {
+      if (!levels[static_cast<size_t>(i)].buffKey.empty()) buffs.push_back(levels[static_cast<size_t>(i)].buffKey);
+    }
+  }
+  return buffs;
+}
+
+std::vector<ItemDataPtr> EquipmentServerData::GetGradeUpItemList(int currentGrade) const {
+  auto setting = AccountSource::Get().GetEquipmentSetting(subID);
+  if (!setting || currentGrade < 0 || currentGrade >= static_cast<int>(setting->gradeUpInfo.size())) return {};
+  return setting->gradeUpInfo[static_cast<size_t>(currentGrade)].requireItemList;
+}
+
+std::vector<ItemDataPtr> EquipmentServerData::GetSelectableBreakLimitItemList() const {
+  std::vector<ItemDataPtr> list;
+  const InventoryData* inventory = AccountSource::Get().Inventory();
+  if (!inventory) return list;
+  auto type = inventory->inventoryDict.find(Game::GameEnum::ItemType::Equipment);
+  if (type == inventory->inventoryDict.end()) return list;
+  for (const auto& [itemID, item] : type->second) {
+    if (item && item->subID == subID && item->id != id) list.push_back(item);
+  }
+  return list;
+}
+
+EquipmentServerDataPtr EquipmentServerData::Clone() const {
+  ItemData plain;
+  plain.id = id;
+  plain.itemType = itemType;
+  plain.subID = subID;
+  plain.quantity = quantity;
+  plain.info = info;
+  return CastFromItemData(&plain);
+}
+
+void EquipmentServerData::ReadInfo(const JSONNode& infoNode) {
+  if (infoNode.HasKey("exp")) exp = infoNode["exp"].AsInt();
+  if (infoNode.HasKey("grade")) grade = infoNode["grade"].AsInt();
+  if (infoNode.HasKey("break")) breakLevel = infoNode["break"].AsInt();
+  if (infoNode.HasKey("rarity")) Rarity = infoNode["rarity"].AsInt();
+  if (infoNode.HasKey("level")) Level = infoNode["level"].AsInt();
+  if (infoNode.HasKey("subAttribute")) {
+    for (const JSONNode value : infoNode["subAttribute"].Children()) {
+      if (static_cast<int>(SubAttributes.size()) >= kMaxSubAttributes) break;
+      SubAttributes.push_back(SubAttributeInfo::DecodeFromJson(value));
+    }
+  }
+}
+
+EquipmentServerDataPtr EquipmentServerData::CastFromItemData(const ItemData* itemData) {
+  if (!itemData || itemData->ItemType() != Game::GameEnum::ItemType::Equipment) return nullptr;
+  auto record = std::make_shared<EquipmentServerData>();
+  record->id = itemData->id;
+  record->itemType = itemData->itemType;
+  record->subID = itemData->subID;
+  record->quantity = itemData->quantity;
+  record->info = itemData->info;
+  if (!record->info.empty()) record->ReadInfo(InfoObject(JSONNode(record->info)));
+  return record;
+}
+
+EquipmentServerDataPtr EquipmentServerData::DecodeFromJson(std::string_view jsonStr) {
+  if (jsonStr.size() < 3) return nullptr;
+  JSONNode json;
+  if (!JSONNode::TryParse(jsonStr, json)) {
+    EditorDebug::LogWarning("EquipmentServerData: malformed JSON: " + json.Error());
+    return nullptr;
+  }
+  return DecodeFromJson(json);
+}
+
+EquipmentServerDataPtr EquipmentServerData::DecodeFromJson(const JSONNode& json) {
+  auto record = std::make_shared<EquipmentServerData>();
+  record->id = json["id"].Value();
+  record->itemType = json["itemType"].AsInt();
+  record->subID = json["subID"].AsInt();
+  record->quantity = json["quantity"].AsInt();
+  const JSONNode infoNode = json["info"];
+  record->info = infoNode.Value();
+  if (infoNode.Exists()) record->ReadInfo(InfoObject(infoNode));
+  return record;
+}
+
+JSONNode EquipmentServerData::EncodeToJson(const EquipmentServerData* targetData) {
+  JSONNode json = JSONNode::Object();
+  if (!targetData) return json;
+  json["id"] = targetData->id;
+  json["itemType"] = targetData->itemType;
+  json["subID"] = targetData->subID;
+  json["quantity"] = targetData->quantity;
+  json["info"] = targetData->info;
+  JSONNode subAttributes = JSONNode::Array();
+  for (const SubAttributeInfo& sub : targetData->SubAttributes) subAttributes.Add(SubAttributeInfo::EncodeToJson(sub));
+  json["subAttribute"] = subAttributes;
+  return json;
+}
+
+std::string EquipmentServerData::ToString() const {
+  JSONNode json = ItemData::EncodeToJson(this);
+  json["rarity"] = rarity;
+  json["exp"] = exp;
+  json["Level"] = Level;
+  json["grade"] = grade;
+  json["breakLevel"] = breakLevel;
+  json["Rarity"] = Rarity;
+  JSONNode subAttributes = JSONNode::Array();
+  for (const SubAttributeInfo& sub : SubAttributes) subAttributes.Add(SubAttributeInfo::EncodeToJson(sub));
+  json["SubAttributes"] = subAttributes;
+  json["BaseDEF"] = BaseDEF;
+  return json.ToString();
+}
+
+}  // namespace Data

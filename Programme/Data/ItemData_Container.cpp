@@ -1,0 +1,62 @@
+#include "Programme/Data/ItemData_Container.h"
+
+#include "GeneralModule/Scripts/EditorDebug.h"
+#include "Programme/Data/InventoryData.h"
+
+namespace Data {
+
+using Engine::JSONNode;
+
+void ItemData_Container::ReadInfo() {
+  if (info.empty()) return;
+  JSONNode json;
+  if (!JSONNode::TryParse(info, json)) {
+    RavikCommon::EditorDebug::LogWarning("ItemData_Container " + id + ": info is not JSON: " + info);
+    return;
+  }
+  if (json.HasKey("pickOne")) pickOne = json["pickOne"].AsBool();
+  contentList = InventoryData::DecodeItemList(json["item"]);
+}
+
+ItemData_ContainerPtr ItemData_Container::CastFromItemData(const ItemData* itemData) {
+  if (!itemData || itemData->ItemType() != Game::GameEnum::ItemType::ItemContainer_Unique) return nullptr;
+  auto container = std::make_shared<ItemData_Container>();
+  container->id = itemData->id;
+  container->itemType = itemData->itemType;
+  container->subID = itemData->subID;
+  container->quantity = itemData->quantity;
+  container->info = itemData->info;
+  container->ReadInfo();
+  return container;
+}
+
+ItemData_ContainerPtr ItemData_Container::DecodeFromJson(std::string_view jsonStr) {
+  if (jsonStr.size() < 3) return nullptr;
+  JSONNode json;
+  if (!JSONNode::TryParse(jsonStr, json)) {
+    RavikCommon::EditorDebug::LogWarning("ItemData_Container: malformed JSON: " + json.Error());
+    return nullptr;
+  }
+  auto container = std::make_shared<ItemData_Container>();
+  container->id = json["id"].Value();
+  container->itemType = json["itemType"].AsInt();
+  container->subID = json["subID"].AsInt();
+  container->quantity = json["quantity"].AsInt();
+  container->info = json["info"].Value();
+  container->ReadInfo();
+  return container;
+}
+
+JSONNode ItemData_Container::EncodeToJson(const ItemData_Container* targetData) {
+  return ItemData::EncodeToJson(targetData);
+}
+
+std::string ItemData_Container::ToString() const {
+  JSONNode json = ItemData::EncodeToJson(this);
+  json["rarity"] = rarity;
+  json["pickOne"] = pickOne;
+  json["contentList"] = ItemData::EncodeToJson_List(contentList);
+  return json.ToString();
+}
+
+}  // namespace Data

@@ -1,0 +1,143 @@
+#include "Programme/Data/MissionPassData.h"
+
+#include <algorithm>
+
+#include "GeneralModule/Scripts/EditorDebug.h"
+#include "Programme/Data/MissionRecordData.h"
+#include "Programme/Data/RecordJson.h"
+
+namespace Data {
+
+using Engine::JSONNode;
+
+namespace {
+
+// Score needed for a level, in 64 bits so that no product wraps.
+long long RequiredScore(int levelScore, int lv) { return static_cast<long long>(levelScore) * lv; }
+
+}  // namespace
+
+int MissionPassData::GetMaxLevel() const {
+  int maxLevel = 0;
+  bool any = false;
+  for (const auto& [rewardID, reward] : rewardDict) {
+    if (!reward) continue;
+    maxLevel = any ? std::max(maxLevel, reward->lv) : reward->lv;
+    any = true;
+  }
+  return maxLevel;
+}
+
+void MissionPassData::GetLevelAndScore(int totalScore, int& level, int& score) const {
+  if (levelScore <= 0) {
+    RavikCommon::EditorDebug::LogWarning("MissionPassData " + id + ": no score per level (" +
+                                         std::to_string(levelScore) + ")");
+    level = 0;
+    score = 0;
+    return;
+  }
+  level = totalScore / levelScore;
+  score = totalScore % levelScore;
+}
+
+std::map<int, std::vector<MissionPassLevelRewardDataPtr>> MissionPassData::GetLevelToRewardDataDict() const {
+  std::map<int, std::vector<MissionPassLevelRewardDataPtr>> dict;
+  for (const auto& [rewardID, reward] : rewardDict) {
+    if (reward) dict[reward->lv].push_back(reward);
+  }
+  return dict;
+}
+
+bool MissionPassData::HaveAnyCanClaim(const MissionPassData& passData, const MissionRecordData* recordData) {
+  if (!recordData) return false;
+  for (const auto& [rewardID, reward] : passData.rewardDict) {
+    if (!reward) continue;
+    if (recordData->totalScore >= RequiredScore(passData.levelScore, reward->lv) &&
+        recordData->OwnsPassClass(reward->classID) && !recordData->IsRewardClaimed(rewardID)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool MissionPassData::RewardCanClaim(const MissionPassData& passData, std::string_view rewardID,
+                                     const MissionRecordData* recordData, bool& progessReach, bool& isUnlocked,
+                                     bool& claimed) {
+  progessReach = false;
+  isUnlocked = false;
+  claimed = false;
+  const MissionPassLevelRewardDataPtr* found = passData.rewardDict.Find(rewardID);
+  if (!found || !*found || !recordData) return false;
+  const MissionPassLevelRewardData& reward = **found;
+  isUnlocked = recordData->OwnsPassClass(reward.classID);
+  progessReach = recordData->totalScore >= RequiredScore(passData.levelScore, reward.lv);
+  claimed = recordData->IsRewardClaimed(rewardID);
+  return isUnlocked && progessReach;
+}
+
+MissionPassDataPtr MissionPassData::DecodeFromJson(const JSONNode& json) {
+  auto pass = std::make_shared<MissionPassData>();
+  pass->id = json["id"].Value();
+  pass->firstDate = json["firstDate"].Value();
+  pass->lastDate = json["lastDate"].Value();
+  pass->startTime = json["startTime"].AsInt();
+  pass->endTime = json["endTime"].AsInt();
+  pass->levelScore = json["levelScore"].AsInt();
+  pass->levelUpGem = ItemData::DecodeFromJson(RecordJson::AsRecord(json["levelUpGem"]));
+  pass->vipGem = ItemData::DecodeFromJson(RecordJson::AsRecord(json["vipGem"]));
+  pass->vvipGem = ItemData::DecodeFromJson(RecordJson::AsRecord(json["vvipGem"]));
+  const JSONNode rewards = json["reward"];
+  if (rewards.IsObject()) {
+    for (const auto& [rewardID, value] : rewards) {
+      JSONNode rewardJson;
+      if (!RecordJson::AsRecordObject(value, "MissionPassData reward", rewardJson)) continue;
+      MissionPassLevelRewardDataPtr reward = MissionPassLevelRewardData::DecodeFromJson(rewardJson);
+      reward->SetId(rewardID);
+      pass->rewardDict.TryAdd(rewardID, std::move(reward));
+    }
+  }
+  const JSONNode tasks = json["task"];
+  if (tasks.IsObject()) {
+    for (const auto& [taskID, value] : tasks) {
+      JSONNode taskJson;
+      if (!RecordJson::AsRecordObject(value, "MissionPassData task", taskJson)) continue;
+      TaskDataPtr task = TaskData::DecodeFromJson(taskJson);
+      task->taskID = taskID;
+      pass->taskDict.TryAdd(taskID, std::move(task));
+    }
+  }
+  pass->bannerURL = json["bannerURL"].Value();
+  return pass;
+}
+
+MissionPassDataPtr MissionPassData::DecodeFromJson(std::string_view jsonStr) {
+  JSONNode json;
+  if (!RecordJson::ParseText(jsonStr, "MissionPassData", json)) return nullptr;
+  return DecodeFromJson(json);
+}
+
+JSONNode MissionPassData::EncodeToJson(const MissionPassData* targetData) {
+  JSONNode json = JSONNode::Object();
+  if (!targetData) return json;
+  json["id"] = targetData->id;
+  json["firstDate"] = targetData->firstDate;
+  json["lastDate"] = targetData->lastDate;
+  json["startTime"] = targetData->startTime;
+  json["endTime"] = targetData->endTime;
+  json["levelScore"] = targetData->levelScore;
+  json["levelUpGem"] = ItemData::EncodeToJson(targetData->levelUpGem);
+  json["vipGem"] = ItemData::EncodeToJson(targetData->vipGem);
+  json["vvipGem"] = ItemData::EncodeToJson(targetData->vvipGem);
+  JSONNode rewards = JSONNode::Object();
+  for (const auto& [rewardID, reward] : targetData->rewardDict) {
+    rewards[rewardID] = MissionPassLevelRewardData::EncodeToJson(reward);
+  }
+  json["reward"] = rewards;
+  JSONNode tasks = JSONNode::Object();
+  for (const auto& [taskID, task] : targetData->taskDict) tasks[taskID] = TaskData::EncodeToJson(task);
+  json["task"] = tasks;
+  json["bannerURL"] = targetData->bannerURL;
+  return json;
+}
+
+}  // namespace Data

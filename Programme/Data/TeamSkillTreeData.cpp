@@ -1,0 +1,122 @@
+#include "Programme/Data/TeamSkillTreeData.h"
+
+#include <algorithm>
+
+#include "Programme/Core/Scripts/DataExtension.h"
+#include "engine/text/Format.h"
+
+namespace Data {
+
+namespace {
+
+bool HasParent(const TeamSkillTreeData& node, int parentID) {
+  return std::find(node.parentNodeList.begin(), node.parentNodeList.end(), parentID) != node.parentNodeList.end();
+}
+
+}  // namespace
+
+TeamSkillTreeDataPtr TeamSkillTreeData::DecodeFromJson(const Engine::JSONNode& json) {
+  auto data = std::make_shared<TeamSkillTreeData>();
+  const Engine::JSONNode row = RecordText::Nested(json);
+  data->id = row["id"].AsInt();
+  data->key = row["key"].Value();
+  data->iconPath = row["iconPath"].Value();
+  data->requiredLv = row["requiredLv"].AsInt();
+  data->parentNodeList = RecordText::SplitCellInts(row["parentNodeList"].Value());
+  data->baseHP = row["baseHP"].AsInt();
+  data->baseATK = row["baseATK"].AsInt();
+  data->baseDEF = row["baseDEF"].AsInt();
+  data->buffKey = RecordText::SplitCell(row["buffKey"].Value());
+  data->maxLevel = row["maxLevel"].AsInt();
+  data->pointCost = row["pointCost"].AsInt();
+  data->exclusiveGroup = RecordText::SplitCellInts(row["exclusiveGroup"].Value());
+  data->subSkillId = row["subSkillId"].AsInt();
+  return data;
+}
+
+TeamSkillTreeDataPtr TeamSkillTreeData::DecodeFromJson(std::string_view jsonStr) {
+  return DecodeFromJson(RecordText::ParseRow(jsonStr, "TeamSkillTreeData"));
+}
+
+std::string TeamSkillTreeData::EncodeToJson(const TeamSkillTreeData& targetData) {
+  Engine::JSONNode out = Engine::JSONNode::Object();
+  out.Add("id", Engine::JSONNode(targetData.id));
+  out.Add("key", Engine::JSONNode(targetData.key));
+  out.Add("parentNodeList", Engine::JSONNode(RecordText::JoinCell(targetData.parentNodeList)));
+  out.Add("baseHP", Engine::JSONNode(targetData.baseHP));
+  out.Add("baseATK", Engine::JSONNode(targetData.baseATK));
+  out.Add("baseDEF", Engine::JSONNode(targetData.baseDEF));
+  out.Add("buffKey", Engine::JSONNode(RecordText::JoinCell(targetData.buffKey)));
+  out.Add("maxLevel", Engine::JSONNode(targetData.maxLevel));
+  out.Add("pointCost", Engine::JSONNode(targetData.pointCost));
+  out.Add("exclusiveGroup", Engine::JSONNode(RecordText::JoinCell(targetData.exclusiveGroup)));
+  out.Add("iconPath", Engine::JSONNode(targetData.iconPath));
+  out.Add("requiredLv", Engine::JSONNode(targetData.requiredLv));
+  out.Add("subSkillId", Engine::JSONNode(targetData.subSkillId));
+  return out.ToString();
+}
+
+void TeamSkillTreeData::SetupChildNodeList(const std::vector<TeamSkillTreeDataPtr>& dataList) {
+  childNodeList.clear();
+  for (const auto& node : dataList)
+    if (node && node->id != id && HasParent(*node, id)) childNodeList.push_back(node->id);
+}
+
+void TeamSkillTreeData::SetupChildNodeList(const std::vector<TeamSkillTreeData>& dataList) {
+  childNodeList.clear();
+  for (const auto& node : dataList)
+    if (node.id != id && HasParent(node, id)) childNodeList.push_back(node.id);
+}
+
+Game::GameCommon::Status TeamSkillTreeData::GetStatus() const {
+  Game::GameCommon::Status status;
+  status.HP = baseHP;
+  status.ATK = baseATK;
+  status.DEF = baseDEF;
+  return status;
+}
+
+std::string TeamSkillTreeData::GetTranslatedString(int level, int extraLevel, std::string_view statColorCode,
+                                                   std::string_view extraLevelColorCode) const {
+  struct StatLine {
+    const char* sprite;
+    int base;
+  };
+  const StatLine stats[] = {
+      {"<sprite name=\"hp\">", baseHP}, {"<sprite name=\"atk\">", baseATK}, {"<sprite name=\"def\">", baseDEF}};
+  std::string out;
+  bool wroteStat = false;
+  for (const StatLine& stat : stats) {
+    if (stat.base <= 0) continue;
+    wroteStat = true;
+    out += stat.sprite;
+    if (statColorCode.empty()) {
+      out += " +" + std::to_string(level * stat.base);
+    } else {
+      out += Engine::Format("<color=#{1}> +{0}", level * stat.base, statColorCode);
+    }
+    if (extraLevel > 0)
+      out += Engine::Format(" <color=#{1}>(+{0})</color>", extraLevel * stat.base, extraLevelColorCode);
+    out += ' ';
+  }
+  if (buffKey.empty()) return out;
+
+  if (wroteStat) out += "\n<size=12> </size>\n";
+  const BuffTextSource& buffs = DataExtension::GetBuffTextSource();
+  for (const std::string& buff : buffKey) {
+    if (buff.empty()) continue;
+    std::vector<BuffTextEntry> entries;
+    if (auto group = buffs.GetBuffEntryListInGroup(buff)) {
+      entries = std::move(*group);
+    } else {
+      entries.push_back(buffs.CreateBuffEntry(buff));
+    }
+    for (const BuffTextEntry& entry : entries) {
+      out += DataExtension::GetTranslatedDescription(&entry, "000000", -1.0f, -1.0f, 1);
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+}  // namespace Data
