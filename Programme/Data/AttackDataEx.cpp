@@ -15,9 +15,7 @@ std::shared_ptr<AttackDataEx> AttackDataEx::DecodeFromJson(const Engine::JSONNod
   auto data = std::make_shared<AttackDataEx>();
   const Engine::JSONNode row = RecordText::Nested(json);
   ReadFields(*data, row);
-  data->guardPushLevel = row["guardPushLevel"].AsInt();
-  data->postureDamage = row["postureDamage"].AsFloat();
-  data->meatsuckerStrengthOverride = ReadMeatsuckerStrengthOverride(row);
+  ReadGameAttackKeys(*data, row);
   return data;
 }
 
@@ -28,9 +26,7 @@ std::shared_ptr<AttackDataEx> AttackDataEx::DecodeFromJson(std::string_view json
 Engine::JSONNode AttackDataEx::EncodeToJsonNode(const AttackDataEx& targetData) {
   Engine::JSONNode out = Engine::JSONNode::Object();
   WriteFields(targetData, out);
-  out.Add("guardPushLevel", Engine::JSONNode(targetData.guardPushLevel));
-  out.Add("postureDamage", Engine::JSONNode(targetData.postureDamage));
-  out.Add("meatsuckerStrengthOverride", Engine::JSONNode(targetData.meatsuckerStrengthOverride));
+  WriteGameAttackKeys(targetData, out);
   return out;
 }
 

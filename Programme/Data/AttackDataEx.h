@@ -42,4 +42,18 @@ class AttackDataEx : public AttackData, public IProjectAttackData {
 // "meatsuckerStrengthOverride" as both game rows read it: the key's text as a float, else -1.
 float ReadMeatsuckerStrengthOverride(const Engine::JSONNode& row);
 
+// The keys both game rows (attacks and projectiles) add to their framework row.
+template <class Row>
+void ReadGameAttackKeys(Row& data, const Engine::JSONNode& row) {
+  data.guardPushLevel = row["guardPushLevel"].AsInt();
+  data.postureDamage = row["postureDamage"].AsFloat();
+  data.meatsuckerStrengthOverride = ReadMeatsuckerStrengthOverride(row);
+}
+template <class Row>
+void WriteGameAttackKeys(const Row& data, Engine::JSONNode& out) {
+  out.Add("guardPushLevel", Engine::JSONNode(data.guardPushLevel));
+  out.Add("postureDamage", Engine::JSONNode(data.postureDamage));
+  out.Add("meatsuckerStrengthOverride", Engine::JSONNode(data.meatsuckerStrengthOverride));
+}
+
 }  // namespace Data

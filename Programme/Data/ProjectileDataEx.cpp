@@ -10,9 +10,7 @@ std::shared_ptr<ProjectileDataEx> ProjectileDataEx::DecodeFromJson(const Engine:
   auto data = std::make_shared<ProjectileDataEx>();
   const Engine::JSONNode row = RecordText::Nested(json);
   ReadFields(*data, row);
-  data->guardPushLevel = row["guardPushLevel"].AsInt();
-  data->postureDamage = row["postureDamage"].AsFloat();
-  data->meatsuckerStrengthOverride = ReadMeatsuckerStrengthOverride(row);
+  ReadGameAttackKeys(*data, row);
   return data;
 }
 
@@ -23,9 +21,7 @@ std::shared_ptr<ProjectileDataEx> ProjectileDataEx::DecodeFromJson(std::string_v
 Engine::JSONNode ProjectileDataEx::EncodeToJsonNode(const ProjectileDataEx& targetData) {
   Engine::JSONNode out = Engine::JSONNode::Object();
   WriteFields(targetData, out);
-  out.Add("guardPushLevel", Engine::JSONNode(targetData.guardPushLevel));
-  out.Add("postureDamage", Engine::JSONNode(targetData.postureDamage));
-  out.Add("meatsuckerStrengthOverride", Engine::JSONNode(targetData.meatsuckerStrengthOverride));
+  WriteGameAttackKeys(targetData, out);
   return out;
 }
 
