@@ -138,6 +138,7 @@ void LoginPayload::Apply(const Target& t, const JSONNode& json) {
     EditorDebug::LogWarning(json.IsError() ? "LoginPayload: malformed payload (" + json.Error() + "); nothing loaded"
                                            : std::string("LoginPayload: the payload is not an object; nothing loaded"));
     if (!t.inventory) t.inventory = std::make_shared<InventoryData>();
+    if (!t.setting) t.setting = GameSettingData::DecodeFromJson(JSONNode::Object());
     return;
   }
   ReadInventory(t, json);

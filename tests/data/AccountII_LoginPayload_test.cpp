@@ -7,6 +7,7 @@
 #include "Programme/Data/EquipmentServerData.h"
 #include "Programme/Data/LoginPayload.h"
 #include "Programme/Data/UserData.h"
+#include "combat/Core/Scripts/RuntimeData.h"
 #include "tests/data/AccountII_Fixtures.h"
 
 namespace {
@@ -219,6 +220,24 @@ TEST_F(AccountIILoginPayload, FreshRecordsFromAnEmptyPayload) {
   // An inventory sent as text holding its object is read the same way.
   LoadText(R"({"inventory":"{\"5\":{\"5_3\":{\"id\":\"5_3\",\"itemType\":5,\"subID\":3,\"quantity\":2}}}"})");
   EXPECT_EQ(records.inventory->GetInventoryItem("5_3")->quantity, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AccountIILoginPayload, RuntimeDataLoadsTheSamePayload) {
+  const JSONNode payload = FixtureJson("login_payload.json");
+  auto& runtime = Game::RuntimeData::GetInstance();
+  runtime.LoadLoginJson(payload);
+  EXPECT_TRUE(runtime.isNewLogin);
+  EXPECT_EQ(runtime.loginServerDate, "2026-03-14");
+  ASSERT_NE(runtime.inventory->GetInventoryItem("5_1"), nullptr);
+  EXPECT_EQ(runtime.inventory->GetInventoryItem("5_1")->quantity, 12);
+  ASSERT_NE(runtime.setting, nullptr);
+  EXPECT_EQ(runtime.setting->tutorialStage, (std::vector<int>{3, 4}));
+  Game::RuntimeData::Dump();
+  EXPECT_FALSE(Game::RuntimeData::InstanceExist());
 }
 
 }  // namespace
