@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "GeneralModule/Scripts/ResourcesController.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Singletons.h"
 
@@ -16,8 +17,6 @@ struct Decoded {
 };
 
 struct State {
-  // The "default" profile's hold on each table address.
-  std::map<std::string, Engine::AssetHandle, std::less<>> held;
   std::map<std::pair<std::string, std::type_index>, Decoded> decoded;
 };
 
@@ -32,26 +31,9 @@ State& S() {
 }  // namespace
 
 std::shared_ptr<const Engine::TableAsset> LoadTableRows(std::string_view address, std::string* error) {
-  State& s = S();
-  if (auto it = s.held.find(address); it != s.held.end()) {
-    if (auto rows = it->second.Result<Engine::TableAsset>()) return rows;
-    it->second.Release();
-    s.held.erase(it);
-  }
-  Engine::AssetHandle handle = Engine::Assets::LoadAsync(std::string(address));
-  handle.WaitForCompletion();
-  if (handle.Status() != Engine::AsyncOperationStatus::Succeeded) {
-    if (error) *error = handle.OperationException();
-    handle.Release();
-    return nullptr;
-  }
-  auto rows = handle.Result<Engine::TableAsset>();
-  if (!rows) {
-    if (error) *error = "\"" + std::string(address) + "\" is not a table";
-    handle.Release();
-    return nullptr;
-  }
-  s.held.emplace(std::string(address), std::move(handle));
+  // The resource controller's profile holds the asset; a failed load is silent and not remembered.
+  auto rows = RavikCommon::ResourcesController::LoadAsset_Addressable<Engine::TableAsset>(address, kTableProfileName);
+  if (!rows && error) *error = "\"" + std::string(address) + "\" could not be loaded as a table";
   return rows;
 }
 

@@ -16,9 +16,7 @@ inline constexpr std::string_view kTableProfileName = "default";
 // profile "default", so later loads of the address cost a lookup. Null when it cannot be loaded
 // (unknown address, unreadable file, not a table), with the reason in `error`; a failed load is
 // not remembered, the next call tries again. Logs nothing: the caller reports.
-//
-// This is the one place the design tables touch the asset system; the common library's
-// resource controller can take its place without the tables noticing.
+// This is the one place the design tables touch the asset system.
 std::shared_ptr<const Engine::TableAsset> LoadTableRows(std::string_view address, std::string* error = nullptr);
 
 namespace TableAssetDetail {
