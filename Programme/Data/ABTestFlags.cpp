@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
@@ -60,9 +61,16 @@ bool ApplyRemote(std::string_view defaultValue) {
   return true;
 }
 
+// The signed-in player's id; "" while there is no player record. Never makes the records.
+std::string SignedInPlayerID() {
+  if (!Game::RuntimeData::InstanceExist()) return {};
+  const auto& user = Game::RuntimeData::GetInstance()._userData;
+  return user ? user->id : std::string();
+}
+
 void ApplyFallback() {
   FlagsState& s = State();
-  std::string seed = s.playerID ? s.playerID() : std::string();
+  std::string seed = s.playerID ? s.playerID() : SignedInPlayerID();
   if (seed.empty()) seed = s.deviceID ? s.deviceID() : MachineID();
   Assign(ABTestFlags::StableHash(seed) % 2 == 0);
   ABTestFlags::LogAssign("fallback");

@@ -57,7 +57,7 @@ class ABTestFlags {
   static std::int32_t StableHash(std::string_view text);
 
   // Where the fallback finds the signed-in player's id ("" when there is no player record) and
-  // the device's identifier. Null goes back to the default (no player; the machine id).
+  // the device's identifier. Null goes back to the default (the signed-in RuntimeData player; the machine id).
   static void SetPlayerIDSource(std::function<std::string()> source);
   static void SetDeviceIDSource(std::function<std::string()> source);
 };

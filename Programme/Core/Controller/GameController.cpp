@@ -1,0 +1,355 @@
+#include "Programme/Core/Controller/GameController.h"
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GeneralModule/Scripts/EditorDebug.h"
+#include "Programme/Data/EquipmentServerData.h"
+#include "Programme/Data/InventoryData.h"
+#include "Programme/Data/UserData.h"
+#include "combat/Core/Scripts/RuntimeData.h"
+#include "engine/core/Singletons.h"
+#include "engine/core/World.h"
+
+namespace Game {
+
+using Data::InventoryData;
+using Data::ItemData;
+using Data::ItemDataPtr;
+using Data::UserData;
+using RavikCommon::EditorDebug;
+using ItemType = GameEnum::ItemType;
+
+namespace {
+
+struct ControllerState {
+  Engine::Event<int, int> onGemUpdate_Paid;
+  Engine::Event<int, int> onGemUpdate_Free;
+  Engine::Event<int, int> onGoldUpdate;
+  Engine::Event<int, int> onStoneUpdate;
+  Engine::Event<> onEquipInventoryChanged;
+  Engine::Event<> onHomeViewLoadedOnce;
+  // Waiting pop-up requests; the back is the most recent.
+  std::vector<std::function<void()>> popUpActionStack;
+  bool isStackingPopUpDisplaying = false;
+};
+
+ControllerState& State() {
+  static ControllerState state = [] {
+    Engine::Singletons::Register([] { State() = ControllerState(); });
+    return ControllerState();
+  }();
+  return state;
+}
+
+UserData* User(const char* operation) {
+  UserData* user = RuntimeData::GetInstance()._userData.get();
+  if (!user) EditorDebug::LogWarning(std::string("GameController.") + operation + ": no user record; nothing changed");
+  return user;
+}
+
+InventoryData* Inventory(const char* operation) {
+  InventoryData* inventory = RuntimeData::GetInstance().inventory.get();
+  if (!inventory) EditorDebug::LogWarning(std::string("GameController.") + operation + ": no inventory; nothing changed");
+  return inventory;
+}
+
+// balance + delta, kept within 0 .. INT_MAX.
+int Settled(int balance, int delta, const char* currency) {
+  std::int64_t value = static_cast<std::int64_t>(balance) + delta;
+  if (value < 0) value = 0;
+  if (value > INT_MAX) {
+    EditorDebug::LogWarning(std::string("GameController: ") + currency + " balance capped at " + std::to_string(INT_MAX));
+    value = INT_MAX;
+  }
+  return static_cast<int>(value);
+}
+
+int Negated(int value) { return value == INT_MIN ? INT_MAX : -value; }
+int Magnitude(int value) { return value == INT_MIN ? INT_MAX : (value < 0 ? -value : value); }
+
+bool IsInventoryType(int type) {
+  return (type >= static_cast<int>(ItemType::Ticket) && type <= static_cast<int>(ItemType::ItemContainer_Unique));
+}
+
+// A currency gain joins the obtained-items list as the inventory's own gains do, with the same
+// clean-up one frame later when asked.
+void ListCurrencyGain(const ItemDataPtr& itemData, bool cleanUp) {
+  InventoryData* inventory = RuntimeData::GetInstance().inventory.get();
+  if (!inventory) return;
+  inventory->addedItemInFrame.push_back(ItemData::Clone(itemData));
+  if (!cleanUp || inventory->cleanupAddedItemInFrameFlag) return;
+  if (Engine::World* world = Engine::World::Current()) {
+    inventory->cleanupAddedItemInFrameFlag = true;
+    world->StartRoutine(inventory->CleanupAddedItem());
+  }
+}
+
+void WarnNegativeCost(const ItemData& cost) {
+  EditorDebug::LogWarning("GameController.ConsumeItem: negative cost " + std::to_string(cost.quantity) + " of item type " +
+                          std::to_string(cost.itemType) + " credits the balance");
+}
+
+}  // namespace
+
+// ---- Events
+
+Engine::Event<int, int>& GameController::OnGemUpdate_Paid() { return State().onGemUpdate_Paid; }
+Engine::Event<int, int>& GameController::OnGemUpdate_Free() { return State().onGemUpdate_Free; }
+Engine::Event<int, int>& GameController::OnGoldUpdate() { return State().onGoldUpdate; }
+Engine::Event<int, int>& GameController::OnStoneUpdate() { return State().onStoneUpdate; }
+Engine::Event<>& GameController::OnEquipInventoryChanged() { return State().onEquipInventoryChanged; }
+Engine::Event<>& GameController::OnHomeViewLoadedOnce() { return State().onHomeViewLoadedOnce; }
+
+// ---- Currencies
+
+void GameController::UpdateUserGem_Paid(int delta) {
+  if (delta == 0) return;
+  UserData* user = User("UpdateUserGem_Paid");
+  if (!user) return;
+  user->gem_Paid = Settled(user->gem_Paid, delta, "paid gem");
+  State().onGemUpdate_Paid.Invoke(delta, user->gem_Paid);
+}
+
+void GameController::UpdateUserGem_Free(int delta) {
+  if (delta == 0) return;
+  UserData* user = User("UpdateUserGem_Free");
+  if (!user) return;
+  user->gem_Free = Settled(user->gem_Free, delta, "free gem");
+  State().onGemUpdate_Free.Invoke(delta, user->gem_Free);
+}
+
+void GameController::UpdateUserGold(int delta) {
+  UserData* user = User("UpdateUserGold");
+  if (!user) return;
+  user->gold = Settled(user->gold, delta, "gold");
+  State().onGoldUpdate.Invoke(delta, user->gold);
+}
+
+void GameController::UpdateUserStone(int delta) {
+  UserData* user = User("UpdateUserStone");
+  if (!user) return;
+  user->stone = Settled(user->stone, delta, "stone");
+  State().onStoneUpdate.Invoke(delta, user->stone);
+}
+
+// ---- Items
+
+void GameController::UpdateInventory(const ItemDataPtr& itemData, bool cleanUp) {
+  if (InventoryData* inventory = Inventory("UpdateInventory")) inventory->AddItem(itemData, cleanUp);
+}
+
+void GameController::AddItem(const ItemDataPtr& itemData, bool cleanUp) {
+  if (!itemData) return;
+  const int type = itemData->itemType;
+  switch (static_cast<ItemType>(type)) {
+    case ItemType::Gem:
+    case ItemType::Gold:
+    case ItemType::Stone: {
+      if (!User("AddItem")) return;
+      // Every gem credit goes to the paid balance; the sub id is not looked at.
+      if (type == static_cast<int>(ItemType::Gem)) UpdateUserGem_Paid(itemData->quantity);
+      if (type == static_cast<int>(ItemType::Gold)) UpdateUserGold(itemData->quantity);
+      if (type == static_cast<int>(ItemType::Stone)) UpdateUserStone(itemData->quantity);
+      ListCurrencyGain(itemData, cleanUp);
+      return;
+    }
+    case ItemType::Equipment: {
+      InventoryData* inventory = Inventory("AddItem");
+      if (!inventory) return;
+      ItemDataPtr stored = inventory->AddItem(itemData, cleanUp);
+      if (!stored) return;  // refused (logged by the inventory)
+      // Index the record the inventory holds, so index and inventory share one object.
+      auto piece = std::dynamic_pointer_cast<Data::EquipmentServerData>(stored);
+      if (!piece) piece = Data::EquipmentServerData::CastFromItemData(stored);
+      inventory->AddEquipmentDict(piece);
+      EquipInventoryChanged();
+      return;
+    }
+    default:
+      if (IsInventoryType(type)) UpdateInventory(itemData, cleanUp);
+      // Stamina, NONE and values outside the enumeration: nothing.
+      return;
+  }
+}
+
+void GameController::ConsumeItem(const ItemDataPtr& itemData) {
+  if (!itemData) return;
+  const int type = itemData->itemType;
+  if (IsInventoryType(type)) {
+    if (InventoryData* inventory = Inventory("ConsumeItem")) inventory->ConsumeItem(itemData);
+    return;
+  }
+  switch (static_cast<ItemType>(type)) {
+    case ItemType::Stone:
+      if (itemData->quantity < 0) WarnNegativeCost(*itemData);
+      UpdateUserStone(Negated(itemData->quantity));
+      return;
+    case ItemType::Gold:
+      if (itemData->quantity < 0) WarnNegativeCost(*itemData);
+      UpdateUserGold(Negated(itemData->quantity));
+      return;
+    case ItemType::Gem: {
+      int paid = 0;
+      int free = 0;
+      CalculateGemCost(*itemData, paid, free);
+      if (paid > 0) UpdateUserGem_Paid(-paid);
+      if (free > 0) UpdateUserGem_Free(-free);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+bool GameController::CalculateGemCost(const ItemData& itemData, int& paidGemCost, int& freeGemCost) {
+  paidGemCost = Magnitude(itemData.quantity);
+  freeGemCost = 0;
+  const UserData* user = RuntimeData::GetInstance()._userData.get();
+  if (!user) return false;
+  return user->gem_Free >= freeGemCost && user->gem_Paid >= paidGemCost;
+}
+
+Engine::Routine GameController::_RunAtEndOfFrame(std::function<void()> action) {
+  co_await Engine::EndOfFrame{};
+  if (action) action();
+}
+
+void GameController::ShowLastAddedItem(bool popUp, std::function<void()> onClose) {
+  // The inventory is looked up when the frame ends: a sign-in may replace it meanwhile.
+  std::function<void()> show = [popUp, onClose = std::move(onClose)]() mutable {
+    if (!RuntimeData::InstanceExist()) return;
+    if (InventoryData* inventory = Inventory("ShowLastAddedItem")) inventory->ShowLastAddedItem(popUp, std::move(onClose));
+  };
+  if (Engine::World* world = Engine::World::Current()) {
+    world->StartRoutine(_RunAtEndOfFrame(std::move(show)));
+  } else {
+    EditorDebug::LogWarning("GameController.ShowLastAddedItem: no world; showing at once");
+    show();
+  }
+}
+
+void GameController::EquipInventoryChanged() { State().onEquipInventoryChanged.Invoke(); }
+
+void GameController::OnEnterHomeView() {
+  // Emptied before the call: a handler that subscribes again waits for the next home entry.
+  Engine::Event<> once = std::move(State().onHomeViewLoadedOnce);
+  State().onHomeViewLoadedOnce = Engine::Event<>();
+  once.Invoke();
+}
+
+void GameController::Dump() {
+  ControllerState& s = State();
+  s.onGemUpdate_Paid.Clear();
+  s.onGemUpdate_Free.Clear();
+  s.onGoldUpdate.Clear();
+  s.onEquipInventoryChanged.Clear();
+}
+
+// ---- Stacking pop-up queue
+
+void GameController::ShowStackedView(int viewId, std::any obj, bool waitAFrame) {
+  // A presenter that reports a close twice must not advance the queue twice.
+  auto closed = std::make_shared<bool>(false);
+  IPopUpPresenter::Get().Show(viewId, std::move(obj),
+                              [closed] {
+                                if (*closed) return;
+                                *closed = true;
+                                StackingPopUpOnClose();
+                              },
+                              waitAFrame);
+}
+
+void GameController::AddStackingPopUp(int viewId, std::any obj, bool waitAFrame) {
+  ControllerState& s = State();
+  if (s.isStackingPopUpDisplaying) {
+    s.popUpActionStack.push_back(
+        [viewId, obj = std::move(obj), waitAFrame]() mutable { ShowStackedView(viewId, std::move(obj), waitAFrame); });
+    return;
+  }
+  s.isStackingPopUpDisplaying = true;
+  ShowStackedView(viewId, std::move(obj), waitAFrame);
+}
+
+void GameController::AddEmptyStackingPopUp() {
+  ControllerState& s = State();
+  if (s.isStackingPopUpDisplaying) {
+    s.popUpActionStack.push_back([] {});
+  } else {
+    s.isStackingPopUpDisplaying = true;
+  }
+}
+
+void GameController::StackingPopUpOnClose() {
+  ControllerState& s = State();
+  if (s.popUpActionStack.empty()) {
+    s.isStackingPopUpDisplaying = false;
+    return;
+  }
+  std::function<void()> next = std::move(s.popUpActionStack.back());
+  s.popUpActionStack.pop_back();
+  if (next) next();
+}
+
+bool GameController::StackPopUpExists() {
+  const ControllerState& s = State();
+  return s.isStackingPopUpDisplaying || !s.popUpActionStack.empty();
+}
+
+// ---- Daily pass rewards
+
+void GameController::ShowLoginRewardPopUp(bool showClaimAnim, bool showNothingMessage) {
+  const UserData* user = User("ShowLoginRewardPopUp");
+  if (!user) return;
+  std::vector<Data::ForeverPassRecordDataPtr> forever;
+  for (const auto& [id, record] : user->foreverPassRecordDict) {
+    if (record) forever.push_back(record);
+  }
+  std::vector<Data::MonthPassRecordDataPtr> month;
+  for (const auto& [id, record] : user->monthPassRecordDict) {
+    if (record && record->IsMonthPassAvailable()) month.push_back(record);
+  }
+  // The last record handled is marked, whether or not its list is empty.
+  const size_t total = forever.size() + month.size();
+  size_t handled = 0;
+  for (const auto& record : forever) ShowPassDailyReward(record, ++handled == total);
+  for (const auto& record : month) ShowPassDailyReward(record, ++handled == total);
+}
+
+void GameController::QueuePassReward(const std::string& id, std::vector<ItemDataPtr> items, bool isLast,
+                                     int remainDays) {
+  PassRewardDailyPopUpParam param;
+  param.productKey = id;
+  param.itemDataList = std::move(items);
+  param.isLast = isLast;
+  param.remainDays = remainDays;
+  AddStackingPopUp(kPassRewardDailyPopUpViewId, std::move(param), true);
+  // The pass's own pop-up shows what it credited.
+  ShowLastAddedItem(false);
+}
+
+void GameController::ShowPassDailyReward(const Data::ForeverPassRecordDataPtr& passRecord, bool isLast) {
+  if (!passRecord) {
+    EditorDebug::LogWarning("GameController.ShowPassDailyReward: no pass record");
+    return;
+  }
+  std::vector<ItemDataPtr> items = passRecord->DailyRewardItemList();
+  if (items.empty()) return;
+  QueuePassReward(passRecord->ID(), std::move(items), isLast, -1);
+}
+
+void GameController::ShowPassDailyReward(const Data::MonthPassRecordDataPtr& passRecord, bool isLast) {
+  if (!passRecord) {
+    EditorDebug::LogWarning("GameController.ShowPassDailyReward: no pass record");
+    return;
+  }
+  std::vector<ItemDataPtr> items = passRecord->DailyRewardItemList();
+  if (items.empty()) return;
+  QueuePassReward(passRecord->ID(), std::move(items), isLast,
+                  Data::MonthPassRecordData::kMaxClaimDays - passRecord->claimedDay);
+}
+
+}  // namespace Game

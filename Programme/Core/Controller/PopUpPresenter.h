@@ -1,0 +1,52 @@
+#pragma once
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Programme/Core/Scripts/ItemData.h"
+
+namespace Game {
+
+// View ids the game controller queues itself.
+inline constexpr int kGetItemResultViewId = 40;
+inline constexpr int kPassRewardDailyPopUpViewId = 227;
+
+// Parameter of the obtained-items pop-up (view 40).
+struct GetItemResultPopUpParam {
+  std::vector<Data::ItemDataPtr> items;
+  std::function<void()> OnComplete;  // run by the view when it closes
+};
+
+// Parameter of the daily pass reward pop-up (view 227).
+struct PassRewardDailyPopUpParam {
+  std::string productKey;  // the pass id
+  std::vector<Data::ItemDataPtr> itemDataList;
+  bool isLast = false;
+  int remainDays = -1;  // month passes only
+};
+
+// Opens a pop-up view in the pop-up layer for the controller's pop-up queue. The screen
+// framework installs its own; the default one has no screens.
+class IPopUpPresenter {
+ public:
+  virtual ~IPopUpPresenter() = default;
+
+  // Shows the view with its parameter record. `onClosed` must run exactly once, when the view
+  // closes or is destroyed, or the queue stays blocked; it may run before Show returns.
+  virtual void Show(int viewId, std::any param, std::function<void()> onClosed, bool waitAFrame) = 0;
+
+  // Null goes back to the default. Reset with the process-wide singletons.
+  static void Set(std::shared_ptr<IPopUpPresenter> presenter);
+  static IPopUpPresenter& Get();
+};
+
+// Without screens: logs the view, and closes it at once (running the parameter's own
+// completion where the record has one).
+class LoggingPopUpPresenter : public IPopUpPresenter {
+ public:
+  void Show(int viewId, std::any param, std::function<void()> onClosed, bool waitAFrame) override;
+};
+
+}  // namespace Game
