@@ -1,9 +1,12 @@
 // Korvane: the game's entry point. For now it runs a headless demonstration of the engine
-// core: scenes, objects, the frame loop, routines, deferred calls and the prefs store.
+// core (scenes, objects, the frame loop, routines, deferred calls, the prefs store) and builds
+// the design-table registry from the bundled content.
 #include <cstdio>
 #include <string>
 
 #include "GeneralModule/Scripts/CoroutineReceiver.h"
+#include "Programme/Core/Controller/RuntimeAccountSource.h"
+#include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -61,6 +64,18 @@ int main() {
   world.UnloadScene(arena);
   world.Tick(1.0f / 60.0f);
   std::printf("  unloaded Arena: %d objects left, frames run %d\n", world.objectCount(), Time::frameCount());
+
+  // The registry the game builds at start-up and again for every battle.
+  Log::SetConsoleEnabled(false);
+  auto& runtime = Game::RuntimeData::GetInstance();
+  runtime.SetupOverrideDatabase("Game.RuntimeDB_Project");
+  Game::InstallRuntimeAccountSource();
+  auto db = Game::RuntimeData::GetDatabase();
+  const size_t stages = db->StageDataDict().size(), characters = db->CharacterDataDict().size(),
+               skills = db->SkillDataDict().size(), buffs = db->BuffDataDict().size();
+  Log::SetConsoleEnabled(true);
+  std::printf("  design tables: %zu stages, %zu characters, %zu skills, %zu buffs\n", stages, characters, skills,
+              buffs);
 
   int runs = PlayerPrefs::GetInt("demoRuns", 0) + 1;
   PlayerPrefs::SetInt("demoRuns", runs);
