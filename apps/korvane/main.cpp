@@ -71,8 +71,8 @@ int main() {
   runtime.SetupOverrideDatabase("Game.RuntimeDB_Project");
   Game::InstallRuntimeAccountSource();
   auto db = Game::RuntimeData::GetDatabase();
-  const size_t stages = db->StageDataDict().size(), characters = db->CharacterDataDict().size(),
-               skills = db->SkillDataDict().size(), buffs = db->BuffDataDict().size();
+  const size_t stages = db->StageDataDict().Count(), characters = db->CharacterDataDict().Count(),
+               skills = db->SkillDataDict().Count(), buffs = db->BuffDataDict().Count();
   Log::SetConsoleEnabled(true);
   std::printf("  design tables: %zu stages, %zu characters, %zu skills, %zu buffs\n", stages, characters, skills,
               buffs);
