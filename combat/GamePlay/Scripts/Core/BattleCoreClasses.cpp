@@ -1,5 +1,10 @@
 #include "combat/GamePlay/Scripts/Core/BattleCoreClasses.h"
 
+#include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
+#include "combat/GamePlay/Scripts/Character/CharacterBase.h"
+#include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
+#include "combat/GamePlay/Scripts/Core/BattleSystem.h"
+#include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayOption.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystemSetup.h"
@@ -21,6 +26,11 @@ void RegisterBattleCoreClasses() {
   ClassRegistry::Register<GamePlaySystem, Component>("Ravik.GamePlay.GamePlaySystem");
   ClassRegistry::Register<GamePlaySystemSetup, Component>("Ravik.GamePlay.GamePlaySystemSetup");
   ClassRegistry::Register<GamePlayOption, Component>("Ravik.GamePlay.GamePlayOption");
+  ClassRegistry::Register<GamePlayEventHandlerBase, Component>("Ravik.GamePlay.GamePlayEventHandlerBase");
+  ClassRegistry::Register<BattleSystem>("Ravik.GamePlay.BattleSystem");
+  ClassRegistry::Register<BattleField, Component>("Ravik.GamePlay.BattleField");
+  ClassRegistry::Register<CharacterBase, EntityBase, Component>("Ravik.GamePlay.CharacterBase");
+  ClassRegistry::Register<CharacterSetup, Component>("Ravik.GamePlay.CharacterSetup");
   ClassRegistry::Register<CharacterTrail, Component>("Ravik.GamePlay.CharacterTrail");
   ClassRegistry::Register<CharacterColliderTriggerEngineEvent, Component>(
       "Ravik.GamePlay.CharacterColliderTriggerEngineEvent");
