@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GeneralModule/Scripts/CoroutineReceiver.h"
+#include "Programme/Core/Controller/GameClasses.h"
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/Log.h"
@@ -38,6 +39,7 @@ Routine Announce(Walker* w) {
 
 int main() {
   Log::SetDiagnosticsEnabled(false);
+  Game::RegisterAllClasses();
   World world(WorldOptions{.fixedDeltaTime = 0.02f});
   std::printf("Korvane engine demo (headless)\n");
 

@@ -379,36 +379,4 @@ TEST_F(AssetsTest, CatalogueUpdateCheckOffersNone) {
   EXPECT_TRUE(h.Results().empty());
 }
 
-// The shipped content: every catalogue entry and built-in resource loads without a warning.
-TEST_F(AssetsTest, ShippedContentLoadsCleanly) {
-  RegisterPhysicsClasses();
-  RegisterRenderClasses();
-  RegisterNavClasses();
-  RegisterAnimClasses();
-  RegisterTemplateClasses();
-  Assets::SetContentRoot({});
-  ASSERT_TRUE(std::filesystem::exists(Assets::ContentRoot() / "catalog.json")) << Assets::ContentRoot();
-  LogCapture log;
-  const Catalog& catalog = Assets::GetCatalog();
-  ASSERT_GT(catalog.entryCount(), 0);
-  for (const std::string& address : catalog.Addresses()) {
-    std::string error;
-    EXPECT_TRUE(Assets::LoadNow(address, &error)) << address << ": " << error;
-  }
-  for (const std::string& path : catalog.BuiltInPaths()) EXPECT_TRUE(Resources::Load(path)) << path;
-  std::error_code ec;
-  const auto resources = Assets::ContentRoot() / "resources";
-  for (auto it = std::filesystem::recursive_directory_iterator(resources, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); ++it) {
-    if (it->path().extension() != ".json" && it->path().extension() != ".txt") continue;
-    std::string path = std::filesystem::relative(it->path(), resources).replace_extension().generic_string();
-    EXPECT_TRUE(Resources::Load(path)) << path;
-  }
-  // Animators find their controllers by address through the catalogue.
-  EXPECT_TRUE(AnimatorController::Resolve("anim/SampleFighter"));
-  EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
-  for (auto& l : log.Lines()) ADD_FAILURE() << l.text;
-  AnimatorController::SetResolver(nullptr);
-}
-
 }  // namespace

@@ -1,0 +1,27 @@
+#include "Programme/Core/Controller/GameClasses.h"
+
+#include "GeneralModule/Scripts/CommonClasses.h"
+#include "Programme/Database/DatabaseClasses.h"
+#include "combat/GamePlay/Scripts/Core/BattleCoreClasses.h"
+#include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectPoolClasses.h"
+#include "engine/anim/Animator.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/RenderClasses.h"
+#include "engine/templates/Templates.h"
+
+namespace Game {
+
+void RegisterAllClasses() {
+  Engine::RegisterPhysicsClasses();
+  Engine::RegisterRenderClasses();
+  Engine::RegisterNavClasses();
+  Engine::RegisterAnimClasses();
+  Engine::RegisterTemplateClasses();
+  RavikCommon::RegisterCommonClasses();
+  Game::RegisterDatabaseClasses();
+  Ravik::GamePlay::RegisterBattleCoreClasses();
+  ObjectPool::RegisterObjectPoolClasses();
+}
+
+}  // namespace Game

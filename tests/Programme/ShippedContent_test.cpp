@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Programme/Core/Controller/GameClasses.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using namespace Engine;
+
+class ShippedContentTest : public Korvane::Testing::WorldTest {};
+
+// The shipped content: every catalogue entry and built-in resource loads without a warning.
+TEST_F(ShippedContentTest, ShippedContentLoadsCleanly) {
+  Game::RegisterAllClasses();
+  Assets::SetContentRoot({});
+  ASSERT_TRUE(std::filesystem::exists(Assets::ContentRoot() / "catalog.json")) << Assets::ContentRoot();
+  LogCapture log;
+  const Catalog& catalog = Assets::GetCatalog();
+  ASSERT_GT(catalog.entryCount(), 0);
+  for (const std::string& address : catalog.Addresses()) {
+    std::string error;
+    EXPECT_TRUE(Assets::LoadNow(address, &error)) << address << ": " << error;
+  }
+  for (const std::string& path : catalog.BuiltInPaths()) EXPECT_TRUE(Resources::Load(path)) << path;
+  std::error_code ec;
+  const auto resources = Assets::ContentRoot() / "resources";
+  for (auto it = std::filesystem::recursive_directory_iterator(resources, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); ++it) {
+    if (it->path().extension() != ".json" && it->path().extension() != ".txt") continue;
+    std::string path = std::filesystem::relative(it->path(), resources).replace_extension().generic_string();
+    EXPECT_TRUE(Resources::Load(path)) << path;
+  }
+  // Animators find their controllers by address through the catalogue.
+  EXPECT_TRUE(AnimatorController::Resolve("anim/SampleFighter"));
+  EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
+  for (auto& l : log.Lines()) ADD_FAILURE() << l.text;
+  AnimatorController::SetResolver(nullptr);
+}
+
+}  // namespace
