@@ -257,11 +257,7 @@ void CharacterServerData::ReadInfo(const JSONNode& infoNode) {
 CharacterServerDataPtr CharacterServerData::CastFromItemData(const ItemData* itemData) {
   if (!itemData || itemData->ItemType() != Game::GameEnum::ItemType::Character) return nullptr;
   auto record = std::make_shared<CharacterServerData>();
-  record->id = itemData->id;
-  record->itemType = itemData->itemType;
-  record->subID = itemData->subID;
-  record->quantity = itemData->quantity;
-  record->info = itemData->info;
+  CopyItemKeys(*itemData, *record);
   record->ClearEquipmentSlots();
   if (!record->info.empty()) record->ReadInfo(InfoObject(JSONNode(record->info)));
   return record;
@@ -279,12 +275,8 @@ CharacterServerDataPtr CharacterServerData::DecodeFromJson(std::string_view json
 
 CharacterServerDataPtr CharacterServerData::DecodeFromJson(const JSONNode& json) {
   auto record = std::make_shared<CharacterServerData>();
-  record->id = json["id"].Value();
-  record->itemType = json["itemType"].AsInt();
-  record->subID = json["subID"].AsInt();
-  record->quantity = json["quantity"].AsInt();
+  ReadItemKeys(*record, json);
   const JSONNode infoNode = json["info"];
-  record->info = infoNode.Value();
   record->ClearEquipmentSlots();
   if (infoNode.Exists()) record->ReadInfo(InfoObject(infoNode));
   return record;

@@ -194,11 +194,7 @@ void EquipmentServerData::ReadInfo(const JSONNode& infoNode) {
 EquipmentServerDataPtr EquipmentServerData::CastFromItemData(const ItemData* itemData) {
   if (!itemData || itemData->ItemType() != Game::GameEnum::ItemType::Equipment) return nullptr;
   auto record = std::make_shared<EquipmentServerData>();
-  record->id = itemData->id;
-  record->itemType = itemData->itemType;
-  record->subID = itemData->subID;
-  record->quantity = itemData->quantity;
-  record->info = itemData->info;
+  CopyItemKeys(*itemData, *record);
   if (!record->info.empty()) record->ReadInfo(InfoObject(JSONNode(record->info)));
   return record;
 }
@@ -215,24 +211,15 @@ EquipmentServerDataPtr EquipmentServerData::DecodeFromJson(std::string_view json
 
 EquipmentServerDataPtr EquipmentServerData::DecodeFromJson(const JSONNode& json) {
   auto record = std::make_shared<EquipmentServerData>();
-  record->id = json["id"].Value();
-  record->itemType = json["itemType"].AsInt();
-  record->subID = json["subID"].AsInt();
-  record->quantity = json["quantity"].AsInt();
+  ReadItemKeys(*record, json);
   const JSONNode infoNode = json["info"];
-  record->info = infoNode.Value();
   if (infoNode.Exists()) record->ReadInfo(InfoObject(infoNode));
   return record;
 }
 
 JSONNode EquipmentServerData::EncodeToJson(const EquipmentServerData* targetData) {
-  JSONNode json = JSONNode::Object();
+  JSONNode json = ItemData::EncodeToJson(targetData);
   if (!targetData) return json;
-  json["id"] = targetData->id;
-  json["itemType"] = targetData->itemType;
-  json["subID"] = targetData->subID;
-  json["quantity"] = targetData->quantity;
-  json["info"] = targetData->info;
   JSONNode subAttributes = JSONNode::Array();
   for (const SubAttributeInfo& sub : targetData->SubAttributes) subAttributes.Add(SubAttributeInfo::EncodeToJson(sub));
   json["subAttribute"] = subAttributes;

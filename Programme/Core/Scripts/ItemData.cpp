@@ -53,14 +53,26 @@ void ItemData::DecodeItemID(std::string_view itemID, ItemTypeEnum& type, int& su
             : -1;
 }
 
+void ItemData::ReadItemKeys(ItemData& item, const Engine::JSONNode& json) {
+  item.id = json["id"].Value();
+  item.itemType = json["itemType"].AsInt();
+  item.subID = json["subID"].AsInt();
+  item.quantity = json["quantity"].AsInt();
+  item.info = json["info"].Value();
+}
+
+void ItemData::CopyItemKeys(const ItemData& from, ItemData& to) {
+  to.id = from.id;
+  to.itemType = from.itemType;
+  to.subID = from.subID;
+  to.quantity = from.quantity;
+  to.info = from.info;
+}
+
 ItemDataPtr ItemData::DecodeFromJson(const Engine::JSONNode& json) {
   auto item = std::make_shared<ItemData>();
-  item->id = json["id"].Value();
-  item->itemType = json["itemType"].AsInt();
-  item->subID = json["subID"].AsInt();
-  item->quantity = json["quantity"].AsInt();
+  ReadItemKeys(*item, json);
   const Engine::JSONNode info = json["info"];
-  item->info = info.Value();
   item->rarity = info.IsObject() && info.HasKey("rarity") ? info["rarity"].AsInt() : 1;
   return item;
 }

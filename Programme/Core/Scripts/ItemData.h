@@ -36,6 +36,10 @@ class ItemData {
 
   // "rarity" is read from the "info" object when present, else 1.
   static ItemDataPtr DecodeFromJson(const Engine::JSONNode& json);
+  // The plain item keys ("id", "itemType", "subID", "quantity") and the info text, shared by the
+  // item record classes.
+  static void ReadItemKeys(ItemData& item, const Engine::JSONNode& json);
+  static void CopyItemKeys(const ItemData& from, ItemData& to);
   // Null for a text shorter than 3 characters.
   static ItemDataPtr DecodeFromJson(std::string_view jsonStr);
   // "id", "itemType", "subID", "quantity", "info"; an empty object for null.
