@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "Programme/Core/Scripts/Common_Project.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Singletons.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Mesh.h"
@@ -360,6 +362,70 @@ TEST_F(CommonTest, ChildrenComeAfterTheirDescendants) {
   EXPECT_FALSE(refA1);
   EXPECT_FALSE(refB);
   EXPECT_EQ(root->childCount(), 0);
+}
+
+class Tagged : public Engine::Component {
+ public:
+  int tag = 0;
+  template <class V>
+  void VisitFields(V& v) {
+    Engine::Component::VisitFields(v);
+    v("tag", tag);
+  }
+};
+
+TEST_F(CommonTest, InstantiateAtCopiesUnderTheParentWithAResetPose) {
+  Engine::ClassRegistry::Register<Tagged, Engine::Component>("Test.Common.Tagged");
+  auto* parent = world().CreateGameObject("parent")->transform();
+  parent->SetLocalPosition({5, 0, 0});
+  Engine::GameObject* original = world().CreateGameObject("item");
+  original->transform()->SetLocalPosition({1, 2, 3});
+  original->transform()->SetLocalScale({2, 2, 2});
+  original->transform()->SetLocalEulerAngles({0, 90, 0});
+  world().CreateGameObject("child", original->transform());
+  Tagged* tagged = original->AddComponent<Tagged>();
+  tagged->tag = 7;
+
+  const auto expectReset = [&](Engine::GameObject* copy) {
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, original);
+    EXPECT_EQ(copy->transform()->parent(), parent);
+    EXPECT_EQ(copy->transform()->localPosition(), Vector3::zero());
+    EXPECT_EQ(copy->transform()->localScale(), Vector3::one());
+    EXPECT_NEAR(copy->transform()->localEulerAngles().y, 0, 1e-4);
+    EXPECT_EQ(copy->transform()->position(), (Vector3{5, 0, 0}));
+    EXPECT_EQ(copy->transform()->childCount(), 1);
+  };
+  expectReset(Common::InstantiateAt(original, parent));
+  Tagged* byComponent = Common::InstantiateAt(tagged, parent);
+  ASSERT_NE(byComponent, nullptr);
+  EXPECT_NE(byComponent, tagged);
+  EXPECT_EQ(byComponent->tag, 7);
+  expectReset(byComponent->gameObject());
+  Tagged* byType = Common::InstantiateAt<Tagged>(original, parent);
+  ASSERT_NE(byType, nullptr);
+  EXPECT_EQ(byType->tag, 7);
+  expectReset(byType->gameObject());
+  expectReset(Common::InstantiateAt(Engine::Templates::FromObject(*original), parent));
+  EXPECT_EQ(parent->childCount(), 4);
+  EXPECT_EQ(original->transform()->localPosition(), (Vector3{1, 2, 3}));  // the original stays
+
+  Engine::LogCapture log;
+  EXPECT_EQ(Common::InstantiateAt(static_cast<const Engine::GameObject*>(nullptr), parent), nullptr);
+  EXPECT_EQ(Common::InstantiateAt(static_cast<const Tagged*>(nullptr), parent), nullptr);
+  EXPECT_EQ(log.Count(Engine::LogLevel::Error), 2);
+  EXPECT_EQ(parent->childCount(), 4);
+}
+
+TEST_F(CommonTest, QuitSetsTheProcessFlagUntilReset) {
+  EXPECT_FALSE(Common::QuitRequested());
+  Engine::LogCapture log;
+  Common::Quit();
+  Common::Quit();
+  EXPECT_TRUE(Common::QuitRequested());
+  EXPECT_EQ(log.Count(Engine::LogLevel::Info), 1);
+  Engine::Singletons::ResetAll();
+  EXPECT_FALSE(Common::QuitRequested());
 }
 
 TEST_F(CommonTest, RendererMeshTextureAndColliderHelpers) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -428,6 +429,27 @@ void Common::InitSceneObject(Engine::GameObject* go) {
   t->SetLocalEulerAngles(Engine::Vector3::zero());
 }
 
+Engine::GameObject* Common::InstantiateAt(const Engine::GameObject* original, Engine::Transform* parent) {
+  if (!original) {
+    Engine::Log::Error("InstantiateAt: no template");
+    return nullptr;
+  }
+  Engine::GameObject* copy = Engine::Instantiate(original, parent, false);
+  InitSceneObject(copy);
+  return copy;
+}
+
+Engine::GameObject* Common::InstantiateAt(const std::shared_ptr<const Engine::ObjectTemplate>& objectTemplate,
+                                          Engine::Transform* parent) {
+  if (!objectTemplate) {
+    Engine::Log::Error("InstantiateAt: no template");
+    return nullptr;
+  }
+  Engine::GameObject* copy = Engine::Templates::Instantiate(objectTemplate, parent, false);
+  InitSceneObject(copy);
+  return copy;
+}
+
 std::vector<Engine::Transform*> Common::GetAllChilds(Engine::Transform* parent, bool recursion) {
   return GetAllChilds<Engine::Transform>(parent, recursion);
 }
@@ -442,6 +464,27 @@ void Common::RemoveAllChilds(Engine::Transform* t) {
 void Common::RemoveAllChilds(Engine::GameObject* go) {
   if (go) RemoveAllChilds(go->transform());
 }
+
+// ---- Application
+
+namespace {
+
+std::atomic<bool>& QuitFlag() {
+  static std::atomic<bool>& flag = *[] {
+    static std::atomic<bool> value{false};
+    Engine::Singletons::Register([] { value.store(false); });
+    return &value;
+  }();
+  return flag;
+}
+
+}  // namespace
+
+void Common::Quit() {
+  if (!QuitFlag().exchange(true)) Engine::Log::Info("Quit requested");
+}
+
+bool Common::QuitRequested() { return QuitFlag().load(); }
 
 // ---- Rendering, meshes and colliders
 

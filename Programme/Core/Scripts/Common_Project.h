@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <ranges>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
+#include "engine/templates/Templates.h"
 #include "engine/text/Format.h"
 #include "engine/tween/Tween.h"
 
@@ -260,6 +262,31 @@ class Common {
   // ---- Scene objects
 
   static void InitSceneObject(Engine::GameObject* go);
+  // A copy of `original` (a live object tree or an object template) under `parent`, its local
+  // position, scale and rotation reset as InitSceneObject does. Null (with an error line) for
+  // no original.
+  static Engine::GameObject* InstantiateAt(const Engine::GameObject* original, Engine::Transform* parent);
+  static Engine::GameObject* InstantiateAt(const std::shared_ptr<const Engine::ObjectTemplate>& objectTemplate,
+                                           Engine::Transform* parent);
+  // The copy's component matching `component`.
+  template <class T>
+    requires std::is_base_of_v<Engine::Component, T>
+  static T* InstantiateAt(const T* component, Engine::Transform* parent) {
+    if (!component) {
+      Engine::Log::Error("InstantiateAt: no template");
+      return nullptr;
+    }
+    T* copy = Engine::Instantiate(component, parent, false);
+    if (copy) InitSceneObject(copy->gameObject());
+    return copy;
+  }
+  // The copy's first component of type T; null when it has none.
+  template <class T>
+    requires std::is_base_of_v<Engine::Component, T>
+  static T* InstantiateAt(const Engine::GameObject* original, Engine::Transform* parent) {
+    Engine::GameObject* copy = InstantiateAt(original, parent);
+    return copy ? copy->GetComponent<T>() : nullptr;
+  }
   static std::vector<Engine::Transform*> GetAllChilds(Engine::Transform* parent, bool recursion);
   // The T of each direct child in order, each after (with recursion) the results of its own children.
   template <class T>
@@ -283,6 +310,13 @@ class Common {
   // Destroys every direct child's object (at the end of the frame).
   static void RemoveAllChilds(Engine::Transform* t);
   static void RemoveAllChilds(Engine::GameObject* go);
+
+  // ---- Application
+
+  // Asks the application to end: sets the process-wide flag the app's main loop reads after
+  // each frame (the engine has no quit call of its own). Logged once per request.
+  static void Quit();
+  static bool QuitRequested();
 
   // ---- Rendering, meshes and colliders
 
