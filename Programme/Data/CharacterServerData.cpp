@@ -11,6 +11,7 @@
 #include "Programme/Data/EquipmentSettingData.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/InventoryData.h"
+#include "Programme/Data/RecordJson.h"
 #include "Programme/Data/SubAttributeInfoData.h"
 #include "Programme/Data/TeamSetData.h"
 #include "Programme/Data/TeamSkillTreeData.h"
@@ -266,10 +267,7 @@ CharacterServerDataPtr CharacterServerData::CastFromItemData(const ItemData* ite
 CharacterServerDataPtr CharacterServerData::DecodeFromJson(std::string_view jsonStr) {
   if (jsonStr.size() < 3) return nullptr;
   JSONNode json;
-  if (!JSONNode::TryParse(jsonStr, json)) {
-    EditorDebug::LogWarning("CharacterServerData: malformed JSON: " + json.Error());
-    return nullptr;
-  }
+  if (!RecordJson::ParseText(jsonStr, "CharacterServerData", json)) return nullptr;
   return DecodeFromJson(json);
 }
 

@@ -5,6 +5,7 @@
 #include "Programme/Data/EquipmentSettingData.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/InventoryData.h"
+#include "Programme/Data/RecordJson.h"
 
 namespace Data {
 
@@ -89,10 +90,7 @@ CharacterSettingDataPtr CharacterSettingData::DecodeFromJson(const JSONNode& jso
 
 CharacterSettingDataPtr CharacterSettingData::DecodeFromJson(std::string_view jsonStr) {
   JSONNode json;
-  if (!JSONNode::TryParse(jsonStr, json)) {
-    RavikCommon::EditorDebug::LogWarning("CharacterSettingData: malformed JSON: " + json.Error());
-    return nullptr;
-  }
+  if (!RecordJson::ParseText(jsonStr, "CharacterSettingData", json)) return nullptr;
   return DecodeFromJson(json);
 }
 

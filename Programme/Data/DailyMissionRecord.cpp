@@ -1,6 +1,7 @@
 #include "Programme/Data/DailyMissionRecord.h"
 
 #include "GeneralModule/Scripts/EditorDebug.h"
+#include "Programme/Data/RecordJson.h"
 
 namespace Data {
 
@@ -12,10 +13,7 @@ DailyMissionRecordPtr DailyMissionRecord::DecodeFromJson(const JSONNode& json) {
 
 DailyMissionRecordPtr DailyMissionRecord::DecodeFromJson(std::string_view jsonStr) {
   JSONNode json;
-  if (!JSONNode::TryParse(jsonStr, json)) {
-    RavikCommon::EditorDebug::LogWarning("DailyMissionRecord: malformed JSON: " + json.Error());
-    return nullptr;
-  }
+  if (!RecordJson::ParseText(jsonStr, "DailyMissionRecord", json)) return nullptr;
   return DecodeFromJson(json);
 }
 

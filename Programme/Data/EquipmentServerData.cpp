@@ -8,6 +8,7 @@
 #include "Programme/Data/EquipmentSettingData.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/InventoryData.h"
+#include "Programme/Data/RecordJson.h"
 
 namespace Data {
 
@@ -202,10 +203,7 @@ EquipmentServerDataPtr EquipmentServerData::CastFromItemData(const ItemData* ite
 EquipmentServerDataPtr EquipmentServerData::DecodeFromJson(std::string_view jsonStr) {
   if (jsonStr.size() < 3) return nullptr;
   JSONNode json;
-  if (!JSONNode::TryParse(jsonStr, json)) {
-    EditorDebug::LogWarning("EquipmentServerData: malformed JSON: " + json.Error());
-    return nullptr;
-  }
+  if (!RecordJson::ParseText(jsonStr, "EquipmentServerData", json)) return nullptr;
   return DecodeFromJson(json);
 }
 

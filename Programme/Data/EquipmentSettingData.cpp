@@ -3,6 +3,7 @@
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "Programme/Data/AccountSource.h"
 #include "Programme/Data/GameSettingData.h"
+#include "Programme/Data/RecordJson.h"
 
 namespace Data {
 
@@ -131,10 +132,7 @@ EquipmentSettingDataPtr EquipmentSettingData::DecodeFromJson(const JSONNode& jso
 
 EquipmentSettingDataPtr EquipmentSettingData::DecodeFromJson(std::string_view jsonStr) {
   JSONNode json;
-  if (!JSONNode::TryParse(jsonStr, json)) {
-    RavikCommon::EditorDebug::LogWarning("EquipmentSettingData: malformed JSON: " + json.Error());
-    return nullptr;
-  }
+  if (!RecordJson::ParseText(jsonStr, "EquipmentSettingData", json)) return nullptr;
   return DecodeFromJson(json);
 }
 

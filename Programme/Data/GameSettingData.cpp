@@ -5,6 +5,7 @@
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "GeneralModule/Scripts/JsonExtension.h"
 #include "Programme/Data/AccountSource.h"
+#include "Programme/Data/RecordJson.h"
 
 namespace Data {
 
@@ -136,10 +137,7 @@ GameSettingDataPtr GameSettingData::DecodeFromJson(const JSONNode& json) {
 
 GameSettingDataPtr GameSettingData::DecodeFromJson(std::string_view jsonStr) {
   JSONNode json;
-  if (!JSONNode::TryParse(jsonStr, json)) {
-    RavikCommon::EditorDebug::LogWarning("GameSettingData: malformed JSON: " + json.Error());
-    return nullptr;
-  }
+  if (!RecordJson::ParseText(jsonStr, "GameSettingData", json)) return nullptr;
   return DecodeFromJson(json);
 }
 

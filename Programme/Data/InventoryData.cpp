@@ -9,6 +9,7 @@
 #include "Programme/Data/EquipmentServerData.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/ItemData_Container.h"
+#include "Programme/Data/RecordJson.h"
 #include "engine/core/EnumNames.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -57,10 +58,7 @@ std::vector<ItemDataPtr> InventoryData::DecodeItemList(const JSONNode& json) {
 
 InventoryDataPtr InventoryData::DecodeFromJson(std::string_view jsonStr) {
   JSONNode json;
-  if (!JSONNode::TryParse(jsonStr, json)) {
-    EditorDebug::LogWarning("InventoryData: malformed JSON: " + json.Error());
-    return nullptr;
-  }
+  if (!RecordJson::ParseText(jsonStr, "InventoryData", json)) return nullptr;
   return DecodeFromJson(json);
 }
 

@@ -2,6 +2,7 @@
 
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "Programme/Data/InventoryData.h"
+#include "Programme/Data/RecordJson.h"
 
 namespace Data {
 
@@ -33,10 +34,7 @@ ItemData_ContainerPtr ItemData_Container::CastFromItemData(const ItemData* itemD
 ItemData_ContainerPtr ItemData_Container::DecodeFromJson(std::string_view jsonStr) {
   if (jsonStr.size() < 3) return nullptr;
   JSONNode json;
-  if (!JSONNode::TryParse(jsonStr, json)) {
-    RavikCommon::EditorDebug::LogWarning("ItemData_Container: malformed JSON: " + json.Error());
-    return nullptr;
-  }
+  if (!RecordJson::ParseText(jsonStr, "ItemData_Container", json)) return nullptr;
   auto container = std::make_shared<ItemData_Container>();
   container->id = json["id"].Value();
   container->itemType = json["itemType"].AsInt();

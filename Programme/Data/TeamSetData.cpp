@@ -2,6 +2,7 @@
 
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "GeneralModule/Scripts/JsonExtension.h"
+#include "Programme/Data/RecordJson.h"
 
 using Engine::JSONNode;
 
@@ -17,10 +18,7 @@ TeamSetDataPtr TeamSetData::DecodeFromJson(const JSONNode& json) {
 
 TeamSetDataPtr TeamSetData::DecodeFromJson(std::string_view jsonStr) {
   JSONNode json;
-  if (!JSONNode::TryParse(jsonStr, json)) {
-    RavikCommon::EditorDebug::LogWarning("TeamSetData: malformed JSON: " + json.Error());
-    return nullptr;
-  }
+  if (!Data::RecordJson::ParseText(jsonStr, "TeamSetData", json)) return nullptr;
   return DecodeFromJson(json);
 }
 

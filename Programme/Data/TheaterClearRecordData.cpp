@@ -4,6 +4,7 @@
 
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "GeneralModule/Scripts/JsonExtension.h"
+#include "Programme/Data/RecordJson.h"
 
 namespace Data {
 
@@ -22,10 +23,7 @@ TheaterClearRecordDataPtr TheaterClearRecordData::DecodeFromJson(const JSONNode&
 
 TheaterClearRecordDataPtr TheaterClearRecordData::DecodeFromJson(std::string_view jsonStr) {
   JSONNode json;
-  if (!JSONNode::TryParse(jsonStr, json)) {
-    RavikCommon::EditorDebug::LogWarning("TheaterClearRecordData: malformed JSON: " + json.Error());
-    return nullptr;
-  }
+  if (!RecordJson::ParseText(jsonStr, "TheaterClearRecordData", json)) return nullptr;
   return DecodeFromJson(json);
 }
 
