@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <span>
@@ -54,6 +55,22 @@ class ClassRegistry {
     auto it = info->makers.find(std::type_index(typeid(Base)));
     if (it == info->makers.end()) return nullptr;
     return std::unique_ptr<Base>(static_cast<Base*>(it->second()));
+  }
+
+  // Whether the class is T or declared T among its ancestors.
+  template <class T>
+  static bool IsA(const ClassInfo& info) {
+    const std::type_index t(typeid(T));
+    return info.type == t || std::find(info.bases.begin(), info.bases.end(), t) != info.bases.end();
+  }
+  // Adds the named class to `go` when it is a registered component class that IsA<T>; null, and
+  // nothing added, when the name is unknown, names another kind of class or cannot be made.
+  // Callers fall back on their default class.
+  template <class T>
+  static T* AddComponentAs(GameObject& go, std::string_view fullName) {
+    const ClassInfo* info = fullName.empty() ? nullptr : Find(fullName);
+    if (!info || !info->addTo || !IsA<T>(*info)) return nullptr;
+    return dynamic_cast<T*>(info->addTo(go));
   }
 
   // Registered classes that declared `base` among their ancestors, in registration order.
