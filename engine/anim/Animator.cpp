@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/templates/Fields.h"
 
 namespace Engine {
 
@@ -73,7 +74,13 @@ void Animator::SetRuntimeAnimatorController(std::shared_ptr<const AnimatorContro
                          def.states[si].name + "\" skipped");
             continue;
           }
-          b->ReadFields(entry.fields);
+          if (entry.fields.Exists()) {
+            std::vector<std::string> problems;
+            Fields::RegisteredFromJson(*b, entry.fields, nullptr, &problems);
+            for (const std::string& p : problems)
+              Log::Warning("Animator: state behaviour \"" + entry.className + "\" on state \"" +
+                           def.states[si].name + "\": " + p);
+          }
           run.behaviours[si].push_back(std::move(b));
         }
       }

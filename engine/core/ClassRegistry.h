@@ -29,9 +29,10 @@ struct ClassInfo {
   std::unordered_map<std::type_index, std::function<void*()>> makers;
   std::function<Component*(GameObject&)> addTo;  // components only
   std::unordered_map<std::string, MethodFn> methods;
-  // The class's authored field list (components only): templates, the field serialiser and
-  // debug printing walk it.
-  void (*visitFields)(Component& component, FieldSink& sink) = nullptr;
+  // The class's authored field list (VisitFields) over an instance given by its most derived
+  // address (dynamic_cast<void*>): templates, the field serialiser and debug printing walk it.
+  // Set for every class that declares one (components, state behaviours, ...).
+  void (*visitFields)(void* object, FieldSink& sink) = nullptr;
 };
 
 // Explicit registry of the classes that may be made by name. Names that arrive in data reach
@@ -103,8 +104,8 @@ ClassInfo& ClassRegistry::Register(std::string fullName) {
       info.addTo = [](GameObject& go) -> Component* { return go.template AddComponent<T>(); };
     }
   }
-  if constexpr (std::is_base_of_v<Component, T>) {
-    info.visitFields = [](Component& c, FieldSink& sink) { VisitFieldsErased(static_cast<T&>(c), sink); };
+  if constexpr (FieldDetail::HasVisitFields<T>) {
+    info.visitFields = [](void* object, FieldSink& sink) { VisitFieldsErased(*static_cast<T*>(object), sink); };
   }
   return info;
 }

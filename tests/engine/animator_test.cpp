@@ -23,7 +23,13 @@ std::vector<std::string> g_log;
 class StateRecorder : public StateMachineBehaviour {
  public:
   std::string label = "?";
-  void ReadFields(const JSONNode& fields) override { label = fields["label"].AsString(); }
+  template <class V>
+  void VisitFields(V& v) {
+    StateMachineBehaviour::VisitFields(v);
+    v("label", label);
+    v("keys", keys);
+  }
+  std::vector<std::string> keys;
   void OnStateEnter(Animator&, const AnimatorStateInfo& s, int layer) override { Write("Enter", s, layer); }
   void OnStateUpdate(Animator&, const AnimatorStateInfo& s, int layer) override { Write("Update", s, layer); }
   void OnStateExit(Animator&, const AnimatorStateInfo& s, int layer) override { Write("Exit", s, layer); }
@@ -257,6 +263,24 @@ TEST_F(AnimatorTest, BehavioursGetEnterUpdateExitInOrderWithRawTime) {
                        "idle.Update 1.000", "idle.Update 1.250", "idle.Update 1.500", "idle.Exit 1.500",
                        "atk.Enter 0.000", "atk.Update 0.250", "atk.Update 0.500", "atk.Update 0.750",
                        "atk.Update 1.000", "atk.Exit 1.000", "idle.Enter 0.000"}));
+}
+
+TEST_F(AnimatorTest, BehaviourFieldsAreReadThroughTheirFieldListAndBadKeysAreLogged) {
+  LogCapture log;
+  auto c = AnimatorController::Parse(R"({"layers": [{"name": "L", "states": [{"name": "A", "clip": {"length": 1},
+      "behaviours": [{"type": "Test.Anim.StateRecorder", "fields": {"label": "a", "keys": ["x", "y"], "lable": "b"}},
+                     {"type": "Test.Anim.StateRecorder", "fields": {"keys": 3}}]}]}]})");
+  ASSERT_TRUE(c);
+  anim_->SetRuntimeAnimatorController(c);
+  auto recorders = anim_->GetBehaviours<StateRecorder>();
+  ASSERT_EQ(recorders.size(), 2u);
+  EXPECT_EQ(recorders[0]->label, "a");
+  EXPECT_EQ(recorders[0]->keys, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(recorders[1]->label, "?");
+  EXPECT_TRUE(recorders[1]->keys.empty());
+  EXPECT_TRUE(log.Contains("lable"));
+  EXPECT_TRUE(log.Contains("on state \"A\""));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2);
 }
 
 TEST_F(AnimatorTest, RootMotionMovesTheObjectByTheCurveTotalInItsFacing) {
