@@ -192,6 +192,7 @@ class Animator : public Component {
 
  private:
   friend class detail::AnimatorPass;
+  using Component::Update;  // the animation pass steps animators, not Update
 
   struct Playing {
     int state = -1;
