@@ -39,6 +39,8 @@ MessageArg ToMessageArg(T&& value) {
     return std::forward<T>(value);
   } else if constexpr (std::is_same_v<V, std::nullptr_t>) {
     return Ref<Object>();
+  } else if constexpr (std::is_convertible_v<T, std::string_view>) {
+    return std::string(std::string_view(value));
   } else if constexpr (std::is_pointer_v<V>) {
     using P = std::remove_cv_t<std::remove_pointer_t<V>>;
     if constexpr (std::is_base_of_v<Object, P>) return Ref<Object>(const_cast<P*>(value));
@@ -49,8 +51,6 @@ MessageArg ToMessageArg(T&& value) {
     return static_cast<int>(value);
   } else if constexpr (std::is_floating_point_v<V>) {
     return static_cast<float>(value);
-  } else if constexpr (std::is_convertible_v<T, std::string_view>) {
-    return std::string(std::string_view(value));
   } else {
     return MessageArg(std::forward<T>(value));
   }

@@ -358,7 +358,7 @@ TEST_F(TemplateTest, EventListsCarryRunTimeArgumentsToArgumentlessCallsAndCodeLi
   m->onArrive.Add(shakerR, "Shake");  // no authored arguments
   std::vector<std::string> heard;
   m->onArrive.AddListener([&](std::span<const MessageArg> args) {
-    ASSERT_EQ(args.size(), 3u);
+    ASSERT_EQ(args.size(), 4u);
     EXPECT_EQ(ArgAs<GameObject>(args[0]), root);
     EXPECT_EQ(ArgAs<Stats>(args[0]), nullptr);
     EXPECT_EQ(ArgAs<Stats>(args[1]), &m->stats);
@@ -369,9 +369,9 @@ TEST_F(TemplateTest, EventListsCarryRunTimeArgumentsToArgumentlessCallsAndCodeLi
   int plain = 0;
   m->onArrive.AddListener([&] { ++plain; });
 
-  m->onArrive.Invoke(root, &m->stats, 7);
+  m->onArrive.Invoke(root, &m->stats, 7, "go");
   EXPECT_EQ(shakerL->calls, (std::vector<std::string>{"Shake f0.50 i2 sboom oBody"}));  // authored ones win
-  EXPECT_EQ(shakerR->calls, (std::vector<std::string>{"Shake oTank r3 i7"}));
+  EXPECT_EQ(shakerR->calls, (std::vector<std::string>{"Shake oTank r3 i7 sgo"}));
   EXPECT_EQ(heard.size(), 1u);
   EXPECT_EQ(plain, 1);
 
