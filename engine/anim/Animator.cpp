@@ -9,6 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/templates/Fields.h"
 
 namespace Engine {
 
@@ -45,6 +47,32 @@ float Accumulated(const AnimationCurve& curve, const AnimationClip& clip, float 
 }
 }  // namespace
 
+namespace detail {
+
+// The world's animation pass: the animators of one world in creation order.
+class AnimatorPass final : public WorldSystem {
+ public:
+  void Add(Animator* animator) { animators_.emplace_back(animator); }
+  void PostUpdate() override { Run(false); }
+  void FixedStep(float) override { Run(true); }
+
+ private:
+  void Run(bool fixedStep) {
+    // By index over the animators known at the start: one made during the pass steps next time.
+    const size_t n = animators_.size();
+    bool gone = false;
+    for (size_t i = 0; i < n; ++i) {
+      if (Animator* a = animators_[i].get()) a->PassStep(fixedStep);
+      else gone = true;
+    }
+    if (gone) std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
+  }
+
+  std::vector<Ref<Animator>> animators_;
+};
+
+}  // namespace detail
+
 Animator::Animator() = default;
 Animator::~Animator() = default;
 
@@ -73,7 +101,13 @@ void Animator::SetRuntimeAnimatorController(std::shared_ptr<const AnimatorContro
                          def.states[si].name + "\" skipped");
             continue;
           }
-          b->ReadFields(entry.fields);
+          if (entry.fields.Exists()) {
+            std::vector<std::string> problems;
+            Fields::RegisteredFromJson(*b, entry.fields, nullptr, &problems);
+            for (const std::string& p : problems)
+              Log::Warning("Animator: state behaviour \"" + entry.className + "\" on state \"" +
+                           def.states[si].name + "\": " + p);
+          }
           run.behaviours[si].push_back(std::move(b));
         }
       }
@@ -132,17 +166,20 @@ void Animator::ResolveAuthoredController() {
   SetRuntimeAnimatorController(AnimatorController::Resolve(controller));
 }
 
-void Animator::Awake() { ResolveAuthoredController(); }
+void Animator::Awake() {
+  ResolveAuthoredController();
+  World& world = gameObject()->world();
+  auto* pass = world.GetSystem<detail::AnimatorPass>();
+  if (!pass) pass = world.AddSystem<detail::AnimatorPass>();
+  pass->Add(this);
+}
 
 void Animator::OnDisable() { Rebind(); }
 
-void Animator::Update() {
-  if (updateMode == AnimatorUpdateMode::AnimatePhysics) return;
+void Animator::PassStep(bool fixedStep) {
+  if (!started() || !isActiveAndEnabled() || IsDestroyPending()) return;
+  if ((updateMode == AnimatorUpdateMode::AnimatePhysics) != fixedStep) return;
   Step(updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
-}
-
-void Animator::FixedUpdate() {
-  if (updateMode == AnimatorUpdateMode::AnimatePhysics) Step(Time::deltaTime());
 }
 
 void Animator::Update(float deltaTime) {

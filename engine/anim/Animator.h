@@ -18,6 +18,9 @@
 namespace Engine {
 
 class Animator;
+namespace detail {
+class AnimatorPass;
+}
 
 // Which clock steps an animator: scaled frame time, the fixed step, or unscaled frame time.
 enum class AnimatorUpdateMode { Normal = 0, AnimatePhysics = 1, UnscaledTime = 2 };
@@ -33,7 +36,12 @@ class AnimatorMoveHandler {
 // Plays an AnimatorController headless: time advances each layer's state machine, fires clip
 // events, calls state behaviours and extracts root motion. Nothing is skinned.
 //
-// One step (the frame's Update by default, or Update(dt)), per layer in order:
+// The world's animation pass steps every started, enabled animator once per frame, in creation
+// order, after Update and the frame's routines and before LateUpdate, so parameters set in
+// Update take effect in the same frame; AnimatePhysics animators step in the fixed step instead
+// (after FixedUpdate). State behaviours, clip events and root-motion handlers run inside it.
+//
+// One step (the animation pass, or Update(dt)), per layer in order:
 //  1. a pending Play/CrossFade is applied; a state not yet entered is entered (OnStateEnter);
 //  2. the playing states (the current one, and the next one during a cross-fade) advance by
 //     dt * speed * state speed * speed parameter / clip length;
@@ -181,10 +189,11 @@ class Animator : public Component {
 
   void Awake() override;
   void OnDisable() override;
-  void Update() override;
-  void FixedUpdate() override;
 
  private:
+  friend class detail::AnimatorPass;
+  using Component::Update;  // the animation pass steps animators, not Update
+
   struct Playing {
     int state = -1;
     float time = 0.0f;      // raw normalized time
@@ -216,6 +225,7 @@ class Animator : public Component {
   };
 
   void ResolveAuthoredController();
+  void PassStep(bool fixedStep);
   void Step(float deltaTime);
   void StepLayer(int index, float dt, Vector3& rootPos, float& rootYaw);
   void ApplyJump(int index);

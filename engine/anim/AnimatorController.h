@@ -105,7 +105,7 @@ struct AnimatorStateTransition {
 
 struct StateBehaviourEntry {
   std::string className;
-  JSONNode fields;  // handed to the instance's ReadFields
+  JSONNode fields;  // read into the instance through its field list (VisitFields)
 };
 
 struct AnimatorState {

@@ -38,8 +38,11 @@ class StateMachineBehaviour {
   virtual void OnStateUpdate(Animator& animator, const AnimatorStateInfo& stateInfo, int layerIndex) {}
   virtual void OnStateExit(Animator& animator, const AnimatorStateInfo& stateInfo, int layerIndex) {}
 
-  // The entry's authored "fields" from the controller, given once after creation.
-  virtual void ReadFields(const JSONNode& fields) {}
+  // Authored fields, declared like a component's; the controller entry's "fields" are read
+  // through the class's registered list once the instance is made:
+  //   template <class V> void VisitFields(V& v) { Base::VisitFields(v); v("label", label); }
+  template <class V>
+  void VisitFields(V&) {}
 };
 
 }  // namespace Engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <span>
@@ -28,9 +29,10 @@ struct ClassInfo {
   std::unordered_map<std::type_index, std::function<void*()>> makers;
   std::function<Component*(GameObject&)> addTo;  // components only
   std::unordered_map<std::string, MethodFn> methods;
-  // The class's authored field list (components only): templates, the field serialiser and
-  // debug printing walk it.
-  void (*visitFields)(Component& component, FieldSink& sink) = nullptr;
+  // The class's authored field list (VisitFields) over an instance given by its most derived
+  // address (dynamic_cast<void*>): templates, the field serialiser and debug printing walk it.
+  // Set for every class that declares one (components, state behaviours, ...).
+  void (*visitFields)(void* object, FieldSink& sink) = nullptr;
 };
 
 // Explicit registry of the classes that may be made by name. Names that arrive in data reach
@@ -54,6 +56,22 @@ class ClassRegistry {
     auto it = info->makers.find(std::type_index(typeid(Base)));
     if (it == info->makers.end()) return nullptr;
     return std::unique_ptr<Base>(static_cast<Base*>(it->second()));
+  }
+
+  // Whether the class is T or declared T among its ancestors.
+  template <class T>
+  static bool IsA(const ClassInfo& info) {
+    const std::type_index t(typeid(T));
+    return info.type == t || std::find(info.bases.begin(), info.bases.end(), t) != info.bases.end();
+  }
+  // Adds the named class to `go` when it is a registered component class that IsA<T>; null, and
+  // nothing added, when the name is unknown, names another kind of class or cannot be made.
+  // Callers fall back on their default class.
+  template <class T>
+  static T* AddComponentAs(GameObject& go, std::string_view fullName) {
+    const ClassInfo* info = fullName.empty() ? nullptr : Find(fullName);
+    if (!info || !info->addTo || !IsA<T>(*info)) return nullptr;
+    return dynamic_cast<T*>(info->addTo(go));
   }
 
   // Registered classes that declared `base` among their ancestors, in registration order.
@@ -86,8 +104,8 @@ ClassInfo& ClassRegistry::Register(std::string fullName) {
       info.addTo = [](GameObject& go) -> Component* { return go.template AddComponent<T>(); };
     }
   }
-  if constexpr (std::is_base_of_v<Component, T>) {
-    info.visitFields = [](Component& c, FieldSink& sink) { VisitFieldsErased(static_cast<T&>(c), sink); };
+  if constexpr (FieldDetail::HasVisitFields<T>) {
+    info.visitFields = [](void* object, FieldSink& sink) { VisitFieldsErased(*static_cast<T*>(object), sink); };
   }
   return info;
 }

@@ -29,6 +29,8 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
   bool isActiveAndEnabled() const;
+  // Start has run (the world steps a component from then on).
+  bool started() const { return started_; }
 
   template <class T>
   T* GetComponent() const;

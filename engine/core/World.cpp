@@ -254,6 +254,7 @@ void World::Tick(float dt) {
     }
   }
   StepRoutines(Routine::Wait::NextFrame);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PostUpdate();
 
   RunLateUpdate();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateFrame();

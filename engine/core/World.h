@@ -25,6 +25,7 @@ class WorldSystem {
   virtual ~WorldSystem() = default;
   virtual void FixedStep(float step) {}  // after the components' FixedUpdate
   virtual void PreUpdate() {}            // before Update (input)
+  virtual void PostUpdate() {}           // after Update and the frame's routines, before LateUpdate (animation)
   virtual void LateFrame() {}            // after LateUpdate, before destruction
   virtual void OnObjectDestroying(GameObject& go) {}
 };
@@ -48,7 +49,8 @@ class World {
   static World& Get();  // Current(), which must exist
 
   // One frame of `dt` real seconds: fixed steps -> input -> Update -> routines and deferred
-  // calls -> LateUpdate -> end of frame (end-of-frame routines, destruction, scene removal).
+  // calls -> animation -> LateUpdate -> end of frame (end-of-frame routines, destruction, scene
+  // removal).
   void Tick(float dt);
   // Ticks frames of `step` until `seconds` of real time have passed.
   void Advance(float seconds, float step = 1.0f / 60.0f);

@@ -39,7 +39,12 @@ bool EventList::Bind(std::size_t index, Component* target) {
   return true;
 }
 
-void EventList::Invoke() const {
+EventList::Token EventList::AddListener(std::function<void()> listener) {
+  if (!listener) return 0;
+  return listeners_.Subscribe([fn = std::move(listener)](std::span<const MessageArg>) { fn(); });
+}
+
+void EventList::Invoke(std::span<const MessageArg> runtimeArgs) const {
   // By index: a receiver may re-bind or clear the list while it runs.
   for (std::size_t i = 0; i < calls_.size(); ++i) {
     const EventCall& call = calls_[i];
@@ -53,14 +58,18 @@ void EventList::Invoke() const {
       }
       continue;
     }
-    std::vector<MessageArg> args = call.args;  // the call may change the list
     try {
-      (*fn)(*receiver, args);
+      if (call.args.empty()) {
+        (*fn)(*receiver, runtimeArgs);
+      } else {
+        std::vector<MessageArg> args = call.args;  // the call may change the list
+        (*fn)(*receiver, args);
+      }
     } catch (const std::exception& e) {
       Log::Error("EventList: call " + Describe(call) + " failed: " + e.what());
     }
   }
-  listeners_.Invoke();
+  listeners_.Invoke(runtimeArgs);
 }
 
 void EventList::Resolve(GameObject* root, const std::function<void(const std::string&)>& report) {

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -32,11 +34,16 @@ struct EventCall {
 };
 
 // The editor-bound event: an ordered list of calls set up in a template, always present and
-// possibly empty. Invoke calls each bound receiver's method with the listed arguments; a call
-// whose receiver is gone or has no such method is skipped with one log line. Code that binds
-// the calls at run time walks calls() and re-binds entries with Bind.
+// possibly empty. Invoke may carry run-time arguments: a listed call without authored arguments
+// receives them, a call with authored arguments receives those. A call whose receiver is gone or
+// has no such method is skipped with one log line. Listeners added in code run after the listed
+// calls and receive the run-time arguments. Code that binds the calls at run time walks calls()
+// and re-binds entries with Bind.
 class EventList {
  public:
+  using Listener = std::function<void(std::span<const MessageArg>)>;
+  using Token = Event<std::span<const MessageArg>>::Token;
+
   EventList() = default;
 
   const std::vector<EventCall>& calls() const { return calls_; }
@@ -50,12 +57,21 @@ class EventList {
   bool Bind(std::size_t index, Component* target);
   void Clear() { calls_.clear(); }
 
-  // Listeners added in code, called after the listed calls; not part of the authored list.
-  Event<>::Token AddListener(std::function<void()> listener) { return listeners_.Subscribe(std::move(listener)); }
-  void RemoveListener(Event<>::Token token) { listeners_.Unsubscribe(token); }
+  // Listeners added in code; not part of the authored list.
+  Token AddListener(Listener listener) { return listeners_.Subscribe(std::move(listener)); }
+  Token AddListener(std::function<void()> listener);
+  void RemoveListener(Token token) { listeners_.Unsubscribe(token); }
   void RemoveAllListeners() { listeners_.Clear(); }
 
-  void Invoke() const;
+  void Invoke() const { Invoke(std::span<const MessageArg>{}); }
+  void Invoke(std::span<const MessageArg> args) const;
+  // Run-time values: scene objects, record pointers, numbers, texts (see ToMessageArg).
+  template <class... A>
+    requires(sizeof...(A) > 0 && !(std::is_convertible_v<A, std::span<const MessageArg>> || ...))
+  void Invoke(A&&... values) const {
+    const MessageArg args[] = {ToMessageArg(std::forward<A>(values))...};
+    Invoke(std::span<const MessageArg>(args));
+  }
 
   // Resolves every call's target and object arguments from their paths under `root`.
   // Unresolvable entries stay unbound; each is reported once through `report` when given.
@@ -63,7 +79,7 @@ class EventList {
 
  private:
   std::vector<EventCall> calls_;
-  mutable Event<> listeners_;
+  mutable Event<std::span<const MessageArg>> listeners_;
 };
 
 }  // namespace Engine

@@ -809,7 +809,8 @@ VisitFn ComponentVisitor(Component& component) {
   const ClassInfo* info = ClassRegistry::Find(std::type_index(typeid(component)));
   if (!info || !info->visitFields) return {};
   auto fn = info->visitFields;
-  return [fn, &component](FieldSink& sink) { fn(component, sink); };
+  void* object = dynamic_cast<void*>(&component);
+  return [fn, object](FieldSink& sink) { fn(object, sink); };
 }
 
 }  // namespace Engine::FieldJson

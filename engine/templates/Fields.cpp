@@ -1,5 +1,6 @@
 #include "engine/templates/Fields.h"
 
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/templates/FieldJson.h"
 
@@ -30,6 +31,14 @@ void FromJsonErased(void* object, VisitErased visit, const JSONNode& node, GameO
 }
 
 std::string ToDebugStringErased(void* object, VisitErased visit) { return FieldJson::DebugString(Bind(object, visit)); }
+
+bool RegisteredFromJsonErased(void* mostDerived, std::type_index type, const JSONNode& node, GameObject* root,
+                              std::vector<std::string>* problems) {
+  const ClassInfo* info = ClassRegistry::Find(type);
+  if (!info || !info->visitFields) return false;
+  FromJsonErased(mostDerived, info->visitFields, node, root, problems);
+  return true;
+}
 
 JSONNode ComponentToJson(const Component& component, const GameObject* root) {
   FieldJson::WriteContext ctx;

@@ -18,6 +18,8 @@
 // Without a `root`, references and event targets are written as null / their authored paths
 // and not resolved when read.
 #include <string>
+#include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "engine/json/JSONNode.h"
@@ -68,6 +70,17 @@ T DeepCopy(const T& object) {
 template <class T>
 std::string ToDebugString(const T& object) {
   return ToDebugStringErased(const_cast<T*>(&object), &VisitThunk<T>);
+}
+
+// Instances of any registered class (state behaviours, ...) through that class's registered
+// field list; false, and nothing read, when the object's class is not registered.
+bool RegisteredFromJsonErased(void* mostDerived, std::type_index type, const JSONNode& node, GameObject* root,
+                              std::vector<std::string>* problems);
+template <class B>
+bool RegisteredFromJson(B& object, const JSONNode& node, GameObject* root = nullptr,
+                        std::vector<std::string>* problems = nullptr) {
+  static_assert(std::is_polymorphic_v<B>, "the field list is found by the object's dynamic class");
+  return RegisteredFromJsonErased(dynamic_cast<void*>(&object), std::type_index(typeid(object)), node, root, problems);
 }
 
 // Components through their class's registered field list (empty JSON / false / "" when the

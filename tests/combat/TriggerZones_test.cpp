@@ -254,6 +254,21 @@ TEST_F(CompoundTest, StayIsReportedEveryPhysicsStepOnlyWhenAskedFor) {
   EXPECT_EQ(stays, 0);
 }
 
+TEST_F(CompoundTest, AStayCallbackThatDestroysTheCompoundEndsTheReports) {
+  auto* second = world().CreateGameObject("Second")->AddComponent<BoxCollider>();
+  second->SetSize({0.8f, 0.8f, 0.8f});
+  second->transform()->SetPosition({1.5f, 0, 0});
+  MoveTo(0.0f);
+  ASSERT_EQ(compound->EnterCount(second), 1);
+  compound->fireOnTriggerStayEvent = true;
+  compound->OnTriggerStayCallback = [this](Collider*) {
+    ++stays;
+    world().DestroyImmediate(compound->gameObject());
+  };
+  world().Tick(kStep);
+  EXPECT_EQ(stays, 1);
+}
+
 TEST_F(CompoundTest, CollidersSwitchTogetherAndChildrenWithoutAColliderAreSkipped) {
   GameObject* bare = world().CreateGameObject("Bare", compound->transform());
   compound->childColliderList.emplace_back(bare->AddComponent<CompoundColliderTriggerChild>());

@@ -23,7 +23,13 @@ std::vector<std::string> g_log;
 class StateRecorder : public StateMachineBehaviour {
  public:
   std::string label = "?";
-  void ReadFields(const JSONNode& fields) override { label = fields["label"].AsString(); }
+  template <class V>
+  void VisitFields(V& v) {
+    StateMachineBehaviour::VisitFields(v);
+    v("label", label);
+    v("keys", keys);
+  }
+  std::vector<std::string> keys;
   void OnStateEnter(Animator&, const AnimatorStateInfo& s, int layer) override { Write("Enter", s, layer); }
   void OnStateUpdate(Animator&, const AnimatorStateInfo& s, int layer) override { Write("Update", s, layer); }
   void OnStateExit(Animator&, const AnimatorStateInfo& s, int layer) override { Write("Exit", s, layer); }
@@ -82,6 +88,19 @@ constexpr const char* kController = R"({
     ]} ]
 })";
 
+// Sets the attack trigger in its Update when asked; logs its Update and LateUpdate.
+class AttackControl : public Component {
+ public:
+  Animator* animator = nullptr;
+  bool attack = false;
+  void Update() override {
+    g_log.push_back("control.Update");
+    if (attack) animator->SetTrigger("Attack");
+    attack = false;
+  }
+  void LateUpdate() override { g_log.push_back("control.LateUpdate"); }
+};
+
 class AnimatorTest : public WorldTest {
  protected:
   void SetUp() override {
@@ -91,6 +110,7 @@ class AnimatorTest : public WorldTest {
     ClassRegistry::Register<StateRecorder, StateMachineBehaviour>("Test.Anim.StateRecorder");
     ClassRegistry::Register<EventReceiver, Component>("Test.Anim.EventReceiver");
     ClassRegistry::Register<MoveTaker, Component>("Test.Anim.MoveTaker");
+    ClassRegistry::Register<AttackControl, Component>("Test.Anim.AttackControl");
     for (const char* fn : {"Footstep", "Hit", "End"}) {
       ClassRegistry::RegisterMethod<EventReceiver>(
           fn, [name = std::string(fn)](EventReceiver& r, std::span<const MessageArg> args) {
@@ -257,6 +277,49 @@ TEST_F(AnimatorTest, BehavioursGetEnterUpdateExitInOrderWithRawTime) {
                        "idle.Update 1.000", "idle.Update 1.250", "idle.Update 1.500", "idle.Exit 1.500",
                        "atk.Enter 0.000", "atk.Update 0.250", "atk.Update 0.500", "atk.Update 0.750",
                        "atk.Update 1.000", "atk.Exit 1.000", "idle.Enter 0.000"}));
+}
+
+TEST_F(AnimatorTest, ParametersSetInUpdateTakeEffectInTheSameFrameBetweenUpdateAndLateUpdate) {
+  // The control is made after the animator, so an animator stepping in Update would see the
+  // trigger a frame late.
+  auto* control = world().CreateGameObject("Control")->AddComponent<AttackControl>();
+  control->animator = anim_;
+  world().Tick(0.25f);
+  g_log.clear();
+  control->attack = true;
+  world().Tick(0.25f);
+  EXPECT_TRUE(Current().IsName("Attack"));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"control.Update", "idle.Update 0.500", "idle.Exit 0.500",
+                                              "atk.Enter 0.000", "control.LateUpdate"}));
+}
+
+TEST_F(AnimatorTest, PhysicsModeStepsInTheFixedStepOnly) {
+  anim_->updateMode = AnimatorUpdateMode::AnimatePhysics;
+  world().Tick(0.1f);  // five fixed steps of 0.02
+  EXPECT_NEAR(Current().normalizedTime, 0.1f, 1e-5f);
+  world().Tick(0.01f);  // no fixed step is due
+  EXPECT_NEAR(Current().normalizedTime, 0.1f, 1e-5f);
+  anim_->SetEnabled(false);
+  world().Tick(0.1f);
+  EXPECT_FLOAT_EQ(Current().normalizedTime, 0.0f) << "a disabled animator is rebound and not stepped";
+}
+
+TEST_F(AnimatorTest, BehaviourFieldsAreReadThroughTheirFieldListAndBadKeysAreLogged) {
+  LogCapture log;
+  auto c = AnimatorController::Parse(R"({"layers": [{"name": "L", "states": [{"name": "A", "clip": {"length": 1},
+      "behaviours": [{"type": "Test.Anim.StateRecorder", "fields": {"label": "a", "keys": ["x", "y"], "lable": "b"}},
+                     {"type": "Test.Anim.StateRecorder", "fields": {"keys": 3}}]}]}]})");
+  ASSERT_TRUE(c);
+  anim_->SetRuntimeAnimatorController(c);
+  auto recorders = anim_->GetBehaviours<StateRecorder>();
+  ASSERT_EQ(recorders.size(), 2u);
+  EXPECT_EQ(recorders[0]->label, "a");
+  EXPECT_EQ(recorders[0]->keys, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(recorders[1]->label, "?");
+  EXPECT_TRUE(recorders[1]->keys.empty());
+  EXPECT_TRUE(log.Contains("lable"));
+  EXPECT_TRUE(log.Contains("on state \"A\""));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2);
 }
 
 TEST_F(AnimatorTest, RootMotionMovesTheObjectByTheCurveTotalInItsFacing) {

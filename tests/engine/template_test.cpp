@@ -151,6 +151,9 @@ void RegisterTestClasses() {
       else if (auto* o = std::get_if<Ref<Object>>(&a)) {
         auto* go = dynamic_cast<GameObject*>(o->get());
         line += " o" + (go ? go->name() : std::string("null"));
+      } else if (auto* r = std::get_if<RecordArg>(&a)) {
+        auto* st = r->As<Stats>();
+        line += " r" + (st ? std::to_string(st->level) : std::string("?"));
       }
     }
     s.calls.push_back(line);
@@ -345,6 +348,41 @@ TEST_F(TemplateTest, EventListsCanBeWalkedReboundAndSkipUnresolvedCallsWithOneLi
   EXPECT_EQ(log.Count(LogLevel::Warning), 2);  // one line per skipped call, not per raise
   EXPECT_TRUE(log.Contains("NoSuchMethod"));
   EXPECT_EQ(listened, 3);
+}
+
+TEST_F(TemplateTest, EventListsCarryRunTimeArgumentsToArgumentlessCallsAndCodeListeners) {
+  GameObject* root = Templates::Instantiate(Load("Templates/Tank"));
+  auto* m = root->GetComponent<Mover>();
+  auto* shakerL = root->transform()->Find("TurretL")->gameObject()->GetComponent<Shaker>();
+  auto* shakerR = root->transform()->Find("TurretR")->gameObject()->GetComponent<Shaker>();
+  m->onArrive.Add(shakerR, "Shake");  // no authored arguments
+  std::vector<std::string> heard;
+  m->onArrive.AddListener([&](std::span<const MessageArg> args) {
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(ArgAs<GameObject>(args[0]), root);
+    EXPECT_EQ(ArgAs<Stats>(args[0]), nullptr);
+    EXPECT_EQ(ArgAs<Stats>(args[1]), &m->stats);
+    EXPECT_EQ(ArgAs<GameObject>(args[1]), nullptr);
+    EXPECT_EQ(ArgAs<HitBox>(args[2]), nullptr);
+    heard.push_back("args");
+  });
+  int plain = 0;
+  m->onArrive.AddListener([&] { ++plain; });
+
+  m->onArrive.Invoke(root, &m->stats, 7, "go");
+  EXPECT_EQ(shakerL->calls, (std::vector<std::string>{"Shake f0.50 i2 sboom oBody"}));  // authored ones win
+  EXPECT_EQ(shakerR->calls, (std::vector<std::string>{"Shake oTank r3 i7 sgo"}));
+  EXPECT_EQ(heard.size(), 1u);
+  EXPECT_EQ(plain, 1);
+
+  // Without run-time arguments an argumentless call gets none; an argument listener sees none.
+  heard.clear();
+  EventList bare;
+  bare.Add(shakerR, "Shake");
+  bare.AddListener([&](std::span<const MessageArg> args) { heard.push_back(std::to_string(args.size())); });
+  bare.Invoke();
+  EXPECT_EQ(shakerR->calls.back(), "Shake");
+  EXPECT_EQ(heard, (std::vector<std::string>{"0"}));
 }
 
 TEST_F(TemplateTest, UnknownComponentsFieldsAndValuesAreReportedOnceWithTheAddress) {

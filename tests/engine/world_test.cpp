@@ -319,6 +319,29 @@ TEST_F(RegistryTest, ByNameCreationAndUnknownFallback) {
   EXPECT_EQ(ClassRegistry::InNamespace("Test.Reg").size(), 2u);
 }
 
+TEST_F(RegistryTest, AddComponentAsAddsOnlyRegisteredClassesOfTheAskedKind) {
+  struct Case {
+    const char* name;
+    bool added;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"Test.Reg.Missing", false},
+      {"Test.Other.PlainChild", false},  // registered, not a component
+      {"Test.Reg.Base", true},           // the class itself
+      {"Test.Reg.Derived", true},        // declared Base among its ancestors
+  };
+  for (const Case& c : cases) {
+    GameObject* go = world().CreateGameObject(c.name);
+    reg::Base* added = ClassRegistry::AddComponentAs<reg::Base>(*go, c.name);
+    EXPECT_EQ(added != nullptr, c.added) << c.name;
+    EXPECT_EQ(go->GetComponent<reg::Base>() != nullptr, c.added) << c.name << ": nothing added on a miss";
+  }
+  GameObject* go = world().CreateGameObject("y");
+  EXPECT_EQ(ClassRegistry::AddComponentAs<reg::Derived>(*go, "Test.Reg.Base"), nullptr) << "a base is no Derived";
+  EXPECT_EQ(go->GetComponent<reg::Base>(), nullptr);
+}
+
 TEST_F(RegistryTest, SendMessageReachesRegisteredMethodsAndIsSilentOtherwise) {
   GameObject* go = world().CreateGameObject("x");
   auto* d = go->AddComponent<reg::Derived>();

@@ -46,11 +46,6 @@ const bool g_registered = [] {
   return true;
 }();
 
-bool IsCharacterClass(const Engine::ClassInfo& info) {
-  const std::type_index base(typeid(CharacterBase));
-  return info.type == base || std::find(info.bases.begin(), info.bases.end(), base) != info.bases.end();
-}
-
 template <class List, class T>
 void EraseEntity(List& list, const T* entity) {
   std::erase_if(list, [entity](const auto& ref) { return !ref || ref.get() == entity; });
@@ -511,12 +506,8 @@ void GamePlaySystem::OnCharacterDataCreated(int, const std::shared_ptr<Data::Cha
 CharacterBase* GamePlaySystem::AddControl(CharacterSetup* characterRig, const std::string& className,
                                           std::string_view defaultName) {
   Engine::GameObject* go = characterRig->gameObject();
-  for (std::string_view name : {std::string_view(className), defaultName}) {
-    if (name.empty()) continue;
-    const Engine::ClassInfo* info = Engine::ClassRegistry::Find(name);
-    if (!info || !info->addTo || !IsCharacterClass(*info)) continue;
-    if (auto* c = dynamic_cast<CharacterBase*>(info->addTo(*go))) return c;
-  }
+  for (std::string_view name : {std::string_view(className), defaultName})
+    if (auto* c = Engine::ClassRegistry::AddComponentAs<CharacterBase>(*go, name)) return c;
   return go->AddComponent<CharacterBase>();
 }
 

@@ -1,8 +1,5 @@
 #include "combat/GamePlay/Scripts/Core/GamePlaySystemSetup.h"
 
-#include <algorithm>
-#include <typeindex>
-
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
@@ -15,11 +12,6 @@ std::vector<std::string> NamesOf(const std::vector<const Engine::ClassInfo*>& in
   names.reserve(infos.size());
   for (const Engine::ClassInfo* info : infos) names.push_back(info->fullName);
   return names;
-}
-
-bool IsGamePlaySystemClass(const Engine::ClassInfo& info) {
-  const std::type_index base(typeid(GamePlaySystem));
-  return info.type == base || std::find(info.bases.begin(), info.bases.end(), base) != info.bases.end();
 }
 }  // namespace
 
@@ -48,10 +40,8 @@ void GamePlaySystemSetup::Awake() {
 
 GamePlaySystem* GamePlaySystemSetup::AddGamePlaySystem() {
   if (!gamePlaySystemOverride.empty()) {
-    const Engine::ClassInfo* info = Engine::ClassRegistry::Find(gamePlaySystemOverride);
-    if (info && info->addTo && IsGamePlaySystemClass(*info)) {
-      if (auto* system = dynamic_cast<GamePlaySystem*>(info->addTo(*gameObject()))) return system;
-    }
+    if (auto* system = Engine::ClassRegistry::AddComponentAs<GamePlaySystem>(*gameObject(), gamePlaySystemOverride))
+      return system;
     RavikCommon::EditorDebug::LogWarning("GamePlaySystemSetup: \"" + gamePlaySystemOverride +
                                          "\" is not a battle system class; using GamePlaySystem");
   }

@@ -3,22 +3,17 @@
 #include <algorithm>
 
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
-#include "combat/GamePlay/Scripts/Utils/EngineEventInvoke.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 
 namespace Ravik::GamePlay {
-
-namespace {
-Engine::MessageArg ArgOf(CharacterBase* character) { return Engine::Ref<Engine::Object>(character); }
-}  // namespace
 
 void CharacterColliderTriggerEngineEvent::OnTriggerEnter(Engine::Collider* other) {
   if (!other) return;
   CharacterBase* character = other->gameObject()->GetComponent<CharacterBase>();
   if (!character || !EnumExtension::IsAvailable(affectMask, character->entityParty)) return;
   stayList.emplace_back(character);
-  if (stayList.size() == 1) InvokeWithArgument(OnTriggerEnterEvent, ArgOf(character));
+  if (stayList.size() == 1) OnTriggerEnterEvent.Invoke(character);
 }
 
 void CharacterColliderTriggerEngineEvent::OnTriggerExit(Engine::Collider* other) {
@@ -33,7 +28,7 @@ void CharacterColliderTriggerEngineEvent::OnTriggerExit(Engine::Collider* other)
   if (character) stayList.erase(it);
   // Characters destroyed without an exit of their own leave with this one.
   std::erase_if(stayList, [](const Engine::Ref<CharacterBase>& c) { return !c; });
-  if (character) InvokeWithArgument(OnTriggerExitEvent, ArgOf(character));
+  if (character) OnTriggerExitEvent.Invoke(character);
   if (hadEntries && stayList.empty()) OnAllCharacterExitEvent.Invoke();
 }
 

@@ -108,12 +108,17 @@ int CompoundColliderTrigger::EnterCount(const Engine::Collider* other) const {
 
 void CompoundColliderTrigger::FixedUpdate() {
   if (!fireOnTriggerStayEvent || !OnTriggerStayCallback || colliderEnterCountDict.empty()) return;
-  // Over a snapshot: the callback may change the counts.
-  std::vector<Engine::Ref<Engine::Collider>> inside;
-  inside.reserve(colliderEnterCountDict.size());
+  // Over a snapshot, since the callback may change the counts. The snapshot's storage is kept
+  // between steps; it is held locally while the callbacks run, which may destroy this component.
+  std::vector<Engine::Ref<Engine::Collider>> inside = std::move(staySnapshot_);
+  inside.clear();
   for (const Entry& e : colliderEnterCountDict) inside.push_back(e.alive);
-  for (const auto& c : inside)
-    if (c) OnTriggerStayCallback(c.get());
+  const Engine::Ref<CompoundColliderTrigger> self(this);
+  for (const auto& c : inside) {
+    if (!self) return;
+    if (c && OnTriggerStayCallback) OnTriggerStayCallback(c.get());
+  }
+  if (self) staySnapshot_ = std::move(inside);
 }
 
 }  // namespace Ravik::GamePlay::CompoundCollider

@@ -81,6 +81,7 @@ class CompoundColliderTrigger : public Engine::Component {
   std::vector<Entry> colliderEnterCountDict;
   Engine::Ref<Engine::Collider> _lastActiveCollider;
   std::vector<Engine::Collider*> _colList;
+  std::vector<Engine::Ref<Engine::Collider>> staySnapshot_;  // reused by FixedUpdate
 
   void SetChildrenEnabled(bool enabled);
   void ForgetDestroyed();
