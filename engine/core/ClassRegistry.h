@@ -31,6 +31,9 @@ struct ClassInfo {
   // The class's authored field list (components only): templates, the field serialiser and
   // debug printing walk it.
   void (*visitFields)(Component& component, FieldSink& sink) = nullptr;
+  // The same for other classes with a field list; `object` is the instance's most-derived
+  // address (dynamic_cast<void*>).
+  void (*visitObjectFields)(void* object, FieldSink& sink) = nullptr;
 };
 
 // Explicit registry of the classes that may be made by name. Names that arrive in data reach
@@ -88,6 +91,8 @@ ClassInfo& ClassRegistry::Register(std::string fullName) {
   }
   if constexpr (std::is_base_of_v<Component, T>) {
     info.visitFields = [](Component& c, FieldSink& sink) { VisitFieldsErased(static_cast<T&>(c), sink); };
+  } else if constexpr (FieldDetail::HasVisitFields<T>) {
+    info.visitObjectFields = [](void* o, FieldSink& sink) { VisitFieldsErased(*static_cast<T*>(o), sink); };
   }
   return info;
 }
