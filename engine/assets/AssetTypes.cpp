@@ -5,6 +5,7 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/assets/AssetOperation.h"
+#include "engine/bt/Tree.h"
 #include "engine/core/World.h"
 #include "engine/render/Texture.h"
 #include "engine/templates/Templates.h"
@@ -154,6 +155,16 @@ std::shared_ptr<Asset> ParseFile(AssetType type, const std::string& address, con
       }
       auto a = std::make_shared<AnimatorControllerAsset>();
       a->controller = std::move(controller);
+      asset = a;
+      break;
+    }
+    case AssetType::BehaviorTree: {
+      JSONNode root;
+      if (!ParseJson(text, root, address, error)) return nullptr;
+      auto tree = Bt::TreeDefinition::FromJson(root, address, &error);
+      if (!tree) return nullptr;
+      auto a = std::make_shared<BehaviorTreeAsset>();
+      a->tree = std::move(tree);
       asset = a;
       break;
     }

@@ -15,9 +15,12 @@ class ObjectTemplate;
 class Scene;
 class Texture2D;
 class Transform;
+namespace Bt {
+class TreeDefinition;
+}
 
 // Kinds of content files, as the catalogue names them ("type").
-enum class AssetType { Unknown, Template, Scene, Table, Text, Json, Texture, Audio, Bytes, AnimatorController };
+enum class AssetType { Unknown, Template, Scene, Table, Text, Json, Texture, Audio, Bytes, AnimatorController, BehaviorTree };
 
 std::string_view AssetTypeName(AssetType type);
 AssetType AssetTypeFromName(std::string_view name);  // Unknown for a name it does not know
@@ -100,6 +103,14 @@ class AnimatorControllerAsset : public Asset {
  public:
   std::shared_ptr<const AnimatorController> controller;
   std::shared_ptr<Asset> Clone() const override { return std::make_shared<AnimatorControllerAsset>(*this); }
+};
+
+// A behaviour tree ("behaviorTree"). Copies share the definition; every BehaviorTree component
+// builds its own tasks from it.
+class BehaviorTreeAsset : public Asset {
+ public:
+  std::shared_ptr<const Bt::TreeDefinition> tree;
+  std::shared_ptr<Asset> Clone() const override { return std::make_shared<BehaviorTreeAsset>(*this); }
 };
 
 // The result of a scene load: the loaded scene of the current world while it stays loaded.

@@ -14,6 +14,7 @@ constexpr std::pair<AssetType, std::string_view> kTypeNames[] = {
     {AssetType::Template, "template"}, {AssetType::Scene, "scene"},     {AssetType::Table, "table"},
     {AssetType::Text, "text"},         {AssetType::Json, "json"},       {AssetType::Texture, "texture"},
     {AssetType::Audio, "audio"},       {AssetType::Bytes, "bytes"},     {AssetType::AnimatorController, "animatorController"},
+    {AssetType::BehaviorTree, "behaviorTree"},
 };
 
 AssetType GuessType(std::string_view file) {

@@ -5,6 +5,7 @@
 #include "combat/GamePlay/Scripts/Core/BattleCoreClasses.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectPoolClasses.h"
 #include "engine/anim/Animator.h"
+#include "engine/bt/BehaviorTree.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderClasses.h"
@@ -17,6 +18,7 @@ void RegisterAllClasses() {
   Engine::RegisterRenderClasses();
   Engine::RegisterNavClasses();
   Engine::RegisterAnimClasses();
+  Engine::RegisterBehaviorTreeClasses();
   Engine::RegisterTemplateClasses();
   RavikCommon::RegisterCommonClasses();
   Game::RegisterDatabaseClasses();
