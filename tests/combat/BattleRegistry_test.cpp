@@ -64,6 +64,9 @@ TEST_F(RegistryTest, CharacterReportsReachEveryOtherCharacterAndEnemiesLeaveAsCo
   EXPECT_EQ(enemy->gameObject()->name(), "Character 3");
   TracingCharacter* a = Player(s, 1);
   TracingCharacter* b = Player(s, 2);
+  // Each set-up told the characters made before it.
+  EXPECT_EQ(std::make_tuple(a->born, b->born, enemy->born), std::make_tuple(2, 1, 0));
+  a->born = b->born = 0;
 
   s->BornReport(enemy);
   s->OffStageReport(a);
