@@ -9,6 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderClasses.h"
 #include "engine/templates/Templates.h"
+#include "engine/ui/Canvas.h"
 
 namespace Game {
 
@@ -18,6 +19,7 @@ void RegisterAllClasses() {
   Engine::RegisterNavClasses();
   Engine::RegisterAnimClasses();
   Engine::RegisterTemplateClasses();
+  Engine::RegisterUIClasses();
   RavikCommon::RegisterCommonClasses();
   Game::RegisterDatabaseClasses();
   Ravik::GamePlay::RegisterBattleCoreClasses();
