@@ -52,7 +52,7 @@ void CharacterAnimationControl::Setup(CharacterBase* characterBase) {
 }
 
 std::int32_t CharacterAnimationControl::GetKeyToHash(std::string_view key) {
-  auto it = cache_.find(std::string(key));
+  auto it = cache_.find(key);
   if (it != cache_.end()) return it->second;
   const std::int32_t hash = Engine::Animator::StringToHash(key);
   cache_.emplace(std::string(key), hash);

@@ -54,13 +54,18 @@ class CharacterAnimationControl : public Engine::Component {
     v("animator", animator);
   }
 
-  const std::unordered_map<std::string, std::int32_t>& runtimeKeyToHashCache() const { return cache_; }
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  using HashCache = std::unordered_map<std::string, std::int32_t, KeyHash, std::equal_to<>>;
+  const HashCache& runtimeKeyToHashCache() const { return cache_; }
 
  protected:
   bool ReceivesUpdates() const override { return false; }
 
  private:
-  std::unordered_map<std::string, std::int32_t> cache_;
+  HashCache cache_;  // looked up by view: a read makes no string
 };
 
 }  // namespace Ravik::GamePlay
