@@ -128,4 +128,17 @@ TEST_F(RegistryTest, PlayerDeathSwitchesAfterOneAndAHalfSecondsOfGameTimeAndTheL
   EXPECT_EQ(s->playerDict.size(), 3u) << "players stay registered";
 }
 
+TEST_F(RegistryTest, DeadIsTheRuntimeStateNotTheHitPoints) {
+  GamePlaySystem* s = Battle({1001, 1002});
+  ASSERT_TRUE(s);
+  TracingCharacter* second = Player(s, 2);
+  second->characterData->currentHP = 0;  // no death was resolved
+  s->ChangePlayerCharacter(2);
+  EXPECT_EQ(s->character.get(), second);
+  second->runtimeState->isDied = true;
+  s->ChangePlayerCharacter(1);
+  s->ChangePlayerCharacter(2);
+  EXPECT_EQ(s->character.get(), Player(s, 1)) << "a dead member is refused";
+}
+
 }  // namespace

@@ -159,6 +159,22 @@ TEST_F(CharacterTest, PerFrameSteps) {
          EXPECT_EQ(c->corpses, 1) << "a disabled character is not stepped";
          EXPECT_GE(c->dieTimeCount, 3.0f);
        }},
+      {"a dead Husk is collected after its record's 3 s and its body removed a second later",
+       [this] {
+         GamePlaySystem* s = Battle({1001});
+         CharacterBase* husk = s->CreateEnemy(1011, false);
+         const Engine::Ref<CharacterBase> ref(husk);
+         husk->runtimeState->isDied = true;
+         s->DieReport(husk, nullptr);
+         EXPECT_EQ(s->corpseList.size(), 1u);
+         Frames(179);
+         EXPECT_TRUE(husk->enabled());
+         Frames(2);
+         EXPECT_FALSE(husk->enabled());
+         Frames(62);
+         EXPECT_FALSE(ref) << "removed after the rig's corpse handle delay";
+         EXPECT_TRUE(s->corpseList.empty());
+       }},
       {"corpse time 0: never collected",
        [this] {
          CountingCharacter* c = Bare(0);
