@@ -20,12 +20,6 @@ using TriggerType = Ravik::InputSystem::TriggerType;
 
 namespace {
 
-CharacterBase* Enemy(GamePlaySystem* s, int id) {
-  for (const auto& [iid, c] : s->enemyDict)
-    if (c && c->characterData->id == id) return c.get();
-  return nullptr;
-}
-
 TEST_F(CharacterTest, KaedeAndAHuskFromTheSampleContentAreSetUpInOrder) {
   GamePlaySystem* s = Battle({1001});
   ASSERT_TRUE(s);

@@ -51,12 +51,12 @@ TEST_F(CharacterRigTest, SkillRegistry) {
   Engine::LogCapture log;
   // 11001 twice (both set up, the first registered), an inactive one, a row-less one, two Tap autos.
   CountingCharacter* c = WithSkills({{11001, TriggerType::Tap, true, true, false, "Attack"},
-                                     {11001, TriggerType::Tap},
-                                     {11002, TriggerType::Tap, true, false},
-                                     {99999, TriggerType::Tap},
-                                     {12001, TriggerType::Tap},
+                                     {11001, TriggerType::Tap, true, true, false, ""},
+                                     {11002, TriggerType::Tap, true, false, false, ""},
+                                     {99999, TriggerType::Tap, true, true, false, ""},
+                                     {12001, TriggerType::Tap, true, true, false, ""},
                                      {11003, TriggerType::Hold, false, true, false, "Ultimate"},
-                                     {21001, TriggerType::Down, true, true, true}});
+                                     {21001, TriggerType::Down, true, true, true, ""}});
   EXPECT_EQ(c->skillControlOrder, (std::vector<int>{11001, 12001, 11003, 21001}));
   EXPECT_TRUE(log.Contains("Skill 11001 is duplicated!"));
   Engine::Transform* root = c->SkillLoadingRoot();
