@@ -64,6 +64,9 @@ TEST_F(RegistryTest, CharacterReportsReachEveryOtherCharacterAndEnemiesLeaveAsCo
   EXPECT_EQ(enemy->gameObject()->name(), "Character 3");
   TracingCharacter* a = Player(s, 1);
   TracingCharacter* b = Player(s, 2);
+  // Each set-up told the characters made before it.
+  EXPECT_EQ(std::make_tuple(a->born, b->born, enemy->born), std::make_tuple(2, 1, 0));
+  a->born = b->born = 0;
 
   s->BornReport(enemy);
   s->OffStageReport(a);
@@ -123,6 +126,19 @@ TEST_F(RegistryTest, PlayerDeathSwitchesAfterOneAndAHalfSecondsOfGameTimeAndTheL
   EXPECT_EQ(defeats, 1) << "no living member: defeat at once";
   EXPECT_FALSE(s->isAutoChangeCharacterPending);
   EXPECT_EQ(s->playerDict.size(), 3u) << "players stay registered";
+}
+
+TEST_F(RegistryTest, DeadIsTheRuntimeStateNotTheHitPoints) {
+  GamePlaySystem* s = Battle({1001, 1002});
+  ASSERT_TRUE(s);
+  TracingCharacter* second = Player(s, 2);
+  second->characterData->currentHP = 0;  // no death was resolved
+  s->ChangePlayerCharacter(2);
+  EXPECT_EQ(s->character.get(), second);
+  second->runtimeState->isDied = true;
+  s->ChangePlayerCharacter(1);
+  s->ChangePlayerCharacter(2);
+  EXPECT_EQ(s->character.get(), Player(s, 1)) << "a dead member is refused";
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ class TracingCharacter : public CharacterBase {
   void OnPlayerOnStage() override { Trace().push_back("onStage:" + std::to_string(instanceID)); }
   void Kill() {
     characterData->currentHP = 0;
+    runtimeState->isDied = true;
     gpSystem->DieReport(this, nullptr);
   }
 };

@@ -10,6 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderClasses.h"
 #include "engine/templates/Templates.h"
+#include "engine/ui/Canvas.h"
 
 namespace Game {
 
@@ -20,6 +21,7 @@ void RegisterAllClasses() {
   Engine::RegisterAnimClasses();
   Engine::RegisterBehaviorTreeClasses();
   Engine::RegisterTemplateClasses();
+  Engine::RegisterUIClasses();
   RavikCommon::RegisterCommonClasses();
   Game::RegisterDatabaseClasses();
   Ravik::GamePlay::RegisterBattleCoreClasses();

@@ -11,6 +11,7 @@
 #include "Programme/Data/TeamSkillTreeData.h"
 #include "Programme/Data/UserData.h"
 #include "Programme/Database/RuntimeDB_Project.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/BuffTableTextSource.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 
 namespace Game {
@@ -100,6 +101,10 @@ void RuntimeAccountSource::AddStackingPopUp(int viewId, std::vector<Data::ItemDa
   GameController::AddStackingPopUp(viewId, std::move(param), waitAFrame);
 }
 
-void InstallRuntimeAccountSource() { Data::AccountSource::Set(std::make_shared<RuntimeAccountSource>()); }
+void InstallRuntimeAccountSource() {
+  Data::AccountSource::Set(std::make_shared<RuntimeAccountSource>());
+  // Buff descriptions read the registry's buff table.
+  Ravik::GamePlay::BuffSystem::InstallBuffTextSource();
+}
 
 }  // namespace Game

@@ -1,8 +1,21 @@
 #include "combat/GamePlay/Scripts/Core/BattleCoreClasses.h"
 
 #include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEventBase.h"
+#include "combat/GamePlay/Scripts/Character/Animation/AimLookAtPointBase.h"
+#include "combat/GamePlay/Scripts/Character/Animation/AnimationEventReceiver.h"
+#include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationCallback.h"
+#include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationControl.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
+#include "combat/GamePlay/Scripts/Character/CharacterMapping.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
+#include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
+#include "combat/GamePlay/Scripts/Character/HitBox/HitBox.h"
+#include "combat/GamePlay/Scripts/Character/Interrupt/InterruptControlBase.h"
+#include "combat/GamePlay/Scripts/Character/Skill/BaseSkill.h"
+#include "combat/GamePlay/Scripts/Character/Skill/ProjectileBase.h"
+#include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
 #include "combat/GamePlay/Scripts/Core/BattleSystem.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayOption.h"
@@ -13,6 +26,7 @@
 #include "combat/GamePlay/Scripts/Utils/CharacterTrail.h"
 #include "combat/GamePlay/Scripts/Utils/CompoundCollider/CompoundColliderTrigger.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/ui/Canvas.h"
 
 namespace Ravik::GamePlay {
 
@@ -31,6 +45,30 @@ void RegisterBattleCoreClasses() {
   ClassRegistry::Register<BattleField, Component>("Ravik.GamePlay.BattleField");
   ClassRegistry::Register<CharacterBase, EntityBase, Component>("Ravik.GamePlay.CharacterBase");
   ClassRegistry::Register<CharacterSetup, Component>("Ravik.GamePlay.CharacterSetup");
+  ClassRegistry::Register<CharacterControl, CharacterBase, EntityBase, Component>("Ravik.GamePlay.CharacterControl");
+  ClassRegistry::Register<NPCControl, CharacterBase, EntityBase, Component>("Ravik.GamePlay.NPCControl");
+  ClassRegistry::Register<CharacterSetupExBase, Component>("Ravik.GamePlay.CharacterSetupExBase");
+  ClassRegistry::Register<CharacterMappingBase, Component>("Ravik.GamePlay.CharacterMappingBase");
+  ClassRegistry::Register<GeneralCharacterMapping, CharacterMappingBase, Component>(
+      "Ravik.GamePlay.GeneralCharacterMapping");
+  ClassRegistry::Register<CharacterAnimationControl, Component>("Ravik.GamePlay.CharacterAnimationControl");
+  ClassRegistry::Register<CharacterAnimationCallback, Component>("Ravik.GamePlay.CharacterAnimationCallback");
+  ClassRegistry::Register<SkillAnimationEventListener, Component>("Ravik.GamePlay.SkillAnimationEventListener");
+  ClassRegistry::Register<AnimationEventReceiver, Component>("Ravik.GamePlay.AnimationEventReceiver");
+  ClassRegistry::Register<RootMotionTransferBase, Component>("Ravik.GamePlay.RootMotionTransferBase");
+  ClassRegistry::Register<RootMotionTransfer_Character, RootMotionTransferBase, Component>(
+      "Ravik.GamePlay.RootMotionTransfer_Character");
+  ClassRegistry::Register<AimLookAtPointBase, Component>("Ravik.GamePlay.AimLookAtPointBase");
+  ClassRegistry::Register<HitBox, Component>("Ravik.GamePlay.HitBox");
+  ClassRegistry::Register<HurtBox, Component>("Ravik.GamePlay.HurtBox");
+  ClassRegistry::Register<SkillControlBase, Component>("Ravik.GamePlay.SkillControlBase");
+  ClassRegistry::Register<SkillControl, SkillControlBase, Component>("Ravik.GamePlay.SkillControl");
+  ClassRegistry::Register<BaseSkill, Component>("Ravik.GamePlay.BaseSkill");
+  ClassRegistry::Register<ProjectileBase, Component>("Ravik.GamePlay.ProjectileBase");
+  ClassRegistry::Register<ActionEventBase, Component>("Ravik.GamePlay.ActionEventBase");
+  ClassRegistry::Register<BuffSystem::BuffControlBase, Component>("Ravik.GamePlay.BuffSystem.BuffControlBase");
+  Character::Interrupt::RegisterInterruptClasses();
+  Engine::RegisterUIClasses();
   ClassRegistry::Register<CharacterTrail, Component>("Ravik.GamePlay.CharacterTrail");
   ClassRegistry::Register<CharacterColliderTriggerEngineEvent, Component>(
       "Ravik.GamePlay.CharacterColliderTriggerEngineEvent");

@@ -21,6 +21,7 @@ class WaveData;
 }  // namespace Data
 
 namespace Engine {
+class Camera;
 class Scene;
 }
 
@@ -124,6 +125,8 @@ class GamePlaySystem : public Engine::Component {
   static GamePlaySystem* GetInstance() { return instance.get(); }
   static bool ShouldUpdate();
   static void SetShouldUpdate(bool value);
+  // This system's own update switch.
+  bool IsUpdating() const { return shouldUpdate_; }
 
   BattleField* battleField() const;
   void SetBattleField(BattleField* value);
@@ -139,6 +142,9 @@ class GamePlaySystem : public Engine::Component {
   GamePlayEventHandlerBase* eventHandler() const;
   Engine::Component* cameraVolume() const;
   Engine::Transform* spaceRoot() const;
+  // The camera world-space battle canvases face: the camera system's base camera. None until
+  // the battle has a camera system.
+  Engine::Camera* GamePlayUICam() const { return nullptr; }
 
   // ---- per-frame event
   Engine::Event<>::Token AddUpdateEvent(std::function<void()> action);

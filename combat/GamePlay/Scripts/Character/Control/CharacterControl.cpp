@@ -1,0 +1,70 @@
+#include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
+
+#include "GeneralModule/Scripts/CoroutineReceiver.h"
+#include "combat/GamePlay/Data/CharacterDataBase.h"
+#include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
+#include "combat/GamePlay/Scripts/Character/HitBox/HitBox.h"
+#include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavMeshAgent.h"
+
+namespace Ravik::GamePlay {
+
+namespace {
+void SetupBoxes(CharacterBase* c) {
+  if (!c->rig) return;
+  for (const auto& hb : c->rig->hitBoxList)
+    if (hb) hb->Setup(c);
+  for (const auto& hb : c->rig->hurtBoxList)
+    if (hb) hb->Setup(c);
+}
+}  // namespace
+
+void CharacterControl::Setup(int id, std::shared_ptr<Data::CharacterDataBase> data, CharacterSetup* characterRig,
+                             GamePlaySystem* system) {
+  CharacterBase::Setup(id, std::move(data), characterRig, system);
+  if (!stateMachine) stateMachine = std::make_unique<StateMachine>(this);
+}
+
+void CharacterControl::SetupHitHurtBox() { SetupBoxes(this); }
+
+void CharacterControl::OnPlayerOffStage() {
+  isOffStagePending = true;
+  runtimeState->isOffStage = true;
+  DisableAllHurtBox(-1);
+  if (Engine::NavMeshAgent* agent = NavMeshAgent()) agent->obstacleAvoidanceType = Engine::ObstacleAvoidanceType::NoObstacleAvoidance;
+  RemoveInterrupt("BlowOff");
+  if (rig) rig->OnOffStageCallback.Invoke();
+}
+
+void CharacterControl::OnPlayerOnStage() {
+  isOffStagePending = false;
+  runtimeState->isOffStage = false;
+  EnableAllHurtBox();
+  if (Engine::NavMeshAgent* agent = NavMeshAgent(); agent && rig) agent->obstacleAvoidanceType = rig->originObstacleAvoidanceType;
+  if (rig) rig->OnOnStageCallback.Invoke();
+}
+
+void NPCControl::Setup(int id, std::shared_ptr<Data::CharacterDataBase> data, CharacterSetup* characterRig,
+                       GamePlaySystem* system) {
+  CharacterBase::Setup(id, std::move(data), characterRig, system);
+  if (Engine::NavMeshAgent* agent = NavMeshAgent(); agent && characterData)
+    agent->speed = characterData->moveSpeedPerSecond;
+}
+
+void NPCControl::SetupHitHurtBox() { SetupBoxes(this); }
+
+void NPCControl::OnCorpseCollect() {
+  CharacterBase::OnCorpseCollect();
+  const float delay = rig ? rig->corpseHandleDelayTime : 0.0f;
+  RavikCommon::CoroutineReceiver::Register(
+      [self = Engine::Ref<NPCControl>(this)] {
+        if (!self) return;
+        if (GamePlaySystem* system = self->gpSystem.get()) system->CorpseCollectReport(self.get());
+        Engine::Destroy(self->gameObject());
+      },
+      delay, false);
+}
+
+}  // namespace Ravik::GamePlay

@@ -1,0 +1,55 @@
+#pragma once
+#include <memory>
+
+#include "combat/GamePlay/Scripts/Character/CharacterBase.h"
+#include "combat/GamePlay/Scripts/Entity/ITargetable.h"
+#include "engine/core/Component.h"
+
+namespace Ravik::GamePlay {
+
+// The player's character control: hit and hurt boxes set up for it, on- and off-stage moves.
+// Input and the player states are added by the control's own issue.
+class CharacterControl : public CharacterBase, public ITargetable {
+ public:
+  Engine::Ref<Engine::Component> mainCam;
+  bool isOffStagePending = false;
+  std::unique_ptr<StateMachine> stateMachine;
+
+  void Setup(int instanceID, std::shared_ptr<Data::CharacterDataBase> characterData, CharacterSetup* rig,
+             GamePlaySystem* system) override;
+  void SetupHitHurtBox() override;
+
+  bool IsOffStagePending() const override { return isOffStagePending; }
+  // Off stage: pending, hurt boxes off, no avoidance, no blow-off.
+  void OnPlayerOffStage() override;
+  // On stage: flags cleared, hurt boxes on, the rig's avoidance back.
+  void OnPlayerOnStage() override;
+
+  int TargetPriority() const override { return targetPriority_; }
+  void SetTargetPriority(int value) override { targetPriority_ = value; }
+  void OnTargeted_On(EntityParty) override {}
+  void OnTargeted_Off() override {}
+
+ private:
+  int targetPriority_ = 0;
+};
+
+// The enemy control: its agent walks at the record's speed; the body is removed a while after
+// the corpse is collected. The behaviour tree is added by the AI's issue.
+class NPCControl : public CharacterBase, public ITargetable {
+ public:
+  void Setup(int instanceID, std::shared_ptr<Data::CharacterDataBase> characterData, CharacterSetup* rig,
+             GamePlaySystem* system) override;
+  void SetupHitHurtBox() override;
+  void OnCorpseCollect() override;
+
+  int TargetPriority() const override { return targetPriority_; }
+  void SetTargetPriority(int value) override { targetPriority_ = value; }
+  void OnTargeted_On(EntityParty) override {}
+  void OnTargeted_Off() override {}
+
+ private:
+  int targetPriority_ = 0;
+};
+
+}  // namespace Ravik::GamePlay

@@ -1,0 +1,32 @@
+#include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
+
+#include "combat/GamePlay/Scripts/Character/CharacterBase.h"
+#include "combat/GamePlay/Scripts/Character/RuntimeDataCalculator.h"
+#include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
+#include "engine/core/Time.h"
+
+namespace Ravik::GamePlay {
+
+void SkillControlBase::Setup(CharacterBase* owner, GamePlaySystem* system) {
+  character = owner;
+  gpSystem = system;
+}
+
+void SkillControl::Tap() { StartSkill(); }
+
+void SkillControl::DirectPlaySkill() { StartSkill(); }
+
+void SkillControl::StartSkill() {
+  skillOn = true;
+  if (character) character->lastSkillID = skillID;
+  if (ignoreCD) return;
+  float scaler = 1;
+  maxAttackCD = RuntimeDataCalculator::GetModifiedSkillCD(this, scaler);
+  attackCD = maxAttackCD;
+}
+
+void SkillControl::UpdateAttackCD() {
+  if (attackCD > 0) attackCD -= Engine::Time::deltaTime();
+}
+
+}  // namespace Ravik::GamePlay
