@@ -1,12 +1,15 @@
-// Building the design-table registry: from the sample content and from the sample tables
-// repeated to 1,000 rows each. "Cold" loads and decodes the table files as at start-up; "Warm"
-// is the cost of every battle entry, a fresh registry over the assets the profile still holds.
+// Building the design-table registry: from the sample content, from ten times the sample content
+// (every table's sample rows repeated ten times) and from the sample tables repeated to 1,000 rows
+// each. "Cold" loads and decodes the table files as at start-up; "Warm" is the cost of every
+// battle entry, a fresh registry over the assets the profile still holds.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "Programme/Database/RuntimeDB_Project.h"
@@ -51,8 +54,8 @@ const fs::path& SampleRoot() {
   return root;
 }
 
-// A content folder whose tables hold the sample rows repeated to `count` rows, each with its
-// own id (and key, for the buff table).
+// A content folder whose tables hold the sample rows repeated, each with its own id (and key,
+// for the buff table): `times` times the sample rows of each table, or `rows` rows when given.
 struct TempFolder {
   fs::path path;
   ~TempFolder() {
@@ -61,26 +64,29 @@ struct TempFolder {
   }
 };
 
-const fs::path& RepeatedRoot(int count) {
-  static const TempFolder root{[count] {
-    fs::path dir = fs::temp_directory_path() / ("korvane-registry-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir / "tables");
-    fs::copy_file(SampleRoot() / "tables" / "catalog.tables.json", dir / "catalog.json",
-                  fs::copy_options::overwrite_existing);
-    for (const char* table : kTables) {
-      Engine::JSONNode sample = Engine::JSONNode::Parse(ReadFile(SampleRoot() / "tables" / (std::string(table) + ".json")));
-      Engine::JSONNode rows = Engine::JSONNode::Array();
-      for (int i = 0; i < count; ++i) {
-        Engine::JSONNode row = sample[i % sample.Count()].Clone();
-        row["id"] = 100000 + i;
-        if (std::string(table) == "BuffDataDB") row["key"] = row["key"].Value() + "_" + std::to_string(i);
-        rows.Add(row);
-      }
-      std::ofstream(dir / "tables" / (std::string(table) + ".json")) << rows.ToString();
+const fs::path& RepeatedRoot(int times, int rows = 0) {
+  static std::map<std::pair<int, int>, TempFolder> made;
+  TempFolder& folder = made[{times, rows}];
+  if (!folder.path.empty()) return folder.path;
+  fs::path dir = fs::temp_directory_path() / ("korvane-registry-bench-" + std::to_string(::getpid()) + "-" +
+                                              std::to_string(times) + "x" + std::to_string(rows));
+  fs::create_directories(dir / "tables");
+  fs::copy_file(SampleRoot() / "tables" / "catalog.tables.json", dir / "catalog.json",
+                fs::copy_options::overwrite_existing);
+  for (const char* table : kTables) {
+    Engine::JSONNode sample = Engine::JSONNode::Parse(ReadFile(SampleRoot() / "tables" / (std::string(table) + ".json")));
+    const int count = sample.Count() == 0 ? 0 : rows > 0 ? rows : times * sample.Count();
+    Engine::JSONNode out = Engine::JSONNode::Array();
+    for (int i = 0; i < count; ++i) {
+      Engine::JSONNode row = sample[i % sample.Count()].Clone();
+      row["id"] = 100000 + i;
+      if (std::string(table) == "BuffDataDB") row["key"] = row["key"].Value() + "_" + std::to_string(i);
+      out.Add(row);
     }
-    return dir;
-  }()};
-  return root.path;
+    std::ofstream(dir / "tables" / (std::string(table) + ".json")) << out.ToString();
+  }
+  folder.path = dir;
+  return folder.path;
 }
 
 void UseRoot(const fs::path& root) {
@@ -106,8 +112,26 @@ void BM_Registry_Sample_Warm(benchmark::State& state) {
 }
 BENCHMARK(BM_Registry_Sample_Warm)->Unit(benchmark::kMicrosecond);
 
+void BM_Registry_10xSample_Cold(benchmark::State& state) {
+  const fs::path root = RepeatedRoot(10);
+  for (auto _ : state) {
+    UseRoot(root);
+    benchmark::DoNotOptimize(BuildRegistry());
+  }
+  Engine::Singletons::ResetAll();
+}
+BENCHMARK(BM_Registry_10xSample_Cold)->Unit(benchmark::kMicrosecond);
+
+void BM_Registry_10xSample_Warm(benchmark::State& state) {
+  UseRoot(RepeatedRoot(10));
+  BuildRegistry();
+  for (auto _ : state) benchmark::DoNotOptimize(BuildRegistry());
+  Engine::Singletons::ResetAll();
+}
+BENCHMARK(BM_Registry_10xSample_Warm)->Unit(benchmark::kMicrosecond);
+
 void BM_Registry_1000Rows_Cold(benchmark::State& state) {
-  const fs::path root = RepeatedRoot(1000);
+  const fs::path root = RepeatedRoot(1, 1000);
   for (auto _ : state) {
     UseRoot(root);
     benchmark::DoNotOptimize(BuildRegistry());
@@ -117,7 +141,7 @@ void BM_Registry_1000Rows_Cold(benchmark::State& state) {
 BENCHMARK(BM_Registry_1000Rows_Cold)->Unit(benchmark::kMillisecond);
 
 void BM_Registry_1000Rows_Warm(benchmark::State& state) {
-  UseRoot(RepeatedRoot(1000));
+  UseRoot(RepeatedRoot(1, 1000));
   BuildRegistry();
   for (auto _ : state) benchmark::DoNotOptimize(BuildRegistry());
   Engine::Singletons::ResetAll();

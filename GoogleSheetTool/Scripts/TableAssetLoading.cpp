@@ -33,7 +33,10 @@ State& S() {
 std::shared_ptr<const Engine::TableAsset> LoadTableRows(std::string_view address, std::string* error) {
   // The resource controller's profile holds the asset; a failed load is silent and not remembered.
   auto rows = RavikCommon::ResourcesController::LoadAsset_Addressable<Engine::TableAsset>(address, kTableProfileName);
-  if (!rows && error) *error = "\"" + std::string(address) + "\" could not be loaded as a table";
+  if (!rows && error) {
+    *error = Engine::Assets::LoadFailure(address);  // names the file and the fault
+    if (error->empty()) *error = "\"" + std::string(address) + "\" could not be loaded as a table";
+  }
   return rows;
 }
 

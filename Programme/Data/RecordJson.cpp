@@ -23,7 +23,7 @@ bool AsRecordObject(const JSONNode& value, std::string_view where, JSONNode& out
 
 bool ParseText(std::string_view jsonStr, std::string_view what, JSONNode& out) {
   if (JSONNode::TryParse(jsonStr, out)) return true;
-  RavikCommon::EditorDebug::LogWarning(std::string(what) + ": malformed JSON: " + out.Error());
+  RavikCommon::EditorDebug::LogWarning(out.ParseFailure(what));
   return false;
 }
 

@@ -15,7 +15,8 @@ Engine::JSONNode AsRecord(const Engine::JSONNode& value);
 // AsRecord of the value when that is an object; false (with a warning naming `where`) otherwise.
 bool AsRecordObject(const Engine::JSONNode& value, std::string_view where, Engine::JSONNode& out);
 
-// Parses a record's text; false (with a warning naming `what`) for malformed text.
+// Parses a record's text; false for malformed text, with a warning naming `what` and the byte
+// offset of the fault, never the text (records carry tokens).
 bool ParseText(std::string_view jsonStr, std::string_view what, Engine::JSONNode& out);
 
 Engine::JSONNode WriteStrings(const std::vector<std::string>& list);

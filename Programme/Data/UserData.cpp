@@ -239,7 +239,6 @@ std::string UserData::ToJson(const UserData* userData) {
   if (!userData) return json.ToString();
   json["id"] = userData->id;
   json["name"] = userData->name;
-  json["deviceToken"] = userData->deviceToken;
   json["email"] = userData->email;
   json["rank"] = userData->rank;
   json["rankEXP"] = userData->rankEXP;

@@ -24,8 +24,9 @@ using UserDataPtr = std::shared_ptr<UserData>;
 // the device (LocalUserData); after sign-in it is the server's "user" object (FromJson) with
 // the login token of that sign-in.
 //
-// The guest token, the auth id and the login token are credentials: they live in the device
-// store and in memory only, and no log line or debug text (ToJson) ever carries them.
+// The device token, the guest token, the auth id and the login token are credentials: they
+// live in the device store and in memory only, and no log line or debug text (ToJson) ever
+// carries them.
 class UserData {
  public:
   enum class LoginType { NONE = 0, Guess = 1, Email = 2 };
@@ -102,7 +103,8 @@ class UserData {
   static UserDataPtr FromJson(const std::string& jsonStr) { return FromJson(std::string_view(jsonStr)); }
   static UserDataPtr FromJson(const char* jsonStr) { return FromJson(std::string_view(jsonStr ? jsonStr : "")); }
   static UserDataPtr FromJson(const Engine::JSONNode& json);
-  // Debug text of the record's plain fields; credentials are left out.
+  // Debug text of the record's plain fields; the credentials (device, guest and login tokens,
+  // auth id) are left out.
   static std::string ToJson(const UserData* userData);
   static std::string ToJson(const UserDataPtr& userData) { return ToJson(userData.get()); }
 

@@ -1,13 +1,19 @@
 // Korvane: the game's entry point. For now it runs a headless demonstration of the engine
 // core (scenes, objects, the frame loop, routines, deferred calls, the prefs store) and builds
 // the design-table registry from the bundled content.
+//
+// Warnings and errors of the log go to stderr (--quiet hides them). Content the run needs that
+// cannot load (the catalogue, a design table) ends it with exit status 1.
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "GeneralModule/Scripts/CoroutineReceiver.h"
 #include "Programme/Core/Controller/GameClasses.h"
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "combat/Core/Scripts/RuntimeData.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -35,10 +41,46 @@ Routine Announce(Walker* w) {
   }
 }
 
+// Warnings and errors on stderr, errors counted; info lines are left out.
+struct ConsoleLog {
+  bool quiet = false;
+  int errors = 0;
+
+  void Install() {
+    Log::SetConsoleEnabled(false);
+    Log::AddSink([this](LogLevel level, std::string_view text) {
+      if (level == LogLevel::Info) return;
+      if (level == LogLevel::Error) ++errors;
+      if (!quiet)
+        std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "[error] " : "[warning] ",
+                     static_cast<int>(text.size()), text.data());
+    });
+  }
+};
+
+void Usage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: korvane [--quiet]\n"
+               "  --quiet  do not print warnings and errors (the exit status still reports failed content)\n");
+}
+
 }  // namespace
 
-int main() {
-  Log::SetDiagnosticsEnabled(false);
+int main(int argc, char** argv) {
+  ConsoleLog console;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quiet") == 0 || std::strcmp(argv[i], "-q") == 0) {
+      console.quiet = true;
+    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      Usage(stdout);
+      return 0;
+    } else {
+      std::fprintf(stderr, "korvane: unknown option %s\n", argv[i]);
+      Usage(stderr);
+      return 2;
+    }
+  }
+  console.Install();
   Game::RegisterAllClasses();
   World world(WorldOptions{.fixedDeltaTime = 0.02f});
   std::printf("Korvane engine demo (headless)\n");
@@ -67,17 +109,25 @@ int main() {
   world.Tick(1.0f / 60.0f);
   std::printf("  unloaded Arena: %d objects left, frames run %d\n", world.objectCount(), Time::frameCount());
 
-  // The registry the game builds at start-up and again for every battle.
-  Log::SetConsoleEnabled(false);
+  // The registry the game builds at start-up and again for every battle. A table that cannot
+  // load logs an error naming its file and why.
+  const int errorsBefore = console.errors;
   auto& runtime = Game::RuntimeData::GetInstance();
   runtime.SetupOverrideDatabase("Game.RuntimeDB_Project");
   Game::InstallRuntimeAccountSource();
   auto db = Game::RuntimeData::GetDatabase();
   const size_t stages = db->StageDataDict().Count(), characters = db->CharacterDataDict().Count(),
                skills = db->SkillDataDict().Count(), buffs = db->BuffDataDict().Count();
-  Log::SetConsoleEnabled(true);
   std::printf("  design tables: %zu stages, %zu characters, %zu skills, %zu buffs\n", stages, characters, skills,
               buffs);
+  const int contentErrors = console.errors - errorsBefore;
+  if (contentErrors > 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "korvane: the content in %s did not load (%d error%s%s)\n",
+                 Assets::ContentRoot().string().c_str(), contentErrors, contentErrors == 1 ? "" : "s",
+                 console.quiet ? "; run without --quiet to see them" : " above");
+    return 1;
+  }
 
   int runs = PlayerPrefs::GetInt("demoRuns", 0) + 1;
   PlayerPrefs::SetInt("demoRuns", runs);

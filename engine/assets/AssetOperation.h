@@ -66,9 +66,11 @@ bool StepSceneUnload(Operation& op, bool blocking);
 }  // namespace Engine::AssetsDetail
 
 namespace Engine::AssetsDetail {
-// Reads and parses one content file as `type`; null with `error` set on failure.
+// Reads (ContentFile) and parses the file `relative` under `root` as `type`; null with `error`
+// set on failure. A missing file logs nothing; a refused or malformed one logs one warning
+// naming the address, the file and the fault.
 std::shared_ptr<Asset> ParseFile(AssetType type, const std::string& address, const std::string& name,
-                                 const std::filesystem::path& file, std::string& error);
+                                 const std::filesystem::path& root, const std::string& relative, std::string& error);
 // The nested-template lookup of templates: a catalogue address, else a built-in path.
 std::shared_ptr<const ObjectTemplate> NestedTemplate(std::string_view address);
 }  // namespace Engine::AssetsDetail

@@ -1,11 +1,10 @@
 #include "engine/assets/AssetTypes.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/anim/AnimatorController.h"
 #include "engine/assets/AssetOperation.h"
+#include "engine/assets/ContentFile.h"
 #include "engine/bt/Tree.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Texture.h"
 #include "engine/templates/Templates.h"
@@ -47,38 +46,36 @@ Scene* SceneInstance::scene() const {
 namespace AssetsDetail {
 
 namespace {
-bool ReadFileText(const std::filesystem::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return !in.bad();
-}
-
-bool ParseJson(const std::string& text, JSONNode& out, const std::string& address, std::string& error) {
+// Malformed content names its file and the fault's byte offset (never the text), once per load.
+bool ParseJson(const std::string& text, JSONNode& out, const std::string& address, const std::filesystem::path& file,
+               std::string& error) {
   if (JSONNode::TryParse(text, out)) return true;
-  error = "\"" + address + "\" is not valid JSON (" + out.Error() + ")";
+  error = "\"" + address + "\" (" + file.string() + ") is not valid JSON: " + out.Error();
+  Log::Warning("Content " + error);
   return false;
 }
 }  // namespace
 
 std::shared_ptr<Asset> ParseFile(AssetType type, const std::string& address, const std::string& name,
-                                 const std::filesystem::path& file, std::string& error) {
+                                 const std::filesystem::path& root, const std::string& relative, std::string& error) {
   std::string text;
-  if (!ReadFileText(file, text)) {
-    error = "file of \"" + address + "\" not found (" + file.string() + ")";
-    return nullptr;
+  switch (ContentFile::Read(root, relative, address, text, error)) {
+    case ContentFile::Status::Ok: break;
+    case ContentFile::Status::Missing:
+      error = "file of \"" + address + "\" not found (" + (root / relative).string() + ")";
+      return nullptr;
+    default: error = "\"" + address + "\" cannot be read: " + error; return nullptr;
   }
+  const std::filesystem::path file = root / relative;
   std::shared_ptr<Asset> asset;
   switch (type) {
     case AssetType::Template:
     case AssetType::Scene: {
       JSONNode root;
-      if (!ParseJson(text, root, address, error)) return nullptr;
+      if (!ParseJson(text, root, address, file, error)) return nullptr;
       auto tmpl = ObjectTemplate::FromJson(root, address, &NestedTemplate);
       if (!tmpl) {
-        error = "\"" + address + "\" is not an object template";
+        error = "\"" + address + "\" (" + file.string() + ") is not an object template";
         return nullptr;
       }
       if (type == AssetType::Template) {
@@ -94,10 +91,10 @@ std::shared_ptr<Asset> ParseFile(AssetType type, const std::string& address, con
     }
     case AssetType::Table: {
       JSONNode root;
-      if (!ParseJson(text, root, address, error)) return nullptr;
+      if (!ParseJson(text, root, address, file, error)) return nullptr;
       JSONNode rows = root.IsArray() ? root : root["rows"];
       if (!rows.IsArray()) {
-        error = "\"" + address + "\" holds no list of rows";
+        error = "\"" + address + "\" (" + file.string() + ") holds no list of rows";
         return nullptr;
       }
       auto t = std::make_shared<TableAsset>();
@@ -113,7 +110,7 @@ std::shared_ptr<Asset> ParseFile(AssetType type, const std::string& address, con
     }
     case AssetType::Json: {
       auto j = std::make_shared<JsonAsset>();
-      if (!ParseJson(text, j->root, address, error)) return nullptr;
+      if (!ParseJson(text, j->root, address, file, error)) return nullptr;
       asset = j;
       break;
     }
@@ -125,7 +122,7 @@ std::shared_ptr<Asset> ParseFile(AssetType type, const std::string& address, con
     }
     case AssetType::Texture: {
       JSONNode root;
-      if (!ParseJson(text, root, address, error)) return nullptr;
+      if (!ParseJson(text, root, address, file, error)) return nullptr;
       int w = root["width"].AsInt(), h = root["height"].AsInt();
       if (w <= 0 || h <= 0) {
         error = "texture \"" + address + "\" needs a positive width and height";
@@ -139,7 +136,7 @@ std::shared_ptr<Asset> ParseFile(AssetType type, const std::string& address, con
     }
     case AssetType::Audio: {
       JSONNode root;
-      if (!ParseJson(text, root, address, error)) return nullptr;
+      if (!ParseJson(text, root, address, file, error)) return nullptr;
       auto a = std::make_shared<AudioAsset>();
       a->length = root["length"].AsFloat();
       if (root.HasKey("frequency")) a->frequency = root["frequency"].AsInt();
@@ -150,7 +147,7 @@ std::shared_ptr<Asset> ParseFile(AssetType type, const std::string& address, con
     case AssetType::AnimatorController: {
       auto controller = AnimatorController::Parse(text);
       if (!controller) {
-        error = "\"" + address + "\" is not an animator controller";
+        error = "\"" + address + "\" (" + file.string() + ") is not an animator controller";
         return nullptr;
       }
       auto a = std::make_shared<AnimatorControllerAsset>();
@@ -160,7 +157,7 @@ std::shared_ptr<Asset> ParseFile(AssetType type, const std::string& address, con
     }
     case AssetType::BehaviorTree: {
       JSONNode root;
-      if (!ParseJson(text, root, address, error)) return nullptr;
+      if (!ParseJson(text, root, address, file, error)) return nullptr;
       auto tree = Bt::TreeDefinition::FromJson(root, address, &error);
       if (!tree) return nullptr;
       auto a = std::make_shared<BehaviorTreeAsset>();

@@ -35,6 +35,7 @@ struct State {
   int nextId = 1;
   Assets::Stats stats;
   std::vector<std::string> loadingStack;  // addresses being parsed (nested template cycles)
+  std::unordered_map<std::string, std::string> failures;  // why the last load of an address failed
 };
 
 State& S() {
@@ -111,9 +112,9 @@ std::shared_ptr<Asset> LoadEntry(const CatalogEntry& e, std::string& error) {
     Log::Warning("Template \"" + e.address + "\": nested templates include each other; the inner one is skipped");
     return nullptr;
   }
-  std::filesystem::path file = EntryCached(e) ? CachePathOf(e) : Assets::ContentRoot() / std::filesystem::path(e.file);
+  const std::filesystem::path root = EntryCached(e) ? Assets::CacheFolder() : Assets::ContentRoot();
   s.loadingStack.push_back(e.address);
-  auto asset = ParseFile(e.type, e.address, e.name, file, error);
+  auto asset = ParseFile(e.type, e.address, e.name, root, e.file, error);
   S().loadingStack.pop_back();
   S().stats.fileLoads++;
   return asset;
@@ -426,6 +427,7 @@ void SetContentRoot(const std::filesystem::path& root) {
   s.catalogLoaded = false;
   s.catalog = Catalog{};
   s.cache.clear();
+  s.failures.clear();
   Resources::Clear();
 }
 
@@ -467,8 +469,19 @@ std::shared_ptr<Asset> LoadNow(std::string_view address, std::string* error) {
     asset = AssetsDetail::LoadEntry(entry, why);
     if (asset) S().cache[key] = asset;
   }
-  if (!asset && error) *error = why;
+  if (asset) {
+    S().failures.erase(key);
+  } else {
+    if (error) *error = why;
+    S().failures[key] = std::move(why);
+  }
   return asset;
+}
+
+std::string LoadFailure(std::string_view address) {
+  auto& failures = S().failures;
+  auto it = failures.find(std::string(address));
+  return it == failures.end() ? std::string() : it->second;
 }
 
 std::shared_ptr<const ObjectTemplate> LoadTemplate(std::string_view address) {

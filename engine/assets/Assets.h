@@ -43,6 +43,9 @@ AssetHandle LoadByLabel(std::string label, std::function<void(const std::shared_
 // A blocking load without a handle: the asset stays cached until ReleaseUnreferenced frees it
 // (nothing holds the address). Null when it cannot be loaded; `error` says why.
 std::shared_ptr<Asset> LoadNow(std::string_view address, std::string* error = nullptr);
+// Why the last load of `address` failed, naming its file when the catalogue has one; "" when it
+// has not failed or loaded since.
+std::string LoadFailure(std::string_view address);
 
 // The object template at a catalogue address, else at a built-in path (Resources); blocking and
 // without a handle, like LoadNow. Nested {"template": ...} entries are found this way.

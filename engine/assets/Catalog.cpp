@@ -1,9 +1,8 @@
 #include "engine/assets/Catalog.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "engine/assets/ContentFile.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -89,16 +88,20 @@ bool Catalog::LoadFile(const std::filesystem::path& file) {
   entries_.clear();
   builtIn_.clear();
   labels_.clear();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Warning("Catalogue " + file.string() + " not found; no addressable content");
-    return false;
+  std::string text, error;
+  switch (ContentFile::Read(file.parent_path(), file.filename().string(), file.filename().string(), text, error)) {
+    case ContentFile::Status::Ok: break;
+    case ContentFile::Status::Missing:
+      Log::Warning("Catalogue " + file.string() + " not found; no addressable content");
+      return false;
+    case ContentFile::Status::Refused: return false;  // ContentFile has said why
+    case ContentFile::Status::Failed:
+      Log::Warning("Catalogue " + file.string() + " cannot be read (" + error + "); no addressable content");
+      return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   JSONNode root;
-  if (!JSONNode::TryParse(ss.str(), root)) {
-    Log::Warning("Catalogue " + file.string() + " is not valid JSON (" + root.Error() + ")");
+  if (!JSONNode::TryParse(text, root)) {
+    Log::Warning("Catalogue " + file.string() + " is not valid JSON (" + root.Error() + "); no addressable content");
     return false;
   }
   return LoadJson(root, file.string());

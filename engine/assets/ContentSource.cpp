@@ -1,55 +1,43 @@
 #include "engine/assets/ContentSource.h"
 
-#include "engine/assets/Catalog.h"
+#include "engine/assets/ContentFile.h"
 
 namespace Engine {
 
 namespace {
 class FileReader : public ContentReader {
  public:
-  explicit FileReader(const std::filesystem::path& path) : in_(path, std::ios::binary) {}
-  bool ok() const { return static_cast<bool>(in_); }
+  explicit FileReader(ContentFile::Handle file) : file_(std::move(file)) {}
   Chunk Read(std::span<char> buffer) override {
     if (buffer.empty()) return {State::Data, 0, {}};
-    in_.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    auto got = static_cast<std::size_t>(in_.gcount());
-    if (got > 0) return {State::Data, got, {}};
-    if (in_.eof()) return {State::End, 0, {}};
-    return {State::Error, 0, "read error"};
+    std::string error;
+    long got = file_.Read(buffer.data(), buffer.size(), error);
+    if (got > 0) return {State::Data, static_cast<std::size_t>(got), {}};
+    if (got == 0) return {State::End, 0, {}};
+    return {State::Error, 0, error};
   }
 
  private:
-  std::ifstream in_;
+  ContentFile::Handle file_;
 };
 }  // namespace
 
 std::optional<std::uint64_t> FolderContentSource::Size(std::string_view file) {
-  if (!IsConfinedPath(file)) return std::nullopt;
-  std::error_code ec;
-  auto path = root_ / std::filesystem::path(std::string(file));
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  auto size = std::filesystem::file_size(path, ec);
-  if (ec) return std::nullopt;
-  return size;
+  std::int64_t size = 0;
+  std::string error;
+  if (ContentFile::Inspect(root_, file, size, error) != ContentFile::Status::Ok) return std::nullopt;
+  return static_cast<std::uint64_t>(size);
 }
 
 std::unique_ptr<ContentReader> FolderContentSource::Open(std::string_view file, std::string& error) {
-  if (!IsConfinedPath(file)) {
-    error = "\"" + std::string(file) + "\" is not a content path";
-    return nullptr;
+  ContentFile::Handle handle;
+  switch (ContentFile::Open(root_, file, file, handle, error)) {
+    case ContentFile::Status::Ok: return std::make_unique<FileReader>(std::move(handle));
+    case ContentFile::Status::Missing: error = "missing file \"" + std::string(file) + "\" in " + Describe(); break;
+    case ContentFile::Status::Refused: error = "refused \"" + std::string(file) + "\": " + error; break;
+    case ContentFile::Status::Failed: error = "cannot read \"" + std::string(file) + "\" in " + Describe() + ": " + error; break;
   }
-  std::error_code ec;
-  auto path = root_ / std::filesystem::path(std::string(file));
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    error = "missing file \"" + std::string(file) + "\" in " + Describe();
-    return nullptr;
-  }
-  auto reader = std::make_unique<FileReader>(path);
-  if (!reader->ok()) {
-    error = "cannot read \"" + std::string(file) + "\" in " + Describe();
-    return nullptr;
-  }
-  return reader;
+  return nullptr;
 }
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetOperation.h"
 #include "engine/assets/Assets.h"
+#include "engine/assets/ContentFile.h"
 #include "engine/core/Singletons.h"
 
 namespace Engine::Resources {
@@ -21,19 +22,26 @@ Store& S() {
   return *store;
 }
 
-bool Locate(std::string_view path, CatalogEntry& out) {
+// The built-in entry of `path`. A file that is there but refused (a link out of the content
+// folder, a FIFO, too large) is located too, so that loading it reports the refusal.
+bool Locate(std::string_view path, CatalogEntry& out, bool refusedToo) {
   if (const CatalogEntry* e = Assets::GetCatalog().FindBuiltIn(path)) {
     out = *e;
     return true;
   }
   if (!IsConfinedPath(path)) return false;
-  std::error_code ec;
+  std::int64_t size = 0;
+  std::string error;
+  auto there = [&](const std::string& file) {
+    ContentFile::Status status = ContentFile::Inspect(Assets::ContentRoot(), file, size, error);
+    return status == ContentFile::Status::Ok || (refusedToo && status == ContentFile::Status::Refused);
+  };
   std::string file = "resources/" + std::string(path) + ".json";
   out.type = AssetType::Template;
-  if (!std::filesystem::is_regular_file(Assets::ContentRoot() / file, ec)) {
+  if (!there(file)) {
     file = "resources/" + std::string(path) + ".txt";
     out.type = AssetType::Text;
-    if (!std::filesystem::is_regular_file(Assets::ContentRoot() / file, ec)) return false;
+    if (!there(file)) return false;
   }
   out.address = std::string(path);
   out.file = file;
@@ -48,12 +56,12 @@ std::shared_ptr<Asset> Load(std::string_view path) {
   auto& s = S();
   if (auto it = s.cache.find(path); it != s.cache.end()) return it->second;
   CatalogEntry e;
-  if (path.empty() || !Locate(path, e)) return nullptr;
+  if (path.empty() || !Locate(path, e, true)) return nullptr;
   for (const std::string& l : s.loading)
     if (l == path) return nullptr;  // a built-in template that includes itself
   s.loading.push_back(e.address);
   std::string error;
-  auto asset = AssetsDetail::ParseFile(e.type, e.address, e.name, Assets::ContentRoot() / e.file, error);
+  auto asset = AssetsDetail::ParseFile(e.type, e.address, e.name, Assets::ContentRoot(), e.file, error);
   S().loading.pop_back();
   if (asset) S().cache[std::string(path)] = asset;
   return asset;
@@ -66,7 +74,7 @@ std::shared_ptr<const ObjectTemplate> LoadTemplate(std::string_view path) {
 
 bool Exists(std::string_view path) {
   CatalogEntry e;
-  return S().cache.count(std::string(path)) || (!path.empty() && Locate(path, e));
+  return S().cache.count(std::string(path)) || (!path.empty() && Locate(path, e, false));
 }
 
 int UnloadUnused() {

@@ -12,8 +12,9 @@ class ObjectTemplate;
 // ("GamePlay/GamePlaySystem", "UI/ItemIcon"). A path is looked up in the catalogue's
 // "resources" section (and entries marked "builtIn"); a path it does not list is the template
 // content/resources/<path>.json, else the text content/resources/<path>.txt. Loads are blocking
-// and cached; a missing path gives null and
-// logs nothing (callers report it). Paths that would leave the content folder find nothing.
+// and cached; a missing path gives null and logs nothing (callers report it); a refused or
+// malformed file gives null with one warning (ContentFile). Paths that would leave the content
+// folder find nothing.
 namespace Resources {
 
 std::shared_ptr<Asset> Load(std::string_view path);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -13,6 +14,10 @@
 #include <ctime>
 #include <limits>
 #include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <variant>
 
@@ -27,6 +32,12 @@ namespace {
 
 constexpr const char* kFileName = "prefs.json";
 constexpr int kFormatVersion = 1;
+// Temporary files of a save: ".prefs.json." and six characters (mkostemp).
+constexpr std::string_view kTempPrefix = ".prefs.json.";
+constexpr std::size_t kTempSuffixLength = 6;
+// Corrupt stores set aside: "prefs.json.corrupt-<unix time>" with "-<n>" for a repeat in one second.
+constexpr std::string_view kAsidePrefix = "prefs.json.corrupt-";
+constexpr std::size_t kKeptAside = 3;
 
 using Value = std::variant<int, float, std::string>;
 
@@ -279,18 +290,76 @@ bool WriteAtomically(const fs::path& folder, std::string_view text) {
   return true;
 }
 
-void SetAside(const fs::path& file, const std::string& reason) {
-  const std::string stamp = ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-  fs::path aside = file;
-  aside += stamp;
+bool IsRegularFile(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A save killed before its rename leaves its temporary file, which holds every value of the
+// store (tokens too). Nothing else writes these names, so any found when the store opens is stale.
+void RemoveStaleTemporaries(const fs::path& folder) {
   std::error_code ec;
-  for (int n = 1; fs::exists(aside, ec) && n < 1000; ++n) {
-    aside = file;
-    aside += stamp + "-" + std::to_string(n);
+  int removed = 0;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != kTempPrefix.size() + kTempSuffixLength || !name.starts_with(kTempPrefix)) continue;
+    if (IsRegularFile(it->path()) && ::unlink(it->path().c_str()) == 0) ++removed;
   }
+  if (removed > 0)
+    Log::Info("PlayerPrefs: removed " + std::to_string(removed) + " temporary file(s) of an interrupted save in " +
+              folder.string());
+}
+
+// The order of a set-aside name: its time, then its repeat number; nothing for other names.
+std::optional<std::pair<long long, long long>> AsideOrder(std::string_view name) {
+  if (!name.starts_with(kAsidePrefix)) return std::nullopt;
+  name.remove_prefix(kAsidePrefix.size());
+  auto number = [](std::string_view digits, long long& out) {
+    if (digits.empty() || digits.size() > 18) return false;
+    out = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      out = out * 10 + (c - '0');
+    }
+    return true;
+  };
+  long long stamp = 0, repeat = 0;
+  const std::size_t dash = name.find('-');
+  if (!number(name.substr(0, dash), stamp)) return std::nullopt;
+  if (dash != std::string_view::npos && !number(name.substr(dash + 1), repeat)) return std::nullopt;
+  return std::pair{stamp, repeat};
+}
+
+// Set-aside stores keep the tokens they held: only the newest few stay.
+void PruneSetAside(const fs::path& folder) {
+  std::vector<std::pair<std::pair<long long, long long>, fs::path>> aside;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    auto order = AsideOrder(it->path().filename().string());
+    if (order && IsRegularFile(it->path())) aside.emplace_back(*order, it->path());
+  }
+  if (aside.size() <= kKeptAside) return;
+  std::sort(aside.begin(), aside.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t i = kKeptAside; i < aside.size(); ++i) ::unlink(aside[i].second.c_str());
+}
+
+void SetAside(const fs::path& file, const std::string& reason) {
+  // A name after every one set aside before, also within the same second, so the newest sort last.
+  const long long now = static_cast<long long>(std::time(nullptr));
+  long long repeat = -1;
+  std::error_code ec;
+  for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    auto order = AsideOrder(it->path().filename().string());
+    if (order && order->first == now) repeat = std::max(repeat, order->second);
+  }
+  fs::path aside = file;
+  aside += ".corrupt-" + std::to_string(now) + (repeat < 0 ? std::string() : "-" + std::to_string(repeat + 1));
   if (::rename(file.c_str(), aside.c_str()) == 0) {
+    // Owner-only like the store it was: it may hold the same secrets.
+    if (IsRegularFile(aside)) ::chmod(aside.c_str(), 0600);
     Log::Warning("PlayerPrefs: " + file.string() + " cannot be used (" + reason + "); moved it to " + aside.string() +
                  " and starting with empty prefs");
+    PruneSetAside(file.parent_path());
   } else {
     Log::Warning("PlayerPrefs: " + file.string() + " cannot be used (" + reason + ") and could not be moved aside (" +
                  ErrnoText(errno) + "); starting with empty prefs");
@@ -303,6 +372,7 @@ void LoadFrom(PrefsState& s, const fs::path& folder) {
   s.loaded = true;
   s.dirty = false;
 
+  RemoveStaleTemporaries(folder);
   const fs::path file = folder / kFileName;
   std::string text;
   int err = 0;

@@ -9,6 +9,8 @@ namespace Engine {
 // "prefs.json" in DataPaths' persistent folder. Loaded on first use and again when that
 // folder changes. Changes live in memory until Save(), which replaces the file atomically
 // (owner-only). A value read with a different type than it was set gives the default.
+// A file that cannot be used is set aside (owner-only; the newest three are kept) and the store
+// starts empty; temporary files of a save that was interrupted are removed when the store opens.
 // Values may be secrets (login tokens): only keys ever reach the log. Main thread only.
 class PlayerPrefs {
  public:

@@ -1,5 +1,6 @@
 #include "engine/json/JSONNode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -17,7 +18,8 @@ namespace Engine {
 struct JSONNode::Doc {
   Json root;
   bool rootExists = false;
-  std::string error;
+  std::string error;  // "parse error at byte N: why", never the text itself
+  std::size_t errorOffset = 0;
   // Bumped by every change of the tree; handles re-resolve their path when it moved on.
   std::uint64_t version = 0;
   std::shared_ptr<Doc> host;
@@ -104,13 +106,43 @@ std::string Dump(const Json& j, int indent) {
 
 bool IsBlank(std::string_view text) { return TrimSpace(text).empty(); }
 
-std::string CleanError(std::string_view what) {
-  // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
-  if (!what.empty() && what.front() == '[') {
-    auto close = what.find("] ");
-    if (close != std::string_view::npos) what.remove_prefix(close + 2);
+// The reason of a parser exception without the text it quotes: the input may hold secrets (a
+// login token cut off mid-string would otherwise reach the log as "last read: ...").
+std::string Reason(const Json::exception& ex, std::string_view lastToken) {
+  if (ex.id != 101) return ex.id == 406 ? "number out of range" : "malformed JSON";
+  std::string what = ex.what();
+  // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..." -> "syntax error ..."
+  if (auto column = what.find(", column "); column != std::string::npos) {
+    if (auto colon = what.find(": ", column); colon != std::string::npos) what.erase(0, colon + 2);
   }
-  return std::string(what);
+  const std::string quoted = "; last read: '" + std::string(lastToken) + "'";
+  if (auto at = what.find(quoted); at != std::string::npos) {
+    what.erase(at, quoted.size());
+  } else if (auto cut = what.find("; last read:"); cut != std::string::npos) {
+    what.erase(cut);
+  }
+  return what;
+}
+
+// The byte (counted from 1) where nesting first goes deeper than `maxDepth` (brackets inside
+// strings do not count).
+std::size_t DepthExceededAt(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return i + 1;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return text.size();
 }
 
 // Builds the tree from nlohmann's SAX events. Unlike its own DOM parser it finds repeated keys
@@ -159,12 +191,16 @@ class DomBuilder {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const Json::exception& ex) {
-    error_ = CleanError(ex.what());
+  bool parse_error(std::size_t position, const std::string& lastToken, const Json::exception& ex) {
+    error_ = Reason(ex, lastToken);
+    errorAt_ = position;
     return false;
   }
 
   const std::string& error() const { return error_; }
+  // Bytes read when the parser gave up (the faulty byte, counted from 1, or the text's length
+  // when it ended early); unknown (npos) for the depth limit.
+  std::size_t errorAt() const { return errorAt_; }
 
  private:
   struct Frame {
@@ -228,6 +264,7 @@ class DomBuilder {
   std::vector<Frame> frames_;
   Json* member_ = nullptr;
   std::string error_;
+  std::size_t errorAt_ = std::string::npos;
 };
 
 }  // namespace
@@ -350,32 +387,41 @@ JSONNode JSONNode::Null() { return FromJson(Json(nullptr)); }
 
 bool JSONNode::TryParse(std::string_view text, JSONNode& out) {
   auto doc = std::make_shared<Doc>();
+  std::string reason;
+  std::size_t offset = 0;
   if (IsBlank(text)) {
-    doc->error = "empty JSON text";
+    reason = "empty JSON text";
   } else {
     try {
       DomBuilder builder(doc->root, kMaxDepth);
       if (Json::sax_parse(text.data(), text.data() + text.size(), &builder)) {
         doc->rootExists = true;
       } else {
-        doc->error = builder.error().empty() ? "malformed JSON" : builder.error();
+        reason = builder.error().empty() ? "malformed JSON" : builder.error();
+        offset = builder.errorAt() != std::string::npos ? builder.errorAt() : DepthExceededAt(text, kMaxDepth);
       }
-    } catch (const std::exception& e) {
-      doc->error = CleanError(e.what());
+    } catch (const std::exception&) {
+      reason = "malformed JSON";
     }
     if (!doc->rootExists) doc->root = Json();
+  }
+  if (!reason.empty()) {
+    doc->errorOffset = std::min(offset, text.size());
+    doc->error = "parse error at byte " + std::to_string(doc->errorOffset) + ": " + reason;
   }
   bool ok = doc->error.empty();
   out = MakeRoot(std::move(doc));
   return ok;
 }
 
-JSONNode JSONNode::Parse(std::string_view text) {
+JSONNode JSONNode::Parse(std::string_view text, std::string_view source) {
   JSONNode out;
-  if (!TryParse(text, out) && !IsBlank(text)) {
-    Log::DiagWarning("JSONNode: malformed JSON: " + out.Error());
-  }
+  if (!TryParse(text, out) && !IsBlank(text)) Log::DiagWarning(out.ParseFailure(source));
   return out;
+}
+
+std::string JSONNode::ParseFailure(std::string_view source) const {
+  return std::string(source) + ": malformed JSON: " + (IsError() ? Error() : std::string("not parsed"));
 }
 
 // ---- paths ----
@@ -602,6 +648,8 @@ bool JSONNode::IsBool() const { return GetKind() == Kind::Bool; }
 bool JSONNode::IsError() const { return doc_ && !Resolver::Final(doc_.get())->error.empty(); }
 
 const std::string& JSONNode::Error() const { return doc_ ? Resolver::Final(doc_.get())->error : kNoError; }
+
+std::size_t JSONNode::ErrorOffset() const { return IsError() ? Resolver::Final(doc_.get())->errorOffset : 0; }
 
 std::int32_t JSONNode::AsInt() const {
   const Json* p = Get();

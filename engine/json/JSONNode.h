@@ -55,6 +55,9 @@ namespace Engine {
 //
 // Malformed input: Parse gives an error node (IsError(), Error() says why, reads as absent,
 // ignores writes); no exception leaves this class. Nesting deeper than kMaxDepth is malformed.
+// Parse errors name the byte offset and the kind of fault, never the text: what is parsed may
+// hold credentials (a sign-in answer cut off inside its token). Diagnostics of a failed parse
+// use ParseFailure(source), which names where the text came from.
 //
 // Cost: a key lookup scans the object's members in order (the tree keeps a list, not a map), so
 // walk a large keyed collection with begin()/end() rather than by key. ToJson/FromJson need
@@ -94,8 +97,8 @@ class JSONNode {
   static JSONNode Null();
   static JSONNode FromJson(Json value);
 
-  // Parses `text`; malformed text gives an error node and a diagnostic warning.
-  static JSONNode Parse(std::string_view text);
+  // Parses `text`; malformed text gives an error node and a diagnostic warning naming `source`.
+  static JSONNode Parse(std::string_view text, std::string_view source = "JSONNode");
   // The same without the warning: false (and an error node in `out`) for malformed text.
   static bool TryParse(std::string_view text, JSONNode& out);
 
@@ -120,7 +123,12 @@ class JSONNode {
   bool IsNumber() const;
   bool IsBool() const;
   bool IsError() const;
-  const std::string& Error() const;  // "" unless IsError()
+  // "parse error at byte N: <kind of fault>"; "" unless IsError(). N counts from 1: the byte
+  // where the fault was found, or the text's length when it ended early.
+  const std::string& Error() const;
+  std::size_t ErrorOffset() const;  // the N of Error(); 0 unless IsError()
+  // The diagnostic line of a failed parse: "<source>: malformed JSON: <Error()>".
+  std::string ParseFailure(std::string_view source) const;
 
   // Reads (see the rules above).
   std::int32_t AsInt() const;

@@ -1,10 +1,8 @@
 #include "engine/services/LocalContent.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "engine/assets/ContentFile.h"
 
 namespace fs = std::filesystem;
 
@@ -23,23 +21,13 @@ fs::path LocalContentRoot() {
 }
 
 std::optional<std::string> ReadTextFile(const fs::path& path, std::string* error) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    if (error) *error = "is a folder";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    if (error) *error = "read error";
-    return std::nullopt;
-  }
-  return std::move(text).str();
+  // Through the content reader: a regular file inside its folder, within the size limit.
+  std::string text, why;
+  if (ContentFile::Read(path.parent_path(), path.filename().string(), path.filename().string(), text, why) ==
+      ContentFile::Status::Ok)
+    return text;
+  if (error) *error = why;
+  return std::nullopt;
 }
 
 }  // namespace Engine

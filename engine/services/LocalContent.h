@@ -10,7 +10,8 @@ namespace Engine {
 // Stands in until the content catalogue hands the localization and remote-config files over.
 std::filesystem::path LocalContentRoot();
 
-// A whole text file, or nothing when it cannot be read (`error` then says why).
+// A whole text file, or nothing when it cannot be read (`error` then says why). Read as content
+// (ContentFile): a regular file inside its folder and within the size limit.
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path, std::string* error = nullptr);
 
 }  // namespace Engine

@@ -168,7 +168,7 @@ bool ParseNode(const Json& j, NodeDef& node, const ParseCtx& pc, const std::stri
       node.nestedAddress = it->get<std::string>();
       if (pc.resolver) node.nested = pc.resolver(node.nestedAddress);
       if (!node.nested) {
-        pc.Warn(where, "nested template \"" + node.nestedAddress + "\" not found; skipped");
+        pc.Warn(where, "nested template \"" + node.nestedAddress + "\" not found or not loadable; skipped");
         return false;
       }
       if (node.nested->data().roots.empty()) {

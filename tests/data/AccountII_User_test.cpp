@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "Programme/Data/ABTestFlags.h"
+#include "Programme/Data/LoginPayload.h"
+#include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordText.h"
 #include "Programme/Data/UserData.h"
 #include "engine/io/PlayerPrefs.h"
 #include "tests/data/AccountII_Fixtures.h"
@@ -233,10 +238,97 @@ TEST_F(AccountIIUser, CredentialsStayOutOfLogsAndDebugText) {
   UserDataPtr local = UserData::LocalUserData();
   const std::string debug = UserData::ToJson(user);
   EXPECT_NE(debug.find("p-7c21"), std::string::npos);
-  for (const char* secret : {"g-fixture-token", "auth-fixture-id", "jwt-secret-value"}) {
+  for (const std::string& secret : {std::string("g-fixture-token"), std::string("auth-fixture-id"),
+                                    std::string("jwt-secret-value"), local->deviceToken}) {
     SCOPED_TRACE(secret);
     EXPECT_EQ(debug.find(secret), std::string::npos);
+    EXPECT_EQ(UserData::ToJson(local).find(secret), std::string::npos);
     for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
+  }
+}
+
+// Records cut off inside a token (a sign-in answer inside the login token, a user record inside
+// the guest token, a row inside any text) are reported by source and byte offset: no log line
+// holds any part of the token that was read.
+TEST_F(AccountIIUser, TruncatedRecordsLeaveNoTokenInTheLog) {
+  struct Source {
+    std::string text;
+    std::vector<std::string> tokens;
+  };
+  const std::vector<Source> sources = {
+      {ReadFixture("user.json"), {"g-fixture-token", "auth-fixture-id", "tamsin@example.invalid"}},
+      {ReadFixture("login_payload.json"), {"fixture.jwt.signature", "g-fixture-token"}},
+  };
+  Engine::LogCapture log;
+  int reports = 0;
+  for (const Source& source : sources) {
+    for (const std::string& token : source.tokens) {
+      const size_t at = source.text.find(token);
+      ASSERT_NE(at, std::string::npos) << token;
+      for (size_t read = 1; read <= token.size(); ++read) {
+        const std::string cut = source.text.substr(0, at + read);
+        log.Clear();
+        EXPECT_EQ(UserData::FromJson(cut), nullptr);
+        const JSONNode answer = JSONNode::Parse(cut, "SignIn");
+        LoginPayload::Records records;
+        LoginPayload::Apply(LoginPayload::TargetOf(records), answer);
+        (void)UserData::FromJson(answer["user"]);
+        JSONNode out;
+        EXPECT_FALSE(RecordJson::ParseText(cut, "MissionData", out));
+        (void)Data::RecordText::ParseRow(cut, "StageData");
+        for (const auto& line : log.Lines()) {
+          if (line.text.find("malformed JSON: parse error at byte " + std::to_string(cut.size())) != std::string::npos)
+            ++reports;
+          if (read >= 4) EXPECT_EQ(line.text.find(token.substr(0, read)), std::string::npos) << line.text;
+          EXPECT_EQ(line.text.find("last read"), std::string::npos) << line.text;
+        }
+      }
+    }
+  }
+  EXPECT_GT(reports, 0);  // the failures were reported, by source and offset
+}
+
+// A save interrupted before its rename leaves a temporary copy of the store; a store that cannot
+// be read is set aside. Tokens stay in owner-only files of the store and nowhere else.
+TEST_F(AccountIIUser, TokensStayInTheOwnerOnlyStore) {
+  namespace fs = std::filesystem;
+  Engine::LogCapture log;
+  UserData::FromJson(FixtureJson("user.json"))->SaveToDevice();
+  const std::string deviceToken = UserData::LocalUserData()->deviceToken;
+  const fs::path store = PlayerPrefs::FilePath();
+  const fs::path folder = store.parent_path();
+  std::ifstream in(store, std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(in)), {});
+  std::ofstream(folder / ".prefs.json.Ab12Cd", std::ios::binary) << saved;  // a save killed mid-way
+
+  PlayerPrefs::ResetForTests();
+  EXPECT_EQ(UserData::LocalUserData()->guessToken, "g-fixture-token");
+  EXPECT_FALSE(fs::exists(folder / ".prefs.json.Ab12Cd"));
+
+  const size_t inToken = saved.find("g-fixture-token") + 5;
+  std::ofstream(store, std::ios::binary | std::ios::trunc) << saved.substr(0, inToken);
+  ::chmod(store.c_str(), 0644);
+  PlayerPrefs::ResetForTests();
+  EXPECT_EQ(UserData::LocalUserData()->guessToken, "");
+  PlayerPrefs::Save();
+
+  int holders = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    const bool holds = text.find("g-fixture") != std::string::npos || text.find(deviceToken) != std::string::npos;
+    if (!holds) continue;
+    ++holders;
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "prefs.json" || name.rfind("prefs.json.corrupt-", 0) == 0) << name;
+    EXPECT_EQ(fs::status(entry.path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << name;
+  }
+  EXPECT_GE(holders, 1);  // the store set aside
+  for (const auto& line : log.Lines()) {
+    EXPECT_EQ(line.text.find("g-fixture"), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find(deviceToken), std::string::npos) << line.text;
   }
 }
 

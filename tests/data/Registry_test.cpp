@@ -248,6 +248,25 @@ TEST_F(RegistryTest, MissingTableAssetIsReportedOncePerLoad) {
   EXPECT_EQ(countLines("SkillDataDB"), 2);
 }
 
+TEST_F(RegistryTest, FailingTableNamesItsFileAndTheFault) {
+  const std::string stages = ReadFile(root_ / "tables" / "StageDataDB.json");
+  WriteRows("StageDataDB", stages.substr(0, 40));
+  std::filesystem::remove(root_ / "tables" / "BuffDataDB.json");
+  std::filesystem::create_symlink("/dev/zero", root_ / "tables" / "BuffDataDB.json");
+  Engine::LogCapture log;
+  auto db = std::make_unique<RuntimeDB_Project>();
+  EXPECT_EQ(db->StageDataDict().Count(), 0u);
+  EXPECT_EQ(db->BuffDataDict().Count(), 0u);
+  std::vector<std::string> errors;
+  for (const auto& line : log.Lines())
+    if (line.level == LogLevel::Error) errors.push_back(line.text);
+  ASSERT_EQ(errors.size(), 2u);
+  const std::string stageFile = (root_ / "tables" / "StageDataDB.json").string();
+  const std::string buffFile = (root_ / "tables" / "BuffDataDB.json").string();
+  EXPECT_NE(errors[0].find(stageFile + ") is not valid JSON: parse error at byte 40"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find(buffFile + " leads out of the content folder"), std::string::npos) << errors[1];
+}
+
 TEST_F(RegistryTest, FreshRegistryRebuildsFromTheHeldAssets) {
   Game::RuntimeData& data = Game::RuntimeData::GetInstance();
   data.SetupOverrideDatabase("Game.RuntimeDB_Project");

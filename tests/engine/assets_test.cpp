@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/assets/Assets.h"
+#include "engine/assets/ContentFile.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/SceneLoader.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderClasses.h"
@@ -171,7 +175,7 @@ TEST_F(AssetsTest, HandlesAreCountedPerAddressAndReleasedAssetsFreedWhenUnrefere
   EXPECT_EQ(Assets::PendingOperationCount(), 0);
 }
 
-TEST_F(AssetsTest, BlockingWaitAndSilentFailures) {
+TEST_F(AssetsTest, BlockingWaitAndFailures) {
   int calls = 0;
   AssetHandle h = Assets::LoadAsync("Tables/Stage");
   h.OnCompleted([&](AssetHandle&) { ++calls; });
@@ -184,16 +188,19 @@ TEST_F(AssetsTest, BlockingWaitAndSilentFailures) {
   Frames(2);
   EXPECT_EQ(calls, 1);
 
-  LogCapture log;
+  // Missing content is the caller's to report; malformed content warns once, naming its file
+  // and where the fault is.
   struct Case {
     const char* address;
     const char* inError;
+    int warnings;
   } cases[] = {
-      {"Nowhere/Asset", "Nowhere/Asset"},
-      {"Broken/Missing", "Broken/Missing"},
-      {"Broken/Json", "not valid JSON"},
+      {"Nowhere/Asset", "Nowhere/Asset", 0},
+      {"Broken/Missing", "Broken/Missing", 0},
+      {"Broken/Json", "text/hello.txt) is not valid JSON: parse error at byte ", 1},
   };
   for (const Case& c : cases) {
+    LogCapture log;
     AssetHandle f = Assets::LoadAsync(c.address);
     EXPECT_EQ(f.WaitForCompletion(), nullptr) << c.address;
     EXPECT_EQ(f.Status(), AsyncOperationStatus::Failed) << c.address;
@@ -201,8 +208,12 @@ TEST_F(AssetsTest, BlockingWaitAndSilentFailures) {
     EXPECT_EQ(Assets::ReferenceCount(c.address), 1);  // held until released, like any handle
     f.Release();
     EXPECT_EQ(Assets::ReferenceCount(c.address), 0);
+    EXPECT_EQ(log.Lines().size(), static_cast<size_t>(c.warnings)) << c.address;
+    EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings) << c.address;
+    if (c.warnings) {
+      EXPECT_TRUE(log.Contains(c.inError)) << c.address;
+    }
   }
-  EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(AssetsTest, EachTypeLoadsIntoItsAsset) {
@@ -346,6 +357,139 @@ TEST_F(AssetsTest, BuiltInResourcesByPathStayInsideTheContentFolder) {
   // Templates find nested ones by catalogue address or by built-in path.
   EXPECT_TRUE(Assets::LoadTemplate("UI/StarUnit"));
   EXPECT_TRUE(Assets::LoadTemplate("Templates/Box"));
+}
+
+// A template, scene or built-in resource cut off mid-file: each load logs one warning naming the
+// address, the file and where the JSON breaks off.
+TEST_F(AssetsTest, TruncatedTemplateAndSceneNameTheirFileAndTheFault) {
+  TempDir root;
+  Write(root.path(), "catalog.json", R"({"assets": {
+      "Templates/Cut": {"file": "templates/Cut.json"},
+      "Scenes/Cut": {"file": "scenes/Cut.json", "type": "scene"}}})");
+  const std::string tmpl = R"({"name": "Crate", "children": [{"name": "Lid"}]})";
+  const std::string scene = R"({"name": "Field", "roots": [{"name": "Ground"}, {"name": "Spot"}]})";
+  Write(root.path(), "templates/Cut.json", tmpl.substr(0, 30));
+  Write(root.path(), "scenes/Cut.json", scene.substr(0, 41));
+  Write(root.path(), "resources/UI/Cut.json", tmpl.substr(0, 12));
+  Assets::SetContentRoot(root.path());
+  auto expectOne = [](const LogCapture& log, const std::string& address, const std::string& file, int at) {
+    ASSERT_EQ(log.Lines().size(), 1u) << address;
+    const std::string& line = log.Lines()[0].text;
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_NE(line.find("\"" + address + "\""), std::string::npos) << line;
+    EXPECT_NE(line.find(file + ") is not valid JSON: parse error at byte " + std::to_string(at) + ": "), std::string::npos)
+        << line;
+  };
+  {
+    LogCapture log;
+    EXPECT_EQ(Assets::LoadTemplate("Templates/Cut"), nullptr);
+    expectOne(log, "Templates/Cut", "templates/Cut.json", 30);
+  }
+  {
+    LogCapture log;
+    AssetHandle h = SceneLoader::LoadSceneAsync("Scenes/Cut");
+    Frames(2);
+    EXPECT_EQ(h.Status(), AsyncOperationStatus::Failed);
+    EXPECT_NE(h.OperationException().find("scenes/Cut.json) is not valid JSON: parse error at byte 41"), std::string::npos)
+        << h.OperationException();
+    expectOne(log, "Scenes/Cut", "scenes/Cut.json", 41);
+    h.Release();
+  }
+  {
+    LogCapture log;
+    EXPECT_EQ(Resources::LoadTemplate("UI/Cut"), nullptr);
+    expectOne(log, "UI/Cut", "resources/UI/Cut.json", 12);
+  }
+}
+
+// A hostile content folder: links out of it, FIFOs, devices, folders and oversized files are
+// refused, each with one warning naming the address, and nothing blocks or grows without bound.
+TEST_F(AssetsTest, HostileContentFilesAreRefusedWithOneWarning) {
+  namespace fs = std::filesystem;
+  TempDir root, outside;
+  Write(outside.path(), "secret.txt", "outside");
+  Write(outside.path(), "dir/inner.txt", "outside too");
+  Write(root.path(), "catalog.json", R"({"assets": {
+      "Text/Hello": {"file": "text/hello.txt", "type": "text"},
+      "Text/LinkIn": {"file": "text/link-in.txt", "type": "text"},
+      "Hostile/LinkOut": {"file": "text/link-out.txt", "type": "text"},
+      "Hostile/FolderLink": {"file": "linked/inner.txt", "type": "text"},
+      "Hostile/Zero": {"file": "tables/zero.json", "type": "table"},
+      "Hostile/Fifo": {"file": "tables/fifo.json", "type": "table"},
+      "Hostile/Device": {"file": "tables/device.json", "type": "table"},
+      "Hostile/Folder": {"file": "tables/folder.json", "type": "table"},
+      "Hostile/Big": {"file": "text/big.txt", "type": "text"}
+    }})");
+  Write(root.path(), "text/hello.txt", "hello");
+  Write(root.path(), "text/big.txt", std::string(1001, 'x'));
+  fs::create_directories(root.path() / "tables");
+  fs::create_symlink("hello.txt", root.path() / "text/link-in.txt");
+  fs::create_symlink(outside.path() / "secret.txt", root.path() / "text/link-out.txt");
+  fs::create_symlink(outside.path() / "dir", root.path() / "linked");
+  fs::create_symlink("/dev/zero", root.path() / "tables/zero.json");
+  ASSERT_EQ(::mkfifo((root.path() / "tables/fifo.json").c_str(), 0600), 0);
+  const bool device = ::mknod((root.path() / "tables/device.json").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+  fs::create_directories(root.path() / "tables/folder.json");
+  ContentFile::SetMaxBytes(1000);
+  Assets::SetContentRoot(root.path());
+
+  struct Case {
+    const char* address;
+    const char* reason;
+  } cases[] = {
+      {"Hostile/LinkOut", "leads out of the content folder"}, {"Hostile/FolderLink", "leads out of the content folder"},
+      {"Hostile/Zero", "leads out of the content folder"},    {"Hostile/Fifo", "is not a regular file"},
+      {"Hostile/Device", "is not a regular file"},            {"Hostile/Folder", "is not a regular file"},
+      {"Hostile/Big", "1001 bytes, over the limit of 1000"},
+  };
+  for (const Case& c : cases) {
+    if (!device && std::string(c.address) == "Hostile/Device") continue;
+    SCOPED_TRACE(c.address);
+    LogCapture log;
+    std::string error;
+    EXPECT_EQ(Assets::LoadNow(c.address, &error), nullptr);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_TRUE(log.Contains(std::string("Content \"") + c.address + "\" refused")) << log.Lines()[0].text;
+    EXPECT_TRUE(log.Contains(c.reason)) << log.Lines()[0].text;
+    EXPECT_FALSE(log.Contains("outside")) << log.Lines()[0].text;  // never the text of what it leads to
+  }
+  // A link that stays inside the folder is followed.
+  ASSERT_TRUE(Assets::LoadNow("Text/LinkIn"));
+  EXPECT_EQ(std::dynamic_pointer_cast<TextAsset>(Assets::LoadNow("Text/LinkIn"))->text, "hello");
+
+  // Built-in resources, the catalogue itself and label downloads read the same way.
+  Write(root.path(), "resources/UI/Big.json", "{\"name\": \"" + std::string(1000, 'B') + "\"}");
+  ASSERT_EQ(::mkfifo((root.path() / "resources/UI/Pipe.json").c_str(), 0600), 0);
+  for (const char* path : {"UI/Big", "UI/Pipe"}) {
+    LogCapture log;
+    EXPECT_EQ(Resources::Load(path), nullptr) << path;
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1) << path;
+    EXPECT_TRUE(log.Contains(std::string("\"") + path + "\" refused")) << path;
+  }
+  {
+    TempDir linked;
+    fs::create_symlink(outside.path() / "secret.txt", linked.path() / "catalog.json");
+    LogCapture log;
+    Assets::SetContentRoot(linked.path());
+    EXPECT_EQ(Assets::GetCatalog().entryCount(), 0);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains("\"catalog.json\" refused"));
+  }
+  ContentFile::SetMaxBytes(0);  // the default again
+  Assets::SetContentRoot(content_.path());
+  fs::create_symlink(outside.path() / "secret.txt", server_.path() / "remote/gone.bin");
+  {
+    LogCapture log;
+    AssetHandle h = Assets::DownloadDependencies("Battle2");
+    h.WaitForCompletion();
+    EXPECT_EQ(h.Status(), AsyncOperationStatus::Failed);
+    EXPECT_NE(h.OperationException().find("remote/gone.bin"), std::string::npos) << h.OperationException();
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains("\"remote/gone.bin\" refused"));
+    EXPECT_FALSE(fs::exists(Assets::CacheFolder() / "remote/gone.bin"));
+  }
 }
 
 TEST_F(AssetsTest, CatalogueRefusesPathsOutsideTheContentFolder) {

@@ -478,12 +478,43 @@ TEST(JsonMalformed, GivesAnErrorValue) {
 
 TEST(JsonMalformed, ParseLogsWhy) {
   Engine::LogCapture log;
-  JSONNode n = JSONNode::Parse(R"({"a":)");
+  JSONNode n = JSONNode::Parse(R"({"a":)", "Settings");
   EXPECT_TRUE(n.IsError());
   EXPECT_NE(n.Error().find("parse error"), std::string::npos) << n.Error();
+  EXPECT_EQ(n.ParseFailure("Settings"), "Settings: malformed JSON: " + n.Error());
   if (Engine::Log::DiagnosticsEnabled()) {
-    EXPECT_TRUE(log.Contains("malformed JSON"));
+    EXPECT_TRUE(log.Contains("Settings: malformed JSON: parse error at byte 5"));
   }
+}
+
+// The text parsed may hold credentials: an error names where the fault is and what kind it is,
+// never what was read.
+TEST(JsonMalformed, ErrorsNameTheByteOffsetNeverTheText) {
+  struct Case {
+    std::string text;
+    std::size_t offset;  // counted from 1
+    const char* secret;  // must not appear in the error
+  } cases[] = {
+      {R"({"jwt":"eyJhbGciOi.s3cr3t)", 25, "s3cr3t"},       // cut off inside a string: its length
+      {R"({"guessToken":"g-tok)", 20, "g-tok"},
+      {R"({"k": tokenword})", 8, "tokenword"},              // a bare word: its second letter
+      {R"({"k": 1e999, "t": "s3cr3t"})", 11, "1e999"},      // number out of range
+      {"{\"k\": \"ab\\u12zz-s3cr3t\"}", 14, "s3cr3t"},  // a bad escape
+      {"[\"s3cr3t\x01\"]", 9, "s3cr3t"},                  // a control character
+      {"", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    JSONNode n;
+    ASSERT_FALSE(JSONNode::TryParse(c.text, n));
+    EXPECT_EQ(n.Error().rfind("parse error at byte " + std::to_string(c.offset) + ": ", 0), 0u) << n.Error();
+    EXPECT_EQ(n.ErrorOffset(), c.offset);
+    if (c.secret) EXPECT_EQ(n.Error().find(c.secret), std::string::npos) << n.Error();
+    EXPECT_EQ(n.Error().find("last read"), std::string::npos) << n.Error();
+  }
+  JSONNode good = JSONNode::Parse("[1]");
+  EXPECT_EQ(good.ErrorOffset(), 0u);
+  EXPECT_EQ(good.Error(), "");
 }
 
 TEST(JsonMalformed, DeepNestingIsRefused) {
@@ -491,6 +522,7 @@ TEST(JsonMalformed, DeepNestingIsRefused) {
   JSONNode n = JSONNode::Parse(deep + std::string(100000, ']'));
   EXPECT_TRUE(n.IsError());
   EXPECT_NE(n.Error().find("nested"), std::string::npos);
+  EXPECT_EQ(n.ErrorOffset(), static_cast<std::size_t>(JSONNode::kMaxDepth) + 1);  // the first bracket too deep
 
   std::string ok = std::string(JSONNode::kMaxDepth, '[') + std::string(JSONNode::kMaxDepth, ']');
   EXPECT_FALSE(JSONNode::Parse(ok).IsError());

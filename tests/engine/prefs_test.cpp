@@ -320,6 +320,47 @@ TEST_F(PlayerPrefsTest, CorruptFileIsSetAsideWithAWarning) {
   EXPECT_EQ(log.Count(LogLevel::Warning), 0);
 }
 
+TEST_F(PlayerPrefsTest, SetAsideStoresAreOwnerOnlyAndOnlyTheNewestThreeKept) {
+  const fs::path file = data_ / "prefs.json";
+  WriteText(data_ / "prefs.json.corrupt-100", "old secret");  // from an earlier run
+  WriteText(data_ / "prefs.json.corrupt-notes", "not ours");  // another name: left alone
+  for (int i = 0; i < 5; ++i) {
+    WriteText(file, "{\"version\":1,\"entries\":{\"token\":{\"string\":\"s3cret-" + std::to_string(i));
+    ::chmod(file.c_str(), 0644);
+    Restart();
+    EXPECT_FALSE(PlayerPrefs::HasKey("token"));
+  }
+  std::vector<std::string> aside;
+  for (const std::string& name : Listing(data_))
+    if (name.rfind("prefs.json.corrupt-", 0) == 0 && name != "prefs.json.corrupt-notes") aside.push_back(name);
+  ASSERT_EQ(aside.size(), 3u);
+  std::vector<std::string> kept;
+  for (const std::string& name : aside) {
+    EXPECT_EQ(Mode(data_ / name), 0600u) << name;
+    kept.push_back(ReadText(data_ / name));
+  }
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept.front().substr(kept.front().size() - 8), "s3cret-2");  // the three newest
+  EXPECT_EQ(kept.back().substr(kept.back().size() - 8), "s3cret-4");
+  EXPECT_TRUE(fs::exists(data_ / "prefs.json.corrupt-notes"));
+}
+
+TEST_F(PlayerPrefsTest, TemporariesOfAnInterruptedSaveAreRemovedWhenTheStoreOpens) {
+  PlayerPrefs::SetString("token", "s3cret-value");
+  ASSERT_TRUE(PlayerPrefs::Save());
+  const std::string saved = ReadText(data_ / "prefs.json");
+  WriteText(data_ / ".prefs.json.Xy12Zq", saved);  // killed before its rename
+  WriteText(data_ / ".prefs.json.a1b2c3", saved.substr(0, 20));
+  WriteText(data_ / ".prefs.json.keep", "not a temporary of ours");
+  WriteText(data_ / "notes.txt", "mine");
+  Restart();
+  LogCapture log;
+  EXPECT_EQ(PlayerPrefs::GetString("token"), "s3cret-value");
+  EXPECT_EQ(Listing(data_), (std::vector<std::string>{".prefs.json.keep", "notes.txt", "prefs.json"}));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+  EXPECT_FALSE(log.Contains("s3cret-value"));
+}
+
 TEST_F(PlayerPrefsTest, UnreadableStoreWarnsAndStartsEmpty) {
   fs::create_directories(data_ / "prefs.json");  // a folder where the file should be
   LogCapture log;

@@ -109,7 +109,7 @@ void ReadList(const Engine::JSONNode& node, std::vector<T>& field, ReadFn read) 
 Engine::JSONNode ParseRow(std::string_view jsonStr, std::string_view recordName) {
   Engine::JSONNode row;
   if (!Engine::JSONNode::TryParse(jsonStr, row)) {
-    Engine::Log::Warning(std::string(recordName) + ": row is not JSON (" + row.Error() + ")");
+    Engine::Log::Warning(row.ParseFailure(recordName));
     return Engine::JSONNode::Object();
   }
   return row;

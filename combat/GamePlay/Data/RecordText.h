@@ -24,7 +24,8 @@
 
 namespace Data::RecordText {
 
-// The row's JSON; malformed text logs a warning naming the record and reads as an empty row.
+// The row's JSON; malformed text logs a warning naming the record and the byte offset of the
+// fault (never the text) and reads as an empty row.
 Engine::JSONNode ParseRow(std::string_view jsonStr, std::string_view recordName);
 
 // A nested record or list as its reader sees it: a string node holding JSON is parsed (nested
