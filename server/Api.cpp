@@ -209,23 +209,27 @@ int Api::Authenticate(std::string_view authorization, std::int64_t now, Session&
   return kSuccess;
 }
 
-// "Bearer " and 24 characters: 19 letters and five digits, the first of them the agreed one and
-// the other four adding up to the agreed sum; the last character is a letter.
+// "Bearer " and 24 characters: 19 letters and five digits, the last character a letter. The
+// client puts the agreed first digit and four digits adding up to the agreed sum at random
+// places, so their order is lost: one digit must be the agreed one and the others add up.
 bool Api::TempTokenOk(std::string_view authorization) const {
   constexpr std::string_view kBearer = "Bearer ";
   if (authorization.substr(0, kBearer.size()) != kBearer) return false;
   const std::string_view token = authorization.substr(kBearer.size());
   if (token.size() != 24) return false;
-  std::vector<int> digits;
+  int digits = 0, total = 0;
+  bool lead = false;
   for (char c : token) {
-    if (c >= '0' && c <= '9')
-      digits.push_back(c - '0');
-    else if (!std::isalpha(static_cast<unsigned char>(c)))
+    if (c >= '0' && c <= '9') {
+      ++digits;
+      total += c - '0';
+      lead |= c - '0' == options_.tempTokenLeadDigit;
+    } else if (!std::isalpha(static_cast<unsigned char>(c))) {
       return false;
+    }
   }
-  if (digits.size() != 5 || std::isdigit(static_cast<unsigned char>(token.back()))) return false;
-  return digits[0] == options_.tempTokenLeadDigit &&
-         digits[1] + digits[2] + digits[3] + digits[4] == options_.tempTokenDigitSum;
+  if (digits != 5 || std::isdigit(static_cast<unsigned char>(token.back()))) return false;
+  return lead && total == options_.tempTokenLeadDigit + options_.tempTokenDigitSum;
 }
 
 // ---------------------------------------------------------------- dispatch

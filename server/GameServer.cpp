@@ -289,6 +289,7 @@ bool GameServer::Start() {
   m.http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   m.http->set_tcp_nodelay(true);
   m.http->set_keep_alive_max_count(100000);
+  m.http->set_keep_alive_timeout(1);  // an idle connection holds a server thread; Stop waits for it
   m.http->set_payload_max_length(kMaxBody);
   for (const std::string& path : Api::Paths())
     m.http->Post(path, [this, path](const httplib::Request& req, httplib::Response& res) { impl_->HandleApi(path, req, res); });

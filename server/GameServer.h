@@ -39,7 +39,7 @@ struct Options {
   int sessionSeconds = 86400;   // lifetime of a login token
   // The temporary token's rule, shared with the client: its first digit and the sum of the other four.
   int tempTokenLeadDigit = 7;
-  int tempTokenDigitSum = 18;
+  int tempTokenDigitSum = 9;  // at most 9, so that the last of the four is one digit too
   std::string apiUrl;  // answer of /getApiUrl; empty: this server's own address
   std::function<std::int64_t()> clock;  // Unix seconds; default: the system clock
   std::function<void(std::string_view)> logSink;  // every log line; default: stderr
