@@ -24,12 +24,12 @@ TEST_F(ServerFaults, EachFaultOfThePlanReachesTheClient) {
     int code;  // -1: the body is no envelope
   };
   const Case cases[] = {
-      {"status", {Fault::Kind::Status, 1, 500}, TransportError::None, 500, 6},
-      {"delay past the time-out", {Fault::Kind::Delay, 1, 0, 0, "", 1000}, TransportError::Timeout, 0, -1},
-      {"empty body", {Fault::Kind::EmptyBody}, TransportError::NoBody, 200, -1},
-      {"bad JSON", {Fault::Kind::BadJson}, TransportError::None, 200, -1},
-      {"a given code", {Fault::Kind::Code, 1, 0, 3, "Maintain"}, TransportError::None, 200, 3},
-      {"answer lost after commit", {Fault::Kind::LostAfterCommit}, TransportError::NoBody, 0, -1},
+      {"status", {.kind = Fault::Kind::Status, .status = 500}, TransportError::None, 500, 6},
+      {"delay past the time-out", {.kind = Fault::Kind::Delay, .delayMs = 1000}, TransportError::Timeout, 0, -1},
+      {"empty body", {.kind = Fault::Kind::EmptyBody}, TransportError::NoBody, 200, -1},
+      {"bad JSON", {.kind = Fault::Kind::BadJson}, TransportError::None, 200, -1},
+      {"a given code", {.kind = Fault::Kind::Code, .code = 3, .data = "Maintain"}, TransportError::None, 200, 3},
+      {"answer lost after commit", {.kind = Fault::Kind::LostAfterCommit}, TransportError::NoBody, 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -41,12 +41,12 @@ TEST_F(ServerFaults, EachFaultOfThePlanReachesTheClient) {
     EXPECT_EQ(server_->faultsLeft("/checkJWT"), 0);
   }
   // With the plan used up the path answers again; a short delay only delays.
-  server_->AddFault("/checkJWT", {Fault::Kind::Delay, 1, 0, 0, "", 50});
+  server_->AddFault("/checkJWT", {.kind = Fault::Kind::Delay, .delayMs = 50});
   EXPECT_EQ(Authed("/checkJWT", acc.jwt).code(), 0);
 }
 
 TEST_F(ServerFaults, StatusRepeatsItsCountThenTheRequestRuns) {
-  server_->AddFault("/register", {Fault::Kind::Status, 4, 503});
+  server_->AddFault("/register", {.kind = Fault::Kind::Status, .times = 4, .status = 503});
   const std::string rid = NewRequestId();
   for (int i = 0; i < 4; ++i) {
     Answer a = Temp("/register", {{"version", kVersion}, {"platform", 2}}, rid);
@@ -60,7 +60,7 @@ TEST_F(ServerFaults, StatusRepeatsItsCountThenTheRequestRuns) {
 TEST_F(ServerFaults, SignInWhoseAnswerWasLostIsReplayedNotRepeated) {
   Answer reg = Register();
   const std::string id = reg.data()["id"], guessToken = reg.data()["guessToken"];
-  server_->AddFault("/loginGuess", {Fault::Kind::LostAfterCommit});
+  server_->AddFault("/loginGuess", {.kind = Fault::Kind::LostAfterCommit});
   const std::string rid = NewRequestId();
   Answer lost = LoginGuess(id, guessToken, rid);
   EXPECT_EQ(lost.http.error, TransportError::NoBody);
