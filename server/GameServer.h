@@ -21,7 +21,7 @@ struct Fault {
   int times = 1;  // requests it applies to, the next ones first
   int status = 503;
   int code = 1;
-  std::string data;
+  std::string data{};
   int delayMs = 0;
 };
 
