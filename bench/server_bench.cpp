@@ -1,0 +1,143 @@
+// The local game server over loopback: requests per second and latency percentiles of a read
+// (/checkJWT: token and account checks) and a write (/updateTutorialRecord: one committed
+// transaction with its stored answer), 8 keep-alive connections at once; and the client's cost
+// per request over a bare cpp-httplib round trip.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/net/HttpClient.h"
+#include "server/GameServer.h"
+
+namespace {
+
+using Json = nlohmann::json;
+constexpr int kConnections = 8;
+constexpr const char* kTempToken = "Bearer abc7defg1hij2klm3no3pqrs";  // the temporary header's shape
+
+struct BenchServer {
+  std::filesystem::path dir;
+  std::unique_ptr<Korvane::Server::GameServer> server;
+  std::vector<std::string> jwts;  // one signed-in account per connection
+  std::atomic<long> nextId{0};
+
+  BenchServer() {
+    char pattern[] = "/tmp/korvane-server-bench-XXXXXX";
+    dir = mkdtemp(pattern);
+    Korvane::Server::Options o;
+    o.accountFile = (dir / "accounts.sqlite").string();
+    o.contentRoot = KORVANE_SOURCE_CONTENT;
+    o.hashIterations = 10000;
+    o.threads = kConnections;
+    o.logSink = [](std::string_view) {};
+    server = std::make_unique<Korvane::Server::GameServer>(o);
+    if (!server->Start()) std::abort();
+    httplib::Client cli(server->url());
+    for (int i = 0; i < kConnections; ++i) {
+      Json reg = Json::parse(Post(cli, "/register", {{"version", 100000000}, {"platform", 2}}, kTempToken));
+      Json login = Json::parse(Post(cli, "/loginGuess",
+                                    {{"version", 100000000}, {"platform", 2}, {"deviceToken", "bench"},
+                                     {"id", reg["data"]["id"]}, {"guessToken", reg["data"]["guessToken"]}},
+                                    kTempToken));
+      jwts.push_back("Bearer " + login["data"]["jwt"].get<std::string>());
+    }
+  }
+  ~BenchServer() {
+    server->Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::string RequestId() { return "bench-request-" + std::to_string(nextId++) + "-0000"; }
+  std::string Post(httplib::Client& cli, const std::string& path, const Json& body, const std::string& auth) {
+    httplib::Headers h = {{"authorization", auth}, {"x-request-id", RequestId()}};
+    auto res = cli.Post(path.c_str(), h, body.dump(), "application/json");
+    return res ? res->body : std::string();
+  }
+};
+
+BenchServer& Server() {
+  static BenchServer s;
+  return s;
+}
+
+void Percentiles(benchmark::State& state, std::vector<double>& micros) {
+  if (micros.empty()) return;
+  std::sort(micros.begin(), micros.end());
+  auto at = [&](double q) { return micros[std::min(micros.size() - 1, static_cast<size_t>(q * micros.size()))]; };
+  // Each connection's percentiles, averaged over the connections.
+  state.counters["p50_us"] = benchmark::Counter(at(0.50), benchmark::Counter::kAvgThreads);
+  state.counters["p99_us"] = benchmark::Counter(at(0.99), benchmark::Counter::kAvgThreads);
+}
+
+void Run(benchmark::State& state, const std::string& path, bool write) {
+  BenchServer& s = Server();
+  httplib::Client cli(s.server->url());
+  cli.set_keep_alive(true);
+  cli.set_tcp_nodelay(true);
+  const std::string& jwt = s.jwts[static_cast<size_t>(state.thread_index()) % s.jwts.size()];
+  std::vector<double> micros;
+  micros.reserve(1 << 16);
+  int step = 0;
+  for (auto _ : state) {
+    const Json body = write ? Json{{"tutorialRecord", {{"isCompleted", false}, {"step", 1 + (step++ % 11)}}}} : Json::object();
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string answer = s.Post(cli, path, body, jwt);
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    if (answer.find("\"code\":0") == std::string::npos) {
+      state.SkipWithError("request failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+  Percentiles(state, micros);
+}
+
+void BM_ServerRead(benchmark::State& state) { Run(state, "/checkJWT", false); }
+void BM_ServerWrite(benchmark::State& state) { Run(state, "/updateTutorialRecord", true); }
+BENCHMARK(BM_ServerRead)->Threads(kConnections)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ServerWrite)->Threads(kConnections)->UseRealTime()->MinTime(2.0);
+
+// One connection, one request at a time: a bare cpp-httplib round trip ...
+void BM_BareRoundTrip(benchmark::State& state) {
+  BenchServer& s = Server();
+  httplib::Client cli(s.server->url());
+  cli.set_keep_alive(true);
+  cli.set_tcp_nodelay(true);
+  for (auto _ : state) benchmark::DoNotOptimize(s.Post(cli, "/checkJWT", Json::object(), s.jwts[0]));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareRoundTrip)->UseRealTime();
+
+// ... and the same through the world's client: a worker thread's transfer and the completion
+// delivered in the next frame (frames ticked as fast as they go).
+void BM_NetClientRoundTrip(benchmark::State& state) {
+  BenchServer& s = Server();
+  Engine::World world;
+  auto& client = Engine::Net::HttpClient::Of(world);
+  Engine::Net::HttpRequest req;
+  req.url = s.server->url() + "/checkJWT";
+  req.headers = {{"Content-Type", "application/json"}, {"authorization", s.jwts[0]}};
+  req.body = "{}";
+  for (auto _ : state) {
+    req.headers.resize(2);
+    req.headers.emplace_back("x-request-id", s.RequestId());
+    bool done = false;
+    client.Send(req, [&](const Engine::Net::HttpResult& r) { done = true; benchmark::DoNotOptimize(r.body); });
+    while (!done) world.Tick(0.0f);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NetClientRoundTrip)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,101 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/core/World.h"
+
+namespace httplib {
+class Client;
+}
+
+namespace Engine::Net {
+
+enum class HttpMethod { Get = 0, Post = 1, Put = 2, Delete = 3 };
+
+std::string_view MethodText(HttpMethod method);
+
+struct HttpRequest {
+  HttpMethod method = HttpMethod::Post;
+  std::string url;  // "http://host:port/path" or "https://..."
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;  // not sent with Get
+};
+
+// Why a transfer brought no usable answer.
+enum class TransportError {
+  None,     // an answer with a body
+  Refused,  // no connection could be made
+  Timeout,  // the connection or the answer took longer than the time-out
+  NoBody,   // an answer without a body (status is set), or a connection lost mid-answer
+  Failed,   // anything else: a malformed URL, a TLS failure
+};
+
+std::string_view ErrorText(TransportError error);
+
+struct HttpResult {
+  int status = 0;  // 0 when no answer arrived
+  std::string body;
+  TransportError error = TransportError::None;
+  std::string errorText;  // the HTTP client's own text for the failure
+  bool ok() const { return error == TransportError::None; }
+};
+
+// The world's HTTP client: transfers run on a few worker threads (keep-alive connections,
+// TCP_NODELAY) and their completions run on the main thread in the world's routines step.
+// When the world goes away first, transfers under way are cut off and their completions dropped.
+class HttpClient : public WorldSystem {
+ public:
+  using Completion = std::function<void(const HttpResult&)>;
+
+  static constexpr double kDefaultTimeoutSeconds = 60.0;
+  static constexpr int kDefaultWorkers = 4;
+
+  explicit HttpClient(World& world, int workers = kDefaultWorkers);
+  ~HttpClient() override;
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // The world's client, added on first use.
+  static HttpClient& Of(World& world);
+
+  // Time-out of connecting and of each wait for the answer; applies to transfers started later.
+  void SetTimeout(double seconds);
+  double timeout() const { return timeoutSeconds_.load(); }
+
+  // Starts a transfer; `done` runs on the main thread once it ends (never from inside Send).
+  void Send(HttpRequest request, Completion done);
+
+  // Transfers started and not yet completed on the main thread.
+  int pending() const { return pending_.load(); }
+
+ private:
+  struct Job {
+    HttpRequest request;
+    Completion done;
+    double timeout = kDefaultTimeoutSeconds;
+  };
+  struct Worker;
+
+  void Run(Worker& worker);
+  HttpResult Transfer(Worker& worker, const Job& job);
+
+  World& world_;
+  std::atomic<double> timeoutSeconds_{kDefaultTimeoutSeconds};
+  std::atomic<int> pending_{0};
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_;
+  bool stopping_ = false;
+  std::vector<std::unique_ptr<Worker>> workers_;
+};
+
+}  // namespace Engine::Net

@@ -1,0 +1,635 @@
+#include "server/Api.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <fstream>
+#include <sstream>
+
+#include "server/Crypto.h"
+
+namespace Korvane::Server {
+
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kIntMax = INT32_MAX;
+
+// Days since 1970-01-01 to a civil date (proleptic Gregorian).
+void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+bool ReadJsonFile(const std::string& path, Json& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  out = Json::parse(text.str(), nullptr, false);
+  if (out.is_discarded()) {
+    error = "malformed JSON in " + path;
+    return false;
+  }
+  return true;
+}
+
+// A string member of at most `maxLen` bytes; false when missing or of another type.
+bool Str(const Json& body, const char* key, size_t maxLen, std::string& out) {
+  auto it = body.find(key);
+  if (it == body.end() || !it->is_string()) return false;
+  out = it->get<std::string>();
+  return out.size() <= maxLen;
+}
+
+bool Int(const Json& body, const char* key, std::int64_t& out) {
+  auto it = body.find(key);
+  if (it == body.end() || !it->is_number_integer()) return false;
+  if (it->is_number_unsigned()) {
+    const auto u = it->get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    out = static_cast<std::int64_t>(u);
+    return true;
+  }
+  out = it->get<std::int64_t>();
+  return true;
+}
+
+bool EmailShapeOk(const std::string& email) {
+  if (email.size() < 3 || email.size() > 254) return false;
+  const size_t at = email.find('@');
+  if (at == std::string::npos || at == 0 || at + 1 >= email.size() || email.find('@', at + 1) != std::string::npos)
+    return false;
+  return std::none_of(email.begin(), email.end(),
+                      [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string TokenHash(std::string_view token) { return Crypto::Sha256Hex(std::string("session:") + std::string(token)); }
+
+Json ParseOr(const std::string& text, Json fallback) {
+  Json j = Json::parse(text, nullptr, false);
+  return j.is_discarded() ? fallback : j;
+}
+
+int Clamp32(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, kIntMax)); }
+
+// The quantity of an item as a non-negative count; text digits are read too.
+std::int64_t Quantity(const Json& item) {
+  auto it = item.find("quantity");
+  if (it == item.end()) return 0;
+  if (it->is_number_integer()) return std::clamp<std::int64_t>(it->get<std::int64_t>(), 0, kIntMax);
+  if (it->is_string()) {
+    try {
+      return std::clamp<std::int64_t>(std::stoll(it->get<std::string>()), 0, kIntMax);
+    } catch (...) {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string DateText(std::int64_t unixSeconds) {
+  int y, m, d;
+  CivilFromDays(FloorDiv(unixSeconds, kDay), y, m, d);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  return buf;
+}
+
+bool ServerContent::Load(const std::string& contentRoot, std::string& error) {
+  const std::string dir = contentRoot + "/server/";
+  Json server, settings;
+  if (!ReadJsonFile(dir + "server.json", server, error) || !ReadJsonFile(dir + "settings.json", settings, error) ||
+      !ReadJsonFile(dir + "characters.json", characters, error) ||
+      !ReadJsonFile(dir + "missions.json", missions, error) || !ReadJsonFile(dir + "passes.json", passes, error) ||
+      !ReadJsonFile(dir + "gifts.json", gifts, error) || !ReadJsonFile(dir + "login_events.json", loginEvents, error))
+    return false;
+  if (!server.is_object() || !settings.is_object() || !characters.is_object() || !missions.is_array() ||
+      !passes.is_array() || !gifts.is_array() || !loginEvents.is_array()) {
+    error = "a file under " + dir + " has the wrong shape";
+    return false;
+  }
+  minVersion = server.value("minVersion", std::int64_t{0});
+  apiUrl = server.value("apiUrl", std::string());
+  newAccount = server.value("newAccount", Json::object());
+  setting = settings.value("setting", Json::object());
+  dynamicSetting = settings.value("dynamicSetting", Json());
+  return true;
+}
+
+Api::Api(Database& db, const ServerContent& content, const Options& options, std::string ownUrl)
+    : db_(db), content_(content), options_(options), ownUrl_(std::move(ownUrl)) {}
+
+const std::vector<std::string>& Api::Paths() {
+  static const std::vector<std::string> paths = {
+      "/register",      "/loginGuess",    "/loginAuth",     "/loginEmail", "/bindEmail",
+      "/forgetPassword", "/deleteAccount", "/suspendAccount", "/getApiUrl", "/checkJWT",
+      "/checkBaseOp",   "/updateTutorialRecord"};
+  return paths;
+}
+
+bool Api::ChangesState(std::string_view path) {
+  return path != "/getApiUrl" && path != "/checkJWT" && path != "/checkBaseOp";
+}
+
+// ---------------------------------------------------------------- state and auth
+
+bool Api::Maintenance() {
+  auto s = db_.Prepare("SELECT value FROM server_state WHERE key = 'maintenance'");
+  return s.Step() && s.Text(0) == "1";
+}
+
+void Api::SetMaintenance(bool on) {
+  db_.Prepare("INSERT INTO server_state(key, value) VALUES('maintenance', ?1) "
+              "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+      .Bind(1, on ? "1" : "0")
+      .Run();
+}
+
+bool Api::ForceLogout(const std::string& accountId) {
+  db_.Prepare("UPDATE sessions SET state = 2 WHERE account_id = ?1 AND state = 0").Bind(1, accountId).Run();
+  auto s = db_.Prepare("SELECT 1 FROM accounts WHERE id = ?1");
+  return s.Bind(1, accountId).Step();
+}
+
+bool Api::SetStatus(const std::string& accountId, AccountStatus status) {
+  db_.Prepare("UPDATE accounts SET status = ?2 WHERE id = ?1").Bind(1, accountId).Bind(2, static_cast<int>(status)).Run();
+  return db_.Changes() > 0;
+}
+
+bool Api::GrantPass(const std::string& accountId, const std::string& passId, const std::string& kind, int days,
+                    std::int64_t now) {
+  if (kind != "month" && kind != "forever") return false;
+  auto exists = db_.Prepare("SELECT 1 FROM accounts WHERE id = ?1");
+  if (!exists.Bind(1, accountId).Step()) return false;
+  const std::int64_t end = kind == "forever" ? 0 : now + static_cast<std::int64_t>(std::max(days, 1)) * kDay;
+  db_.Prepare("INSERT INTO passes(account_id, pass_id, kind, start_time, end_time) VALUES(?1, ?2, ?3, ?4, ?5) "
+              "ON CONFLICT(account_id, pass_id) DO UPDATE SET end_time = excluded.end_time")
+      .Bind(1, accountId).Bind(2, passId).Bind(3, kind).Bind(4, now).Bind(5, end)
+      .Run();
+  return true;
+}
+
+int Api::Authenticate(std::string_view authorization, std::int64_t now, Session& out) {
+  constexpr std::string_view kBearer = "Bearer ";
+  if (authorization.substr(0, kBearer.size()) != kBearer) return kAuthFail;
+  const std::string_view token = authorization.substr(kBearer.size());
+  if (token.empty() || token.size() > 256) return kAuthFail;
+  auto s = db_.Prepare(
+      "SELECT s.account_id, s.expires, s.state, a.status FROM sessions s JOIN accounts a ON a.id = s.account_id "
+      "WHERE s.token_hash = ?1");
+  if (!s.Bind(1, TokenHash(token)).Step()) return kAuthFail;
+  const int state = s.Int32(2);
+  if (state == 1) return kNewDeviceLogin;
+  if (state == 2) return kForceLogout;
+  if (s.Int(1) <= now) return kSessionExpire;
+  const int status = s.Int32(3);
+  if (status == static_cast<int>(AccountStatus::Suspended)) return kAccountIsSuspended;
+  if (status == static_cast<int>(AccountStatus::Banned)) return kAccountIsBanned;
+  out.account = s.Text(0);
+  return kSuccess;
+}
+
+// "Bearer " and 24 characters: 19 letters and five digits, the last character a letter. The
+// client puts the agreed first digit and four digits adding up to the agreed sum at random
+// places, so their order is lost: one digit must be the agreed one and the others add up.
+bool Api::TempTokenOk(std::string_view authorization) const {
+  constexpr std::string_view kBearer = "Bearer ";
+  if (authorization.substr(0, kBearer.size()) != kBearer) return false;
+  const std::string_view token = authorization.substr(kBearer.size());
+  if (token.size() != 24) return false;
+  int digits = 0, total = 0;
+  bool lead = false;
+  for (char c : token) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+      total += c - '0';
+      lead |= c - '0' == options_.tempTokenLeadDigit;
+    } else if (!std::isalpha(static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  if (digits != 5 || std::isdigit(static_cast<unsigned char>(token.back()))) return false;
+  return lead && total == options_.tempTokenLeadDigit + options_.tempTokenDigitSum;
+}
+
+// ---------------------------------------------------------------- dispatch
+
+Reply Api::Handle(const std::string& path, const Json& body, std::string_view authorization, std::int64_t now) {
+  const bool temporary = path == "/register" || path == "/loginGuess" || path == "/loginAuth" ||
+                         path == "/loginEmail" || path == "/forgetPassword" || path == "/getApiUrl";
+  if (temporary) {
+    if (!TempTokenOk(authorization)) return Reply::Fail(kAuthFail, "AuthFail");
+    if (path != "/forgetPassword") {
+      std::int64_t version = 0, platform = 0;
+      if (!Int(body, "version", version) || !Int(body, "platform", platform)) return Reply::Fail(kBadRequest, "BadRequest");
+      if (version < content_.minVersion) return Reply::Fail(kOldAppVersion, "OldAppVersion");
+    }
+    if (path == "/register") return Register(body, now);
+    if (path == "/loginGuess") return LoginGuess(body, now);
+    if (path == "/loginAuth") return LoginAuth(body, now);
+    if (path == "/loginEmail") return LoginEmail(body, now);
+    if (path == "/forgetPassword") return ForgetPassword(body, now);
+    return GetApiUrl();
+  }
+  Session session;
+  if (int code = Authenticate(authorization, now, session); code != kSuccess) {
+    return Reply::Fail(code, code == kAuthFail ? "AuthFail" : "SessionRefused");
+  }
+  Reply reply;
+  if (path == "/bindEmail")
+    reply = BindEmail(session, body, now);
+  else if (path == "/deleteAccount")
+    reply = DeleteAccount(session);
+  else if (path == "/suspendAccount")
+    reply = SuspendAccount(session);
+  else if (path == "/updateTutorialRecord")
+    reply = UpdateTutorialRecord(session, body);
+  else
+    reply = Reply::Ok();  // /checkJWT, /checkBaseOp: the token and the account checked out
+  reply.account = session.account;
+  return reply;
+}
+
+// ---------------------------------------------------------------- account requests
+
+Reply Api::Register(const Json& body, std::int64_t now) {
+  std::string name;
+  if (body.contains("name") && !Str(body, "name", 64, name)) return Reply::Fail(kBadRequest, "BadRequest");
+  const std::string id = "p-" + Crypto::RandomHex(8);
+  const std::string guessToken = Crypto::RandomToken(32);
+  const Json& start = content_.newAccount;
+  db_.Prepare("INSERT INTO accounts(id, name, guest_hash, created, rank, gold, gem_paid, gem_free, stone, stamina, "
+              "last_stamina_time, team_set) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?4, ?11)")
+      .Bind(1, id).Bind(2, name).Bind(3, Crypto::HashSecret(guessToken, options_.hashIterations)).Bind(4, now)
+      .Bind(5, Clamp32(start.value("rank", 1))).Bind(6, Clamp32(start.value("gold", 0)))
+      .Bind(7, Clamp32(start.value("gemPaid", 0))).Bind(8, Clamp32(start.value("gemFree", 0)))
+      .Bind(9, Clamp32(start.value("stone", 0))).Bind(10, Clamp32(start.value("stamina", 0)))
+      .Bind(11, start.value("teamSet", Json::object()).dump())
+      .Run();
+  for (const Json& item : start.value("items", Json::array())) Credit(id, item);
+  for (const Json& gift : start.value("gifts", Json::array()))
+    if (gift.is_string())
+      db_.Prepare("INSERT OR IGNORE INTO gifts(account_id, gift_id) VALUES(?1, ?2)").Bind(1, id).Bind(2, gift.get<std::string>()).Run();
+  Reply r = Reply::Ok({{"id", id}, {"name", name}, {"guessToken", guessToken}});
+  r.account = id;
+  return r;
+}
+
+Reply Api::LoginGuess(const Json& body, std::int64_t now) {
+  std::string id, guessToken, device;
+  if (!Str(body, "id", 64, id) || !Str(body, "guessToken", 256, guessToken) || !Str(body, "deviceToken", 128, device))
+    return Reply::Fail(kBadRequest, "BadRequest");
+  auto s = db_.Prepare("SELECT guest_hash FROM accounts WHERE id = ?1");
+  if (!s.Bind(1, id).Step() || s.IsNull(0) || !Crypto::VerifySecret(guessToken, s.Text(0)))
+    return Reply::Fail(kFail, "LoginFailed");
+  return SignIn(id, now, guessToken, "");
+}
+
+Reply Api::LoginAuth(const Json& body, std::int64_t now) {
+  std::string id, authID, device;
+  if (!Str(body, "id", 64, id) || !Str(body, "authID", 256, authID) || !Str(body, "deviceToken", 128, device))
+    return Reply::Fail(kBadRequest, "BadRequest");
+  const size_t dot = authID.find('.');
+  if (dot == std::string::npos) return Reply::Fail(kFail, "LoginFailed");
+  auto s = db_.Prepare("SELECT account_id, hash FROM auth_ids WHERE selector = ?1");
+  if (!s.Bind(1, authID.substr(0, dot)).Step() || s.Text(0) != id ||
+      !Crypto::VerifySecret(authID.substr(dot + 1), s.Text(1)))
+    return Reply::Fail(kFail, "LoginFailed");
+  return SignIn(id, now, "", authID);
+}
+
+Reply Api::LoginEmail(const Json& body, std::int64_t now) {
+  std::string email, pwd, device;
+  if (!Str(body, "email", 254, email) || !Str(body, "pwd", 128, pwd) || !Str(body, "deviceToken", 128, device))
+    return Reply::Fail(kBadRequest, "BadRequest");
+  auto s = db_.Prepare("SELECT id, pwd_hash FROM accounts WHERE email = ?1");
+  if (!s.Bind(1, Lower(email)).Step() || s.IsNull(1) || !Crypto::VerifySecret(pwd, s.Text(1)))
+    return Reply::Fail(kFail, "LoginFailed");
+  const std::string id = s.Text(0);
+  // Each device that signs in by e-mail gets an auth id of its own for its later sign-ins.
+  auto statusRow = db_.Prepare("SELECT status FROM accounts WHERE id = ?1");
+  statusRow.Bind(1, id).Step();
+  if (statusRow.Int32(0) != static_cast<int>(AccountStatus::Active)) return SignIn(id, now, "", "");
+  return SignIn(id, now, "", IssueAuthId(id, now));
+}
+
+Reply Api::BindEmail(const Session& s, const Json& body, std::int64_t now) {
+  std::string email, pwd;
+  if (!Str(body, "email", 254, email) || !Str(body, "pwd", 128, pwd) || !EmailShapeOk(email) || pwd.size() < 6)
+    return Reply::Fail(kBadRequest, "BadRequest");
+  email = Lower(email);
+  auto owner = db_.Prepare("SELECT id FROM accounts WHERE email = ?1");
+  if (owner.Bind(1, email).Step() && owner.Text(0) != s.account) return Reply::Fail(kFail, "EmailInUse");
+  db_.Prepare("UPDATE accounts SET email = ?2, pwd_hash = ?3 WHERE id = ?1")
+      .Bind(1, s.account).Bind(2, email).Bind(3, Crypto::HashSecret(pwd, options_.hashIterations))
+      .Run();
+  return Reply::Ok({{"authID", IssueAuthId(s.account, now)}});
+}
+
+Reply Api::ForgetPassword(const Json& body, std::int64_t now) {
+  std::string email;
+  if (!Str(body, "email", 254, email) || !EmailShapeOk(email)) return Reply::Fail(kBadRequest, "BadRequest");
+  auto s = db_.Prepare("SELECT id FROM accounts WHERE email = ?1");
+  // The answer is the same whether the address is known, so it tells nobody which addresses are.
+  if (s.Bind(1, Lower(email)).Step()) {
+    const std::string account = s.Text(0);
+    db_.Prepare("DELETE FROM password_resets WHERE account_id = ?1").Bind(1, account).Run();
+    db_.Prepare("INSERT INTO password_resets(account_id, code_hash, expires) VALUES(?1, ?2, ?3)")
+        .Bind(1, account).Bind(2, Crypto::HashSecret(Crypto::RandomToken(16), options_.hashIterations)).Bind(3, now + 3600)
+        .Run();
+  }
+  return Reply::Ok();
+}
+
+Reply Api::DeleteAccount(const Session& s) {
+  db_.Prepare("DELETE FROM accounts WHERE id = ?1").Bind(1, s.account).Run();
+  return Reply::Ok();
+}
+
+Reply Api::SuspendAccount(const Session& s) {
+  db_.Prepare("UPDATE accounts SET status = ?2 WHERE id = ?1")
+      .Bind(1, s.account).Bind(2, static_cast<int>(AccountStatus::Suspended))
+      .Run();
+  db_.Prepare("UPDATE sessions SET state = 2 WHERE account_id = ?1 AND state = 0").Bind(1, s.account).Run();
+  return Reply::Ok();
+}
+
+Reply Api::UpdateTutorialRecord(const Session& s, const Json& body) {
+  auto it = body.find("tutorialRecord");
+  if (it == body.end() || !it->is_object()) return Reply::Fail(kBadRequest, "BadRequest");
+  std::int64_t step = 0;
+  if (it->contains("step") && (!Int(*it, "step", step) || step < 0 || step > 12)) return Reply::Fail(kBadRequest, "BadRequest");
+  Json record = {{"step", step}, {"isCompleted", false}};
+  for (const char* flag : {"isCompleted", "isSkillTreeTutorialCompleted"}) {
+    auto f = it->find(flag);
+    if (f == it->end()) continue;
+    if (!f->is_boolean()) return Reply::Fail(kBadRequest, "BadRequest");
+    record[flag] = f->get<bool>();
+  }
+  db_.Prepare("UPDATE accounts SET tutorial_record = ?2 WHERE id = ?1").Bind(1, s.account).Bind(2, record.dump()).Run();
+  return Reply::Ok();
+}
+
+Reply Api::GetApiUrl() {
+  return Reply::Ok({{"url", !options_.apiUrl.empty() ? options_.apiUrl : !content_.apiUrl.empty() ? content_.apiUrl : ownUrl_}});
+}
+
+std::string Api::IssueAuthId(const std::string& account, std::int64_t now) {
+  const std::string selector = Crypto::RandomHex(8);
+  const std::string secret = Crypto::RandomToken(32);
+  db_.Prepare("INSERT INTO auth_ids(selector, account_id, hash, created) VALUES(?1, ?2, ?3, ?4)")
+      .Bind(1, selector).Bind(2, account).Bind(3, Crypto::HashSecret(secret, options_.hashIterations)).Bind(4, now)
+      .Run();
+  return selector + "." + secret;
+}
+
+// ---------------------------------------------------------------- sign-in
+
+Reply Api::SignIn(const std::string& account, std::int64_t now, const std::string& guessToken, const std::string& authID) {
+  auto st = db_.Prepare("SELECT status FROM accounts WHERE id = ?1");
+  if (!st.Bind(1, account).Step()) return Reply::Fail(kFail, "LoginFailed");
+  const int status = st.Int32(0);
+  if (status == static_cast<int>(AccountStatus::Suspended)) return Reply::Fail(kAccountIsSuspended, "AccountIsSuspended");
+  if (status == static_cast<int>(AccountStatus::Banned)) return Reply::Fail(kAccountIsBanned, "AccountIsBanned");
+
+  bool newLogin = false;
+  FirstSignInOfDay(account, now, newLogin);
+
+  // A new sign-in supersedes the account's earlier tokens; long-dead ones are dropped.
+  db_.Prepare("UPDATE sessions SET state = 1 WHERE account_id = ?1 AND state = 0").Bind(1, account).Run();
+  db_.Prepare("DELETE FROM sessions WHERE account_id = ?1 AND expires < ?2").Bind(1, account).Bind(2, now - 7 * kDay).Run();
+  const std::string token = Crypto::RandomToken(32);
+  db_.Prepare("INSERT INTO sessions(token_hash, account_id, issued, expires) VALUES(?1, ?2, ?3, ?4)")
+      .Bind(1, TokenHash(token)).Bind(2, account).Bind(3, now).Bind(4, now + std::max(options_.sessionSeconds, 1))
+      .Run();
+
+  Json data = Payload(account, now, newLogin);
+  data["user"]["guessToken"] = guessToken;
+  data["user"]["authID"] = authID;
+  data["jwt"] = token;
+  Reply r = Reply::Ok(std::move(data));
+  r.account = account;
+  return r;
+}
+
+void Api::FirstSignInOfDay(const std::string& account, std::int64_t now, bool& newLogin) {
+  const std::string today = DateText(now);
+  auto s = db_.Prepare("SELECT last_login_date FROM accounts WHERE id = ?1");
+  s.Bind(1, account).Step();
+  if (s.Text(0) == today) return;
+  newLogin = true;
+  db_.Prepare("UPDATE accounts SET last_login_date = ?2, total_login_day = MIN(total_login_day + 1, 2147483647) "
+              "WHERE id = ?1")
+      .Bind(1, account).Bind(2, today)
+      .Run();
+
+  // Login events under way: today joins the event's dates and brings that day's rewards.
+  for (const Json& event : content_.loginEvents) {
+    const std::string id = event.value("id", std::string());
+    if (id.empty() || now < event.value("startTime", std::int64_t{0}) || now >= event.value("endTime", std::int64_t{0}))
+      continue;
+    db_.Prepare("INSERT OR IGNORE INTO login_event_days(account_id, event_id, date) VALUES(?1, ?2, ?3)")
+        .Bind(1, account).Bind(2, id).Bind(3, today)
+        .Run();
+    auto count = db_.Prepare("SELECT COUNT(*) FROM login_event_days WHERE account_id = ?1 AND event_id = ?2");
+    count.Bind(1, account).Bind(2, id).Step();
+    const Json items = event.value("items", Json::object());
+    auto day = items.find(std::to_string(count.Int(0)));
+    if (day != items.end() && day->is_array())
+      for (const Json& item : *day) Credit(account, item);
+  }
+
+  // Owned passes still running bring their daily items.
+  auto passes = db_.Prepare("SELECT pass_id, kind FROM passes WHERE account_id = ?1 AND start_time <= ?2 AND "
+                            "(end_time = 0 OR end_time > ?2)");
+  passes.Bind(1, account).Bind(2, now);
+  std::vector<std::pair<std::string, std::string>> owned;
+  while (passes.Step()) owned.emplace_back(passes.Text(0), passes.Text(1));
+  for (const auto& [passId, kind] : owned) {
+    const Json table = content_.setting.value(kind == "month" ? "monthPassItem" : "foreverPassItem", Json::object());
+    auto items = table.find(passId);
+    if (items == table.end() || !items->is_array()) continue;
+    for (const Json& item : *items) Credit(account, item);
+    db_.Prepare("UPDATE passes SET claimed_day = MIN(claimed_day + 1, 2147483647) WHERE account_id = ?1 AND pass_id = ?2")
+        .Bind(1, account).Bind(2, passId)
+        .Run();
+  }
+}
+
+// Currencies go to the account's totals, unique items (equipment, characters, containers) are
+// added once, everything else stacks.
+void Api::Credit(const std::string& account, const Json& item) {
+  if (!item.is_object()) return;
+  const std::int64_t type = item.value("itemType", std::int64_t{0});
+  const std::int64_t sub = item.value("subID", std::int64_t{0});
+  const std::int64_t quantity = Quantity(item);
+  const char* column = nullptr;
+  switch (type) {
+    case 1: column = sub == 1 ? "gem_paid" : "gem_free"; break;
+    case 2: column = "gold"; break;
+    case 3: column = "stone"; break;
+    case 4: column = "stamina"; break;
+    default: break;
+  }
+  if (column) {
+    // The column name is one of the fixed names above; the amount is bound.
+    db_.Prepare(std::string("UPDATE accounts SET ") + column + " = MIN(" + column + " + ?2, 2147483647) WHERE id = ?1")
+        .Bind(1, account).Bind(2, quantity)
+        .Run();
+    return;
+  }
+  const std::string id = item.value("id", std::string());
+  if (id.empty() || type <= 0 || type > 64) return;
+  const std::string info = item.contains("info") ? item["info"].dump() : "\"\"";
+  const bool unique = type == 10 || type == 11 || type == 17;
+  if (unique) {
+    db_.Prepare("INSERT OR IGNORE INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) "
+                "VALUES(?1, ?2, ?3, ?4, 1, ?5)")
+        .Bind(1, account).Bind(2, id).Bind(3, type).Bind(4, sub).Bind(5, info)
+        .Run();
+    return;
+  }
+  db_.Prepare("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
+              "ON CONFLICT(account_id, item_id) DO UPDATE SET quantity = MIN(quantity + excluded.quantity, 2147483647)")
+      .Bind(1, account).Bind(2, id).Bind(3, type).Bind(4, sub).Bind(5, quantity).Bind(6, info)
+      .Run();
+}
+
+Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
+  auto a = db_.Prepare(
+      "SELECT name, email, rank, rank_exp, gold, gem_paid, gem_free, stone, stamina, last_stamina_time, "
+      "total_login_day, tutorial_record, team_set FROM accounts WHERE id = ?1");
+  a.Bind(1, account).Step();
+  Json user = {{"id", account},
+               {"name", a.Text(0)},
+               {"email", a.Text(1)},
+               {"rank", a.Int(2)},
+               {"rankEXP", a.Int(3)},
+               {"gold", a.Int(4)},
+               {"gemP", a.Int(5)},
+               {"gemF", a.Int(6)},
+               {"stone", a.Int(7)},
+               {"stamina", a.Int(8)},
+               {"lastStaminaTime", a.Int(9)},
+               {"totalLoginDay", a.Int(10)},
+               {"currEquippings", Json::array()},
+               {"nextWatchAdGetStoneTime", 0},
+               {"missionRecord", Json::object()},
+               {"battleRecord", Json::object()},
+               {"teamSet", ParseOr(a.Text(12), Json::object())}};
+  const Json tutorial = a.IsNull(11) ? Json() : ParseOr(a.Text(11), Json());
+  user["tutorialCompleted"] = tutorial.is_object() && tutorial.value("isCompleted", false);
+  if (tutorial.is_object()) user["tutorialRecord"] = tutorial;
+  user["dailyRefresh"] = {{"daily_dailyMissionCount", content_.setting.value("dailyMissionCount", 0)},
+                          {"watchAdGetStoneCount", 0},
+                          {"staminaAdRecoverCount", content_.setting.value("staminaAdRecoverCount", 0)},
+                          {"staminaGemRecoveredCount", 0}};
+
+  Json giftIds = Json::array(), giftData = Json::array();
+  auto g = db_.Prepare("SELECT gift_id FROM gifts WHERE account_id = ?1 ORDER BY gift_id");
+  g.Bind(1, account);
+  while (g.Step()) {
+    const std::string id = g.Text(0);
+    giftIds.push_back(id);
+    for (const Json& gift : content_.gifts)
+      if (gift.value("id", std::string()) == id) giftData.push_back(gift);
+  }
+  user["gifts"] = giftIds;
+
+  Json loginEventRecord = Json::object();
+  auto d = db_.Prepare("SELECT event_id, date FROM login_event_days WHERE account_id = ?1 ORDER BY event_id, date");
+  d.Bind(1, account);
+  while (d.Step()) loginEventRecord[d.Text(0)]["dates"].push_back(d.Text(1));
+  user["loginEventRecord"] = loginEventRecord;
+
+  Json monthPass = Json::object(), foreverPass = Json::object();
+  auto p = db_.Prepare("SELECT pass_id, kind, start_time, end_time, claimed_day FROM passes WHERE account_id = ?1");
+  p.Bind(1, account);
+  while (p.Step()) {
+    Json record = {{"claimedDay", p.Int(4)}, {"startTime", p.Int(2)}, {"startDate", DateText(p.Int(2))}};
+    if (p.Text(1) == "month") {
+      record["endTime"] = p.Int(3);
+      record["endDate"] = DateText(p.Int(3));
+      monthPass[p.Text(0)] = record;
+    } else {
+      foreverPass[p.Text(0)] = record;
+    }
+  }
+  user["monthPassRecord"] = monthPass;
+  user["foreverPassRecord"] = foreverPass;
+
+  Json inventory = Json::object();
+  auto i = db_.Prepare("SELECT item_id, item_type, sub_id, quantity, info FROM inventory WHERE account_id = ?1 ORDER BY item_id");
+  i.Bind(1, account);
+  while (i.Step()) {
+    inventory[std::to_string(i.Int(1))][i.Text(0)] = {{"id", i.Text(0)},
+                                                      {"itemType", i.Int(1)},
+                                                      {"subID", i.Int(2)},
+                                                      {"quantity", i.Int(3)},
+                                                      {"info", ParseOr(i.Text(4), "")}};
+  }
+
+  // Missions run by the day or the week (from Monday), starting at UTC midnight.
+  const std::int64_t dayStart = FloorDiv(now, kDay) * kDay;
+  const std::int64_t weekday = (FloorDiv(now, kDay) + 3) % 7;  // 1970-01-01 was a Thursday
+  Json missions = Json::array();
+  for (Json m : content_.missions) {
+    const bool weekly = m.value("period", std::string()) == "week";
+    const std::int64_t start = weekly ? dayStart - weekday * kDay : dayStart;
+    const std::int64_t end = start + (weekly ? 7 : 1) * kDay;
+    m.erase("period");
+    m["startTime"] = start;
+    m["endTime"] = end;
+    m["firstDate"] = DateText(start);
+    m["lastDate"] = DateText(end - 1);
+    missions.push_back(std::move(m));
+  }
+  auto running = [now](const Json& list) {
+    Json out = Json::array();
+    for (Json e : list) {
+      const std::int64_t start = e.value("startTime", std::int64_t{0}), end = e.value("endTime", std::int64_t{0});
+      if (now < start || now >= end) continue;
+      e["firstDate"] = DateText(start);
+      e["lastDate"] = DateText(end - 1);
+      out.push_back(std::move(e));
+    }
+    return out;
+  };
+
+  Json data = {{"user", user},
+               {"inventory", inventory},
+               {"newLogin", newLogin},
+               {"loginDate", DateText(now)},
+               {"setting", content_.setting},
+               {"equipmentSetting", Json::object()},
+               {"characterSetting", content_.characters},
+               {"loginEvent", running(content_.loginEvents)},
+               {"missionData", missions},
+               {"missionPassData", running(content_.passes)},
+               {"giftData", giftData},
+               {"eventData", Json::array()}};
+  if (content_.dynamicSetting.is_object()) data["dynamicSetting"] = content_.dynamicSetting;
+  return data;
+}
+
+}  // namespace Korvane::Server

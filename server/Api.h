@@ -1,0 +1,104 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "server/GameServer.h"
+#include "server/Sql.h"
+
+namespace Korvane::Server {
+
+using Json = nlohmann::json;
+
+// Result codes of the envelope.
+enum Code : int {
+  kSuccess = 0,
+  kFail = 1,
+  kBadRequest = 2,
+  kMaintain = 3,
+  kForceLogout = 4,
+  kOldAppVersion = 5,
+  kUnavailable = 6,
+  kAuthFail = 11,
+  kSessionExpire = 12,
+  kNewDeviceLogin = 13,
+  kAccountIsSuspended = 21,
+  kAccountIsBanned = 22,
+};
+
+struct Reply {
+  int code = kSuccess;
+  Json data;
+  std::string account;  // the account served, for the log
+  static Reply Ok(Json data = nullptr) { return Reply{kSuccess, std::move(data), {}}; }
+  static Reply Fail(int code, std::string key) { return Reply{code, std::move(key), {}}; }
+};
+
+// The server's own files under the content root's server/ folder.
+struct ServerContent {
+  std::int64_t minVersion = 0;
+  std::string apiUrl;
+  Json newAccount, setting, dynamicSetting, characters, missions, passes, gifts, loginEvents;
+  // False with `error` set when a file is missing or malformed.
+  bool Load(const std::string& contentRoot, std::string& error);
+};
+
+// The requests themselves, run inside the caller's transaction.
+class Api {
+ public:
+  Api(Database& db, const ServerContent& content, const Options& options, std::string ownUrl);
+
+  // Paths the server answers with the envelope.
+  static const std::vector<std::string>& Paths();
+  // Paths whose success changes state; their answers are kept for replays.
+  static bool ChangesState(std::string_view path);
+
+  Reply Handle(const std::string& path, const Json& body, std::string_view authorization, std::int64_t now);
+
+  // Operator's controls.
+  bool Maintenance();
+  void SetMaintenance(bool on);
+  bool ForceLogout(const std::string& accountId);
+  bool SetStatus(const std::string& accountId, AccountStatus status);
+  bool GrantPass(const std::string& accountId, const std::string& passId, const std::string& kind, int days,
+                 std::int64_t now);
+
+ private:
+  struct Session {
+    std::string account;
+  };
+  // The account of a live login token, or the code that refuses it.
+  int Authenticate(std::string_view authorization, std::int64_t now, Session& out);
+  bool TempTokenOk(std::string_view authorization) const;
+
+  Reply Register(const Json& body, std::int64_t now);
+  Reply LoginGuess(const Json& body, std::int64_t now);
+  Reply LoginAuth(const Json& body, std::int64_t now);
+  Reply LoginEmail(const Json& body, std::int64_t now);
+  Reply BindEmail(const Session& s, const Json& body, std::int64_t now);
+  Reply ForgetPassword(const Json& body, std::int64_t now);
+  Reply DeleteAccount(const Session& s);
+  Reply SuspendAccount(const Session& s);
+  Reply UpdateTutorialRecord(const Session& s, const Json& body);
+  Reply GetApiUrl();
+
+  // The sign-in answer of an account whose credentials checked out.
+  Reply SignIn(const std::string& account, std::int64_t now, const std::string& guessToken, const std::string& authID);
+  void FirstSignInOfDay(const std::string& account, std::int64_t now, bool& newLogin);
+  void Credit(const std::string& account, const Json& item);
+  std::string IssueAuthId(const std::string& account, std::int64_t now);
+  Json Payload(const std::string& account, std::int64_t now, bool newLogin);
+
+  Database& db_;
+  const ServerContent& content_;
+  const Options& options_;
+  std::string ownUrl_;
+};
+
+// "YYYY-MM-DD" of a Unix second (UTC).
+std::string DateText(std::int64_t unixSeconds);
+
+}  // namespace Korvane::Server

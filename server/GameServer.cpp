@@ -1,0 +1,381 @@
+#include "server/GameServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "server/Api.h"
+#include "server/Crypto.h"
+
+namespace Korvane::Server {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kRequestIdHeader = "x-request-id";
+constexpr size_t kMaxBody = 1 << 20;
+constexpr std::uintmax_t kMaxContentFile = 64u << 20;
+constexpr std::int64_t kReplyLifetime = 86400;
+
+bool IsLoopback(const std::string& host) { return host == "127.0.0.1" || host == "::1" || host == "localhost"; }
+
+// Request ids are random texts of the client's; malformed ones are refused.
+bool RequestIdOk(const std::string& id) {
+  if (id.size() < 16 || id.size() > 128) return false;
+  for (unsigned char c : id)
+    if (!std::isalnum(c) && c != '-' && c != '_') return false;
+  return true;
+}
+
+std::string Envelope(int code, const Json& data) { return Json{{"code", code}, {"data", data}}.dump(); }
+
+}  // namespace
+
+struct GameServer::Impl {
+  Options options;
+  ServerContent content;
+  std::unique_ptr<Database> db;
+  std::unique_ptr<Api> api;
+  std::unique_ptr<httplib::Server> http;
+  std::thread listener;
+  int port = 0;
+  fs::path contentRoot;
+
+  std::mutex dbMutex;  // one request at a time in the account file
+  int repliesSincePrune = 0;
+
+  mutable std::mutex faultMutex;
+  std::map<std::string, std::deque<Fault>> faults;
+  std::condition_variable stopWake;
+  bool stopping = false;
+
+  std::mutex logMutex;
+  std::ofstream logFile;
+
+  // An operator's change, in a transaction of its own.
+  template <class F>
+  bool Locked(F f) {
+    std::lock_guard lock(dbMutex);
+    if (!api) return false;
+    Transaction tx(*db);
+    const bool result = f(*api);
+    tx.Commit();
+    return result;
+  }
+
+  std::int64_t Now() const {
+    if (options.clock) return options.clock();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  }
+
+  void Log(const std::string& line) {
+    std::lock_guard lock(logMutex);
+    if (options.logSink)
+      options.logSink(line);
+    else
+      std::cerr << "korvane-server: " << line << "\n";
+    if (logFile.is_open()) logFile << line << "\n" << std::flush;
+  }
+
+  std::optional<Fault> TakeFault(const std::string& path) {
+    std::lock_guard lock(faultMutex);
+    auto it = faults.find(path);
+    if (it == faults.end() || it->second.empty()) return std::nullopt;
+    Fault f = it->second.front();
+    if (--it->second.front().times <= 0) it->second.pop_front();
+    return f;
+  }
+
+  void Sleep(int ms) {
+    std::unique_lock lock(faultMutex);
+    stopWake.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)), [&] { return stopping; });
+  }
+
+  // A fault that answers in place of the request; false when the request should run.
+  bool AnswerFault(const Fault& f, httplib::Response& res) {
+    switch (f.kind) {
+      case Fault::Kind::Status:
+        res.status = f.status;
+        res.set_content(Envelope(kUnavailable, "Unavailable"), "application/json");
+        return true;
+      case Fault::Kind::EmptyBody:
+        res.status = 200;
+        return true;
+      case Fault::Kind::BadJson:
+        res.status = 200;
+        res.set_content("{\"code\": 0, \"data\": ", "application/json");
+        return true;
+      case Fault::Kind::Code:
+        res.status = 200;
+        res.set_content(Envelope(f.code, f.data), "application/json");
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void HandleApi(const std::string& path, const httplib::Request& req, httplib::Response& res) {
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<Fault> fault = TakeFault(path);
+    if (fault && fault->kind == Fault::Kind::Delay) Sleep(fault->delayMs);
+    std::string note;
+    int code = -1;
+    std::string account;
+    if (fault && AnswerFault(*fault, res)) {
+      note = " (fault)";
+    } else {
+      std::string body;
+      code = Run(path, req, body, account, note);
+      res.status = code < 0 ? 500 : 200;
+      if (fault && fault->kind == Fault::Kind::LostAfterCommit) {
+        note += " (answer lost)";
+        res.set_content_provider(body.size(), "application/json",
+                                 [](size_t, size_t, httplib::DataSink&) { return false; });
+      } else {
+        res.set_content(std::move(body), "application/json");
+      }
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    std::ostringstream line;
+    line << req.method << " " << path << " -> " << res.status;
+    if (code >= 0) line << " code " << code;
+    if (!account.empty()) line << " account " << account;
+    line.precision(3);
+    line << " " << ms << " ms" << note;
+    Log(line.str());
+  }
+
+  // Runs one request in one transaction; returns its code (-1: a server failure, body set).
+  int Run(const std::string& path, const httplib::Request& req, std::string& out, std::string& account,
+          std::string& note) {
+    const std::string requestId = req.get_header_value(kRequestIdHeader);
+    if (!requestId.empty() && !RequestIdOk(requestId)) {
+      out = Envelope(kBadRequest, "BadRequest");
+      return kBadRequest;
+    }
+    const Json body = Json::parse(req.body, nullptr, false);
+    const std::int64_t now = Now();
+    std::lock_guard lock(dbMutex);
+    try {
+      Transaction tx(*db);
+      if (api->Maintenance()) {
+        out = Envelope(kMaintain, "Maintain");
+        return kMaintain;
+      }
+      const bool keep = !requestId.empty() && Api::ChangesState(path);
+      const std::string replyKey = keep ? Crypto::Sha256Hex("reply:" + requestId) : std::string();
+      if (keep) {
+        auto seen = db->Prepare("SELECT path, sealed FROM replies WHERE key = ?1");
+        if (seen.Bind(1, replyKey).Step()) {
+          if (seen.Text(0) != path) {
+            out = Envelope(kBadRequest, "BadRequest");
+            return kBadRequest;
+          }
+          if (auto plain = Crypto::Open(requestId, seen.Text(1))) {
+            note = " (replayed)";
+            out = std::move(*plain);
+            return Json::parse(out, nullptr, false).value("code", 0);
+          }
+          out = Envelope(kBadRequest, "BadRequest");
+          return kBadRequest;
+        }
+      }
+      if (!body.is_object()) {
+        out = Envelope(kBadRequest, "BadRequest");
+        return kBadRequest;
+      }
+      Reply reply = api->Handle(path, body, req.get_header_value("authorization"), now);
+      account = reply.account;
+      out = Envelope(reply.code, reply.data);
+      if (reply.code != kSuccess) return reply.code;  // nothing was changed: the transaction rolls back
+      if (keep) {
+        db->Prepare("INSERT INTO replies(key, path, created, sealed) VALUES(?1, ?2, ?3, ?4)")
+            .Bind(1, replyKey).Bind(2, path).Bind(3, now).BindBlob(4, Crypto::Seal(requestId, out))
+            .Run();
+        if (++repliesSincePrune >= 256) {
+          repliesSincePrune = 0;
+          db->Prepare("DELETE FROM replies WHERE created < ?1").Bind(1, now - kReplyLifetime).Run();
+        }
+      }
+      tx.Commit();
+      return reply.code;
+    } catch (const std::exception& e) {
+      Log(std::string("request failed: ") + e.what());
+      out = Envelope(kUnavailable, "ServerError");
+      return -1;
+    }
+  }
+
+  void HandleContent(const httplib::Request& req, httplib::Response& res) {
+    const std::string rel = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
+    std::optional<Fault> fault = TakeFault("/content");
+    if (fault && fault->kind == Fault::Kind::Delay) Sleep(fault->delayMs);
+    if (fault && AnswerFault(*fault, res)) return;
+    auto refuse = [&](const char* why) {
+      res.status = 404;
+      res.set_content("not found", "text/plain");
+      Log(std::string("GET /content -> 404 (") + why + ")");
+    };
+    if (rel.empty() || rel.find('\0') != std::string::npos) return refuse("bad path");
+    std::error_code ec;
+    const fs::path real = fs::canonical(contentRoot / fs::path(rel), ec);
+    if (ec) return refuse("no such file");
+    // The real path (links resolved) must lie inside the root.
+    auto [rootEnd, realIt] = std::mismatch(contentRoot.begin(), contentRoot.end(), real.begin(), real.end());
+    if (rootEnd != contentRoot.end()) return refuse("outside the content root");
+    if (!fs::is_regular_file(real, ec)) return refuse("not a file");
+    const auto size = fs::file_size(real, ec);
+    if (ec || size > kMaxContentFile) return refuse("too large");
+    std::ifstream in(real, std::ios::binary);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) return refuse("unreadable");
+    res.status = 200;
+    res.set_content(std::move(bytes), real.extension() == ".json" ? "application/json" : "application/octet-stream");
+  }
+};
+
+GameServer::GameServer(Options options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
+
+GameServer::~GameServer() { Stop(); }
+
+bool GameServer::Start() {
+  Impl& m = *impl_;
+  if (m.http) return true;
+  Options& o = m.options;
+  const bool tls = !o.tlsCertFile.empty() && !o.tlsKeyFile.empty();
+  if (!tls && !IsLoopback(o.host)) {
+    m.Log("refusing to listen on " + o.host + " without TLS; use a loopback host or set a certificate and key");
+    return false;
+  }
+  if (!o.logFile.empty()) {
+    m.logFile.open(o.logFile, std::ios::app);
+    if (!m.logFile) m.Log("cannot open the log file " + o.logFile);
+  }
+  std::error_code ec;
+  m.contentRoot = fs::canonical(o.contentRoot, ec);
+  std::string error;
+  if (ec || !m.content.Load(m.contentRoot.string(), error)) {
+    m.Log("cannot read the server content: " + (ec ? "no content root " + o.contentRoot : error));
+    return false;
+  }
+  try {
+    m.db = std::make_unique<Database>(o.accountFile);
+  } catch (const std::exception& e) {
+    m.Log(std::string("cannot open the account file: ") + e.what());
+    return false;
+  }
+
+  if (tls)
+    m.http = std::make_unique<httplib::SSLServer>(o.tlsCertFile.c_str(), o.tlsKeyFile.c_str());
+  else
+    m.http = std::make_unique<httplib::Server>();
+  if (!m.http->is_valid()) {
+    m.Log("cannot set up the listener (certificate or key)");
+    m.http.reset();
+    return false;
+  }
+  const int threads = std::max(o.threads, 1);
+  m.http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  m.http->set_tcp_nodelay(true);
+  m.http->set_keep_alive_max_count(100000);
+  m.http->set_keep_alive_timeout(1);  // an idle connection holds a server thread; Stop waits for it
+  m.http->set_payload_max_length(kMaxBody);
+  for (const std::string& path : Api::Paths())
+    m.http->Post(path, [this, path](const httplib::Request& req, httplib::Response& res) { impl_->HandleApi(path, req, res); });
+  m.http->Get(R"(/content/(.+))", [this](const httplib::Request& req, httplib::Response& res) { impl_->HandleContent(req, res); });
+
+  m.port = o.port > 0 ? (m.http->bind_to_port(o.host.c_str(), o.port) ? o.port : -1) : m.http->bind_to_any_port(o.host.c_str());
+  if (m.port <= 0) {
+    m.Log("cannot bind " + o.host + ":" + std::to_string(o.port));
+    m.http.reset();
+    return false;
+  }
+  m.api = std::make_unique<Api>(*m.db, m.content, m.options, url());
+  m.stopping = false;
+  m.listener = std::thread([&m] { m.http->listen_after_bind(); });
+  // The socket already listens; wait briefly for the accept loop so Stop() right after works.
+  for (int i = 0; i < 500 && !m.http->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  m.Log(std::string("listening on ") + url() + (tls ? " (TLS)" : "") + ", account file schema " +
+        std::to_string(m.db->schemaVersion()));
+  return true;
+}
+
+void GameServer::Stop() {
+  Impl& m = *impl_;
+  if (!m.http) return;
+  {
+    std::lock_guard lock(m.faultMutex);
+    m.stopping = true;
+  }
+  m.stopWake.notify_all();
+  m.http->stop();
+  if (m.listener.joinable()) m.listener.join();
+  m.http.reset();
+  m.api.reset();
+  m.db.reset();
+  m.Log("stopped");
+}
+
+bool GameServer::running() const { return impl_->http != nullptr; }
+int GameServer::port() const { return impl_->port; }
+
+std::string GameServer::url() const {
+  const bool tls = !impl_->options.tlsCertFile.empty() && !impl_->options.tlsKeyFile.empty();
+  const std::string& host = impl_->options.host;
+  const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+  return std::string(tls ? "https://" : "http://") + shown + ":" + std::to_string(impl_->port);
+}
+
+void GameServer::SetMaintenance(bool on) {
+  impl_->Locked([on](Api& api) {
+    api.SetMaintenance(on);
+    return true;
+  });
+  impl_->Log(on ? "maintenance on" : "maintenance off");
+}
+
+bool GameServer::ForceLogout(const std::string& accountId) {
+  return impl_->Locked([&](Api& api) { return api.ForceLogout(accountId); });
+}
+
+bool GameServer::SetAccountStatus(const std::string& accountId, AccountStatus status) {
+  return impl_->Locked([&](Api& api) { return api.SetStatus(accountId, status); });
+}
+
+bool GameServer::GrantPass(const std::string& accountId, const std::string& passId, const std::string& kind, int days) {
+  const std::int64_t now = impl_->Now();
+  return impl_->Locked([&](Api& api) { return api.GrantPass(accountId, passId, kind, days, now); });
+}
+
+void GameServer::AddFault(const std::string& path, Fault fault) {
+  if (fault.times < 1) return;
+  std::lock_guard lock(impl_->faultMutex);
+  impl_->faults[path].push_back(std::move(fault));
+}
+
+void GameServer::ClearFaults() {
+  std::lock_guard lock(impl_->faultMutex);
+  impl_->faults.clear();
+}
+
+int GameServer::faultsLeft(const std::string& path) const {
+  std::lock_guard lock(impl_->faultMutex);
+  auto it = impl_->faults.find(path);
+  int n = 0;
+  if (it != impl_->faults.end())
+    for (const Fault& f : it->second) n += f.times;
+  return n;
+}
+
+}  // namespace Korvane::Server

@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Korvane::Server {
+
+// One planned misbehaviour of a path, for tests of the client's failure handling.
+struct Fault {
+  enum class Kind {
+    Status,           // answer `status` (with a short body) instead of running the request
+    Delay,            // wait `delayMs`, then run the request as usual
+    EmptyBody,        // answer 200 without a body, nothing run
+    BadJson,          // answer 200 with a body that is not JSON, nothing run
+    Code,             // answer the envelope {code, data}, nothing run
+    LostAfterCommit,  // run and commit the request, then cut the connection before the answer
+  };
+  Kind kind = Kind::Status;
+  int times = 1;  // requests it applies to, the next ones first
+  int status = 503;
+  int code = 1;
+  std::string data{};
+  int delayMs = 0;
+};
+
+enum class AccountStatus { Active = 0, Suspended = 1, Banned = 2 };
+
+struct Options {
+  std::string accountFile;  // the SQLite account file; made when missing
+  std::string contentRoot;  // served under /content/; its server/ folder holds the server's content
+  std::string host = "127.0.0.1";
+  int port = 0;  // 0: any free port
+  // Both set: HTTPS. Without them only a loopback host may be bound.
+  std::string tlsCertFile, tlsKeyFile;
+  int threads = 8;
+  int hashIterations = 100000;  // PBKDF2 rounds for guest tokens, auth ids and passwords
+  int sessionSeconds = 86400;   // lifetime of a login token
+  // The temporary token's rule, shared with the client: its first digit and the sum of the other four.
+  int tempTokenLeadDigit = 7;
+  int tempTokenDigitSum = 9;  // at most 9, so that the last of the four is one digit too
+  std::string apiUrl;  // answer of /getApiUrl; empty: this server's own address
+  std::function<std::int64_t()> clock;  // Unix seconds; default: the system clock
+  std::function<void(std::string_view)> logSink;  // every log line; default: stderr
+  std::string logFile;  // also appended there when set
+};
+
+// The local game server: the sign-in and account requests in the {code, data} envelope, the
+// tutorial record, and the content files. State lives in one SQLite file.
+class GameServer {
+ public:
+  explicit GameServer(Options options);
+  ~GameServer();
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
+
+  // Opens the account file, reads the content and starts listening on threads of its own;
+  // false (logged) when any of it fails.
+  bool Start();
+  void Stop();
+  bool running() const;
+  int port() const;
+  std::string url() const;  // "http://127.0.0.1:<port>"
+
+  // The operator's controls; false when the account does not exist.
+  void SetMaintenance(bool on);
+  bool ForceLogout(const std::string& accountId);
+  bool SetAccountStatus(const std::string& accountId, AccountStatus status);
+  // Gives the account a month ("month") or forever ("forever", days 0) pass from now on; stands
+  // in for the purchase that grants it.
+  bool GrantPass(const std::string& accountId, const std::string& passId, const std::string& kind, int days);
+
+  // The fault plan: faults of a path apply in the order they were added.
+  void AddFault(const std::string& path, Fault fault);
+  void ClearFaults();
+  int faultsLeft(const std::string& path) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Korvane::Server

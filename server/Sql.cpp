@@ -1,0 +1,227 @@
+#include "server/Sql.h"
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace Korvane::Server {
+
+namespace {
+
+// Each entry brings the schema from its index to the next version.
+const std::vector<std::string_view> kMigrations = {
+    R"sql(
+CREATE TABLE server_state (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE accounts (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  guest_hash TEXT,
+  email TEXT UNIQUE,
+  pwd_hash TEXT,
+  status INTEGER NOT NULL DEFAULT 0,
+  created INTEGER NOT NULL,
+  last_login_date TEXT NOT NULL DEFAULT '',
+  total_login_day INTEGER NOT NULL DEFAULT 0,
+  rank INTEGER NOT NULL DEFAULT 1,
+  rank_exp INTEGER NOT NULL DEFAULT 0,
+  gold INTEGER NOT NULL DEFAULT 0,
+  gem_paid INTEGER NOT NULL DEFAULT 0,
+  gem_free INTEGER NOT NULL DEFAULT 0,
+  stone INTEGER NOT NULL DEFAULT 0,
+  stamina INTEGER NOT NULL DEFAULT 0,
+  last_stamina_time INTEGER NOT NULL DEFAULT 0,
+  tutorial_record TEXT,
+  team_set TEXT NOT NULL DEFAULT '{}'
+);
+CREATE TABLE auth_ids (
+  selector TEXT PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  hash TEXT NOT NULL,
+  created INTEGER NOT NULL
+);
+CREATE TABLE sessions (
+  token_hash TEXT PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  issued INTEGER NOT NULL,
+  expires INTEGER NOT NULL,
+  state INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX sessions_by_account ON sessions(account_id);
+CREATE TABLE inventory (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  item_id TEXT NOT NULL,
+  item_type INTEGER NOT NULL,
+  sub_id INTEGER NOT NULL,
+  quantity INTEGER NOT NULL,
+  info TEXT NOT NULL DEFAULT '""',
+  PRIMARY KEY (account_id, item_id)
+);
+CREATE TABLE gifts (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  gift_id TEXT NOT NULL,
+  PRIMARY KEY (account_id, gift_id)
+);
+CREATE TABLE login_event_days (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  event_id TEXT NOT NULL,
+  date TEXT NOT NULL,
+  PRIMARY KEY (account_id, event_id, date)
+);
+CREATE TABLE passes (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  pass_id TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  start_time INTEGER NOT NULL,
+  end_time INTEGER NOT NULL,
+  claimed_day INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (account_id, pass_id)
+);
+CREATE TABLE password_resets (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  code_hash TEXT NOT NULL,
+  expires INTEGER NOT NULL
+);
+CREATE TABLE replies (
+  key TEXT PRIMARY KEY,
+  path TEXT NOT NULL,
+  created INTEGER NOT NULL,
+  sealed BLOB NOT NULL
+);
+CREATE INDEX replies_by_age ON replies(created);
+)sql",
+};
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+    throw SqlError(std::string("prepare: ") + sqlite3_errmsg(db));
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::Bind(int index, std::string_view text) {
+  if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    throw SqlError(std::string("bind: ") + sqlite3_errmsg(db_));
+  return *this;
+}
+
+Statement& Statement::Bind(int index, std::int64_t value) {
+  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) throw SqlError(std::string("bind: ") + sqlite3_errmsg(db_));
+  return *this;
+}
+
+Statement& Statement::BindBlob(int index, std::string_view bytes) {
+  if (sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    throw SqlError(std::string("bind: ") + sqlite3_errmsg(db_));
+  return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+  sqlite3_bind_null(stmt_, index);
+  return *this;
+}
+
+bool Statement::Step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  throw SqlError(std::string("step: ") + sqlite3_errmsg(db_));
+}
+
+void Statement::Run() {
+  while (Step()) {
+  }
+}
+
+std::string Statement::Text(int column) const {
+  const auto* p = sqlite3_column_blob(stmt_, column);
+  const int n = sqlite3_column_bytes(stmt_, column);
+  return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+}
+
+std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+int Statement::Int32(int column) const {
+  const std::int64_t v = Int(column);
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(v);
+}
+
+bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+Database::Database(const std::string& path) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw SqlError("open: " + why);
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  try {
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA foreign_keys=ON");
+    Exec("PRAGMA secure_delete=ON");
+    Migrate();
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+Database::~Database() {
+  if (db_) sqlite3_close(db_);
+}
+
+void Database::Exec(std::string_view sql) {
+  char* error = nullptr;
+  const std::string text(sql);
+  if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string why = error ? error : "unknown";
+    sqlite3_free(error);
+    throw SqlError("exec: " + why);
+  }
+}
+
+std::int64_t Database::Changes() const { return sqlite3_changes64(db_); }
+
+int Database::schemaVersion() const {
+  Statement s(db_, "PRAGMA user_version");
+  return s.Step() ? s.Int32(0) : 0;
+}
+
+void Database::Migrate() {
+  const int version = schemaVersion();
+  const int known = static_cast<int>(kMigrations.size());
+  if (version > known)
+    throw SqlError("the account file has schema " + std::to_string(version) + ", newer than this server's " +
+                   std::to_string(known));
+  for (int v = version; v < known; ++v) {
+    Transaction t(*this);
+    Exec(kMigrations[static_cast<size_t>(v)]);
+    Exec("PRAGMA user_version=" + std::to_string(v + 1));
+    t.Commit();
+  }
+}
+
+Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
+
+Transaction::~Transaction() {
+  if (!done_) {
+    try {
+      db_.Exec("ROLLBACK");
+    } catch (...) {
+    }
+  }
+}
+
+void Transaction::Commit() {
+  db_.Exec("COMMIT");
+  done_ = true;
+}
+
+}  // namespace Korvane::Server

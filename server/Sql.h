@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Korvane::Server {
+
+struct SqlError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// One statement; values are only ever bound, never pasted into the text.
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& Bind(int index, std::string_view text);
+  Statement& Bind(int index, std::int64_t value);
+  Statement& Bind(int index, int value) { return Bind(index, static_cast<std::int64_t>(value)); }
+  Statement& BindBlob(int index, std::string_view bytes);
+  Statement& BindNull(int index);
+
+  // Next row: true while there is one.
+  bool Step();
+  // Runs a statement that returns no rows.
+  void Run();
+
+  std::string Text(int column) const;
+  std::int64_t Int(int column) const;
+  int Int32(int column) const;
+  bool IsNull(int column) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The account file: WAL, a schema version in user_version, one connection.
+class Database {
+ public:
+  explicit Database(const std::string& path);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  void Exec(std::string_view sql);  // fixed text only
+  Statement Prepare(std::string_view sql) { return Statement(db_, sql); }
+  std::int64_t Changes() const;
+  int schemaVersion() const;
+
+ private:
+  void Migrate();
+  sqlite3* db_ = nullptr;
+};
+
+// BEGIN IMMEDIATE .. COMMIT; rolled back unless committed.
+class Transaction {
+ public:
+  explicit Transaction(Database& db);
+  ~Transaction();
+  void Commit();
+
+ private:
+  Database& db_;
+  bool done_ = false;
+};
+
+}  // namespace Korvane::Server
