@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "GeneralModule/Scripts/CommonEnumExtension.h"
 #include "GeneralModule/Scripts/CommonExtensions.h"
 #include "GeneralModule/Scripts/EngineExtension.h"
@@ -90,6 +95,63 @@ struct Condition {
 struct HpBelow : Condition {};
 struct Unrelated {};
 }  // namespace refl
+
+// A record graph: shared children, and a derived class copied through its Clone.
+struct Part {
+  virtual ~Part() = default;
+  virtual std::shared_ptr<Part> Clone() const { return std::make_shared<Part>(*this); }
+  int size = 0;
+};
+struct Gear final : Part {
+  std::shared_ptr<Part> Clone() const override { return std::make_shared<Gear>(*this); }
+  int teeth = 0;
+};
+struct Machine {
+  std::string name;
+  std::vector<std::shared_ptr<Part>> parts;
+  std::map<std::string, std::shared_ptr<Machine>> modules;
+  std::shared_ptr<Part> spare;
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("name", name);
+    v("parts", parts);
+    v("modules", modules);
+    v("spare", spare);
+  }
+};
+
+TEST(CommonExtensionsTest, DeepCloneSharesNothingWithTheOriginal) {
+  auto gear = std::make_shared<Gear>();
+  gear->teeth = 12;
+  auto inner = std::make_shared<Machine>();
+  inner->name = "inner";
+  inner->parts = {gear};
+  Machine origin{"outer", {gear, std::make_shared<Part>()}, {{"a", inner}}, nullptr};
+
+  Machine copy = CommonExtensions::DeepClone(origin);
+  ASSERT_EQ(copy.parts.size(), 2u);
+  ASSERT_NE(copy.parts[0], gear);
+  auto* copiedGear = dynamic_cast<Gear*>(copy.parts[0].get());
+  ASSERT_NE(copiedGear, nullptr);  // the derived class survives
+  copiedGear->teeth = 40;
+  copy.parts[1]->size = 9;
+  copy.modules["a"]->name = "edited";
+  EXPECT_EQ(gear->teeth, 12);
+  EXPECT_EQ(origin.parts[1]->size, 0);
+  EXPECT_EQ(inner->name, "inner");
+  EXPECT_EQ(copy.spare, nullptr);
+  // One object reached twice in the original is one object in the copy.
+  EXPECT_EQ(copy.modules["a"]->parts[0], copy.parts[0]);
+
+  std::vector<std::shared_ptr<Machine>> list{inner, nullptr};
+  auto cloned = CommonExtensions::Clone(list);
+  ASSERT_EQ(cloned.size(), 2u);
+  ASSERT_NE(cloned[0], inner);
+  cloned[0]->parts[0]->size = 5;
+  EXPECT_EQ(gear->size, 0);
+  EXPECT_EQ(cloned[1], nullptr);
+}
 
 TEST(ReflectionHelpersTest, DerivedNamespaceAndCreateByName) {
   Engine::ClassRegistry::Register<refl::HpBelow, refl::Condition>("Test.Refl.Condition.HpBelow");
