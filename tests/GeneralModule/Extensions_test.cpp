@@ -53,6 +53,48 @@ TEST_F(ExtensionsTest, RectHelpersFitToParent) {
   EXPECT_NEAR(parent->rect().width, 400, 1e-3);
 }
 
+TEST_F(ExtensionsTest, RenderersTexturesAndTextSettings) {
+  Engine::GameObject* go = world().CreateGameObject("label");
+  EXPECT_EQ(EngineExtension::GetRenderer(go), nullptr);
+  auto* renderer = go->AddComponent<Engine::MeshRenderer>();
+  auto* text = go->AddComponent<Engine::TextMesh>();
+  EXPECT_EQ(EngineExtension::GetRenderer(go), renderer);
+  EXPECT_EQ(EngineExtension::GetRenderer(go->transform()), renderer);
+  EXPECT_EQ(EngineExtension::GetRenderer(text), renderer);
+
+  Engine::Texture2D source(64, 32, Engine::TextureFormat::RGBA32, true, true);
+  auto wrapped = EngineExtension::ToTexture2D(source);
+  EXPECT_EQ(wrapped->GetNativeTexturePtr(), source.GetNativeTexturePtr());
+  EXPECT_EQ(wrapped->width, 64);
+  EXPECT_EQ(wrapped->height, 32);
+  EXPECT_EQ(wrapped->format(), Engine::TextureFormat::RGB24);
+  EXPECT_FALSE(wrapped->mipChain());
+  EXPECT_FALSE(wrapped->isLinear());
+
+  Engine::GameObject* other = world().CreateGameObject("source");
+  auto* otherRenderer = other->AddComponent<Engine::MeshRenderer>();
+  auto* target = other->AddComponent<Engine::TextMesh>();
+  auto material = std::make_shared<Engine::Material>("Font");
+  otherRenderer->SetSharedMaterial(material);
+  target->text = "Lv. 12";
+  target->color = Engine::Color(1, 0.5f, 0, 1);
+  target->anchor = Engine::TextAnchor::MiddleCenter;
+  target->font = std::make_shared<Engine::Font>("Title");
+  target->fontSize = 40;
+  target->offsetZ = -0.1f;
+  EXPECT_FALSE(EngineExtension::isSameSetting(text, target));
+  EngineExtension::CopySetting(text, target);
+  EXPECT_TRUE(EngineExtension::isSameSetting(text, target));
+  EXPECT_EQ(text->text, "Lv. 12");
+  EXPECT_EQ(renderer->sharedMaterial(), material);
+  // Colours match within the engine's tolerance; the material is not compared.
+  text->color.g += 1e-6f;
+  renderer->SetSharedMaterial(nullptr);
+  EXPECT_TRUE(EngineExtension::isSameSetting(text, target));
+  text->color.g += 1e-3f;
+  EXPECT_FALSE(EngineExtension::isSameSetting(text, target));
+}
+
 TEST(EnumExtensionTest, AnchorsAndInverseDirections) {
   EXPECT_TRUE(CommonEnumExtension::isHeightUpper(Anchor::UpperCenter));
   EXPECT_FALSE(CommonEnumExtension::isHeightUpper(static_cast<Anchor>(-1)));
