@@ -102,4 +102,48 @@ void EngineExtension::FitToParent(Engine::RectTransform* rectT) {
   rectT->SetSizeWithCurrentAnchors(Engine::RectTransform::Axis::Vertical, size.y);
 }
 
+Engine::Renderer* EngineExtension::GetRenderer(const Engine::GameObject* go) {
+  return go ? go->GetComponent<Engine::Renderer>() : nullptr;
+}
+
+Engine::Renderer* EngineExtension::GetRenderer(const Engine::Transform* t) {
+  return t ? GetRenderer(t->gameObject()) : nullptr;
+}
+
+Engine::Renderer* EngineExtension::GetRenderer(const Engine::Component* c) {
+  return c ? GetRenderer(c->gameObject()) : nullptr;
+}
+
+std::shared_ptr<Engine::Texture2D> EngineExtension::ToTexture2D(const Engine::Texture& texture) {
+  return Engine::Texture2D::CreateExternalTexture(texture.width, texture.height, Engine::TextureFormat::RGB24, false,
+                                                  false, texture.GetNativeTexturePtr());
+}
+
+void EngineExtension::CopySetting(Engine::TextMesh* me, const Engine::TextMesh* target) {
+  if (!me || !target) return;
+  me->color = target->color;
+  me->text = target->text;
+  me->alignment = target->alignment;
+  me->anchor = target->anchor;
+  me->characterSize = target->characterSize;
+  me->font = target->font;
+  me->fontSize = target->fontSize;
+  me->fontStyle = target->fontStyle;
+  me->richText = target->richText;
+  me->tabSize = target->tabSize;
+  me->lineSpacing = target->lineSpacing;
+  me->offsetZ = target->offsetZ;
+  Engine::Renderer* mine = GetRenderer(me);
+  const Engine::Renderer* theirs = GetRenderer(target);
+  if (mine && theirs) mine->SetSharedMaterial(theirs->sharedMaterial());
+}
+
+bool EngineExtension::isSameSetting(const Engine::TextMesh* me, const Engine::TextMesh* target) {
+  if (!me || !target) return me == target;
+  return me->color == target->color && me->text == target->text && me->alignment == target->alignment &&
+         me->anchor == target->anchor && me->characterSize == target->characterSize && me->font == target->font &&
+         me->fontSize == target->fontSize && me->fontStyle == target->fontStyle && me->richText == target->richText &&
+         me->tabSize == target->tabSize && me->lineSpacing == target->lineSpacing && me->offsetZ == target->offsetZ;
+}
+
 }  // namespace RavikCommon

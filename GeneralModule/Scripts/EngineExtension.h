@@ -2,6 +2,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
 
 namespace RavikCommon {
@@ -38,6 +41,20 @@ class EngineExtension {
 
   // The component's transform as a screen rectangle; null when there is none.
   static Engine::RectTransform* GetRectTransform(const Engine::Component* c);
+  // The renderer of the object (of the transform's, of the component's object); null for none.
+  static Engine::Renderer* GetRenderer(const Engine::GameObject* go);
+  static Engine::Renderer* GetRenderer(const Engine::Transform* t);
+  static Engine::Renderer* GetRenderer(const Engine::Component* c);
+
+  // A 2D texture over the same native texture: same size, 24-bit RGB, no mip maps, not linear.
+  static std::shared_ptr<Engine::Texture2D> ToTexture2D(const Engine::Texture& texture);
+
+  // Copies `target`'s text settings to `me`, and its renderer's shared material to `me`'s renderer.
+  static void CopySetting(Engine::TextMesh* me, const Engine::TextMesh* target);
+  // The text settings match (colours within the engine's colour tolerance); materials are not
+  // compared.
+  static bool isSameSetting(const Engine::TextMesh* me, const Engine::TextMesh* target);
+
   // Sizes the rectangle, with its current anchors, to its parent rectangle; nothing otherwise.
   static void FitToParent(Engine::RectTransform* rectT);
 };

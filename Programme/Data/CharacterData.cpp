@@ -12,26 +12,6 @@
 
 namespace Data {
 
-namespace {
-
-int CeilToInt(float value) {
-  float up = std::ceil(value);
-  if (!(up > -2147483648.0f)) return std::numeric_limits<int>::min();
-  if (!(up < 2147483648.0f)) return std::numeric_limits<int>::max();
-  return static_cast<int>(up);
-}
-
-// One statement per operation, so no step is fused or widened.
-int StatAtLevel(int lv, float grow, int base) {
-  float levels = static_cast<float>(lv - 1);
-  float step = levels * grow;
-  float factor = 1.0f + step;
-  float value = factor * static_cast<float>(base);
-  return CeilToInt(value);
-}
-
-}  // namespace
-
 std::shared_ptr<CharacterSettingData> CharacterData::GetSettingData() const {
   if (!_setting) _setting = AccountSource::Get().GetCharacterSetting(id);
   return _setting;
@@ -74,9 +54,9 @@ const std::shared_ptr<AccumulateStatusData>& CharacterData::ErodeData() const {
 Game::GameCommon::Status CharacterData::GetLevelStatus_Simple(int level, float hpGrow, float atkGrow,
                                                               float defGrow) const {
   Game::GameCommon::Status status;
-  status.HP = StatAtLevel(level, hpGrow, baseHP);
-  status.ATK = StatAtLevel(level, atkGrow, baseAttack);
-  status.DEF = StatAtLevel(level, defGrow, baseDefence);
+  status.HP = Game::GameCommon::StatAtLevel(level, hpGrow, baseHP);
+  status.ATK = Game::GameCommon::StatAtLevel(level, atkGrow, baseAttack);
+  status.DEF = Game::GameCommon::StatAtLevel(level, defGrow, baseDefence);
   return status;
 }
 

@@ -28,11 +28,6 @@ namespace {
 constexpr int kEquipmentTypeCount = static_cast<int>(Game::GameEnum::EquipmentType::Skill) + 1;
 
 // ceil((grow x (lv - 1) + 1) x stat) in single precision.
-int GrowStat(float grow, int lv, int stat) {
-  const float factor = grow * static_cast<float>(lv - 1) + 1.0f;
-  const float value = factor * static_cast<float>(stat);
-  return static_cast<int>(std::ceil(value));
-}
 
 // Info arrives as an object, or as a text holding one.
 JSONNode InfoObject(const JSONNode& info) {
@@ -149,17 +144,17 @@ void CharacterServerData::AddBreakLevelStatus(int in_breakLevel, Status& status)
       def += levels[static_cast<size_t>(i)].def;
     }
   }
-  status.HP = static_cast<int>(std::ceil(hp * static_cast<float>(status.HP)));
-  status.ATK = static_cast<int>(std::ceil(atk * static_cast<float>(status.ATK)));
-  status.DEF = static_cast<int>(std::ceil(def * static_cast<float>(status.DEF)));
+  status.HP = GameCommon::ScaleStat(hp, status.HP);
+  status.ATK = GameCommon::ScaleStat(atk, status.ATK);
+  status.DEF = GameCommon::ScaleStat(def, status.DEF);
 }
 
 GameCommon::Status CharacterServerData::GetLevelStatus(int lv, int in_breakLevel) const {
   Status status = GetBaseStatus(in_breakLevel);
   auto setting = AccountSource::Get().Setting();
-  status.HP = GrowStat(setting ? setting->characterGrowStatus_HP : 0.0f, lv, status.HP);
-  status.ATK = GrowStat(setting ? setting->characterGrowStatus_ATK : 0.0f, lv, status.ATK);
-  status.DEF = GrowStat(setting ? setting->characterGrowStatus_DEF : 0.0f, lv, status.DEF);
+  status.HP = GameCommon::StatAtLevel(lv, setting ? setting->characterGrowStatus_HP : 0.0f, status.HP);
+  status.ATK = GameCommon::StatAtLevel(lv, setting ? setting->characterGrowStatus_ATK : 0.0f, status.ATK);
+  status.DEF = GameCommon::StatAtLevel(lv, setting ? setting->characterGrowStatus_DEF : 0.0f, status.DEF);
   return status;
 }
 

@@ -1,6 +1,7 @@
 #include "Programme/Data/CharacterTheaterDialogueData.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -25,6 +26,19 @@ std::shared_ptr<const DialogueHost>& InstalledHost() {
 }
 
 constexpr float kBonusRoomDelay = 2.0f;
+
+// Uniform in [0, span): one int draw while the span fits an int (the draw every ticket count of
+// the table gives), else 64 bits with rejection.
+std::uint64_t DrawBelow(Engine::RandomSource& random, std::uint64_t span) {
+  if (span <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+    return static_cast<std::uint64_t>(random.Range(0, static_cast<int>(span)));
+  const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() -
+                              std::numeric_limits<std::uint64_t>::max() % span;
+  for (;;) {
+    const std::uint64_t bits = (static_cast<std::uint64_t>(random.NextUInt()) << 32) | random.NextUInt();
+    if (bits < limit) return bits % span;
+  }
+}
 
 // Shows the lines when a battle is still there; otherwise lets the caller go on at once.
 void Present(const std::vector<CharacterTheaterDialogueData::CharacterDialogue>& dialogues, bool pauseGame,
@@ -181,15 +195,23 @@ CharacterTheaterDialogueDataPtr CharacterTheaterDialogueData::PickDialogue(
     const std::vector<CharacterTheaterDialogueDataPtr>& rows, std::string_view theaterID,
     const std::vector<int>& playerCharacterIDs, Engine::RandomSource& random) {
   std::map<int, CharacterTheaterDialogueDataPtr> eligible;  // by id; the first row of an id
-  std::vector<int> tickets;
+  // Each row with tickets and the running ticket total up to and including it.
+  std::vector<std::pair<std::uint64_t, const CharacterTheaterDialogueData*>> cumulative;
+  std::uint64_t total = 0;
   for (const auto& row : rows) {
     if (!row || !row->IsEligible(theaterID, playerCharacterIDs)) continue;
     if (!eligible.emplace(row->id, row).second) continue;
-    for (int i = 0; i < row->weight; ++i) tickets.push_back(row->id);
+    if (row->weight <= 0) continue;
+    total += static_cast<std::uint64_t>(row->weight);
+    cumulative.emplace_back(total, row.get());
   }
-  if (tickets.empty()) return nullptr;
+  if (total == 0) return nullptr;
 
-  CharacterTheaterDialogueDataPtr picked = eligible[tickets[random.Range(0, static_cast<int>(tickets.size()))]];
+  // Ticket t belongs to the first row whose running total is above it.
+  const std::uint64_t ticket = DrawBelow(random, total);
+  auto owner = std::upper_bound(cumulative.begin(), cumulative.end(), ticket,
+                                [](std::uint64_t t, const auto& entry) { return t < entry.first; });
+  CharacterTheaterDialogueDataPtr picked = eligible[owner->second->id];
   // A row never comes back in one chain, so swap lists that point in a circle still end.
   std::set<int> visited{picked->id};
   for (;;) {

@@ -19,11 +19,6 @@ using RavikCommon::EditorDebug;
 namespace {
 
 // ceil((grow x (lv - 1) + 1) x stat) in single precision.
-int GrowStat(float grow, int lv, int stat) {
-  const float factor = grow * static_cast<float>(lv - 1) + 1.0f;
-  const float value = factor * static_cast<float>(stat);
-  return static_cast<int>(std::ceil(value));
-}
 
 // Info arrives as an object, or as a text holding one.
 JSONNode InfoObject(const JSONNode& info) {
@@ -124,17 +119,17 @@ void EquipmentServerData::AddBreakLevelStatus(int in_breakLevel, GameCommon::Sta
       def += levels[static_cast<size_t>(i)].def;
     }
   }
-  status.HP = static_cast<int>(std::ceil(hp * static_cast<float>(status.HP)));
-  status.ATK = static_cast<int>(std::ceil(atk * static_cast<float>(status.ATK)));
-  status.DEF = static_cast<int>(std::ceil(def * static_cast<float>(status.DEF)));
+  status.HP = GameCommon::ScaleStat(hp, status.HP);
+  status.ATK = GameCommon::ScaleStat(atk, status.ATK);
+  status.DEF = GameCommon::ScaleStat(def, status.DEF);
 }
 
 GameCommon::Status EquipmentServerData::GetLevelStatus(int lv, int in_breakLevel) const {
   GameCommon::Status status = GetBaseStatus(in_breakLevel);
   auto setting = AccountSource::Get().Setting();
-  status.HP = GrowStat(setting ? setting->equipmentGrowStatus_HP : 0.0f, lv, status.HP);
-  status.ATK = GrowStat(setting ? setting->equipmentGrowStatus_ATK : 0.0f, lv, status.ATK);
-  status.DEF = GrowStat(setting ? setting->equipmentGrowStatus_DEF : 0.0f, lv, status.DEF);
+  status.HP = GameCommon::StatAtLevel(lv, setting ? setting->equipmentGrowStatus_HP : 0.0f, status.HP);
+  status.ATK = GameCommon::StatAtLevel(lv, setting ? setting->equipmentGrowStatus_ATK : 0.0f, status.ATK);
+  status.DEF = GameCommon::StatAtLevel(lv, setting ? setting->equipmentGrowStatus_DEF : 0.0f, status.DEF);
   return status;
 }
 

@@ -4,6 +4,7 @@
 
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "Programme/Core/Scripts/GameEnumExtension.h"
+#include "Programme/Core/Scripts/IntRange.h"
 #include "Programme/Data/AccountSource.h"
 #include "Programme/Data/CharacterServerData.h"
 #include "Programme/Data/EquipmentServerData.h"
@@ -199,7 +200,7 @@ ItemDataPtr InventoryData::AddItem(const ItemDataPtr& itemData, bool cleanUp) {
     const bool plain = type != ItemType::Character && !unique;
     reported = plain ? ItemData::Clone(stored) : stored;
   } else {
-    held->second->quantity += itemData->quantity;
+    held->second->quantity = Game::IntRange::Add(held->second->quantity, itemData->quantity, "InventoryData.AddItem " + id);
     stored = held->second;
     reported = ItemData::Clone(itemData);
     reported->id = id;
@@ -231,7 +232,7 @@ void InventoryData::ConsumeItem(const ItemDataPtr& consumeItemData) {
     RemoveItem(consumeItemData->id);
     return;
   }
-  held->quantity -= consumeItemData->quantity;
+  held->quantity = Game::IntRange::Subtract(held->quantity, consumeItemData->quantity, "InventoryData.ConsumeItem " + held->id);
   UpdateItem(held);
 }
 

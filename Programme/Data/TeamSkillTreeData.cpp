@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Programme/Core/Scripts/DataExtension.h"
+#include "Programme/Core/Scripts/IntRange.h"
 #include "engine/text/Format.h"
 
 namespace Data {
@@ -90,13 +91,16 @@ std::string TeamSkillTreeData::GetTranslatedString(int level, int extraLevel, st
     if (stat.base <= 0) continue;
     wroteStat = true;
     out += stat.sprite;
+    const int amount = Game::IntRange::Multiply(level, stat.base, "TeamSkillTreeData.GetTranslatedString");
     if (statColorCode.empty()) {
-      out += " +" + std::to_string(level * stat.base);
+      out += " +" + std::to_string(amount);
     } else {
-      out += Engine::Format("<color=#{1}> +{0}", level * stat.base, statColorCode);
+      out += Engine::Format("<color=#{1}> +{0}", amount, statColorCode);
     }
     if (extraLevel > 0)
-      out += Engine::Format(" <color=#{1}>(+{0})</color>", extraLevel * stat.base, extraLevelColorCode);
+      out += Engine::Format(" <color=#{1}>(+{0})</color>",
+                            Game::IntRange::Multiply(extraLevel, stat.base, "TeamSkillTreeData.GetTranslatedString"),
+                            extraLevelColorCode);
     out += ' ';
   }
   if (buffKey.empty()) return out;

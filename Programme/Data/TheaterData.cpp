@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Programme/Core/Scripts/GameCommon.h"
+#include "Programme/Core/Scripts/IntRange.h"
 #include "Programme/Data/AccountSource.h"
 #include "Programme/Data/GameSettingData.h"
 #include "engine/core/Log.h"
@@ -283,7 +284,8 @@ int TheaterData::GetCoinDropAmount(int clearCount, int totalEnemyAmount) const {
   if (totalEnemyAmount <= 0) return 0;
   const int perStage = stageIDList_.empty() ? 0 : gold / static_cast<int>(stageIDList_.size());
   const float share = static_cast<float>(clearCount) / static_cast<float>(totalEnemyAmount);
-  return static_cast<int>(std::floor(share * static_cast<float>(perStage)));
+  return Game::IntRange::Saturate(static_cast<double>(std::floor(share * static_cast<float>(perStage))),
+                                  "TheaterData.GetCoinDropAmount " + id);
 }
 
 bool TheaterData::IsPrerequisitePassed() const {

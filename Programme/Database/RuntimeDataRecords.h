@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Programme/Data/LoginPayload.h"
+#include "Programme/Data/TheaterData.h"
 #include "Programme/Data/UserData.h"
 
 namespace Game {
@@ -21,7 +22,8 @@ class RuntimeDataRecords {
   // Payload key "loginDate".
   std::string loginServerDate;
 
-  // The signed-in player's records; the login payload fills them (LoadLoginJson).
+  // The player's user record: the local record until sign-in replaces it (RuntimeData::UserData
+  // builds it on first use); the login payload fills the records below (LoadLoginJson).
   Data::UserDataPtr _userData;
   Data::GameSettingDataPtr setting;
   Game::OrderedDictionary<int, Data::EquipmentSettingDataPtr> equipmentSetting;
@@ -30,12 +32,12 @@ class RuntimeDataRecords {
   Game::OrderedDictionary<std::string, Data::LoginEventDataPtr> loginEventDataDict;
   Game::OrderedDictionary<std::string, Data::MissionDataPtr> missionDataDict;
   Game::OrderedDictionary<std::string, Data::MissionPassDataPtr> missionPassDataDict;
+  // Filled by the theater-list request, not by the login payload.
+  Game::OrderedDictionary<std::string, Data::TheaterDataPtr> theaterDict;
+  // The theater last entered; set by the game flow.
+  Data::TheaterDataPtr lastTheater;
   Game::OrderedDictionary<std::string, Data::GiftDataPtr> giftDataDict;
   Game::OrderedDictionary<std::string, Data::EventDataPtr> eventDataDict;
-
-  // Reads the sign-in answer's data object into the records above; a missing or malformed
-  // section is logged and leaves the earlier record as it was.
-  void LoadLoginJson(const Engine::JSONNode& json) { Data::LoginPayload::Apply(Data::LoginPayload::TargetOf(*this), json); }
 
  protected:
   RuntimeDataRecords() = default;

@@ -104,6 +104,15 @@ class Material : public ShaderProperties {
   // Takes the other material's properties and keywords (not its shader or name).
   void CopyPropertiesFromMaterial(const Material& other);
 
+  // What templates author of a material: its name, shader, render queue and keywords.
+  template <class V>
+  void VisitFields(V& v) {
+    v("name", name);
+    v("shader", shader_);
+    v("renderQueue", renderQueue);
+    v("keywords", keywords_);
+  }
+
  private:
   std::string shader_;
   std::vector<std::string> keywords_;

@@ -494,6 +494,10 @@ void ReadValue(const Json& j, void* field, const FieldType& t, ReadContext& ctx,
       return;
     }
     case FieldKind::Struct:
+      if (t.reset && j.is_null()) {
+        t.reset(field);
+        return;
+      }
       ReadFields(j, [&](FieldSink& s) { t.visit(field, s); }, ctx, name + ".");
       return;
     case FieldKind::ObjectRef:
@@ -703,7 +707,9 @@ Json WriteValue(const void* cfield, const FieldType& t, WriteContext& ctx) {
         });
       return out;
     }
-    case FieldKind::Struct: return WriteFields([&](FieldSink& s) { t.visit(field, s); }, ctx);
+    case FieldKind::Struct:
+      if (t.isNull && t.isNull(field)) return nullptr;
+      return WriteFields([&](FieldSink& s) { t.visit(field, s); }, ctx);
     case FieldKind::ObjectRef:
     case FieldKind::ComponentRef: return WriteRefTarget(t.refGet(field), ctx);
     case FieldKind::EventList: return WriteEventList(*static_cast<const EventList*>(field), ctx);
@@ -722,7 +728,7 @@ class PrinterSink final : public FieldSink {
   void Field(std::string_view name, void* field, const FieldType& type) override {
     out_.append(static_cast<size_t>(indent_) * 2, ' ');
     out_ += name;
-    if (type.kind == FieldKind::Struct) {
+    if (type.kind == FieldKind::Struct && !(type.isNull && type.isNull(field))) {
       out_ += ":\n";
       out_ += DebugString([&](FieldSink& s) { type.visit(field, s); }, indent_ + 1);
       return;
@@ -774,7 +780,7 @@ class PrinterSink final : public FieldSink {
           t.listElement(field, i, &lc, [](void* p, void* element) {
             auto& c = *static_cast<Ctx*>(p);
             if (c.i) *c.s += ", ";
-            if (c.element->kind == FieldKind::Struct) {
+            if (c.element->kind == FieldKind::Struct && !(c.element->isNull && c.element->isNull(element))) {
               WriteContext w;
               *c.s += WriteFields([&](FieldSink& sink) { c.element->visit(element, sink); }, w).dump();
             } else {

@@ -7,13 +7,15 @@
 //
 // Supported field types: bool, integers of any width, float, double, std::string, enums,
 // Vector2/3/4, Vector2Int/3Int, Quaternion, Color, Rect, Bounds, std::vector of a supported
-// type, plain structs with their own VisitFields, Ref<GameObject>, Ref<Object>, Ref<T> for a
+// type, plain structs with their own VisitFields (also held by std::shared_ptr: JSON null is
+// a null pointer), Ref<GameObject>, Ref<Object>, Ref<T> for a
 // component class or an interface of one, and EventList.
 //
 // This header depends on nothing but the core object types and the math layer, so the class
 // registry can include it and fill the field hook of every registered component.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,8 +87,11 @@ struct FieldType {
   // written back afterwards).
   void (*listElement)(void* list, std::size_t i, void* ctx, void (*fn)(void* ctx, void* element)) = nullptr;
 
-  // Struct.
+  // Struct. For a shared object (std::shared_ptr of a struct) `visit` makes the object when the
+  // field is null, and `isNull`/`reset` read and clear the pointer; both are null otherwise.
   void (*visit)(void* object, FieldSink& sink) = nullptr;
+  bool (*isNull)(const void* field) = nullptr;
+  void (*reset)(void* field) = nullptr;
 
   // ObjectRef / ComponentRef: point the field at a GameObject (ObjectRef) or a component
   // (ComponentRef); false when the target is not of the field's type. Null clears.
@@ -131,6 +136,13 @@ template <class T>
 struct IsRef : std::false_type {};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {
+  using Target = T;
+};
+
+template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {
   using Target = T;
 };
 
@@ -279,6 +291,18 @@ FieldType Make() {
     return MakeList<T>();
   } else if constexpr (IsRef<T>::value) {
     return MakeRef<T>();
+  } else if constexpr (IsShared<T>::value) {
+    using S = typename IsShared<T>::Target;
+    static_assert(HasVisitFields<S>, "shared field objects need VisitFields");
+    t.kind = FieldKind::Struct;
+    t.visit = [](void* field, FieldSink& sink) {
+      auto& p = *static_cast<T*>(field);
+      if (!p) p = std::make_shared<S>();
+      SinkAdapter adapter{sink};
+      p->VisitFields(adapter);
+    };
+    t.isNull = [](const void* field) { return !*static_cast<const T*>(field); };
+    t.reset = [](void* field) { static_cast<T*>(field)->reset(); };
   } else if constexpr (HasVisitFields<T>) {
     t.kind = FieldKind::Struct;
     t.visit = [](void* object, FieldSink& sink) {

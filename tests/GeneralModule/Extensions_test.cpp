@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "GeneralModule/Scripts/CommonEnumExtension.h"
 #include "GeneralModule/Scripts/CommonExtensions.h"
 #include "GeneralModule/Scripts/EngineExtension.h"
@@ -48,6 +53,48 @@ TEST_F(ExtensionsTest, RectHelpersFitToParent) {
   EXPECT_NEAR(parent->rect().width, 400, 1e-3);
 }
 
+TEST_F(ExtensionsTest, RenderersTexturesAndTextSettings) {
+  Engine::GameObject* go = world().CreateGameObject("label");
+  EXPECT_EQ(EngineExtension::GetRenderer(go), nullptr);
+  auto* renderer = go->AddComponent<Engine::MeshRenderer>();
+  auto* text = go->AddComponent<Engine::TextMesh>();
+  EXPECT_EQ(EngineExtension::GetRenderer(go), renderer);
+  EXPECT_EQ(EngineExtension::GetRenderer(go->transform()), renderer);
+  EXPECT_EQ(EngineExtension::GetRenderer(text), renderer);
+
+  Engine::Texture2D source(64, 32, Engine::TextureFormat::RGBA32, true, true);
+  auto wrapped = EngineExtension::ToTexture2D(source);
+  EXPECT_EQ(wrapped->GetNativeTexturePtr(), source.GetNativeTexturePtr());
+  EXPECT_EQ(wrapped->width, 64);
+  EXPECT_EQ(wrapped->height, 32);
+  EXPECT_EQ(wrapped->format(), Engine::TextureFormat::RGB24);
+  EXPECT_FALSE(wrapped->mipChain());
+  EXPECT_FALSE(wrapped->isLinear());
+
+  Engine::GameObject* other = world().CreateGameObject("source");
+  auto* otherRenderer = other->AddComponent<Engine::MeshRenderer>();
+  auto* target = other->AddComponent<Engine::TextMesh>();
+  auto material = std::make_shared<Engine::Material>("Font");
+  otherRenderer->SetSharedMaterial(material);
+  target->text = "Lv. 12";
+  target->color = Engine::Color(1, 0.5f, 0, 1);
+  target->anchor = Engine::TextAnchor::MiddleCenter;
+  target->font = std::make_shared<Engine::Font>("Title");
+  target->fontSize = 40;
+  target->offsetZ = -0.1f;
+  EXPECT_FALSE(EngineExtension::isSameSetting(text, target));
+  EngineExtension::CopySetting(text, target);
+  EXPECT_TRUE(EngineExtension::isSameSetting(text, target));
+  EXPECT_EQ(text->text, "Lv. 12");
+  EXPECT_EQ(renderer->sharedMaterial(), material);
+  // Colours match within the engine's tolerance; the material is not compared.
+  text->color.g += 1e-6f;
+  renderer->SetSharedMaterial(nullptr);
+  EXPECT_TRUE(EngineExtension::isSameSetting(text, target));
+  text->color.g += 1e-3f;
+  EXPECT_FALSE(EngineExtension::isSameSetting(text, target));
+}
+
 TEST(EnumExtensionTest, AnchorsAndInverseDirections) {
   EXPECT_TRUE(CommonEnumExtension::isHeightUpper(Anchor::UpperCenter));
   EXPECT_FALSE(CommonEnumExtension::isHeightUpper(static_cast<Anchor>(-1)));
@@ -90,6 +137,63 @@ struct Condition {
 struct HpBelow : Condition {};
 struct Unrelated {};
 }  // namespace refl
+
+// A record graph: shared children, and a derived class copied through its Clone.
+struct Part {
+  virtual ~Part() = default;
+  virtual std::shared_ptr<Part> Clone() const { return std::make_shared<Part>(*this); }
+  int size = 0;
+};
+struct Gear final : Part {
+  std::shared_ptr<Part> Clone() const override { return std::make_shared<Gear>(*this); }
+  int teeth = 0;
+};
+struct Machine {
+  std::string name;
+  std::vector<std::shared_ptr<Part>> parts;
+  std::map<std::string, std::shared_ptr<Machine>> modules;
+  std::shared_ptr<Part> spare;
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("name", name);
+    v("parts", parts);
+    v("modules", modules);
+    v("spare", spare);
+  }
+};
+
+TEST(CommonExtensionsTest, DeepCloneSharesNothingWithTheOriginal) {
+  auto gear = std::make_shared<Gear>();
+  gear->teeth = 12;
+  auto inner = std::make_shared<Machine>();
+  inner->name = "inner";
+  inner->parts = {gear};
+  Machine origin{"outer", {gear, std::make_shared<Part>()}, {{"a", inner}}, nullptr};
+
+  Machine copy = CommonExtensions::DeepClone(origin);
+  ASSERT_EQ(copy.parts.size(), 2u);
+  ASSERT_NE(copy.parts[0], gear);
+  auto* copiedGear = dynamic_cast<Gear*>(copy.parts[0].get());
+  ASSERT_NE(copiedGear, nullptr);  // the derived class survives
+  copiedGear->teeth = 40;
+  copy.parts[1]->size = 9;
+  copy.modules["a"]->name = "edited";
+  EXPECT_EQ(gear->teeth, 12);
+  EXPECT_EQ(origin.parts[1]->size, 0);
+  EXPECT_EQ(inner->name, "inner");
+  EXPECT_EQ(copy.spare, nullptr);
+  // One object reached twice in the original is one object in the copy.
+  EXPECT_EQ(copy.modules["a"]->parts[0], copy.parts[0]);
+
+  std::vector<std::shared_ptr<Machine>> list{inner, nullptr};
+  auto cloned = CommonExtensions::Clone(list);
+  ASSERT_EQ(cloned.size(), 2u);
+  ASSERT_NE(cloned[0], inner);
+  cloned[0]->parts[0]->size = 5;
+  EXPECT_EQ(gear->size, 0);
+  EXPECT_EQ(cloned[1], nullptr);
+}
 
 TEST(ReflectionHelpersTest, DerivedNamespaceAndCreateByName) {
   Engine::ClassRegistry::Register<refl::HpBelow, refl::Condition>("Test.Refl.Condition.HpBelow");

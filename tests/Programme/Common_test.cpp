@@ -58,9 +58,9 @@ TEST(CommonVersion, BadVersionIsZeroWithAnErrorLine) {
   }
 }
 
-TEST(CommonPlatform, DesktopBuildReportsPc) {
-  EXPECT_EQ(Common::GetPlatform(), Game::Platform::PC);
-  EXPECT_EQ(static_cast<int>(Game::Platform::PC), 3);
+TEST(CommonPlatform, ReportsTheAndroidCodeTheServerExpects) {
+  EXPECT_EQ(Common::GetPlatform(), Game::Platform::AN);
+  EXPECT_EQ(static_cast<int>(Common::GetPlatform()), 2);
 }
 
 TEST_F(CommonTest, TimestampFollowsTheWorldClock) {

@@ -13,6 +13,11 @@
 #include "Programme/Core/Controller/PopUpPresenter.h"
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Data/ABTestFlags.h"
+#include "Programme/Data/BundleData.h"
+#include "Programme/Data/ExchangeData.h"
+#include "Programme/Data/GachaData.h"
+#include "Programme/Data/IAPProductData.h"
+#include "Programme/Data/TheaterData.h"
 #include "Programme/Data/AccountSource.h"
 #include "Programme/Data/CharacterData.h"
 #include "Programme/Data/CharacterServerData.h"
@@ -93,6 +98,109 @@ TEST_F(RuntimeAccountSourceTest, SignedOutAnswersNothingAndMakesNoRecords) {
   EXPECT_TRUE(source().CurrEquippings().empty());
   EXPECT_EQ(source().GetTeamSet("0"), nullptr);
   EXPECT_FALSE(RuntimeData::InstanceExist());
+}
+
+TEST_F(RuntimeAccountSourceTest, BeforeSignInTheSessionIsTheLocalRecord) {
+  RuntimeData::GetInstance().SetupOverrideDatabase("Game.RuntimeDB_Project");  // as start-up does
+  Data::UserDataPtr local = RuntimeData::UserData();
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(local->rank, 1);
+  EXPECT_FALSE(local->deviceToken.empty());
+  EXPECT_EQ(RuntimeData::UserData(), local);
+  EXPECT_EQ(RuntimeData::GetInstance().userData(), local);
+  EXPECT_EQ(source().Rank(), 1);
+  EXPECT_EQ(RuntimeData::Inventory(), RuntimeData::GetInstance().inventory);
+  EXPECT_EQ(RuntimeData::Setting(), nullptr);
+
+  auto signedIn = Data::UserData::FromJson(ReadFixture("user.json"));
+  RuntimeData::UpdateUserData(signedIn);
+  EXPECT_EQ(RuntimeData::UserData(), signedIn);
+  EXPECT_EQ(source().Rank(), 14);
+  RuntimeData::LoadLoginJson(Engine::JSONNode::Parse(ReadFixture("login_payload.json")));
+  EXPECT_EQ(RuntimeData::Setting(), RuntimeData::GetInstance().setting);
+  EXPECT_NE(RuntimeData::Setting(), nullptr);
+
+  // A restart drops the record; the next one is rebuilt from the same device.
+  RuntimeData::Dump();
+  EXPECT_NE(RuntimeData::UserData(), signedIn);
+  EXPECT_EQ(RuntimeData::UserData()->deviceToken, local->deviceToken);
+}
+
+// Theaters, banners and offers read the signed-in records through the sources start-up installs.
+TEST_F(RuntimeAccountSourceTest, TheatersBannersAndOffersReadTheSignedInRecords) {
+  RuntimeData::GetInstance().SetupOverrideDatabase("Game.RuntimeDB_Project");
+  RuntimeData::UpdateUserData(Data::UserData::FromJson(ReadFixture("user.json")));
+  RuntimeData::LoadLoginJson(Engine::JSONNode::Parse(ReadFixture("login_payload.json")));
+  RuntimeData& data = RuntimeData::GetInstance();
+  for (const Engine::JSONNode& theater : Engine::JSONNode::Parse(ReadFixture("theater_list.json"))["theaterList"].Children()) {
+    auto record = Data::TheaterData::DecodeFromJson(theater.ToString());
+    ASSERT_NE(record, nullptr);
+    data.theaterDict.TryAdd(record->id, record);
+  }
+  ASSERT_EQ(data.theaterDict.Count(), 5u);
+  for (const auto& [id, theater] : data.theaterDict) {
+    EXPECT_FALSE(theater->GetStageDataList().empty()) << id;
+    EXPECT_EQ(theater->StageDataList().size(), theater->StageIDList().size()) << id;
+  }
+  auto theater = [&](const char* id) { return *data.theaterDict.Find(id); };
+  EXPECT_EQ(theater("Theater_1_1")->StageIDList(), (std::vector<int>{101, 102, 103}));
+  struct Case {
+    const char* id;
+    bool prerequisitePassed;
+    bool newMainStage;
+  } cases[] = {
+      {"Theater_1_1", true, false},       // no prerequisite; cleared
+      {"Theater_1_2", true, false},       // after a cleared theater; cleared (no completed count: once)
+      {"Theater_1_3", false, true},       // after a theater played but never cleared
+      {"Theater_1_3_Long", true, false},  // long versions are never new
+      {"Daily_Theater_1", true, false},   // not a main-story path
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(theater(c.id)->IsPrerequisitePassed(), c.prerequisitePassed) << c.id;
+    EXPECT_EQ(theater(c.id)->IsNewMainStage(), c.newMainStage) << c.id;
+  }
+
+  auto banner = Data::GachaData::DecodeFromJson(
+      R"({"id": "gacha_spring", "typeStr": "Normal", "limitedCount": 10, "pool": []})");
+  EXPECT_EQ(banner->GachaedCount(), 10);
+  EXPECT_TRUE(banner->GachaCountLimitReached());
+  banner->limitedCount = 0;
+  EXPECT_FALSE(banner->GachaCountLimitReached());
+  banner->typeStr = "Event";
+  EXPECT_EQ(banner->GachaedCount(), 0);
+
+  // The first group's count of a bundle wins (bundle_a: 1, not 9).
+  auto bundle = Data::BundleData::DecodeFromJson(R"({"id": "bundle_a", "item": [], "limitedCount": 3})");
+  EXPECT_EQ(bundle->PurchaseCount(), 1);
+  EXPECT_EQ(bundle->RemainPurchaseCount(), 2);
+  EXPECT_FALSE(bundle->PurchaseLimitReached());
+  auto twice = Data::BundleData::DecodeFromJson(R"({"id": "bundle_b", "item": [], "limitedCount": 2})");
+  EXPECT_TRUE(twice->PurchaseLimitReached());
+  auto exchange = Data::ExchangeData::DecodeFromJson(R"({"id": "ex_1", "item": [], "limitedCount": 3})");
+  EXPECT_EQ(exchange->PurchaseCount(), 3);
+  EXPECT_TRUE(exchange->PurchaseLimitReached());
+  auto product = Data::IAPProductData::DecodeFromJson(
+      R"({"id": "iap_month", "item": [], "limitedCount": 1, "extraInfo": "{}"})");
+  EXPECT_EQ(product->PurchaseCount(), 1);
+  EXPECT_EQ(product->RemainPurchaseCount(), 0);
+  EXPECT_TRUE(product->PurchaseLimitReached());
+}
+
+TEST_F(RuntimeAccountSourceTest, NarrativeHostOpensThePopUpWhileABattleRuns) {
+  const Data::DialogueHost& host = Data::DialogueHost::Get();
+  EXPECT_FALSE(host.HasBattle());  // no battle system
+  int finished = 0;
+  host.ShowNarrative({{"Hello", 0, 1002}}, true, [&] { ++finished; });
+  ASSERT_EQ(presenter->shown.size(), 1u);
+  EXPECT_EQ(presenter->shown[0].viewId, Game::kNarrativeViewId);
+  auto* param = std::any_cast<Game::NarrativePopUpParam>(&presenter->shown[0].param);
+  ASSERT_NE(param, nullptr);
+  ASSERT_EQ(param->lines.size(), 1u);
+  EXPECT_EQ(param->lines[0].speakerID, 1002);
+  EXPECT_TRUE(param->pauseGame);
+  EXPECT_EQ(finished, 0);
+  param->OnComplete();  // the view closes
+  EXPECT_EQ(finished, 1);
 }
 
 TEST_F(RuntimeAccountSourceTest, AnswersFromTheSignedInRecords) {

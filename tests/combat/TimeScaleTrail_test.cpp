@@ -6,12 +6,16 @@
 
 #include "GeneralModule/Scripts/CoroutineReceiver.h"
 #include "combat/GamePlay/Scripts/Core/TimeScaleController.h"
+#include "combat/GamePlay/Scripts/Core/BattleCoreClasses.h"
 #include "combat/GamePlay/Scripts/Utils/CharacterTrail.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/templates/Fields.h"
+#include "engine/templates/ObjectTemplate.h"
+#include "engine/templates/Templates.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Ravik::GamePlay;
@@ -233,6 +237,31 @@ TEST_F(TrailTest, CopiesGoWithTheCharacter) {
   world().Destroy(character);
   world().Tick(kFrame25);
   EXPECT_TRUE(Copies().empty());
+}
+
+// The trail's material is part of its authored fields: a trail from a template draws its copies
+// with it, and a trail without one writes and reads back none.
+TEST_F(TrailTest, TemplatesCarryTheMaterial) {
+  Ravik::GamePlay::RegisterBattleCoreClasses();
+  auto made = ObjectTemplate::Parse(R"({"name": "Ghost", "components": [{"type": "Ravik.GamePlay.CharacterTrail",
+      "fields": {"mat": {"name": "Afterimage", "shader": "Ravik/Afterimage", "renderQueue": 3000}}}]})",
+                                    "Templates/Ghost");
+  ASSERT_NE(made, nullptr);
+  GameObject* ghost = Templates::Instantiate(made);
+  auto* fromTemplate = ghost->GetComponent<CharacterTrail>();
+  ASSERT_NE(fromTemplate, nullptr);
+  ASSERT_NE(fromTemplate->mat, nullptr);
+  EXPECT_EQ(fromTemplate->mat->name, "Afterimage");
+  EXPECT_EQ(fromTemplate->mat->shader(), "Ravik/Afterimage");
+  EXPECT_EQ(fromTemplate->mat->renderQueue, 3000);
+
+  JSONNode fields = Fields::ComponentToJson(*fromTemplate);
+  EXPECT_EQ(fields["mat"]["shader"].Value(), "Ravik/Afterimage");
+  trail->mat = nullptr;
+  fields = Fields::ComponentToJson(*trail);
+  EXPECT_TRUE(fields["mat"].IsNull());
+  ASSERT_TRUE(Fields::ComponentFromJson(*fromTemplate, fields));
+  EXPECT_EQ(fromTemplate->mat, nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -165,6 +167,28 @@ TEST(DialogueDraw, TicketsFollowWeight) {
     if (CharacterTheaterDialogueData::PickDialogue(rows, "T1", {}, random)->id == 2) ++heavy;
   EXPECT_GT(heavy, 250);
   EXPECT_LT(heavy, 350);
+}
+
+// The draw over running totals picks, seed for seed, what one list entry per ticket picked.
+TEST(DialogueDraw, RunningTotalsKeepTheSeededPicksAndBearTableExtremes) {
+  auto rows = MakeRows({{1, 2, {}, {}, {}}, {2, 0, {}, {}, {}}, {3, 5, {}, {}, {}}, {4, 1, {}, {}, {}}});
+  const std::vector<int> tickets{1, 1, 3, 3, 3, 3, 3, 4};
+  for (int seed = 0; seed < 64; ++seed) {
+    Engine::RandomSource reference(seed), random(seed);
+    const int expected = tickets[static_cast<size_t>(reference.Range(0, static_cast<int>(tickets.size())))];
+    EXPECT_EQ(CharacterTheaterDialogueData::PickDialogue(rows, "T1", {}, random)->id, expected) << seed;
+  }
+
+  // Weights at the top of the int range draw without a list of tickets, beyond an int in total.
+  auto heavy = MakeRows({{1, std::numeric_limits<int>::max(), {}, {}, {}},
+                         {2, std::numeric_limits<int>::max(), {}, {}, {}},
+                         {3, 1, {}, {}, {}}});
+  std::map<int, int> seen;
+  Engine::RandomSource random(7);
+  for (int i = 0; i < 200; ++i) ++seen[CharacterTheaterDialogueData::PickDialogue(heavy, "T1", {}, random)->id];
+  EXPECT_GT(seen[1], 60);
+  EXPECT_GT(seen[2], 60);
+  EXPECT_EQ(seen[1] + seen[2] + seen[3], 200);
 }
 
 // A battle that records what the pop-up was asked to show.

@@ -30,6 +30,9 @@ void LoggingPopUpPresenter::Show(int viewId, std::any param, std::function<void(
   if (auto* result = std::any_cast<GetItemResultPopUpParam>(&param); result && result->OnComplete) {
     result->OnComplete();
   }
+  if (auto* narrative = std::any_cast<NarrativePopUpParam>(&param); narrative && narrative->OnComplete) {
+    narrative->OnComplete();
+  }
   if (onClosed) onClosed();
 }
 

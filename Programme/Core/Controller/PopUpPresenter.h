@@ -6,16 +6,26 @@
 #include <vector>
 
 #include "Programme/Core/Scripts/ItemData.h"
+#include "Programme/Data/CharacterTheaterDialogueData.h"
 
 namespace Game {
 
 // View ids the game controller queues itself.
 inline constexpr int kGetItemResultViewId = 40;
 inline constexpr int kPassRewardDailyPopUpViewId = 227;
+inline constexpr int kNarrativeViewId = 205;
 
 // Parameter of the obtained-items pop-up (view 40).
 struct GetItemResultPopUpParam {
   std::vector<Data::ItemDataPtr> items;
+  std::function<void()> OnComplete;  // run by the view when it closes
+};
+
+// Parameter of the narrative pop-up (view 205): the lines in order, whether the game pauses
+// while it is up, and what runs when the player has gone through them.
+struct NarrativePopUpParam {
+  std::vector<Data::NarrativeLine> lines;
+  bool pauseGame = false;
   std::function<void()> OnComplete;  // run by the view when it closes
 };
 

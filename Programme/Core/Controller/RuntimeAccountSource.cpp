@@ -1,6 +1,7 @@
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 
 #include "Programme/Core/Controller/GameController.h"
+#include "Programme/Core/Controller/PopUpPresenter.h"
 #include "Programme/Data/CharacterData.h"
 #include "Programme/Data/CharacterResourceData.h"
 #include "Programme/Data/CharacterSettingData.h"
@@ -13,6 +14,7 @@
 #include "Programme/Database/RuntimeDB_Project.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffTableTextSource.h"
 #include "combat/Core/Scripts/RuntimeData.h"
+#include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 
 namespace Game {
 
@@ -21,9 +23,16 @@ namespace {
 // The running records, or null while there are none.
 RuntimeData* Records() { return RuntimeData::InstanceExist() ? &RuntimeData::GetInstance() : nullptr; }
 
+// The user record: the local one until sign-in. None while there are no records.
 const Data::UserData* User() {
   RuntimeData* records = Records();
-  return records ? records->_userData.get() : nullptr;
+  return records ? records->userData().get() : nullptr;
+}
+
+template <class Map>
+int CountOf(const Map& counts, std::string_view id) {
+  auto found = counts.find(std::string(id));
+  return found == counts.end() ? 0 : found->second;
 }
 
 template <class Row>
@@ -101,8 +110,55 @@ void RuntimeAccountSource::AddStackingPopUp(int viewId, std::vector<Data::ItemDa
   GameController::AddStackingPopUp(viewId, std::move(param), waitAFrame);
 }
 
+std::shared_ptr<Data::StageData> RuntimeTheaterSource::FindStage(int stageID) const {
+  const std::shared_ptr<Data::StageData>* row = RuntimeData::GetDatabase()->StageDataDict().Find(stageID);
+  return row ? *row : nullptr;
+}
+
+bool RuntimeTheaterSource::HasClearRecord(std::string_view theaterID) const {
+  const Data::UserData* user = User();
+  return user && user->theaterClearRecordDict.count(std::string(theaterID)) > 0;
+}
+
+int RuntimeGachaRecordSource::GachaCount(std::string_view typeStr, std::string_view gachaID) const {
+  const Data::UserData* user = User();
+  if (!user) return 0;
+  auto type = user->gachaRecordDict.find(std::string(typeStr));
+  return type == user->gachaRecordDict.end() ? 0 : CountOf(type->second, gachaID);
+}
+
+int RuntimePurchaseRecordSource::BundlePurchaseCount(std::string_view bundleID) const {
+  const Data::UserData* user = User();
+  return user ? CountOf(user->bundlePurchaseRecordDict, bundleID) : 0;
+}
+
+int RuntimePurchaseRecordSource::ExchangePurchaseCount(std::string_view exchangeID) const {
+  const Data::UserData* user = User();
+  return user ? CountOf(user->exchangePurchaseRecordDict, exchangeID) : 0;
+}
+
+int RuntimePurchaseRecordSource::IAPPurchaseCount(std::string_view productID) const {
+  const Data::UserData* user = User();
+  return user ? CountOf(user->IAPPurchaseRecordDict, productID) : 0;
+}
+
+bool RuntimeDialogueHost::HasBattle() const { return Ravik::GamePlay::GamePlaySystem::GetInstance() != nullptr; }
+
+void RuntimeDialogueHost::ShowNarrative(std::vector<Data::NarrativeLine> lines, bool pauseGame,
+                                        std::function<void()> onComplete) const {
+  NarrativePopUpParam param;
+  param.lines = std::move(lines);
+  param.pauseGame = pauseGame;
+  param.OnComplete = std::move(onComplete);
+  IPopUpPresenter::Get().Show(kNarrativeViewId, std::move(param), {}, true);
+}
+
 void InstallRuntimeAccountSource() {
   Data::AccountSource::Set(std::make_shared<RuntimeAccountSource>());
+  Data::TheaterSource::Set(std::make_shared<RuntimeTheaterSource>());
+  Data::GachaRecordSource::Set(std::make_shared<RuntimeGachaRecordSource>());
+  Data::PurchaseRecordSource::Set(std::make_shared<RuntimePurchaseRecordSource>());
+  Data::DialogueHost::Set(std::make_shared<RuntimeDialogueHost>());
   // Buff descriptions read the registry's buff table.
   Ravik::GamePlay::BuffSystem::InstallBuffTextSource();
 }

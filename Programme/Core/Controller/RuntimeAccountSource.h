@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "Programme/Data/AccountSource.h"
+#include "Programme/Data/CharacterTheaterDialogueData.h"
+#include "Programme/Data/GachaData.h"
+#include "Programme/Data/ProductDataBase.h"
+#include "Programme/Data/TheaterData.h"
 
 namespace Game {
 
@@ -35,7 +39,38 @@ class RuntimeAccountSource : public Data::AccountSource {
                         bool waitAFrame) const override;
 };
 
-// Makes a RuntimeAccountSource the records' source. Start-up calls it once.
+// Theaters' stage rows from the game's registry and clear records from the user record.
+class RuntimeTheaterSource : public Data::TheaterSource {
+ public:
+  std::shared_ptr<Data::StageData> FindStage(int stageID) const override;
+  bool HasClearRecord(std::string_view theaterID) const override;
+};
+
+// Banner draw counts from the user record.
+class RuntimeGachaRecordSource : public Data::GachaRecordSource {
+ public:
+  int GachaCount(std::string_view typeStr, std::string_view gachaID) const override;
+};
+
+// Offer purchase counts from the user record.
+class RuntimePurchaseRecordSource : public Data::PurchaseRecordSource {
+ public:
+  int BundlePurchaseCount(std::string_view bundleID) const override;
+  int ExchangePurchaseCount(std::string_view exchangeID) const override;
+  int IAPPurchaseCount(std::string_view productID) const override;
+};
+
+// Dialogues play while a battle system exists, in the narrative pop-up (view 205) of the
+// pop-up layer.
+class RuntimeDialogueHost : public Data::DialogueHost {
+ public:
+  bool HasBattle() const override;
+  void ShowNarrative(std::vector<Data::NarrativeLine> lines, bool pauseGame,
+                     std::function<void()> onComplete) const override;
+};
+
+// Makes the runtime sources above and a RuntimeAccountSource the records' sources. Start-up
+// calls it once.
 void InstallRuntimeAccountSource();
 
 }  // namespace Game

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <limits>
 
+#include "Programme/Core/Scripts/IntRange.h"
 #include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -28,7 +29,9 @@ constexpr std::int64_t kMinute = 60;
 constexpr std::int64_t kHour = 3600;
 constexpr std::int64_t kDay = 86400;
 
-std::int64_t SecondsLeft(std::int64_t endTime) { return endTime - Common::timestamp(); }
+std::int64_t SecondsLeft(std::int64_t endTime) {
+  return Game::IntRange::Subtract64(endTime, Common::timestamp(), "RemainTime");
+}
 
 std::string Num(std::int64_t v) { return std::to_string(v); }
 
@@ -402,12 +405,19 @@ int Common::RandomWithWeight(const std::vector<float>& weightList, Engine::Rando
 int Common::GetDigit(float f, int digit) {
   const float a = std::fabs(f);
   const float p = std::pow(10.0f, static_cast<float>(digit));
-  return static_cast<int>(std::floor(a * p - p * std::trunc(a)));
+  return Game::IntRange::Saturate(static_cast<double>(std::floor(a * p - p * std::trunc(a))), "GetDigit");
 }
 
 float Common::Round(float value, int digits) {
+  if (std::isnan(value)) {
+    Engine::Log::Warning("Round: not a number; left as it is");
+    return value;
+  }
   const float p = std::pow(10.0f, static_cast<float>(digits));
-  return std::floor(value * p) / p;
+  const float scaled = value * p;
+  // Beyond the float range the value has no digits left to drop.
+  if (!std::isfinite(scaled) || p == 0.0f) return value;
+  return std::floor(scaled) / p;
 }
 
 float Common::ValueChange(float offset, float start, float end) {

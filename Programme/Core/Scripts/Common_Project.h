@@ -56,7 +56,9 @@ class Common {
   // ("0000" when missing); later parts ignored. 0 (with an error line) when a part is not a
   // non-negative integer or the number does not fit an int.
   static int GetVersionInt(std::string_view version);
-  static Platform GetPlatform() { return Platform::PC; }
+  // The platform code the server expects from this client: AN (the game ships as the Android
+  // client), whatever the host the build runs on.
+  static Platform GetPlatform() { return Platform::AN; }
   // Seconds since 1970-01-01 UTC by the world's clock.
   static std::int64_t timestamp();
   static std::chrono::system_clock::time_point UnixTimeStampToDateTime(double seconds);

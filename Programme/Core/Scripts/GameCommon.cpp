@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "Programme/Core/Scripts/GameEnumExtension.h"
@@ -262,6 +264,20 @@ std::string GameCommon::GetGradeText(int grade) {
     case 3: return "S";
     default: return {};
   }
+}
+
+// One statement per operation, so no step is fused or widened.
+int GameCommon::StatAtLevel(int lv, float grow, int base) {
+  const float levels = static_cast<float>(static_cast<std::int64_t>(lv) - 1);
+  const float step = levels * grow;
+  const float factor = 1.0f + step;
+  const float value = factor * static_cast<float>(base);
+  return IntRange::Saturate(static_cast<double>(std::ceil(value)), "StatAtLevel");
+}
+
+int GameCommon::ScaleStat(float factor, int stat) {
+  const float value = factor * static_cast<float>(stat);
+  return IntRange::Saturate(static_cast<double>(std::ceil(value)), "ScaleStat");
 }
 
 }  // namespace Game

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Programme/Core/Scripts/GameEnum.h"
+#include "Programme/Core/Scripts/IntRange.h"
 #include "Programme/Core/Scripts/ItemData.h"
 
 namespace Game {
@@ -23,9 +24,9 @@ class GameCommon {
     int DEF = 0;
 
     void AddStatus(const Status& statusB) {
-      HP += statusB.HP;
-      ATK += statusB.ATK;
-      DEF += statusB.DEF;
+      HP = IntRange::Add(HP, statusB.HP, "Status.HP");
+      ATK = IntRange::Add(ATK, statusB.ATK, "Status.ATK");
+      DEF = IntRange::Add(DEF, statusB.DEF, "Status.DEF");
     }
     std::string ToString() const;
   };
@@ -72,6 +73,12 @@ class GameCommon {
 
   // "C", "B", "A", "S" for grades 0 to 3; "" otherwise.
   static std::string GetGradeText(int grade);
+
+  // Stats at a level, shared by characters and equipment: ceil((1 + (lv - 1) x grow) x base),
+  // each step in single precision; kept in the int range.
+  static int StatAtLevel(int lv, float grow, int base);
+  // ceil(factor x stat) in single precision (break-level factors); kept in the int range.
+  static int ScaleStat(float factor, int stat);
 };
 
 }  // namespace Game

@@ -35,6 +35,23 @@ bool RuntimeData::InstanceExist() { return RuntimeDataState::Get().instance != n
 
 void RuntimeData::Dump() { RuntimeDataState::Get().instance.reset(); }
 
+Data::UserDataPtr RuntimeData::UserData() { return GetInstance().userData(); }
+
+Data::UserDataPtr RuntimeData::userData() {
+  if (!_userData) _userData = Data::UserData::LocalUserData();
+  return _userData;
+}
+
+void RuntimeData::UpdateUserData(Data::UserDataPtr newUserData) { GetInstance()._userData = std::move(newUserData); }
+
+Data::InventoryDataPtr RuntimeData::Inventory() { return GetInstance().inventory; }
+
+Data::GameSettingDataPtr RuntimeData::Setting() { return GetInstance().setting; }
+
+void RuntimeData::LoadLoginJson(const Engine::JSONNode& json) {
+  Data::LoginPayload::Apply(Data::LoginPayload::TargetOf(GetInstance()), json);
+}
+
 const std::string& RuntimeData::DatabaseOverrideClass() { return RuntimeDataState::Get().databaseOverrideClass; }
 
 namespace {

@@ -43,6 +43,21 @@ class RuntimeData : public RuntimeDataRecords {
     return typed;
   }
 
+  // The singleton's user record; when there is none yet, first the local record rebuilt from
+  // the identity stored on the device. The same object until UpdateUserData or Dump.
+  static Data::UserDataPtr UserData();
+  // The same on this instance.
+  Data::UserDataPtr userData();
+  // Replaces the singleton's user record (the sign-in's record from the server).
+  static void UpdateUserData(Data::UserDataPtr newUserData);
+  // The singleton's inventory and server settings, as they are (settings: null before sign-in).
+  static Data::InventoryDataPtr Inventory();
+  static Data::GameSettingDataPtr Setting();
+
+  // Reads the sign-in answer's data object into the singleton's records; a missing or malformed
+  // section is logged and leaves the earlier record as it was.
+  static void LoadLoginJson(const Engine::JSONNode& json);
+
   // The full class name last given to SetupOverrideDatabase; empty when none was.
   static const std::string& DatabaseOverrideClass();
 

@@ -57,6 +57,7 @@ class CharacterTrail : public Engine::Component {
     v("activeTime", activeTime);
     v("playMode", playMode);
     v("positionToSpawn", positionToSpawn);
+    v("mat", mat);
     v("trailLifeTime", trailLifeTime);
     v("trailCreateTimeGap", trailCreateTimeGap);
     v("trailCreateDistance", trailCreateDistance);
