@@ -187,7 +187,7 @@ void BuffControlBase::AddFormulaEntry(std::shared_ptr<FormulaEntry> entry) {
 }
 
 std::shared_ptr<FormulaEntry> BuffControlBase::GetFormulaEntry(std::string_view key) const {
-  auto it = formulaEntryDict.find(std::string(key));
+  auto it = formulaEntryDict.find(key);
   return it == formulaEntryDict.end() ? nullptr : it->second;
 }
 
