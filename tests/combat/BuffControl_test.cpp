@@ -548,8 +548,8 @@ class FakeCenter : public IBuffVFXCenter {
 };
 
 TEST_F(BuffControlTest, EffectsSpawnOnceReplayAndGoBackToThePool) {
-  buffs_->AddBuff(Acting("Shiny", TriggerEventKey::OnAttackHit, ""), nullptr, 1);
-  BuffEntry* shiny = buffs_->GetBuffEntry("Shiny");
+  BuffEntryPtr shiny = Acting("Shiny", TriggerEventKey::OnAttackHit, "");  // outlives its removal
+  buffs_->AddBuff(shiny, nullptr, 1);
   shiny->vfxKey = {"FX_AtkUp", "FX_None"};
   buffs_->InvokeBuffTrigger(TriggerEventKey::OnAttackHit);
   EXPECT_TRUE(shiny->vfxList.empty()) << "without a center nothing spawns";
