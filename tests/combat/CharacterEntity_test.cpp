@@ -345,7 +345,7 @@ TEST_F(CharacterTest, BuffsDriveSpeedHpAndCooldowns) {
 
 TEST_F(CharacterTest, StatsFromBuffsAtTheEdges) {
   CountingCharacter* c = Bare();
-  auto* buffs = c->gameObject()->AddComponent<BuffSystem::BuffControlBase>();
+  auto* buffs = c->gameObject()->AddComponent<BuffSystem::CharacterBuffControl>();
   c->rig->buffControl = buffs;
   c->characterData->baseHP = 1000;
   c->characterData->moveSpeedPerSecond = 3;
@@ -354,8 +354,8 @@ TEST_F(CharacterTest, StatsFromBuffsAtTheEdges) {
     auto e = std::make_shared<BuffSystem::BuffEntry>(key);
     e->associateFormulaEntry = entry;
     e->formula = formula;
-    e->holder = buffs;
-    buffs->buffList.push_back(e);
+    e->buffControl = buffs;
+    buffs->buffEntryDict.push_back(e);
     buffs->OnBuffAdded(e.get());
   };
   struct Case {
@@ -384,7 +384,7 @@ TEST_F(CharacterTest, StatsFromBuffsAtTheEdges) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.entry);
-    buffs->buffList.clear();
+    buffs->buffEntryDict.clear();
     add("Edge", k.entry, k.formula);
     k.check();
   }

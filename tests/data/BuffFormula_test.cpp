@@ -96,10 +96,10 @@ TEST_F(BuffFormulaTest, ResolvesNamedStatsAndParameters) {
 TEST_F(BuffFormulaTest, WithoutAMapNamesAreReportedMissing) {
   LogCapture capture;
   float result = 1;
-  EXPECT_FALSE(BuffFormulaParser::Parse(nullptr, "ATK*2", result));
+  EXPECT_FALSE(BuffFormulaParser::Parse(static_cast<FormulaEntryDict*>(nullptr), "ATK*2", result));
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ErrorLines(capture), (Strings{"FormulaEntry ATK Not found", "Get Value Fail on: ATK"}));
-  EXPECT_TRUE(BuffFormulaParser::Parse(nullptr, "(2+1)*2", result));
+  EXPECT_TRUE(BuffFormulaParser::Parse(static_cast<FormulaEntryDict*>(nullptr), "(2+1)*2", result));
   EXPECT_EQ(result, 6);
 }
 

@@ -66,7 +66,7 @@ void RegisterBattleCoreClasses() {
   ClassRegistry::Register<BaseSkill, Component>("Ravik.GamePlay.BaseSkill");
   ClassRegistry::Register<ProjectileBase, Component>("Ravik.GamePlay.ProjectileBase");
   ClassRegistry::Register<ActionEventBase, Component>("Ravik.GamePlay.ActionEventBase");
-  ClassRegistry::Register<BuffSystem::BuffControlBase, Component>("Ravik.GamePlay.BuffSystem.BuffControlBase");
+  BuffSystem::RegisterBuffSystemClasses();
   Character::Interrupt::RegisterInterruptClasses();
   Engine::RegisterUIClasses();
   ClassRegistry::Register<CharacterTrail, Component>("Ravik.GamePlay.CharacterTrail");

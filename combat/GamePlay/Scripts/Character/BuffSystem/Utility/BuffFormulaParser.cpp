@@ -8,8 +8,16 @@
 
 namespace Ravik::GamePlay::BuffSystem {
 
-BuffFormulaParser::BuffFormulaParser(FormulaEntryDict* formulaEntryDict, std::string formula)
-    : FormulaParser(std::move(formula)), formulaEntryDict(formulaEntryDict) {}
+BuffFormulaParser::BuffFormulaParser(FormulaEntryDict* formulaEntryDict, std::string formula,
+                                     FormulaEntryDict* fallbackEntryDict)
+    : FormulaParser(std::move(formula)), formulaEntryDict(formulaEntryDict), fallbackEntryDict(fallbackEntryDict) {
+  if (!this->formulaEntryDict) std::swap(this->formulaEntryDict, this->fallbackEntryDict);
+}
+
+bool BuffFormulaParser::Parse(FormulaEntryDict* formulaEntryDict, FormulaEntryDict* fallbackEntryDict,
+                              std::string_view formula, float& result) {
+  return BuffFormulaParser(formulaEntryDict, std::string(formula), fallbackEntryDict).Calculate(result);
+}
 
 bool BuffFormulaParser::Parse(FormulaEntryDict* formulaEntryDict, std::string_view formula, float& result) {
   return BuffFormulaParser(formulaEntryDict, std::string(formula)).Calculate(result);
@@ -29,9 +37,14 @@ bool BuffFormulaParser::GetFloatValue(std::string_view str, float& f) {
   std::string key;
   std::vector<std::string> param;
   BuffSystemUtility::DecodeKeyParamString_WithRawParameter(str, '<', key, param);
-  auto it = formulaEntryDict->find(key);
-  if (it == formulaEntryDict->end() || !it->second) return false;
-  return param.empty() ? it->second->TryGetValue(f) : it->second->TryGetValue(param, f);
+  FormulaEntry* entry = nullptr;
+  if (auto it = formulaEntryDict->find(key); it != formulaEntryDict->end()) {
+    entry = it->second.get();
+  } else if (fallbackEntryDict) {
+    if (auto own = fallbackEntryDict->find(key); own != fallbackEntryDict->end()) entry = own->second.get();
+  }
+  if (!entry) return false;
+  return param.empty() ? entry->TryGetValue(f) : entry->TryGetValue(param, f);
 }
 
 }  // namespace Ravik::GamePlay::BuffSystem

@@ -5,22 +5,35 @@
 #include "GeneralModule/Scripts/FormulaParser.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/FormulaEntry.h"
 
+namespace Ravik::GamePlay {
+class CharacterBase;
+}
+
 namespace Ravik::GamePlay::BuffSystem {
 
 // The formula evaluator over stat entries: operands are numbers or entry names, a
 // parameterised entry written "BuffStack<K>".
 class BuffFormulaParser : public RavikCommon::FormulaParser {
  public:
-  // The map may be null; it must outlive the parser.
-  BuffFormulaParser(FormulaEntryDict* formulaEntryDict, std::string formula);
+  // The maps may be null; they must outlive the parser. A name missing from the first map is
+  // looked up in `fallbackEntryDict` (a buff entry's own entries behind its control's).
+  BuffFormulaParser(FormulaEntryDict* formulaEntryDict, std::string formula,
+                    FormulaEntryDict* fallbackEntryDict = nullptr);
 
   // True with the value when the formula could be evaluated; false with 0 otherwise.
   static bool Parse(FormulaEntryDict* formulaEntryDict, std::string_view formula, float& result);
   static bool Parse(FormulaEntryDict& formulaEntryDict, std::string_view formula, float& result);
+  static bool Parse(FormulaEntryDict* formulaEntryDict, FormulaEntryDict* fallbackEntryDict, std::string_view formula,
+                    float& result);
+
+  // Over the stat entries of the character's buff control; over none without one. Built with
+  // the buff control (the battle layer).
+  static bool Parse(CharacterBase* character, std::string_view formula, float& result);
 
   bool GetFloatValue(std::string_view str, float& f) override;
 
   FormulaEntryDict* formulaEntryDict = nullptr;
+  FormulaEntryDict* fallbackEntryDict = nullptr;
 };
 
 }  // namespace Ravik::GamePlay::BuffSystem

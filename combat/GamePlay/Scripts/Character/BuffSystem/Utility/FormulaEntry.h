@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,8 +47,15 @@ class FormulaEntry {
   bool skipCacheCheck = false;
 };
 
-// Stat entries by key. Entries are shared: a buff entry's formulas see a merged map of its
-// control's entries and its own.
-using FormulaEntryDict = std::unordered_map<std::string, std::shared_ptr<FormulaEntry>>;
+// Stat keys are looked up by view, without making a string.
+struct FormulaKeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+};
+
+// Stat entries by key. Entries are shared: a buff entry's formulas see its control's entries
+// first and its own after.
+using FormulaEntryDict =
+    std::unordered_map<std::string, std::shared_ptr<FormulaEntry>, FormulaKeyHash, std::equal_to<>>;
 
 }  // namespace Ravik::GamePlay::BuffSystem
