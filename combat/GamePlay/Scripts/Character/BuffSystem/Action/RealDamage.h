@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace Ravik::GamePlay {
+class CharacterBase;
+}
+
+namespace Ravik::GamePlay::BuffSystem::Action {
+
+// Buff action "RealDamage(value)": fixed damage to the buff's own character, reported as a
+// weak event (no attacker, no hit reactions shown).
+class RealDamage {
+ public:
+  static constexpr const char* Key = "RealDamage";
+
+  // The value is the first parameter; a missing or unreadable one deals nothing.
+  static void Run(CharacterBase* character, const std::vector<std::string>& parameters);
+  static void Deal(CharacterBase* character, float value);
+};
+
+}  // namespace Ravik::GamePlay::BuffSystem::Action
