@@ -80,7 +80,7 @@ TEST_F(CharacterTest, KaedeAndAHuskFromTheSampleContentAreSetUpInOrder) {
   EXPECT_EQ(dynamic_cast<RootMotionTransfer_Character*>(kaede->RootMotionTransfer())->transferTarget.get(), kaede);
   EXPECT_EQ(kaede->CenterRoot()->gameObject()->name(), "Center");
   EXPECT_EQ(husk->CenterRoot()->gameObject()->name(), "Model");
-  for (const auto& hb : husk->rig->hitBoxList) EXPECT_EQ(hb->owner.get(), husk);
+  for (const auto& hb : husk->rig->hitBoxList) EXPECT_EQ(hb->OwnerCharacter(), husk);
   EXPECT_EQ(kaede->rig->GetAllCollider().size(), 3u) << "own, weapon, hurt box";
 }
 

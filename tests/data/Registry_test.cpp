@@ -118,7 +118,7 @@ TEST_F(RegistryTest, EveryTableLoadsFromTheSampleContent) {
     if (line.level != LogLevel::Info) ADD_FAILURE() << line.text;
 
   // The tables the registry does not serve load as assets of their own.
-  EXPECT_EQ(GoogleSheetConnectTool::LoadTableAsset<Data::HitBoxDataDB>("HitBoxDataDB")->RowCount(), 3);
+  EXPECT_EQ(GoogleSheetConnectTool::LoadTableAsset<Data::HitBoxDataDB>("HitBoxDataDB")->RowCount(), 5);
   auto emitter = GoogleSheetConnectTool::LoadTableAsset<Data::ProjectileEmitterDataDB>("ProjectileEmitterDataDB");
   ASSERT_EQ(emitter->RowCount(), 1);
   EXPECT_TRUE(emitter->data[0]->alignEmitterRotation);

@@ -253,7 +253,7 @@ void CharacterBase::GamePlayUpdate() {
 void CharacterBase::LateUpdate() {
   GamePlaySystem* system = gpSystem.get();
   if (system ? system->IsUpdating() : GamePlaySystem::ShouldUpdate()) {
-    if (AimLookAtPointBase* aim = AimLookAtPoint(); aim && aimingTarget) aim->OnUpdate(aimingTarget.get());
+    UpdateAimLookAtRoot();
     if (ShouldStickToGround()) StickJumpRootToGround();
     isMovedInFrame = false;
   }
@@ -333,17 +333,6 @@ void CharacterBase::EventDispatch_OnCharacterRevive() { KORVANE_DISPATCH(OnChara
 #undef KORVANE_DISPATCH
 
 // ------------------------------------------------------------------ reports
-
-void CharacterBase::OnDieReport(EntityBase* victim, DamageInfo*) {
-  if (victim && aimingTarget.get() == victim) {
-    EntityBase* old = aimingTarget.get();
-    aimingTarget.reset();
-    lastAimingTargetObjectID = -1;
-    OnAimTargetChanged(nullptr, old);
-  }
-}
-
-void CharacterBase::OnEntityOffStageReport(EntityBase* entity) { OnDieReport(entity, nullptr); }
 
 void CharacterBase::OnCorpseCollect() {
   if (rig) rig->OnCorpseCollectCallback.Invoke();

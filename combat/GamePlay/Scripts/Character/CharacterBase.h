@@ -11,6 +11,7 @@
 #include "combat/GamePlay/Scripts/Character/BuffSystem/IBuffEventListener.h"
 #include "combat/GamePlay/Scripts/Character/CharacterParams.h"
 #include "combat/GamePlay/Scripts/Character/ControlCondition.h"
+#include "combat/GamePlay/Scripts/Character/HitBox/HitBox.h"
 #include "combat/GamePlay/Scripts/Character/Interrupt/InterruptControlBase.h"
 #include "combat/GamePlay/Scripts/Core/InputActionConfiguration.h"
 #include "combat/GamePlay/Scripts/Core/TriggerType.h"
@@ -73,7 +74,13 @@ class IInterruptControlEventListener {
 // The component of every fighting character (player characters, enemies, supporters): set-up
 // from its rig and record, the per-frame and late-frame steps, movement and forces, stats from
 // buffs, control conditions, interrupts, gauges and the skill registry.
-class CharacterBase : public EntityBase, public BuffSystem::IBuffEventListener {
+//
+// It is the attacker of its hit boxes and the damageable of its hurt boxes; hits and hit
+// boxes count it by its battle instance id.
+class CharacterBase : public EntityBase,
+                      public BuffSystem::IBuffEventListener,
+                      public HitBox::IAttacker,
+                      public HurtBox::IDamageable {
  public:
   using TriggerType = InputSystem::TriggerType;
   using Action = std::function<void()>;
@@ -229,6 +236,17 @@ class CharacterBase : public EntityBase, public BuffSystem::IBuffEventListener {
   void EventDispatch_OnCharacterDie();
   void EventDispatch_OnCharacterRevive();
 
+  // ---- hits taken and dealt
+  int GetOwnerID() override { return instanceID; }
+  // The hit's gate for immunity, buff triggers, reaction, HP change and death.
+  void OnDamaged(DamageInfo* damageInfo) override;
+  // The hit reaction only: blow-off, knock-back, stagger.
+  virtual void ResolveDamageInfoEffect(DamageInfo* damageInfo);
+  virtual void OnDie(DamageInfo* damageInfo);
+  // Whether a character of `party` is among this one's targets; the lists are built once per
+  // party and friendly-fire flag, so the hit rule allocates nothing.
+  bool IsTargetParty(EntityParty party, bool withFriendlyFire);
+
   // ---- battle reports about other entities
   virtual void OnBornReport(EntityBase* newComer) {}
   virtual void OnDieReport(EntityBase* victim, DamageInfo* damageInfo);
@@ -243,11 +261,27 @@ class CharacterBase : public EntityBase, public BuffSystem::IBuffEventListener {
   virtual void OnPlayerOffStage() {}
   virtual void OnPlayerOnStage() {}
 
-  // ---- aiming (the target search itself belongs to the aim system)
-  virtual bool ShouldFindAimTarget() { return false; }
-  virtual void OnAimTargetTick() {}
-  virtual void UpdateIsInBattleState() {}
+  // ---- aiming
+  virtual bool ShouldFindAimTarget();
+  virtual void OnAimTargetTick();
+  virtual EntityBase* FindAimTarget(const std::vector<EntityParty>& targetIFF);
+  virtual EntityBase* FindAimTargetWithBuff(const std::vector<EntityParty>& targetIFF, std::string_view buffName);
+  virtual bool IsEntityAimable(EntityBase* entity);
   virtual void OnAimTargetChanged(EntityBase* newTarget, EntityBase* oldTarget) {}
+  virtual void UpdateIsInBattleState();
+  void AimClosestTarget();
+  void AimSpecifyTarget(EntityBase* entity);
+  void AimNextTarget();
+  EntityBase* FindNextAimTarget(const std::vector<EntityParty>& targetIFF);
+  // The nearest candidate within aimingInSightAngle degrees of `forward`; the candidates go to
+  // `aimableList` (when given) and the cache.
+  EntityBase* FindTargetInSight(Engine::Vector3 forward, const std::vector<EntityParty>& targetIFF,
+                                std::vector<Engine::Ref<EntityBase>>* aimableList);
+  void UpdateAimableTargetListCache();
+  void RecordAimableTargetListCache(const std::vector<Engine::Ref<EntityBase>>& origin);
+  void LerpToLookAtTarget();
+  void ForceLookAtTarget();
+  void UpdateAimLookAtRoot();
   virtual std::vector<EntityParty> GetTargetIFF(bool withFriendlyFire);
   virtual std::vector<EntityParty> GetAllyIFF();
 
@@ -295,7 +329,8 @@ class CharacterBase : public EntityBase, public BuffSystem::IBuffEventListener {
 
   // ---- death and revival hooks
   virtual void OnCorpseCollect();
-  virtual void Revive() {}
+  // Back to life with full HP; the hurt boxes return 3 s of game time later.
+  virtual void Revive();
 
   // ---- control conditions, interrupts, gauges
   void SetupControlCondition(CharacterSetup* rig);
@@ -365,7 +400,16 @@ class CharacterBase : public EntityBase, public BuffSystem::IBuffEventListener {
   void WarnNotPlayable(int skillID);
   bool warnedNotPlayable_ = false;
 
+  // Candidates of the aim searches, kept to avoid allocating on each tick.
+  void CollectAimCandidates(const std::vector<EntityParty>& targetIFF, bool ordered, bool testCanAim);
+  EntityBase* NearestCandidate(const std::vector<Engine::Ref<EntityBase>>& candidates) const;
+  void _OnAimTargetChanged(EntityBase* newTarget);
+  const std::vector<EntityParty>& TargetIFFCached(bool withFriendlyFire);
+
   Engine::Ref<Engine::Collider> _collider;
+  std::vector<Engine::Ref<EntityBase>> aimCandidates_;
+  std::vector<EntityParty> targetIFFCache_[2];
+  int targetIFFCacheParty_[2] = {-1, -1};
   std::vector<Action> runningUpdateActions_;  // reused: the frame allocates nothing in steady state
   std::vector<Action> runningLateActions_;
   std::string interruptKeyScratch_;

@@ -9,6 +9,9 @@
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Character/RuntimeDataCalculator.h"
+#include "combat/GamePlay/Scripts/Core/DamageInfo.h"
+#include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
+#include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 #include "engine/nav/NavMeshAgent.h"
 
 namespace Ravik::GamePlay {
@@ -77,13 +80,24 @@ void CharacterBase::OnExtraHPUpdated(int newExtraHP) {
 }
 
 void CharacterBase::Heal(int hp) {
-  if (!characterData || hp <= 0) return;
+  if (!characterData) return;
   Data::CharacterDataBase& d = *characterData;
-  const long long healed = std::min<long long>((long long)d.currentHP + hp, d.MaxHP());
-  const int delta = int(healed - d.currentHP);
-  if (delta <= 0) return;
+  const int old = d.currentHP;
+  // Summed in 64 bits; HP stays in 0..MaxHP.
+  const long long healed = std::max<long long>(0, std::min<long long>((long long)old + hp, d.MaxHP()));
   d.currentHP = int(healed);
+  const int delta = int(healed - old);
+  if (delta <= 0) return;
   OnHpUpdated(d.currentHP, delta);
+  GamePlaySystem* system = gpSystem.get();
+  if (GamePlayEventHandlerBase* handler = system ? system->eventHandler() : nullptr) {
+    HealInfo info;
+    info.victimBase = this;
+    info.fromHP = old;
+    info.healedHP = delta;
+    info.finalHP = d.currentHP;
+    handler->ResolveHealInfo(&info);
+  }
 }
 
 }  // namespace Ravik::GamePlay

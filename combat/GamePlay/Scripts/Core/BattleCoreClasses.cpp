@@ -2,6 +2,7 @@
 
 #include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventBase.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_AttackBase.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AimLookAtPointBase.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AnimationEventReceiver.h"
 #include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationCallback.h"
@@ -61,12 +62,18 @@ void RegisterBattleCoreClasses() {
   ClassRegistry::Register<AimLookAtPointBase, Component>("Ravik.GamePlay.AimLookAtPointBase");
   ClassRegistry::Register<HitBox, Component>("Ravik.GamePlay.HitBox");
   ClassRegistry::Register<HurtBox, Component>("Ravik.GamePlay.HurtBox");
+  ClassRegistry::Register<HurtShake, Component>("Ravik.GamePlay.HurtShake");
+  ClassRegistry::Register<HitBox_particleCollision, Component>("Ravik.GamePlay.HitBox_particleCollision");
+  ClassRegistry::Register<AimLookAtPointFunnel, AimLookAtPointBase, Component>("Ravik.GamePlay.AimLookAtPointFunnel");
+  ClassRegistry::Register<AimLookAtPoint_AdjustYByDistance, AimLookAtPointBase, Component>(
+      "Ravik.GamePlay.AimLookAtPoint_AdjustYByDistance");
   ClassRegistry::Register<SkillControlBase, Component>("Ravik.GamePlay.SkillControlBase");
   ClassRegistry::Register<SkillControl, SkillControlBase, Component>("Ravik.GamePlay.SkillControl");
   ClassRegistry::Register<BaseSkill, Component>("Ravik.GamePlay.BaseSkill");
   ClassRegistry::Register<ProjectileBase, Component>("Ravik.GamePlay.ProjectileBase");
   ClassRegistry::Register<ActionEventBase, Component>("Ravik.GamePlay.ActionEventBase");
   BuffSystem::RegisterBuffSystemClasses();
+  RegisterAttackActionEventClasses();
   Character::Interrupt::RegisterInterruptClasses();
   Engine::RegisterUIClasses();
   ClassRegistry::Register<CharacterTrail, Component>("Ravik.GamePlay.CharacterTrail");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "combat/GamePlay/Scripts/Character/HitBox/AttackInfo.h"
 #include "combat/GamePlay/Scripts/Core/IGamePlayEventListener.h"
 #include "combat/GamePlay/Scripts/Entity/GamePlayEnum.h"
 #include "engine/assets/AssetHandle.h"
@@ -37,6 +38,8 @@ class EntityBase;
 class GamePlayEventHandlerBase;
 class GamePlayOption;
 class GamePlaySystemSetup;
+class HitBox;
+class HurtBox;
 class InterruptControlBase;
 class SceneObject;
 
@@ -198,6 +201,13 @@ class GamePlaySystem : public Engine::Component {
   EntityList GetTargetableList(EntityParty iff) const;
   EntityList GetTargetableList(const std::vector<EntityParty>& iffList) const;
   EntityList GetOrderedEntityList(const std::vector<EntityParty>& iffList, bool isTargetable) const;
+
+  // ---- hits
+  // A hit box's owner hit a hurt box's owner: the character path of the battle system (then
+  // OnDamageDealed) for a character victim, the scene-object path otherwise; nothing without
+  // a character attacker.
+  void ResolveBattle(EntityBase* attacker, EntityBase* victim, const AttackInfoPtr& attackInfo, HitBox* sControl,
+                     HurtBox* mControl);
 
   // ---- character reports
   void BornReport(EntityBase* entity);

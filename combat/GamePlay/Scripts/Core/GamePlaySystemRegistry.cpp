@@ -10,6 +10,8 @@
 #include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
+#include "combat/GamePlay/Scripts/Core/BattleSystem.h"
+#include "combat/GamePlay/Scripts/Core/GAEvents.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Entity/ITargetable.h"
 #include "engine/core/ClassRegistry.h"
@@ -199,6 +201,21 @@ GamePlaySystem::EntityList GamePlaySystem::GetOrderedEntityList(const std::vecto
   return out;
 }
 
+// ------------------------------------------------------------------ hits
+
+void GamePlaySystem::ResolveBattle(EntityBase* attacker, EntityBase* victim, const AttackInfoPtr& attackInfo,
+                                   HitBox* sControl, HurtBox* mControl) {
+  auto* attackerCharacter = dynamic_cast<CharacterBase*>(attacker);
+  if (!attackerCharacter || !battleSystem) return;
+  if (auto* victimCharacter = dynamic_cast<CharacterBase*>(victim)) {
+    const Engine::Ref<GamePlaySystem> self(this);
+    if (auto record = battleSystem->ResolveBattle(attackerCharacter, victimCharacter, attackInfo, sControl, mControl))
+      if (self) OnDamageDealed(record.get());
+  } else {
+    battleSystem->ResolveBattle_SceneObject(attackerCharacter, victim, attackInfo, sControl, mControl);
+  }
+}
+
 // ------------------------------------------------------------------ character reports
 
 void GamePlaySystem::BornReport(EntityBase* entity) {
@@ -220,7 +237,10 @@ void GamePlaySystem::DieReport(EntityBase* entity, DamageInfo* damageInfo) {
   const Engine::Ref<GamePlaySystem> self(this);
   const Engine::Ref<EntityBase> victim(entity);
   const bool isPlayer = entity->entityParty == EntityParty::Player;
-  if (!isPlayer) RemoveEntityFromAllList(entity);
+  if (!isPlayer) {
+    RemoveEntityFromAllList(entity);
+    if (TutorialStateSource::IsInTutorialBattle()) SendOnceOnDevice("GA_FirstKillEnemy", "FirstEnemy_Killed");
+  }
 
   // Walked over a snapshot: a death can end the spot, the battlefield and the stage meanwhile.
   const auto all = GetAllCharacter();

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "combat/GamePlay/Data/CharacterDataBase.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/Action/RealDamage.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffCallbackReceiver.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
@@ -74,6 +75,7 @@ void RegisterBuffSystemClasses() {
   using Engine::Component;
   if (ClassRegistry::Find<BuffControlBase>()) return;
   ClassRegistry::Register<BuffControlBase, Component>("Ravik.GamePlay.BuffSystem.BuffControlBase");
+  ClassRegistry::Register<Action::RealDamage, BuffActionBase>("Ravik.GamePlay.BuffSystem.Action.RealDamage");
   ClassRegistry::Register<CharacterBuffControl, BuffControlBase, Component>(
       "Ravik.GamePlay.BuffSystem.CharacterBuffControl");
   ClassRegistry::Register<BuffCallbackReceiver, Component>("Ravik.GamePlay.BuffSystem.BuffCallbackReceiver");

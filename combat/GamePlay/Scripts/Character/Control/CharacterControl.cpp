@@ -4,6 +4,8 @@
 #include "combat/GamePlay/Data/CharacterDataBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Character/HitBox/HitBox.h"
+#include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
+#include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -19,7 +21,46 @@ void SetupBoxes(CharacterBase* c) {
   for (const auto& hb : c->rig->hurtBoxList)
     if (hb) hb->Setup(c);
 }
+SkillControlBase* SkillOf(CharacterBase* c, HitBox* hitBox) {
+  return hitBox ? c->GetSkillControl(hitBox->currentSkillID()) : nullptr;
+}
+
+// After the base death the battle system hears of it.
+void ReportDeath(CharacterBase* c, DamageInfo* damageInfo) {
+  if (!c->IsDead()) return;
+  if (GamePlaySystem* system = c->gpSystem.get()) system->DieReport(c, damageInfo);
+}
 }  // namespace
+
+#define KORVANE_HIT_FORWARDING(Control)                                                         \
+  void Control::OnAttackHit(HitBox* hitBox, HurtBox* hurtBox) {                                 \
+    if (SkillControlBase* skill = SkillOf(this, hitBox)) skill->OnAttackHit(hitBox, hurtBox);   \
+  }                                                                                             \
+  void Control::OnAttackHitNonCharacter(HitBox* hitBox, HurtBox* hurtBox) {                     \
+    if (SkillControlBase* skill = SkillOf(this, hitBox)) skill->OnAttackHitNonCharacter(hitBox, hurtBox); \
+  }                                                                                             \
+  void Control::OnAttackDamageDealed(HitBox* hitBox, HurtBox* hurtBox, DamageInfo* damageInfo) { \
+    if (SkillControlBase* skill = SkillOf(this, hitBox)) skill->OnAttackDamageDealed(hitBox, hurtBox, damageInfo); \
+  }                                                                                             \
+  void Control::OnDie(DamageInfo* damageInfo) {                                                 \
+    const Engine::Ref<CharacterBase> self(this);                                                \
+    CharacterBase::OnDie(damageInfo);                                                           \
+    if (self) ReportDeath(this, damageInfo);                                                    \
+  }
+
+KORVANE_HIT_FORWARDING(CharacterControl)
+KORVANE_HIT_FORWARDING(NPCControl)
+#undef KORVANE_HIT_FORWARDING
+
+void CharacterControl::OnHpUpdated(int newHP, int delta) {
+  const Engine::Ref<CharacterBase> self(this);
+  CharacterBase::OnHpUpdated(newHP, delta);
+  if (!self) return;
+  if (GamePlaySystem* system = gpSystem.get())
+    if (GamePlayEventHandlerBase* handler = system->eventHandler()) handler->OnControlCharacterHPUpdated(this, newHP, delta);
+}
+
+bool CharacterControl::ShouldFindAimTarget() { return isAimingLockOn && lastAimingTargetObjectID == -1 && !IsDead(); }
 
 void CharacterControl::Setup(int id, std::shared_ptr<Data::CharacterDataBase> data, CharacterSetup* characterRig,
                              GamePlaySystem* system) {

@@ -30,6 +30,16 @@ class CharacterControl : public CharacterBase, public ITargetable {
   void OnTargeted_On(EntityParty) override {}
   void OnTargeted_Off() override {}
 
+  // Hits go to the skill control of the hit box's current skill.
+  void OnAttackHit(HitBox* hitBox, HurtBox* hurtBox) override;
+  void OnAttackHitNonCharacter(HitBox* hitBox, HurtBox* hurtBox) override;
+  void OnAttackDamageDealed(HitBox* hitBox, HurtBox* hurtBox, DamageInfo* damageInfo) override;
+  void OnDie(DamageInfo* damageInfo) override;
+  // Every player character's HP change also reaches the battle's event handler.
+  void OnHpUpdated(int newHP, int delta) override;
+  // The player searches only while its aim is locked on, it has no target and it lives.
+  bool ShouldFindAimTarget() override;
+
  private:
   int targetPriority_ = 0;
 };
@@ -42,6 +52,10 @@ class NPCControl : public CharacterBase, public ITargetable {
              GamePlaySystem* system) override;
   void SetupHitHurtBox() override;
   void OnCorpseCollect() override;
+  void OnAttackHit(HitBox* hitBox, HurtBox* hurtBox) override;
+  void OnAttackHitNonCharacter(HitBox* hitBox, HurtBox* hurtBox) override;
+  void OnAttackDamageDealed(HitBox* hitBox, HurtBox* hurtBox, DamageInfo* damageInfo) override;
+  void OnDie(DamageInfo* damageInfo) override;
 
   int TargetPriority() const override { return targetPriority_; }
   void SetTargetPriority(int value) override { targetPriority_ = value; }

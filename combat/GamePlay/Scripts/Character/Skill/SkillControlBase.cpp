@@ -2,6 +2,7 @@
 
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Character/RuntimeDataCalculator.h"
+#include "combat/GamePlay/Scripts/Character/Skill/BaseSkill.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 #include "engine/core/Time.h"
 
@@ -10,6 +11,18 @@ namespace Ravik::GamePlay {
 void SkillControlBase::Setup(CharacterBase* owner, GamePlaySystem* system) {
   character = owner;
   gpSystem = system;
+}
+
+void SkillControlBase::OnAttackHit(HitBox* hitBox, HurtBox* hurtBox) {
+  if (BaseSkill* module = skillModule.get()) module->OnAttackHit(hitBox, hurtBox);
+}
+
+void SkillControlBase::OnAttackHitNonCharacter(HitBox* hitBox, HurtBox* hurtBox) {
+  if (BaseSkill* module = skillModule.get()) module->OnAttackHitNonCharacter(hitBox, hurtBox);
+}
+
+void SkillControlBase::OnAttackDamageDealed(HitBox* hitBox, HurtBox* hurtBox, DamageInfo* damageInfo) {
+  if (BaseSkill* module = skillModule.get()) module->OnAttackDamageDealed(hitBox, hurtBox, damageInfo);
 }
 
 void SkillControl::Tap() { StartSkill(); }

@@ -16,6 +16,9 @@ namespace Ravik::GamePlay {
 
 class BaseSkill;
 class CharacterBase;
+class DamageInfo;
+class HitBox;
+class HurtBox;
 class GamePlaySystem;
 
 // A skill a character can play: a child of the rig's skill loading root naming its skill row.
@@ -44,6 +47,10 @@ class SkillControlBase : public Engine::Component {
   virtual void Setup(CharacterBase* owner, GamePlaySystem* system);
   virtual void SetSkill(std::shared_ptr<const Data::SkillData> data) { skillData = std::move(data); }
   virtual void ForceStopSkill() { skillOn = false; }
+  // Hits of the skill's attacks, passed on to its module.
+  virtual void OnAttackHit(HitBox* hitBox, HurtBox* hurtBox);
+  virtual void OnAttackHitNonCharacter(HitBox* hitBox, HurtBox* hurtBox);
+  virtual void OnAttackDamageDealed(HitBox* hitBox, HurtBox* hurtBox, DamageInfo* damageInfo);
 
   template <class V>
   void VisitFields(V& v) {

@@ -1,0 +1,61 @@
+#include "combat/GamePlay/Scripts/Core/GamePlayCommon.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "combat/GamePlay/Scripts/Character/CharacterBase.h"
+#include "combat/GamePlay/Scripts/Character/HitBox/HitBox.h"
+#include "combat/GamePlay/Scripts/Character/Skill/ProjectileBase.h"
+#include "combat/GamePlay/Scripts/Core/DamageInfo.h"
+#include "engine/core/Transform.h"
+
+namespace Ravik::GamePlay {
+
+namespace {
+Engine::Vector3 Toward(Engine::Vector3 from, Engine::Vector3 to) {
+  Engine::Vector3 d = to - from;
+  if (d.magnitude() <= 0.00001f) return Engine::Vector3::zero();
+  d = d.normalized();
+  d.y = 0;
+  return d;
+}
+}  // namespace
+
+Engine::Vector3 GamePlayCommon::GetForceVector(const DamageInfo* damageInfo) {
+  if (!damageInfo) return Engine::Vector3::zero();
+  EntityBase* victim = damageInfo->victimBase.get();
+  if (!victim) return Engine::Vector3::zero();
+  const Engine::Vector3 victimPos = victim->transform()->position();
+  if (damageInfo->IsProjectile()) return Toward(damageInfo->hitBox->transform()->position(), victimPos);
+  CharacterBase* attacker = damageInfo->attacker.get();
+  if (!attacker || static_cast<EntityBase*>(attacker) == victim) {
+    Engine::Vector3 back = -victim->transform()->forward();
+    back.y = 0;
+    return back;
+  }
+  return Toward(attacker->transform()->position(), victimPos);
+}
+
+Engine::Vector3 GamePlayCommon::GetHitWorldPosition(HitBox* hitBox, const HurtBox* hurtBox) {
+  if (!hitBox) return Engine::Vector3::forward();
+  Engine::Vector3 pos;
+  if (hitBox->TryGetHitWorldPos(hurtBox, pos)) return pos;
+  if (Engine::Collider* c = hitBox->AttackCollider()) return c->bounds().center;
+  return hitBox->transform()->position();
+}
+
+float GamePlayCommon::GetTargetAngle_NoSign(Engine::Vector3 forward, Engine::Vector3 me, Engine::Vector3 target) {
+  const double fx = forward.x, fz = forward.z;
+  const double dx = double(target.x) - me.x, dz = double(target.z) - me.z;
+  const double lengths = std::sqrt(fx * fx + fz * fz) * std::sqrt(dx * dx + dz * dz);
+  if (lengths < 1e-15) return 0;
+  const double cosine = std::clamp((fx * dx + fz * dz) / lengths, -1.0, 1.0);
+  return float(std::acos(cosine) * 180.0 / 3.14159265358979323846);
+}
+
+float GamePlayCommon::GetTargetAngle_NoSign(const Engine::Transform* me, const Engine::Transform* target) {
+  if (!me || !target) return 0;
+  return GetTargetAngle_NoSign(me->forward(), me->position(), target->position());
+}
+
+}  // namespace Ravik::GamePlay

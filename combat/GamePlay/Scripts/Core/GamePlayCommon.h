@@ -1,0 +1,29 @@
+#pragma once
+#include "engine/math/Math.h"
+
+namespace Engine {
+class Transform;
+}
+
+namespace Ravik::GamePlay {
+
+class DamageInfo;
+class HitBox;
+class HurtBox;
+
+// Small battle helpers shared by hits, reactions and aiming.
+class GamePlayCommon {
+ public:
+  // The horizontal direction of a hit's push: from a projectile's hit box, else from the
+  // attacker, toward the victim; without a usable attacker the victim's backward direction.
+  static Engine::Vector3 GetForceVector(const DamageInfo* damageInfo);
+  // Where the hit box's last hit on the hurt box landed; else the centre of its attack
+  // collider's bounds; without a hit box the unit forward vector.
+  static Engine::Vector3 GetHitWorldPosition(HitBox* hitBox, const HurtBox* hurtBox);
+  // Unsigned horizontal angle in degrees (0..180) between `forward` and the direction from
+  // `me` to `target`; 0 when either horizontal vector is (nearly) zero.
+  static float GetTargetAngle_NoSign(Engine::Vector3 forward, Engine::Vector3 me, Engine::Vector3 target);
+  static float GetTargetAngle_NoSign(const Engine::Transform* me, const Engine::Transform* target);
+};
+
+}  // namespace Ravik::GamePlay
