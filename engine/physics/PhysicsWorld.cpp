@@ -296,11 +296,16 @@ struct Contact {
 };
 
 struct CandidatePair {
+  uint64_t order;  // (idA, idB) as one number that sorts the same way
   int idA, idB;
   Collider* a;
   Collider* b;
-  bool operator<(const CandidatePair& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
-  bool operator==(const CandidatePair& o) const { return idA == o.idA && idB == o.idB; }
+  static uint64_t Order(int idA, int idB) {
+    const auto biased = [](int id) { return static_cast<uint32_t>(id) ^ 0x80000000u; };
+    return (static_cast<uint64_t>(biased(idA)) << 32) | biased(idB);
+  }
+  bool operator<(const CandidatePair& o) const { return order < o.order; }
+  bool operator==(const CandidatePair& o) const { return order == o.order; }
 };
 
 struct QueryFilter {
@@ -444,7 +449,9 @@ struct WorldImpl {
       Collider* c1 = ColliderOf(o1);
       if (!c0 || !c1 || !TriggerPairActive(c0, c1)) continue;
       if (c0->GetInstanceID() > c1->GetInstanceID()) std::swap(c0, c1);
-      if (Touching(*c0->body_, *c1->body_)) candidates.push_back({c0->GetInstanceID(), c1->GetInstanceID(), c0, c1});
+      if (!Touching(*c0->body_, *c1->body_)) continue;
+      const int idA = c0->GetInstanceID(), idB = c1->GetInstanceID();
+      candidates.push_back({CandidatePair::Order(idA, idB), idA, idB, c0, c1});
     }
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
