@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <unordered_set>
 
 #include "engine/core/GameObject.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Singletons.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/ColliderGeometry.h"
+#include "engine/physics/ConvexCore.h"
 
 namespace Engine {
 namespace PhysicsDetail {
@@ -73,6 +75,7 @@ struct ColliderBody {
   std::unique_ptr<btTriangleMesh> meshData;
   std::unique_ptr<btBvhTriangleMeshShape> meshShape;  // unscaled; `shape` wraps it
   WorldShape last;
+  ConvexCore core;  // of `shape` at the object's transform
   bool built = false;
   int builtVersion = -1;
   bool inWorld = false;
@@ -168,6 +171,7 @@ int SyncBody(const Collider& c, int shapeVersion, ColliderBody& b) {
     b.built = true;
     b.builtVersion = shapeVersion;
     b.object.setWorldTransform(btTransform::getIdentity());
+    b.core = CoreOf(*b.shape, b.object.getWorldTransform());
     return kReshaped | kMoved;
   }
   b.badPoseLogged = false;
@@ -181,7 +185,10 @@ int SyncBody(const Collider& c, int shapeVersion, ColliderBody& b) {
   } else if (!Same(s.center, b.last.center) || !Same(s.rotation, b.last.rotation)) {
     result = kMoved;
   }
-  if (result != kUnchanged) b.object.setWorldTransform(btTransform(ToBt(s.rotation), ToBt(s.center)));
+  if (result != kUnchanged) {
+    b.object.setWorldTransform(btTransform(ToBt(s.rotation), ToBt(s.center)));
+    b.core = CoreOf(*b.shape, b.object.getWorldTransform());
+  }
   b.last = s;
   return result;
 }
@@ -289,11 +296,16 @@ struct Contact {
 };
 
 struct CandidatePair {
+  uint64_t order;  // (idA, idB) as one number that sorts the same way
   int idA, idB;
   Collider* a;
   Collider* b;
-  bool operator<(const CandidatePair& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
-  bool operator==(const CandidatePair& o) const { return idA == o.idA && idB == o.idB; }
+  static uint64_t Order(int idA, int idB) {
+    const auto biased = [](int id) { return static_cast<uint32_t>(id) ^ 0x80000000u; };
+    return (static_cast<uint64_t>(biased(idA)) << 32) | biased(idB);
+  }
+  bool operator<(const CandidatePair& o) const { return order < o.order; }
+  bool operator==(const CandidatePair& o) const { return order == o.order; }
 };
 
 struct QueryFilter {
@@ -325,6 +337,9 @@ struct WorldImpl {
     bool enter;
   };
   std::vector<Event> events;
+  std::vector<Event> delivering;
+  std::deque<std::vector<Ref<Component>>> receiverLists;  // one per depth of Send; they stay put
+  size_t sendDepth = 0;
 
   WorldImpl() {
     world.setForceUpdateAllAabbs(false);
@@ -403,6 +418,26 @@ struct WorldImpl {
 
   // ---------------------------------------------------------------- contacts
 
+  // Whether the two shapes overlap. The broadphase keeps a pair until its cleanup finds the
+  // boxes parted, and its boxes are padded: the boxes first, then the cores, then Bullet's
+  // closest points for what the cores leave open.
+  bool Touching(ColliderBody& a, ColliderBody& b) {
+    const btBroadphaseProxy* pa = a.object.getBroadphaseHandle();
+    const btBroadphaseProxy* pb = b.object.getBroadphaseHandle();
+    if (!TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax)) return false;
+    switch (CoreOverlap(a.core, b.core)) {
+      case CoreContact::kApart:
+        return false;
+      case CoreContact::kTouching:
+        return true;
+      case CoreContact::kUnsure:
+        break;
+    }
+    TouchCallback touch;
+    world.contactPairTest(&a.object, &b.object, touch);
+    return touch.touching;
+  }
+
   void FindContacts() {
     broadphase.calculateOverlappingPairs(&dispatcher);
     candidates.clear();
@@ -414,10 +449,9 @@ struct WorldImpl {
       Collider* c1 = ColliderOf(o1);
       if (!c0 || !c1 || !TriggerPairActive(c0, c1)) continue;
       if (c0->GetInstanceID() > c1->GetInstanceID()) std::swap(c0, c1);
-      // The broadphase boxes are padded: test the shapes.
-      TouchCallback touch;
-      world.contactPairTest(&c0->body_->object, &c1->body_->object, touch);
-      if (touch.touching) candidates.push_back({c0->GetInstanceID(), c1->GetInstanceID(), c0, c1});
+      if (!Touching(*c0->body_, *c1->body_)) continue;
+      const int idA = c0->GetInstanceID(), idB = c1->GetInstanceID();
+      candidates.push_back({CandidatePair::Order(idA, idB), idA, idB, c0, c1});
     }
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
@@ -466,15 +500,18 @@ struct WorldImpl {
   }
 
   // Every component of the collider's object (and of its rigid body's object) hears of it.
-  static void Send(Collider* self, const Ref<Collider>& other, bool enter) {
+  // A callback may destroy a collider, which sends again: each depth keeps its own list.
+  void Send(Collider* self, const Ref<Collider>& other, bool enter) {
     GameObject* own = self->gameObject();
     GameObject* targets[2] = {own, nullptr};
     if (Rigidbody* rb = self->attachedRigidbody())
       if (rb->gameObject() != own) targets[1] = rb->gameObject();
+    if (sendDepth == receiverLists.size()) receiverLists.emplace_back();
+    std::vector<Ref<Component>>& receivers = receiverLists[sendDepth];
+    ++sendDepth;
     for (GameObject* go : targets) {
       if (!Receives(go)) continue;
-      std::vector<Ref<Component>> receivers;
-      receivers.reserve(go->components().size());
+      receivers.clear();
       for (auto& c : go->components()) receivers.emplace_back(c.get());
       for (auto& ref : receivers) {
         Component* c = ref.get();
@@ -487,13 +524,15 @@ struct WorldImpl {
         }
       }
     }
+    receivers.clear();
+    --sendDepth;
   }
 
   void DeliverEvents() {
     if (events.empty()) return;
-    std::vector<Event> batch;
-    batch.swap(events);
-    for (Event& e : batch) {
+    // The step's events move aside, so the list keeps its room for the next step.
+    delivering.swap(events);
+    for (Event& e : delivering) {
       Collider* a = e.a.get();
       Collider* b = e.b.get();
       if (!a || !b) continue;
@@ -505,6 +544,7 @@ struct WorldImpl {
       Send(a, e.b, e.enter);
       if (e.a.get() && e.b.get()) Send(e.b.get(), e.a, e.enter);
     }
+    delivering.clear();
   }
 
   void ColliderDestroyed(Collider* dying) {
