@@ -29,7 +29,9 @@ void AddToMapping(const ViewInfoAttribute& info) {
     Engine::Log::Error("ViewController: view id " + info.ViewID().ToString() + " is registered twice; keeping " +
                        ViewController::TemplateMapping[info.ViewID()]);
 }
-bool Alive(const Ref<View>& v) { return v && !v->IsDestroyPending(); }
+// Not destroyed, nor asked to be (the object or the view itself).
+bool Gone(const View* v) { return !v || v->IsDestroyPending() || v->gameObject()->IsDestroyPending(); }
+bool Alive(const Ref<View>& v) { return !Gone(v.get()); }
 }  // namespace
 
 std::vector<ViewInfoAttribute> View::GetViewInfo(std::string_view className) {
@@ -144,7 +146,7 @@ void ViewController::Show(ViewIdentifier viewId, std::any obj, bool saveLastView
 void ViewController::ShowPage(ViewIdentifier viewId, std::any obj, bool saveLastViewId, bool waitAFrame) {
   pageChanging_ = true;
   View* page = currentView.get();
-  if (!page || page->IsDestroyPending()) {
+  if (Gone(page)) {
     ShowViewNow(viewId, std::move(obj), true);
     return;
   }
@@ -196,7 +198,7 @@ void ViewController::ShowViewNow(ViewIdentifier viewId, std::any obj, bool waitA
     v->Setup(obj);
     OnViewChanged.Invoke(viewId);
     auto late = [this, ref] {
-      if (View* w = ref.get(); w && !w->IsDestroyPending()) {
+      if (View* w = ref.get(); !Gone(w)) {
         w->LateSetup();
         w->transform()->SetLocalPosition(Engine::Vector3::zero());
         w->Show([ref] {
@@ -239,11 +241,11 @@ View* ViewController::ShowPopup(GameLayer layer, ViewIdentifier viewId, std::any
   Ref<View> ref(view);
   view->PreSetup([this, ref, obj, waitAFrame] {
     View* v = ref.get();
-    if (!v || v->IsDestroyPending()) return;
+    if (Gone(v)) return;
     v->Setup(obj);
     auto late = [this, ref] {
       View* w = ref.get();
-      if (!w || w->IsDestroyPending()) return;  // destroyed while parked
+      if (Gone(w)) return;  // destroyed while parked
       w->LateSetup();
       w->transform()->SetLocalPosition(Engine::Vector3::zero());
       w->Show([ref] {
@@ -341,11 +343,11 @@ void ViewController::ShowStaticView(ViewIdentifier viewId, std::any obj, bool at
   Ref<View> ref(view);
   view->PreSetup([vc, ref, obj, waitAFrame, z] {
     View* v = ref.get();
-    if (!v || v->IsDestroyPending()) return;
+    if (Gone(v)) return;
     v->Setup(obj);
     auto late = [ref, z] {
       View* w = ref.get();
-      if (!w || w->IsDestroyPending()) return;
+      if (Gone(w)) return;
       w->LateSetup();
       w->transform()->SetLocalPosition({0, 0, z});
       w->Show([ref] {
