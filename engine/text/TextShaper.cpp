@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -172,7 +173,12 @@ std::string Lower(std::string s) {
 }
 
 FontFacePtr Match(const std::string& family, bool bold) {
-  static bool started = FcInit() == FcTrue;
+  // fontconfig's configuration lives until the process ends; it is released then.
+  static bool started = [] {
+    if (FcInit() != FcTrue) return false;
+    std::atexit(FcFini);
+    return true;
+  }();
   if (!started) return nullptr;
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
