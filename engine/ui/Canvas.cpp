@@ -1,10 +1,245 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/core/ClassRegistry.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 
 namespace Engine {
 
-void RegisterUIClasses() { ClassRegistry::Register<Canvas, Component>("Engine.Canvas"); }
+namespace {
+Rect Intersect(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+  float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+  return Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
+}
+bool SameMatrix(const Matrix4x4& a, const Matrix4x4& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+}  // namespace
+
+Rect WorldBounds(const RectTransform& rt) {
+  auto c = rt.GetWorldCorners();
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const auto& p : c) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  return Rect::MinMaxRect(x0, y0, x1, y1);
+}
+
+// ---- Canvas
+
+bool Canvas::isRootCanvas() const {
+  Transform* p = transform()->parent();
+  return !p || !p->gameObject()->GetComponentInParent<Canvas>(true);
+}
+
+Canvas* Canvas::rootCanvas() const {
+  Canvas* c = const_cast<Canvas*>(this);
+  for (Transform* t = transform()->parent(); t; t = t->parent())
+    if (auto* up = t->gameObject()->GetComponent<Canvas>()) c = up;
+  return c;
+}
+
+Canvas* Canvas::sortingCanvas() const {
+  for (Transform* t = transform(); t; t = t->parent())
+    if (auto* c = t->gameObject()->GetComponent<Canvas>())
+      if (c->ownsDrawList()) return c;
+  return const_cast<Canvas*>(this);
+}
+
+int Canvas::effectiveSortingOrder() const {
+  const Canvas* s = sortingCanvas();
+  return s->ownsDrawList() ? s->sortingOrder : 0;
+}
+
+void Canvas::Awake() {
+  if (renderMode != RenderMode::WorldSpace) UISystem::Install(gameObject()->world());
+}
+
+void Canvas::OnEnable() {
+  if (auto* s = gameObject()->world().GetSystem<UISystem>()) s->AddCanvas(this);
+}
+
+void Canvas::OnDestroy() { cache_.clear(); }
+
+void Canvas::PlaceOnScreen() {
+  if (!isRootCanvas() || renderMode == RenderMode::WorldSpace) return;
+  if (!transform()->IsRectTransform()) return;
+  auto* rt = static_cast<RectTransform*>(transform());
+  screenSize_ = {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  float factor = 1.0f;
+  if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled()) factor = scaler->FactorFor(screenSize_);
+  scaleFactor_ = factor;
+  Vector2 size{screenSize_.x / factor, screenSize_.y / factor};
+  if (rt->sizeDelta() != size || rt->anchorMin() != Vector2::zero() || rt->anchorMax() != Vector2::zero()) {
+    rt->SetAnchorMin(Vector2::zero());
+    rt->SetAnchorMax(Vector2::zero());
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta(size);
+  }
+  Vector3 pos{screenSize_.x * 0.5f, screenSize_.y * 0.5f, 0};
+  if (rt->localPosition() != pos) rt->SetAnchoredPosition3D(pos);
+  if (rt->localScale() != Vector3(factor, factor, 1)) rt->SetLocalScale({factor, factor, 1});
+  if (rt->localRotation() != Quaternion::identity()) rt->SetLocalRotation(Quaternion::identity());
+}
+
+void Canvas::Collect(Transform* t, float alpha, bool clipped, Rect clip, bool& changed, int& index) {
+  GameObject* go = t->gameObject();
+  if (!go->activeInHierarchy()) return;
+  if (t != transform())
+    if (auto* nested = go->GetComponent<Canvas>(); nested && nested->enabled() && nested->overrideSorting) return;
+  if (auto* group = go->GetComponent<CanvasGroup>(); group && group->enabled())
+    alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
+  Mask* mask = go->GetComponent<Mask>();
+  if (mask && !mask->enabled()) mask = nullptr;
+  Graphic* g = go->GetComponent<Graphic>();
+  if (g && g->enabled() && !(mask && !mask->showMaskGraphic)) {
+    Cached& c = cache_[g->GetInstanceID()];
+    c.seen = true;
+    RectTransform* rt = g->rectTransform();
+    Vector2 size = rt ? rt->rect().size() : Vector2::zero();
+    if (c.version != g->version() || c.size != size) {
+      g->Populate(c.mesh);
+      ++meshBuilds_;
+      c.version = g->version();
+      c.size = size;
+      changed = true;
+    }
+    Matrix4x4 m = t->localToWorldMatrix();
+    if (!SameMatrix(m, c.matrix) || c.alpha != alpha || c.clipped != clipped || (clipped && !SameRect(c.clip, clip))) {
+      c.matrix = m;
+      c.alpha = alpha;
+      c.clipped = clipped;
+      c.clip = clip;
+      changed = true;
+    }
+    if (index >= static_cast<int>(drawList_.commands.size())) {
+      drawList_.commands.emplace_back();
+      changed = true;
+    }
+    DrawCommand& cmd = drawList_.commands[index];
+    if (cmd.graphic.get() != g) changed = true;
+    cmd.graphic = g;
+    ++index;
+  }
+  if (auto* rm = go->GetComponent<RectMask2D>(); rm && rm->enabled()) {
+    clip = clipped ? Intersect(clip, rm->WorldClipRect()) : rm->WorldClipRect();
+    clipped = true;
+  }
+  if (mask) {
+    clip = clipped ? Intersect(clip, mask->WorldClipRect()) : mask->WorldClipRect();
+    clipped = true;
+  }
+  for (int i = 0; i < t->childCount(); ++i) Collect(t->GetChild(i), alpha, clipped, clip, changed, index);
+}
+
+void Canvas::UpdateCanvas() {
+  if (!ownsDrawList()) return;
+  drawList_.sortingOrder = sortingOrder;
+  for (auto& [id, c] : cache_) c.seen = false;
+  bool changed = false;
+  int index = 0;
+  float startAlpha = 1.0f;
+  if (Transform* p = transform()->parent()) startAlpha = CanvasGroup::AlphaOf(p);
+  Collect(transform(), startAlpha, false, Rect(), changed, index);
+  if (index != static_cast<int>(drawList_.commands.size())) {
+    drawList_.commands.resize(index);
+    changed = true;
+  }
+  for (auto it = cache_.begin(); it != cache_.end();)
+    it = it->second.seen ? std::next(it) : cache_.erase(it);
+  if (!changed) return;
+  ++drawList_.rebuilds;
+  for (DrawCommand& cmd : drawList_.commands) {
+    Graphic* g = cmd.graphic.get();
+    const Cached& c = cache_[g->GetInstanceID()];
+    cmd.name = g->gameObject()->name();
+    cmd.texture = g->mainTexture();
+    cmd.sprite = g->spriteName();
+    cmd.color = g->color();
+    cmd.color.a *= c.alpha;
+    cmd.clipped = c.clipped;
+    cmd.clipRect = c.clip;
+    cmd.vertices.resize(c.mesh.vertices.size());
+    for (size_t i = 0; i < c.mesh.vertices.size(); ++i) {
+      UIVertex v = c.mesh.vertices[i];
+      v.position = c.matrix.MultiplyPoint3x4(v.position);
+      v.color.a *= c.alpha;
+      cmd.vertices[i] = v;
+    }
+    cmd.indices = c.mesh.indices;
+    if (RectTransform* rt = g->rectTransform()) cmd.bounds = WorldBounds(*rt);
+  }
+}
+
+// ---- CanvasScaler
+
+float CanvasScaler::FactorFor(Vector2 screen) const {
+  if (uiScaleMode == ScaleMode::ConstantPixelSize)
+    return std::isfinite(scaleFactor) && scaleFactor > 0 ? scaleFactor : 1.0f;
+  auto good = [](float v) { return std::isfinite(v) && v > 0; };
+  if (!good(referenceResolution.x) || !good(referenceResolution.y) || !good(screen.x) || !good(screen.y)) return 1.0f;
+  float match = std::isfinite(matchWidthOrHeight) ? std::clamp(matchWidthOrHeight, 0.0f, 1.0f) : 0.0f;
+  float lw = std::log2(screen.x / referenceResolution.x), lh = std::log2(screen.y / referenceResolution.y);
+  return std::pow(2.0f, lw + (lh - lw) * match);
+}
+
+// ---- CanvasGroup
+
+float CanvasGroup::AlphaOf(const Transform* t) {
+  float a = 1.0f;
+  for (; t; t = t->parent())
+    if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled()) {
+      a *= g->alpha;
+      if (g->ignoreParentGroups) break;
+    }
+  return a;
+}
+
+bool CanvasGroup::InteractableAt(const Transform* t) {
+  for (; t; t = t->parent())
+    if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled()) {
+      if (!g->interactable) return false;
+      if (g->ignoreParentGroups) break;
+    }
+  return true;
+}
+
+bool CanvasGroup::BlocksRaycastsAt(const Transform* t) {
+  for (; t; t = t->parent())
+    if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled()) {
+      if (!g->blocksRaycasts) return false;
+      if (g->ignoreParentGroups) break;
+    }
+  return true;
+}
+
+// ---- masks
+
+Rect RectMask2D::WorldClipRect() const {
+  if (!transform()->IsRectTransform()) return Rect();
+  auto* rt = static_cast<RectTransform*>(transform());
+  Rect r = rt->rect();
+  Rect inner = Rect::MinMaxRect(r.xMin() + padding.x, r.yMin() + padding.y, r.xMax() - padding.z, r.yMax() - padding.w);
+  Vector3 a = rt->TransformPoint({inner.xMin(), inner.yMin(), 0});
+  Vector3 b = rt->TransformPoint({inner.xMax(), inner.yMax(), 0});
+  return Rect::MinMaxRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+}
+
+Rect Mask::WorldClipRect() const {
+  if (!transform()->IsRectTransform()) return Rect();
+  return WorldBounds(*static_cast<RectTransform*>(transform()));
+}
 
 }  // namespace Engine

@@ -1,14 +1,18 @@
 #pragma once
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/EnumNames.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Graphic.h"
 
 namespace Engine {
 
 class Camera;
+class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
@@ -20,13 +24,18 @@ struct EnumNames<RenderMode> {
       {RenderMode::WorldSpace, "WorldSpace"}};
 };
 
-// The root of a UI tree. Headless: it draws nothing, it only holds how it would be drawn and the
-// camera that receives its input events.
+// The root of a UI tree and of its draw list. Headless: the canvas builds, at the end of each
+// frame, the ordered meshes of its graphics (draw list) that tests read and a window draws.
+//
+// A root canvas in a screen space fills the screen (divided by its scaler's factor) and maps
+// world units to screen pixels. A nested canvas draws in its parent's list unless it overrides
+// sorting; then it has a list of its own with its own sorting order.
 class Canvas : public Component {
  public:
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera;  // the event camera of a world-space canvas
   int sortingOrder = 0;
+  bool overrideSorting = false;
 
   template <class V>
   void VisitFields(V& v) {
@@ -34,13 +43,149 @@ class Canvas : public Component {
     v("renderMode", renderMode);
     v("worldCamera", worldCamera);
     v("sortingOrder", sortingOrder);
+    v("overrideSorting", overrideSorting);
   }
+
+  bool isRootCanvas() const;
+  Canvas* rootCanvas() const;
+  // The canvas whose draw list holds this one's graphics (itself when root or overriding).
+  Canvas* sortingCanvas() const;
+  bool ownsDrawList() const { return isRootCanvas() || overrideSorting; }
+  int effectiveSortingOrder() const;
+  float scaleFactor() const { return scaleFactor_; }
+  // Pixels of the screen the canvas fills (root screen-space canvases).
+  Vector2 screenSize() const { return screenSize_; }
+
+  const DrawList& drawList() const { return drawList_; }
+  // Fits a root screen-space canvas to the screen (size, position, scale factor).
+  void PlaceOnScreen();
+  // Rebuilds what changed in the draw list (canvases that own one).
+  void UpdateCanvas();
+  // How many graphic meshes the last updates built (benchmarks and tests).
+  int meshBuilds() const { return meshBuilds_; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDestroy() override;
+
+ protected:
+  bool ReceivesUpdates() const override { return false; }
+
+ private:
+  friend class CanvasRebuild;
+  struct Cached {
+    int version = -1;
+    Vector2 size{-1, -1};
+    VertexHelper mesh;  // local space
+    Matrix4x4 matrix;
+    float alpha = -1;
+    Rect clip;
+    bool clipped = false;
+    bool seen = false;
+  };
+  void Collect(Transform* t, float groupAlpha, bool clipped, Rect clip, bool& changed, int& index);
+
+  float scaleFactor_ = 1.0f;
+  Vector2 screenSize_;
+  DrawList drawList_;
+  std::unordered_map<int, Cached> cache_;  // by graphic instance id
+  int meshBuilds_ = 0;
+};
+
+enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+template <>
+struct EnumNames<ScaleMode> {
+  static constexpr std::pair<ScaleMode, std::string_view> entries[] = {
+      {ScaleMode::ConstantPixelSize, "ConstantPixelSize"}, {ScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"}};
+};
+
+// Scales a root canvas: a constant factor, or to the screen against a reference resolution,
+// matching width (0) or height (1) or between (logarithmic mix).
+class CanvasScaler : public Component {
+ public:
+  ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
+  float scaleFactor = 1.0f;
+  Vector2 referenceResolution{800, 600};
+  float matchWidthOrHeight = 0.0f;
+
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("uiScaleMode", uiScaleMode);
+    v("scaleFactor", scaleFactor);
+    v("referenceResolution", referenceResolution);
+    v("matchWidthOrHeight", matchWidthOrHeight);
+  }
+  // The factor for a screen of this size (a zero or bad reference reads 1).
+  float FactorFor(Vector2 screen) const;
 
  protected:
   bool ReceivesUpdates() const override { return false; }
 };
 
+// Fades a subtree and switches its input: alpha multiplies down the children; a group that does
+// not block raycasts lets pointers through to what lies below; not interactable disables the
+// selectables under it. `ignoreParentGroups` starts afresh from this group.
+class CanvasGroup : public Component {
+ public:
+  float alpha = 1.0f;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+  bool ignoreParentGroups = false;
+
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("alpha", alpha);
+    v("interactable", interactable);
+    v("blocksRaycasts", blocksRaycasts);
+    v("ignoreParentGroups", ignoreParentGroups);
+  }
+  // Alpha, interactable and blocking as seen from a transform, through its groups.
+  static float AlphaOf(const Transform* t);
+  static bool InteractableAt(const Transform* t);
+  static bool BlocksRaycastsAt(const Transform* t);
+
+ protected:
+  bool ReceivesUpdates() const override { return false; }
+};
+
+// Clips the drawing and the hits of its children to its rectangle.
+class RectMask2D : public Component {
+ public:
+  Vector4 padding{0, 0, 0, 0};  // left, bottom, right, top
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("padding", padding);
+  }
+  Rect WorldClipRect() const;
+
+ protected:
+  bool ReceivesUpdates() const override { return false; }
+};
+
+// Clips children to its graphic's rectangle; the graphic itself is drawn only when
+// `showMaskGraphic`.
+class Mask : public Component {
+ public:
+  bool showMaskGraphic = true;
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("showMaskGraphic", showMaskGraphic);
+  }
+  Rect WorldClipRect() const;
+
+ protected:
+  bool ReceivesUpdates() const override { return false; }
+};
+
+// World-space axis-aligned bounds of a rect transform.
+Rect WorldBounds(const RectTransform& rt);
+
 // Registers the UI components with the class registry (idempotent).
 void RegisterUIClasses();
+void RegisterUIWidgetClasses();  // widgets, text and animation (engine/ui/Widgets.cpp)
 
 }  // namespace Engine

@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include <cmath>
+
 namespace Engine {
 
 namespace {
@@ -7,7 +9,10 @@ const RectTransform* ParentRect(const Transform* t) {
   Transform* p = t->parent();
   return p && p->IsRectTransform() ? static_cast<const RectTransform*>(p) : nullptr;
 }
+float FiniteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 }  // namespace
+
+Vector2 RectTransform::Finite(Vector2 v) { return {FiniteOr0(v.x), FiniteOr0(v.y)}; }
 
 Vector2 RectTransform::ParentSize() const {
   const RectTransform* p = ParentRect(this);
@@ -25,15 +30,23 @@ Vector2 RectTransform::AnchorReference() const {
   return ParentMin() + Vector2::Scale(size, anchor);
 }
 
+// A local position moved from outside since the last application becomes the anchored one.
+void RectTransform::Sync() {
+  Vector3 lp = localPosition();
+  if (lp.x != appliedLocal_.x || lp.y != appliedLocal_.y) {
+    anchored_ = Vector2(lp.x, lp.y) - appliedRef_;
+    appliedLocal_ = {lp.x, lp.y};
+  }
+}
+
 Vector2 RectTransform::anchoredPosition() const {
   Vector3 lp = localPosition();
-  return Vector2(lp.x, lp.y) - AnchorReference();
+  if (lp.x != appliedLocal_.x || lp.y != appliedLocal_.y) return Vector2(lp.x, lp.y) - appliedRef_;
+  return anchored_;
 }
 
 void RectTransform::SetAnchoredPosition(Vector2 p) {
-  Vector2 ref = AnchorReference();
-  Vector3 lp = localPosition();
-  SetLocalPosition({ref.x + p.x, ref.y + p.y, lp.z});
+  SetAnchoredPosition3D({p.x, p.y, localPosition().z});
 }
 
 Vector3 RectTransform::anchoredPosition3D() const {
@@ -42,8 +55,40 @@ Vector3 RectTransform::anchoredPosition3D() const {
 }
 
 void RectTransform::SetAnchoredPosition3D(const Vector3& p) {
+  anchored_ = Finite({p.x, p.y});
+  appliedRef_ = AnchorReference();
+  appliedLocal_ = appliedRef_ + anchored_;
+  SetLocalPosition({appliedLocal_.x, appliedLocal_.y, FiniteOr0(p.z)});
+}
+
+void RectTransform::ApplyAnchors() {
+  Sync();
   Vector2 ref = AnchorReference();
-  SetLocalPosition({ref.x + p.x, ref.y + p.y, p.z});
+  if (ref.x != appliedRef_.x || ref.y != appliedRef_.y) SetAnchoredPosition3D(anchoredPosition3D());
+  for (int i = 0; i < childCount(); ++i) {
+    Transform* c = GetChild(i);
+    if (c->IsRectTransform()) static_cast<RectTransform*>(c)->ApplyAnchors();
+  }
+}
+
+Vector2 RectTransform::offsetMin() const { return anchoredPosition() - Vector2::Scale(sizeDelta_, pivot_); }
+
+Vector2 RectTransform::offsetMax() const {
+  return anchoredPosition() + Vector2::Scale(sizeDelta_, Vector2::one() - pivot_);
+}
+
+void RectTransform::SetOffsetMin(Vector2 v) {
+  v = Finite(v);
+  Vector2 offset = v - offsetMin();
+  sizeDelta_ = sizeDelta_ - offset;
+  SetAnchoredPosition(anchoredPosition() + Vector2::Scale(offset, Vector2::one() - pivot_));
+}
+
+void RectTransform::SetOffsetMax(Vector2 v) {
+  v = Finite(v);
+  Vector2 offset = v - offsetMax();
+  sizeDelta_ = sizeDelta_ + offset;
+  SetAnchoredPosition(anchoredPosition() + Vector2::Scale(offset, pivot_));
 }
 
 Rect RectTransform::rect() const {
@@ -55,8 +100,36 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   int i = static_cast<int>(axis);
   Vector2 parent = ParentSize();
   Vector2 delta = sizeDelta_;
-  delta[i] = size - parent[i] * (anchorMax_[i] - anchorMin_[i]);
+  delta[i] = FiniteOr0(size) - parent[i] * (anchorMax_[i] - anchorMin_[i]);
   SetSizeDelta(delta);
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+  int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
+  bool end = edge == Edge::Top || edge == Edge::Right;
+  float anchor = end ? 1.0f : 0.0f;
+  Vector2 pos = anchoredPosition();
+  Vector2 amin = anchorMin_, amax = anchorMax_, sd = sizeDelta_;
+  amin[axis] = anchor;
+  amax[axis] = anchor;
+  sd[axis] = FiniteOr0(size);
+  anchorMin_ = amin;
+  anchorMax_ = amax;
+  sizeDelta_ = sd;
+  pos[axis] = end ? -FiniteOr0(inset) - sd[axis] * (1 - pivot_[axis]) : FiniteOr0(inset) + sd[axis] * pivot_[axis];
+  SetAnchoredPosition(pos);
+}
+
+std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
+  Rect r = rect();
+  return {TransformPoint({r.xMin(), r.yMin(), 0}), TransformPoint({r.xMin(), r.yMax(), 0}),
+          TransformPoint({r.xMax(), r.yMax(), 0}), TransformPoint({r.xMax(), r.yMin(), 0})};
+}
+
+bool RectTransform::ContainsWorldPoint(const Vector3& world) const {
+  Vector3 local = InverseTransformPoint(world);
+  Rect r = rect();
+  return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
 }
 
 }  // namespace Engine

@@ -1,24 +1,32 @@
 #pragma once
+#include <array>
+
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 
 namespace Engine {
 
 // A transform laid out in its parent rectangle by anchors, pivot and size difference.
+//
+// The anchored position is what is kept: when the parent's rectangle changes, the next layout
+// pass (ApplyAnchors, run by the UI system each frame and on demand) moves the local position
+// so the element stays anchored. A local position changed from outside (a tween, SetPosition)
+// is taken as the new anchored position at that pass.
 class RectTransform : public Transform {
  public:
   enum class Axis { Horizontal = 0, Vertical = 1 };
+  enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
   bool IsRectTransform() const override { return true; }
 
   Vector2 anchorMin() const { return anchorMin_; }
-  void SetAnchorMin(Vector2 v) { KeepAnchored([&] { anchorMin_ = v; }); }
+  void SetAnchorMin(Vector2 v) { KeepAnchored([&] { anchorMin_ = Finite(v); }); }
   Vector2 anchorMax() const { return anchorMax_; }
-  void SetAnchorMax(Vector2 v) { KeepAnchored([&] { anchorMax_ = v; }); }
+  void SetAnchorMax(Vector2 v) { KeepAnchored([&] { anchorMax_ = Finite(v); }); }
   Vector2 pivot() const { return pivot_; }
-  void SetPivot(Vector2 v) { KeepAnchored([&] { pivot_ = v; }); }
+  void SetPivot(Vector2 v) { KeepAnchored([&] { pivot_ = Finite(v); }); }
   Vector2 sizeDelta() const { return sizeDelta_; }
-  void SetSizeDelta(Vector2 v) { KeepAnchored([&] { sizeDelta_ = v; }); }
+  void SetSizeDelta(Vector2 v) { KeepAnchored([&] { sizeDelta_ = Finite(v); }); }
 
   // Position of the pivot relative to the anchors' reference point.
   Vector2 anchoredPosition() const;
@@ -26,14 +34,32 @@ class RectTransform : public Transform {
   Vector3 anchoredPosition3D() const;
   void SetAnchoredPosition3D(const Vector3& p);
 
+  // Edges relative to the anchors: lower left and upper right corners.
+  Vector2 offsetMin() const;
+  void SetOffsetMin(Vector2 v);
+  Vector2 offsetMax() const;
+  void SetOffsetMax(Vector2 v);
+
   // The rectangle in local space (pivot at the origin).
   Rect rect() const;
   void SetSizeWithCurrentAnchors(Axis axis, float size);
+  // Places the element `inset` from a parent edge with `size` along that axis (layout groups).
+  void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+
+  // Corners in world space: bottom left, top left, top right, bottom right.
+  std::array<Vector3, 4> GetWorldCorners() const;
+  // True when the world point lies inside the rectangle (seen along the local z axis).
+  bool ContainsWorldPoint(const Vector3& world) const;
+
+  // Moves this element and its rect children to their anchors (see above).
+  void ApplyAnchors();
 
  private:
+  static Vector2 Finite(Vector2 v);
   Vector2 ParentSize() const;
   Vector2 ParentMin() const;
   Vector2 AnchorReference() const;
+  void Sync();
   template <class F>
   void KeepAnchored(F change) {
     Vector2 p = anchoredPosition();
@@ -45,6 +71,9 @@ class RectTransform : public Transform {
   Vector2 anchorMax_{0.5f, 0.5f};
   Vector2 pivot_{0.5f, 0.5f};
   Vector2 sizeDelta_{100.0f, 100.0f};
+  Vector2 anchored_{0.0f, 0.0f};
+  Vector2 appliedLocal_{0.0f, 0.0f};  // the local x, y the anchored position was last applied as
+  Vector2 appliedRef_{0.0f, 0.0f};    // the anchor reference it was applied against
 };
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #include "Programme/Core/Controller/GameClasses.h"
 
 #include "GeneralModule/Scripts/CommonClasses.h"
+#include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Database/DatabaseClasses.h"
 #include "combat/GamePlay/Scripts/Core/BattleCoreClasses.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectPoolClasses.h"
@@ -23,6 +24,7 @@ void RegisterAllClasses() {
   Engine::RegisterTemplateClasses();
   Engine::RegisterUIClasses();
   RavikCommon::RegisterCommonClasses();
+  RavikCommon::RegisterViewCoreClasses();
   Game::RegisterDatabaseClasses();
   Ravik::GamePlay::RegisterBattleCoreClasses();
   ObjectPool::RegisterObjectPoolClasses();

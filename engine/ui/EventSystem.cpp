@@ -1,0 +1,247 @@
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UISystem.h"
+
+namespace Engine {
+
+namespace {
+
+bool InsideMasks(const Transform* t, Vector2 p) {
+  for (; t; t = t->parent()) {
+    GameObject* go = t->gameObject();
+    if (auto* m = go->GetComponent<RectMask2D>(); m && m->enabled() && !m->WorldClipRect().Contains(p)) return false;
+    if (auto* m = go->GetComponent<Mask>(); m && m->enabled() && !m->WorldClipRect().Contains(p)) return false;
+    if (go->GetComponent<Canvas>() && !t->parent()) break;
+  }
+  return true;
+}
+
+// Graphics of a canvas in draw order (nested overriding canvases left to their own pass).
+void CollectGraphics(Transform* t, const Canvas* owner, std::vector<Graphic*>& out) {
+  GameObject* go = t->gameObject();
+  if (!go->activeInHierarchy()) return;
+  if (auto* c = go->GetComponent<Canvas>(); c && c != owner && c->enabled() && c->overrideSorting) return;
+  if (auto* g = go->GetComponent<Graphic>(); g && g->enabled()) out.push_back(g);
+  for (int i = 0; i < t->childCount(); ++i) CollectGraphics(t->GetChild(i), owner, out);
+}
+
+bool Hits(Graphic* g, Vector2 p) {
+  if (!g->raycastTarget()) return false;
+  RectTransform* rt = g->rectTransform();
+  if (!rt || !rt->ContainsWorldPoint({p.x, p.y, rt->position().z})) return false;
+  if (!CanvasGroup::BlocksRaycastsAt(g->transform())) return false;
+  if (!InsideMasks(g->transform(), p)) return false;
+  return g->IsRaycastLocationValid(p);
+}
+
+}  // namespace
+
+EventSystem* EventSystem::current() {
+  auto* s = World::Current() ? World::Current()->GetSystem<UISystem>() : nullptr;
+  return s ? s->eventSystem() : nullptr;
+}
+
+void EventSystem::OnEnable() { UISystem::Install(gameObject()->world()).AddEventSystem(this); }
+
+void EventSystem::OnDisable() {
+  for (auto& p : pointers_)
+    if (p.active) Release(p.data, true);
+  pointers_.clear();
+  mouseDown_ = false;
+}
+
+std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) const {
+  std::vector<Graphic*> hits;
+  auto* sys = gameObject()->world().GetSystem<UISystem>();
+  if (!sys) return hits;
+  std::vector<Canvas*> canvases = sys->SortingCanvases();
+  // Topmost first: higher sorting order, then later registered, then later drawn.
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+  std::vector<Graphic*> graphics;
+  for (Canvas* c : canvases) {
+    if (c->renderMode == RenderMode::WorldSpace && c->isRootCanvas()) continue;
+    graphics.clear();
+    CollectGraphics(c->transform(), c, graphics);
+    for (auto it = graphics.rbegin(); it != graphics.rend(); ++it)
+      if (Hits(*it, p)) hits.push_back(*it);
+  }
+  return hits;
+}
+
+GameObject* EventSystem::Raycast(Vector2 p) const {
+  auto hits = RaycastAll(p);
+  return hits.empty() ? nullptr : hits.front()->gameObject();
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+  for (const auto& p : pointers_)
+    if (p.active && p.data.pointerId == pointerId) return p.data.pointerCurrentRaycast.get() != nullptr;
+  return false;
+}
+
+EventSystem::Pointer& EventSystem::PointerFor(int id) {
+  for (auto& p : pointers_)
+    if (p.data.pointerId == id) return p;
+  pointers_.push_back({});
+  pointers_.back().data.pointerId = id;
+  return pointers_.back();
+}
+
+void EventSystem::UpdateEnter(PointerEventData& e, GameObject* now) {
+  GameObject* old = e.pointerEnter.get();
+  if (old == now) return;
+  auto chain = [](GameObject* go) {
+    std::vector<GameObject*> v;
+    for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) v.push_back(t->gameObject());
+    return v;
+  };
+  std::vector<GameObject*> before = chain(old), after = chain(now);
+  for (GameObject* go : before)
+    if (std::find(after.begin(), after.end(), go) == after.end())
+      ExecuteEvents::Execute<IPointerExitHandler>(go, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
+  e.pointerEnter = now;
+  for (auto it = after.rbegin(); it != after.rend(); ++it)
+    if (std::find(before.begin(), before.end(), *it) == before.end())
+      ExecuteEvents::Execute<IPointerEnterHandler>(*it, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
+}
+
+void EventSystem::Press(PointerEventData& e) {
+  GameObject* hit = Raycast(e.position);
+  e.pointerCurrentRaycast = hit;
+  e.pressPosition = e.position;
+  e.delta = Vector2::zero();
+  e.eligibleForClick = true;
+  e.dragging = false;
+  e.used = false;
+  UpdateEnter(e, hit);
+  GameObject* press = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) {
+    h.OnPointerDown(e);
+  });
+  if (!press) press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
+  e.pointerPress = press;
+  e.rawPointerPress = hit;
+  e.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(hit);
+  if (GameObject* d = e.pointerDrag.get())
+    ExecuteEvents::Execute<IInitializePotentialDragHandler>(
+        d, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
+  if (press && press != selected_.get()) selected_ = press;
+}
+
+void EventSystem::Move(PointerEventData& e) {
+  GameObject* hit = Raycast(e.position);
+  e.pointerCurrentRaycast = hit;
+  UpdateEnter(e, hit);
+  GameObject* drag = e.pointerDrag.get();
+  if (!drag) return;
+  if (!e.dragging) {
+    Vector2 d = e.position - e.pressPosition;
+    float threshold = static_cast<float>(std::max(0, pixelDragThreshold));
+    if (d.sqrMagnitude() < threshold * threshold) return;
+    ExecuteEvents::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
+    e.dragging = true;
+    // A drag takes the pointer: the pressed object is released and will not be clicked.
+    if (GameObject* press = e.pointerPress.get(); press && press != drag) {
+      ExecuteEvents::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+      e.pointerPress = nullptr;
+    }
+    e.eligibleForClick = false;
+  }
+  if (e.delta != Vector2::zero())
+    ExecuteEvents::Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(e); });
+}
+
+void EventSystem::Release(PointerEventData& e, bool canceled) {
+  GameObject* hit = canceled ? nullptr : Raycast(e.position);
+  e.pointerCurrentRaycast = hit;
+  if (GameObject* press = e.pointerPress.get()) {
+    ExecuteEvents::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
+    if (!canceled && e.eligibleForClick && clickHandler == press) {
+      ++e.clickCount;
+      ExecuteEvents::Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+    }
+  }
+  if (e.dragging)
+    if (GameObject* drag = e.pointerDrag.get())
+      ExecuteEvents::Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+  e.dragging = false;
+  e.pointerPress = nullptr;
+  e.rawPointerPress = nullptr;
+  e.pointerDrag = nullptr;
+  e.eligibleForClick = false;
+  UpdateEnter(e, nullptr);
+}
+
+void EventSystem::Scroll(Vector2 p, Vector2 delta) {
+  PointerEventData e;
+  e.pointerId = -100;
+  e.position = p;
+  e.scrollDelta = delta;
+  GameObject* hit = Raycast(p);
+  e.pointerCurrentRaycast = hit;
+  ExecuteEvents::ExecuteHierarchy<IScrollHandler>(hit, [&](IScrollHandler& h) { h.OnScroll(e); });
+}
+
+void EventSystem::Process() {
+  InputSystem* input = gameObject()->world().GetSystem<InputSystem>();
+  if (!input) return;
+  if (input->enhancedTouchEnabled()) {
+    for (const Touch& t : input->touches()) {
+      Pointer& p = PointerFor(t.touchId);
+      PointerEventData& e = p.data;
+      e.delta = p.active ? t.position - e.position : Vector2::zero();
+      e.position = t.position;
+      bool fresh = !p.active;
+      if (fresh) {
+        p.active = true;
+        e.delta = Vector2::zero();
+        Press(e);
+      } else if (t.phase != TouchPhase::Canceled) {
+        Move(e);
+      }
+      if (t.isOver()) {
+        Release(e, t.phase == TouchPhase::Canceled);
+        p.active = false;
+      }
+    }
+    // Pointers whose touch vanished (touch switched off) are released.
+    for (auto& p : pointers_) {
+      if (!p.active) continue;
+      if (!input->FindTouch(p.data.pointerId)) {
+        Release(p.data, true);
+        p.active = false;
+      }
+    }
+    std::erase_if(pointers_, [](const Pointer& p) { return !p.active; });
+    return;
+  }
+  // Mouse only.
+  Pointer& p = PointerFor(InputSystem::kMouseTouchId);
+  PointerEventData& e = p.data;
+  Vector2 pos = input->mousePosition();
+  e.delta = pos - e.position;
+  e.position = pos;
+  if (input->GetMouseButtonDown(MouseButton::Left)) {
+    p.active = true;
+    Press(e);
+  } else if (p.active) {
+    Move(e);
+  } else {
+    GameObject* hit = Raycast(pos);
+    e.pointerCurrentRaycast = hit;
+    UpdateEnter(e, hit);
+  }
+  if (p.active && input->GetMouseButtonUp(MouseButton::Left)) {
+    Release(e, false);
+    p.active = false;
+  }
+}
+
+}  // namespace Engine

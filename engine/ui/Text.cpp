@@ -1,0 +1,111 @@
+#include "engine/ui/Text.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+
+namespace Engine {
+
+void Text::Changed() {
+  SetVerticesDirty();
+  SetLayoutDirty();
+}
+void Text::SetText(std::string t) {
+  if (t != text_) {
+    text_ = std::move(t);
+    Changed();
+  }
+}
+void Text::SetFont(std::string family) {
+  if (family != family_) {
+    family_ = std::move(family);
+    Changed();
+  }
+}
+void Text::SetFontSize(float size) {
+  size = std::isfinite(size) ? size : 0;
+  if (size != fontSize_) {
+    fontSize_ = size;
+    Changed();
+  }
+}
+void Text::SetAlignment(int a) {
+  if (a != alignment_) {
+    alignment_ = a;
+    Changed();
+  }
+}
+void Text::SetWrap(bool w) {
+  if (w != wrap_) {
+    wrap_ = w;
+    Changed();
+  }
+}
+void Text::SetOverflow(TextOverflow o) {
+  if (o != overflow_) {
+    overflow_ = o;
+    Changed();
+  }
+}
+void Text::SetAutoSize(bool on, float minSize, float maxSize) {
+  autoSize_ = on;
+  fontSizeMin_ = minSize;
+  fontSizeMax_ = maxSize;
+  Changed();
+}
+
+TextSettings Text::Settings() const {
+  TextSettings s;
+  s.family = family_;
+  s.fontSize = fontSize_;
+  s.color = color_;
+  s.richText = richText_;
+  s.wrap = wrap_;
+  s.overflow = overflow_;
+  s.autoSize = autoSize_;
+  s.fontSizeMin = fontSizeMin_;
+  s.fontSizeMax = fontSizeMax_;
+  s.lineSpacing = lineSpacing_;
+  s.alignment = alignment_;
+  return s;
+}
+
+const TextLayout& Text::Get(Cache& c, Rect r, bool wrap) const {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%g|%g|%g|%g|%d|%d|%d|%d|%g|%g|%g|%g,%g,%g,%g", r.x, r.y, r.width, r.height, alignment_,
+                wrap ? 1 : 0, static_cast<int>(overflow_), autoSize_ ? 1 : 0, fontSize_, fontSizeMin_, fontSizeMax_,
+                color_.r, color_.g, color_.b, color_.a);
+  std::string key = std::string(buf) + "|" + family_ + "|" + (richText_ ? "r" : "p") + "|" + text_;
+  if (key != c.key) {
+    TextSettings s = Settings();
+    s.wrap = wrap;
+    c.layout = LayoutText(text_, s, r);
+    c.key = std::move(key);
+  }
+  return c.layout;
+}
+
+const TextLayout& Text::layout() const {
+  RectTransform* rt = rectTransform();
+  return Get(at_, rt ? rt->rect() : Rect(), wrap_);
+}
+
+float Text::preferredWidth() const {
+  return Get(unbounded_, Rect(0, 0, 0, 0), false).width;
+}
+
+float Text::preferredHeight() const {
+  RectTransform* rt = rectTransform();
+  float w = rt ? rt->rect().width : 0;
+  return Get(wrapped_, Rect(0, 0, wrap_ ? w : 0, 0), wrap_).height;
+}
+
+void Text::OnPopulateMesh(VertexHelper& vh) {
+  const TextLayout& l = layout();
+  for (const PlacedGlyph& g : l.glyphs) {
+    if (g.quad.width <= 0 && g.sprite.empty()) continue;
+    vh.AddQuad(g.quad, Rect(0, 0, 1, 1), g.color);
+  }
+}
+
+}  // namespace Engine

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GeneralModule/Scripts/ResourcesController.h"
+#include "GeneralModule/View/ViewCore/SampleViews.h"
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widgets.h"
+#include "tests/support/TestWorld.h"
+
+using namespace RavikCommon;
+using Engine::Vector3;
+using Korvane::Testing::WorldTest;
+
+namespace {
+
+constexpr int kPage = 9001, kPageTwo = 9002, kPopUp = 9003, kSubView = 9004, kSlow = 9005;
+
+class ViewsTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Engine::RegisterUIClasses();
+    RegisterViewCoreClasses();
+    Engine::Screen::SetSize(1080, 1920);
+    ViewController::ClearAddedRegistrations();
+    ViewController::AddRegistration({kPage, "Samples/Views/SamplePage"});
+    ViewController::AddRegistration({kPageTwo, "Samples/Views/SamplePageTwo"});
+    ViewController::AddRegistration({kPopUp, "Samples/Views/SamplePopUp"});
+    ViewController::AddRegistration({kSubView, "Samples/Views/SampleSubView"});
+    ViewController::AddRegistration({kSlow, "Samples/Views/SampleSlowView"});
+    auto& input = Engine::InputSystem::Install(world());
+    script_ = &input.SetSource(std::make_unique<Engine::ScriptedInputSource>());
+    input.SetEnhancedTouchEnabled(true);
+    root_ = ResourcesController::Create("UI/ScreenRoot");
+    ASSERT_TRUE(root_);
+    ASSERT_EQ(ViewController::instance, root_->GetComponent<ViewController>());
+    // The stand-in bars take the bars' ids.
+    ViewController::TemplateMapping[101] = "Samples/Views/SamplePlayerInfoBar";
+    ViewController::TemplateMapping[102] = "Samples/Views/SampleNavigationBar";
+    Samples::SampleLog().clear();
+    Samples::SlowView::heldPreSetup = nullptr;
+    Samples::SlowView::heldShow = nullptr;
+  }
+  void TearDown() override {
+    ViewController::ClearAddedRegistrations();
+    ViewController::skipSubPanelAnim = false;
+    Engine::Screen::SetSize(1920, 1080);
+    WorldTest::TearDown();
+  }
+  void Frame(int n = 1) { Frames(n); }
+  std::vector<std::string> TakeLog() {
+    auto out = Samples::SampleLog();
+    Samples::SampleLog().clear();
+    return out;
+  }
+  void Tap(Engine::Vector2 p) {
+    script_->At(script_->polls()).Tap(1, p);
+    Frame();
+  }
+  Engine::Vector2 CentreOf(const std::string& path) {
+    Engine::Transform* t = root_->transform()->Find(path);
+    EXPECT_TRUE(t) << path;
+    return t ? Engine::WorldBounds(*static_cast<Engine::RectTransform*>(t)).center() : Engine::Vector2{};
+  }
+
+  Engine::ScriptedInputSource* script_ = nullptr;
+  Engine::GameObject* root_ = nullptr;
+};
+
+using Log = std::vector<std::string>;
+
+TEST(ViewRegistry, TableIdsAndTextForms) {
+  EXPECT_EQ(ViewRegistrations().size(), 72u);
+  EXPECT_TRUE(ViewIdentifier(17) == 17);
+  EXPECT_TRUE(17 == ViewIdentifier(17));
+  EXPECT_EQ(ViewInfoAttribute(1, "Landing_View").ToString(), "1: Landing_View");
+  auto character = View::GetViewInfo("Character_View");
+  ASSERT_EQ(character.size(), 2u);
+  EXPECT_EQ(character[1].ViewAssetPath(), "Character_PopupView");
+  EXPECT_EQ(View::GetViewInfo("ForeverPassReward_View")[0].ViewAssetPath(), "MonthlyPassReward_View");
+  EXPECT_TRUE(View::GetViewInfo("GachaRecord_View").empty());
+}
+
+TEST_F(ViewsTest, PageOpensClicksThroughTheEventSystemAndChanges) {
+  std::vector<int> changed;
+  ViewController::RegisterOnViewChangedCallback([&](ViewIdentifier id) { changed.push_back(id); });
+  ViewController::Show(kPage, {}, true, false);  // the first page waits a frame all the same
+  EXPECT_EQ(TakeLog(), (Log{"SamplePage PreSetup", "SamplePage Setup"}));
+  Frame();
+  EXPECT_EQ(TakeLog(), (Log{"SamplePage LateSetup", "SamplePage Show", "SamplePage AfterShow"}));
+  EXPECT_TRUE(View::isReady);
+  EXPECT_EQ(ViewController::CurrentViewId(), kPage);
+  Frame();
+  // The list made only the rows in view, and filled them.
+  auto* row0 = root_->transform()->Find("ViewLayer/SamplePage/List/Content/Row");
+  ASSERT_TRUE(row0);
+  Tap(CentreOf("ViewLayer/SamplePage/OpenButton"));
+  EXPECT_EQ(TakeLog(), (Log{"SamplePage Button", "SamplePopUp PreSetup", "SamplePopUp Setup"}));
+  Frame();
+  EXPECT_TRUE(ViewController::IsPopupViewExist(kPopUp));
+  TakeLog();
+  ViewController::Show(kPageTwo);
+  EXPECT_EQ(TakeLog(), (Log{"SamplePage PreDismiss", "SamplePage Dismiss 9002", "SamplePage AfterDismiss",
+                            "SamplePageTwo PreSetup", "SamplePageTwo Setup"}));
+  Frame();
+  EXPECT_EQ(ViewController::GetLastViewId(), kPage);
+  EXPECT_EQ(changed, (std::vector<int>{kPage, kPageTwo}));
+}
+
+TEST_F(ViewsTest, ASlowViewHoldsTheChainAndAShowWaitsForIt) {
+  ViewController::Show(kSlow);
+  EXPECT_EQ(TakeLog(), (Log{"SampleSlowView PreSetup"}));
+  ViewController::Show(kPage);  // waits for the change under way
+  Frame(3);
+  EXPECT_TRUE(TakeLog().empty());
+  ASSERT_TRUE(Samples::SlowView::heldPreSetup);
+  Samples::SlowView::heldPreSetup();
+  EXPECT_EQ(TakeLog(), (Log{"SampleSlowView Setup"}));
+  Frame();
+  // Its entrance is held too; the waiting page then closes it.
+  Log log = TakeLog();
+  EXPECT_EQ(log[0], "SampleSlowView LateSetup");
+  EXPECT_EQ(log[1], "SampleSlowView Show");
+  EXPECT_EQ(log[2], "SampleSlowView PreDismiss");
+  Samples::SlowView::heldShow();
+  Frame(2);
+  EXPECT_EQ(ViewController::CurrentViewId(), kPage);
+}
+
+TEST_F(ViewsTest, ScreenManagerEdgeCases) {
+  Engine::LogCapture capture;
+  ViewController::Show(kPage);
+  Frame();
+  // An id without registration logs and keeps the page.
+  ViewController::Show(4242);
+  EXPECT_EQ(ViewController::CurrentViewId(), kPage);
+  EXPECT_EQ(capture.Count(Engine::LogLevel::Error), 1);
+  // The current id again is ignored.
+  TakeLog();
+  ViewController::Show(kPage);
+  EXPECT_TRUE(TakeLog().empty());
+  // A pop-up waiting for its frame is not listed yet; the one before it closes.
+  View* first = ViewController::ShowPopupView(kPopUp, {}, false);
+  View* second = ViewController::ShowPopupView(kPopUp);
+  EXPECT_EQ(ViewController::GetPopupView(kPopUp), first);
+  Frame();
+  std::vector<int> closed;
+  ViewController::OnPopUpViewClosed().Subscribe([&](ViewIdentifier id) { closed.push_back(id); });
+  ViewController::ClosePopupView(kPopUp);  // the one opened first
+  EXPECT_TRUE(first->gameObject()->IsDestroyPending());
+  EXPECT_FALSE(second->gameObject()->IsDestroyPending());
+  // A closing view is not closed again.
+  int onClose = 0;
+  second->OnClose.Subscribe([&] { ++onClose; });
+  ViewController::ShowPopupView(kPopUp, {}, false);
+  ViewController::ShowPopupView(kPopUp, {}, false);
+  ViewController::CloseAllPopUpView();
+  ViewController::CloseAllPopUpView();
+  ViewController::ClosePopupView(second);
+  EXPECT_EQ(onClose, 1);
+  EXPECT_EQ(closed.size(), 4u);
+  Frame();
+  // Static views: a destroyed view's slot is reused; closing a missing one calls back at once.
+  ViewController::ShowStaticView(101, {}, false, false);
+  ViewController::ShowStaticView(102, {}, false, false);
+  Engine::Destroy(ViewController::GetStaticView(101)->gameObject());
+  Frame();
+  ViewController::ShowStaticView(101, {}, false, false);
+  EXPECT_EQ(ViewController::GetAllStaticView().size(), 2u);
+  EXPECT_EQ(ViewController::GetAllStaticView()[0]->viewIdentifier, 101);
+  bool called = false;
+  ViewController::CloseStaticView(4242, [&] { called = true; });
+  EXPECT_TRUE(called);
+  // Show(NONE) empties the page without a change event.
+  int changes = 0;
+  ViewController::RegisterOnViewChangedCallback([&](ViewIdentifier) { ++changes; });
+  ViewController::Show(ViewIdentifier::NONE);
+  EXPECT_EQ(ViewController::CurrentViewId(), 0);
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(ViewsTest, SubViewChainTellsTheBars) {
+  ViewController::ShowStaticView(101, {}, false, false);
+  ViewController::ShowStaticView(102, {}, false, false);
+  Frame();
+  TakeLog();
+  int shown = 0, dismissed = 0;
+  ViewController::RegisterOnSubviewShowedCallback([&] { ++shown; });
+  ViewController::RegisterOnAllSubviewDismissedCallback([&] { ++dismissed; });
+  ViewController::ShowSubview(kSubView, {}, false);
+  Log log = TakeLog();
+  EXPECT_EQ(log[0], "SampleNavigationBar OnSubViewShowed 9004");
+  EXPECT_EQ(log[1], "SampleNavigationBar HomeButton on");
+  EXPECT_EQ(log[2], "SamplePlayerInfoBar SwitchSimpleMode on");
+  EXPECT_EQ(ViewController::GetPopupView(kSubView)->transform()->parent()->gameObject()->name(), "SubViewLayer");
+  ViewController::ShowSubview(kPopUp, {}, false);
+  EXPECT_EQ(shown, 1);
+  ViewController::CloseSubview();
+  EXPECT_TRUE(ViewController::IsSubviewOpened(kSubView));
+  EXPECT_FALSE(ViewController::IsSubviewOpened(kPopUp));
+  // Closed by other means, the top sub-view leaves the stack.
+  ViewController::ClosePopupView(kSubView);
+  EXPECT_TRUE(ViewController::SubViewStack().empty());
+  // A sub-view that cannot be made changes nothing.
+  TakeLog();
+  ViewController::ShowSubview(4242);
+  EXPECT_TRUE(TakeLog().empty());
+  EXPECT_TRUE(ViewController::SubViewStack().empty());
+  // Without a navigation bar the sub-views still work; clearing everything empties the stack.
+  ViewController::CloseStaticView(102);
+  Frame();
+  ViewController::ShowSubview(kSubView, {}, false);
+  ViewController::ForceClearAllView();
+  EXPECT_FALSE(ViewController::IsSubviewOpened(kSubView));
+  ViewController::CloseSubview();
+  EXPECT_GE(dismissed, 1);
+}
+
+// ---- the UI component base
+
+TEST_F(ViewsTest, UIComponentWalksScalesAndRotates) {
+  auto* go = world().CreateGameObject("Panel", root_->transform(), std::make_unique<Engine::RectTransform>());
+  auto* ui = go->AddComponent<UIComponent>();
+  Frame();
+  // A walk-out before any walk-in goes to (-1, -1, -1).
+  ui->WalkOut();
+  Frame(30);
+  EXPECT_EQ(go->transform()->position(), Vector3(-1, -1, -1));
+  // A walk-in whose target lies at its start keeps the previous target, (1, 1, 1) at first.
+  ui->WalkIn({5, 5, 0}, {5.1f, 5.1f, 0});
+  Frame(30);
+  EXPECT_EQ(go->transform()->position(), Vector3(1, 1, 1));
+  // Out to the top and back in from the top returns home, also while the game is paused.
+  go->transform()->SetPosition({540, 960, 0});
+  ui->WalkInFromTop();  // home becomes the walk-in target
+  Frame(30);
+  ui->WalkOutToTop();
+  Frame(30);
+  EXPECT_NEAR(go->transform()->position().y, 960 + 1.5f * 1920, 0.01f);
+  world().clock().timeScale = 0;
+  ui->WalkInFromTop();
+  Frame(30);
+  EXPECT_NEAR(go->transform()->position().y, 960, 0.01f);
+  world().clock().timeScale = 1;
+  // Rotations to 0 from above 180 turn up through 360.
+  go->transform()->SetLocalEulerAngles({0, 0, 270});
+  float mid = 0;
+  ui->RotateTo({0, 0, 0}, 0.2f, true);
+  Frame(6);
+  mid = go->transform()->localEulerAngles().z;
+  EXPECT_GT(mid, 270);
+  Frame(30);
+  EXPECT_NEAR(go->transform()->localEulerAngles().z, 0, 0.01f);
+  go->transform()->SetLocalScale({3, 3, 3});
+  ui->ScaleIn();
+  EXPECT_EQ(go->transform()->localScale(), Vector3(0, 0, 0));
+  Frame(30);
+  EXPECT_NEAR(go->transform()->localScale().x, 1, 1e-4);
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/render/Screen.h"
+#include "engine/text/TextShaper.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/Widgets.h"
+#include "tests/support/TestWorld.h"
+
+using namespace Engine;
+using Korvane::Testing::WorldTest;
+
+namespace {
+
+class UITest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    RegisterUIClasses();
+    Screen::SetSize(1080, 1920);
+    input_ = &InputSystem::Install(world());
+    script_ = &input_->SetSource(std::make_unique<ScriptedInputSource>());
+    input_->SetEnhancedTouchEnabled(true);
+  }
+  void TearDown() override {
+    Screen::SetSize(1920, 1080);
+    WorldTest::TearDown();
+  }
+  GameObject* Node(const std::string& name, Transform* parent, Vector2 amin, Vector2 amax, Vector2 size,
+                   Vector2 pos = {0, 0}) {
+    GameObject* go = world().CreateGameObject(name, parent, std::make_unique<RectTransform>());
+    auto* rt = static_cast<RectTransform*>(go->transform());
+    rt->SetAnchorMin(amin);
+    rt->SetAnchorMax(amax);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
+    return go;
+  }
+  GameObject* Root(int order = 0, Vector2 reference = {1080, 1920}) {
+    GameObject* go = world().CreateGameObject("Root" + std::to_string(order), nullptr, std::make_unique<RectTransform>());
+    auto* c = go->AddComponent<Canvas>();
+    c->sortingOrder = order;
+    auto* s = go->AddComponent<CanvasScaler>();
+    s->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    s->referenceResolution = reference;
+    if (!es_) es_ = world().CreateGameObject("EventSystem")->AddComponent<EventSystem>();
+    return go;
+  }
+  static RectTransform* RT(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
+  static Canvas* CanvasOf(GameObject* go) { return go->GetComponent<Canvas>(); }
+  void Tap(Vector2 p) {
+    script_->At(script_->polls()).Tap(1, p);
+    world().Tick(1.0f / 60);
+  }
+
+  InputSystem* input_ = nullptr;
+  ScriptedInputSource* script_ = nullptr;
+  EventSystem* es_ = nullptr;
+};
+
+struct ClickLog : Component, IPointerClickHandler {
+  std::string* log;
+  void OnPointerClick(PointerEventData&) override { *log += gameObject()->name() + ";"; }
+};
+
+// ---- rects
+
+TEST_F(UITest, RectsFollowAnchorsPivotsGroupsAndFittersAtBothScreenSizes) {
+  struct Case {
+    int w, h;
+    Rect top, stretched, row1, row2, fitted;
+  };
+  // The canvas is 1080 wide at both; the taller screen adds 480 of height.
+  const Case cases[] = {
+      {1080, 1920, Rect(440, 1720, 200, 100), Rect(50, 50, 980, 1820), Rect(10, 1450, 300, 60), Rect(10, 1350, 300, 90),
+       Rect(0, 0, 0, 0)},
+      {1080, 2400, Rect(440, 2200, 200, 100), Rect(50, 50, 980, 2300), Rect(10, 1930, 300, 60), Rect(10, 1830, 300, 90),
+       Rect(0, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.h);
+    Screen::SetSize(c.w, c.h);
+    GameObject* root = Root();
+    GameObject* top = Node("Top", root->transform(), {0.5f, 1}, {0.5f, 1}, {200, 100}, {0, -150});
+    GameObject* stretched = Node("Stretched", root->transform(), {0, 0}, {1, 1}, {-100, -100});
+    GameObject* column = Node("Column", root->transform(), {0, 1}, {0, 1}, {320, 0}, {0, -400});
+    RT(column)->SetPivot({0, 1});
+    auto* v = column->AddComponent<VerticalLayoutGroup>();
+    v->padding = {10, 10, 10, 10};
+    v->spacing = 10;
+    v->childForceExpandHeight = false;
+    auto* fit = column->AddComponent<ContentSizeFitter>();
+    fit->verticalFit = FitMode::PreferredSize;
+    GameObject* r1 = Node("R1", column->transform(), {0, 1}, {0, 1}, {0, 0});
+    r1->AddComponent<LayoutElement>()->preferredHeightValue = 60;
+    GameObject* r2 = Node("R2", column->transform(), {0, 1}, {0, 1}, {0, 0});
+    r2->AddComponent<LayoutElement>()->preferredHeightValue = 90;
+    world().Tick(1.0f / 60);
+    EXPECT_EQ(WorldBounds(*RT(top)), c.top);
+    EXPECT_EQ(WorldBounds(*RT(stretched)), c.stretched);
+    EXPECT_EQ(WorldBounds(*RT(r1)), c.row1);
+    EXPECT_EQ(WorldBounds(*RT(r2)), c.row2);
+    EXPECT_FLOAT_EQ(RT(column)->rect().height, 10 + 60 + 10 + 90 + 10);  // fitted to the rows
+    Destroy(root);
+    world().Tick(1.0f / 60);
+  }
+}
+
+TEST_F(UITest, ScalerAndGridHandleBadNumbers) {
+  CanvasScaler s;
+  s.uiScaleMode = ScaleMode::ScaleWithScreenSize;
+  s.referenceResolution = {0, 1920};
+  EXPECT_EQ(s.FactorFor({1080, 1920}), 1.0f);  // a zero reference reads 1
+  s.referenceResolution = {540, 960};
+  EXPECT_FLOAT_EQ(s.FactorFor({1080, 1920}), 2.0f);
+  GameObject* root = Root();
+  GameObject* grid = Node("Grid", root->transform(), {0, 1}, {0, 1}, {300, 300});
+  RT(grid)->SetPivot({0, 1});
+  auto* g = grid->AddComponent<GridLayoutGroup>();
+  g->cellSize = {0, std::numeric_limits<float>::quiet_NaN()};  // both read 1
+  g->constraint = GridConstraint::FixedColumnCount;
+  g->constraintCount = 2;
+  GameObject* a = Node("A", grid->transform(), {0, 1}, {0, 1}, {5, 5});
+  GameObject* b = Node("B", grid->transform(), {0, 1}, {0, 1}, {5, 5});
+  RT(a)->SetSizeDelta({std::numeric_limits<float>::quiet_NaN(), 5});
+  world().Tick(1.0f / 60);
+  EXPECT_EQ(RT(a)->rect().size(), Vector2(1, 1));
+  EXPECT_FLOAT_EQ(WorldBounds(*RT(b)).x - WorldBounds(*RT(a)).x, 1.0f);
+}
+
+// ---- draw lists
+
+TEST_F(UITest, DrawListCarriesOrderSpriteColourAlphaAndClip) {
+  GameObject* root = Root();
+  GameObject* panel = Node("Panel", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200});
+  auto* img = panel->AddComponent<Image>();
+  img->SetSprite("UI/Atlas/Common:Panel9");
+  img->SetType(ImageType::Sliced);
+  img->SetColor({1, 0, 0, 1});
+  panel->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  panel->AddComponent<RectMask2D>();
+  GameObject* child = Node("Child", panel->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 50});
+  child->AddComponent<Image>();
+  world().Tick(1.0f / 60);
+  const DrawList& list = CanvasOf(root)->drawList();
+  ASSERT_EQ(list.commands.size(), 2u);
+  const DrawCommand& p = list.commands[0];
+  EXPECT_EQ(p.name, "Panel");
+  EXPECT_EQ(p.sprite, "UI/Atlas/Common:Panel9");
+  EXPECT_EQ(p.texture, "UI/Atlas/Common");
+  EXPECT_EQ(p.vertices.size(), 36u);  // nine quads
+  EXPECT_FLOAT_EQ(p.color.a, 0.5f);
+  EXPECT_FLOAT_EQ(p.vertices[0].color.r, 1.0f);
+  EXPECT_EQ(p.bounds, Rect(440, 860, 200, 200));
+  const DrawCommand& c = list.commands[1];
+  EXPECT_EQ(c.name, "Child");
+  EXPECT_FLOAT_EQ(c.color.a, 0.5f);  // inherited from the group
+  ASSERT_TRUE(c.clipped);
+  EXPECT_EQ(c.clipRect, Rect(440, 860, 200, 200));
+}
+
+TEST_F(UITest, ImageTypesBuildTheirMeshes) {
+  GameObject* root = Root();
+  GameObject* go = Node("Img", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 40});
+  auto* img = go->AddComponent<Image>();
+  img->SetSprite("UI/Atlas/Common:Icon");  // 32 x 32, no border
+  struct Case {
+    ImageType type;
+    FillMethod method;
+    float fill;
+    size_t vertices;
+    float maxX;  // right edge of the mesh in local space
+  };
+  const Case cases[] = {
+      {ImageType::Simple, FillMethod::Horizontal, 1, 4, 50},
+      {ImageType::Sliced, FillMethod::Horizontal, 1, 4, 50},  // no border: drawn simple
+      {ImageType::Tiled, FillMethod::Horizontal, 1, 4 * 4 * 2, 50},
+      {ImageType::Filled, FillMethod::Horizontal, 0.25f, 4, -25},
+      {ImageType::Filled, FillMethod::Vertical, 0.5f, 4, 50},
+      {ImageType::Filled, FillMethod::Horizontal, std::numeric_limits<float>::quiet_NaN(), 0, 0},
+  };
+  for (const Case& c : cases) {
+    img->SetType(c.type);
+    img->SetFillMethod(c.method);
+    img->SetFillAmount(c.fill);
+    VertexHelper vh;
+    img->Populate(vh);
+    EXPECT_EQ(vh.vertices.size(), c.vertices) << static_cast<int>(c.type);
+    float maxX = vh.vertices.empty() ? 0 : -1e9f;
+    for (auto& v : vh.vertices) maxX = std::max(maxX, v.position.x);
+    EXPECT_NEAR(maxX, c.maxX, 1e-3) << static_cast<int>(c.type);
+  }
+  // Sliced and filled: the nine slices cut at the fill.
+  img->SetSprite("UI/Atlas/Common:Panel9");
+  img->SetType(ImageType::SlicedFilled);
+  img->SetFillAmount(0.5f);
+  VertexHelper vh;
+  img->Populate(vh);
+  float maxX = -1e9f;
+  for (auto& v : vh.vertices) maxX = std::max(maxX, v.position.x);
+  EXPECT_NEAR(maxX, 0, 1e-3);
+}
+
+TEST_F(UITest, UnchangedCanvasRebuildsNothing) {
+  GameObject* root = Root();
+  for (int i = 0; i < 10; ++i) Node("N" + std::to_string(i), root->transform(), {0, 0}, {0, 0}, {10, 10})->AddComponent<Image>();
+  world().Tick(1.0f / 60);
+  Canvas* c = CanvasOf(root);
+  int builds = c->meshBuilds(), rebuilds = c->drawList().rebuilds;
+  world().Tick(1.0f / 60);
+  world().Tick(1.0f / 60);
+  EXPECT_EQ(c->meshBuilds(), builds);
+  EXPECT_EQ(c->drawList().rebuilds, rebuilds);
+  root->transform()->GetChild(3)->gameObject()->GetComponent<Image>()->SetColor({0, 1, 0, 1});
+  world().Tick(1.0f / 60);
+  EXPECT_EQ(c->meshBuilds(), builds + 1);  // only the changed graphic
+  EXPECT_EQ(c->drawList().rebuilds, rebuilds + 1);
+}
+
+// ---- hits
+
+TEST_F(UITest, HitsRespectGroupsRaycastTargetsMasksAndCanvasOrder) {
+  std::string log;
+  GameObject* low = Root(0);
+  GameObject* high = Root(5);
+  auto clickable = [&](const std::string& name, Transform* parent, Vector2 pos, Vector2 size) {
+    GameObject* go = Node(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, size, pos);
+    go->AddComponent<Image>();
+    go->AddComponent<ClickLog>()->log = &log;
+    return go;
+  };
+  clickable("Under", low->transform(), {0, 0}, {1080, 1920});
+  GameObject* cover = clickable("Cover", high->transform(), {0, 500}, {400, 200});
+  GameObject* glass = clickable("Glass", high->transform(), {0, 0}, {400, 200});
+  glass->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+  GameObject* ghost = clickable("Ghost", high->transform(), {0, -300}, {400, 200});
+  ghost->GetComponent<Image>()->SetRaycastTarget(false);
+  GameObject* window = Node("Window", high->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 100}, {0, -600});
+  window->AddComponent<RectMask2D>();
+  clickable("MaskedRow", window->transform(), {0, -100}, {400, 100});  // below the window
+  world().Tick(1.0f / 60);
+  (void)cover;
+  struct Case {
+    Vector2 at;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {{540, 1460}, "Cover;"},  // the higher canvas takes it
+      {{540, 960}, "Under;"},   // a group that does not block lets it through
+      {{540, 660}, "Under;"},   // raycast target off
+      {{540, 260}, "Under;"},   // the row lies outside its mask
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    Tap(c.at);
+    EXPECT_EQ(log, c.expect) << c.at.x << "," << c.at.y;
+  }
+}
+
+TEST_F(UITest, DragScrollsTheListWithoutClickingARow) {
+  GameObject* root = Root();
+  GameObject* view = Node("View", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 400});
+  view->AddComponent<Image>();
+  view->AddComponent<RectMask2D>();
+  GameObject* content = Node("Content", view->transform(), {0, 1}, {1, 1}, {0, 0});
+  RT(content)->SetPivot({0.5f, 1});
+  auto* sr = view->AddComponent<ScrollRect>();
+  sr->content = RT(content);
+  sr->inertia = false;
+  GameObject* templ = Node("Row", content->transform(), {0, 1}, {1, 1}, {0, 100});
+  templ->AddComponent<Image>();
+  templ->AddComponent<Button>();
+  auto* list = view->AddComponent<VirtualList>();
+  list->scrollRect = sr;
+  list->itemTemplate = templ;
+  list->itemHeight = 100;
+  int clicks = 0;
+  list->onFill = [&](GameObject* row, int) {
+    row->GetComponent<Button>()->onClick.RemoveAllListeners();
+    row->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  };
+  list->SetCount(30);
+  world().Tick(1.0f / 60);
+  EXPECT_EQ(list->VisibleRows().size(), 5u);  // 4 in view and a spare, not 30
+  int n = script_->polls();
+  script_->At(n).TouchDown(1, {540, 900});
+  script_->At(n + 1).TouchMove(1, {540, 960});
+  script_->At(n + 2).TouchMove(1, {540, 1200});
+  script_->At(n + 3).TouchUp(1, {540, 1200});
+  for (int i = 0; i < 4; ++i) world().Tick(1.0f / 60);
+  EXPECT_EQ(clicks, 0);
+  // The content follows the pointer from where the drag began (past the threshold).
+  EXPECT_FLOAT_EQ(RT(content)->anchoredPosition().y, 240);
+  world().Tick(1.0f / 60);
+  int first = 1000;
+  for (auto& [row, index] : list->VisibleRows())
+    if (row->activeSelf()) first = std::min(first, index);
+  EXPECT_EQ(first, 2);
+  Tap({540, 1100});  // a plain tap on a row clicks it
+  EXPECT_EQ(clicks, 1);
+}
+
+// ---- text
+
+TEST_F(UITest, TextWidthsAreTheShapedAdvances) {
+  FontFacePtr face = FontLibrary::Find("DejaVu Sans");
+  ASSERT_TRUE(face);
+  float expected = 0;
+  for (const auto& g : face->Shape(U"Korvane")) expected += g.advance;
+  expected *= 40 / face->unitsPerEm();
+  TextSettings s;
+  s.fontSize = 40;
+  TextLayout l = LayoutText("Korvane", s, Rect(0, 0, 0, 0));
+  EXPECT_NEAR(l.width, expected, 1e-3);
+  EXPECT_EQ(l.lineCount, 1);
+}
+
+TEST_F(UITest, TextWrapsTruncatesAutoSizesAndReadsTags) {
+  TextSettings s;
+  s.fontSize = 40;
+  TextLayout wrapped = LayoutText("one two three four five", s, Rect(0, 0, 200, 0));
+  EXPECT_GT(wrapped.lineCount, 1);
+  EXPECT_LE(wrapped.width, 200.01f);
+  s.overflow = TextOverflow::Ellipsis;
+  TextLayout cut = LayoutText("one two three four five", s, Rect(0, 0, 200, 50));
+  EXPECT_TRUE(cut.truncated);
+  EXPECT_EQ(cut.lineCount, 1);
+  EXPECT_EQ(cut.visibleText.back(), U'\u2026');
+  s.overflow = TextOverflow::Overflow;
+  s.autoSize = true;
+  s.fontSizeMin = 10;
+  s.fontSizeMax = 80;
+  TextLayout fit = LayoutText("Korvane", s, Rect(0, 0, 150, 100));
+  EXPECT_LT(fit.fontSize, 80);
+  EXPECT_LE(fit.width, 150.01f);
+  s.autoSize = false;
+  TextLayout tags = LayoutText("<color=#FF0000>R</color><size=20>s</size><b>B</b><sprite name=\"UI/Atlas/Common:Star\"><nope>",
+                               s, Rect(0, 0, 0, 0));
+  ASSERT_GE(tags.glyphs.size(), 4u);
+  EXPECT_EQ(tags.glyphs[0].color, Color(1, 0, 0, 1));
+  EXPECT_EQ(tags.glyphs[3].sprite, "UI/Atlas/Common:Star");
+  EXPECT_EQ(tags.glyphs[2].face->file().find("Bold") != std::string::npos, true);
+  EXPECT_EQ(EncodeUtf8(tags.visibleText.substr(4)), "<nope>");  // unknown tags are literal
+  EXPECT_EQ(DecodeUtf8("a\xff" "b"), std::u32string(U"a\uFFFDb"));
+}
+
+TEST_F(UITest, MissingGlyphsComeFromTheFallbackFont) {
+  TextSettings s;
+  s.fontSize = 30;
+  TextLayout l = LayoutText("A\u6f22", s, Rect(0, 0, 0, 0));  // a CJK character DejaVu lacks
+  ASSERT_EQ(l.glyphs.size(), 2u);
+  EXPECT_NE(l.glyphs[1].face, l.glyphs[0].face);
+  EXPECT_NE(l.glyphs[1].glyph, 0u);
+  EXPECT_NE(l.glyphs[1].face->file().find("Droid"), std::string::npos);
+}
+
+}  // namespace
