@@ -313,6 +313,17 @@ TEST_F(HitsTest, ResolutionOrderImmunityAndSilence) {
   record = hit(kaede, husk, "Kaede_Combo_1");
   EXPECT_EQ(HP(husk), 160);
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "report"), 0);
+  Weapon(kaede)->isSilentAttack = false;
+
+  // A killing hit raises the trigger codes on both controls in order; "Bloodlust" adds "Frenzy".
+  kaede->BuffControl()->AddBuff("Bloodlust", nullptr, 1);
+  record = hit(kaede, husk, "Kaede_Overdrive");
+  std::vector<std::string> codes;
+  std::copy_if(trace.begin(), trace.end(), std::back_inserter(codes),
+               [](const std::string& t) { return t[0] == 'K' || t[0] == 'H'; });
+  EXPECT_EQ(codes, (std::vector<std::string>{"K7", "K2", "H11", "K5", "H12", "K3"}));
+  EXPECT_TRUE(husk->IsDead());
+  EXPECT_TRUE(kaede->BuffControl()->GetBuffEntry("Frenzy")) << "Bloodlust adds Frenzy on the kill";
 }
 
 TEST_F(HitsTest, DamageValuesAtTheEdges) {
