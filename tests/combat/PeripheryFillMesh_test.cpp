@@ -128,7 +128,7 @@ TEST_F(FillMeshTest, RebuildsKeepTheMeshAndEdgeAnglesAreClamped) {
     pie->angle = e.angle;
     pie->UpdateMesh();
     EXPECT_EQ(pie->angle, e.clampedTo);
-    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1) << e.angle;
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), Engine::IsDevelopmentBuild() ? 1 : 0) << e.angle;
     EXPECT_EQ(pie->vCount, e.clampedTo == 360 ? 4 : 0);
   }
   EXPECT_EQ(ProcedureFillMesh::GetTotalVerticesCount(1000), 4);

@@ -72,8 +72,9 @@ TEST_F(SceneEventTest, ZonesResolveByIdAndTheFirstOfADuplicateWins) {
   c->defaultZone = Zone(0, "default");
   c->extraZoneList = {Zone(1, "one"), Zone(2, "two"), Zone(2, "second two")};
   Frames(1);  // the map is built at start
-  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
-  EXPECT_TRUE(log.Contains("Extra ID: 2 is duplicated"));
+  // A diagnostic line: a shipping build writes none.
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), Engine::IsDevelopmentBuild() ? 1 : 0);
+  EXPECT_EQ(log.Contains("Extra ID: 2 is duplicated"), Engine::IsDevelopmentBuild());
 
   struct Case {
     int overrideID;
