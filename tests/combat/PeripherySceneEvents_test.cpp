@@ -166,6 +166,8 @@ TEST_F(SceneEventTest, ACharacterWithoutABoneMapPlaysOnlyTheSound) {
   s->Kill();
   Frames(3);
   EXPECT_FALSE(SceneEventController::Instance()) << "gone with its scene";
+  // The bare character lived in the battlefield scene too.
+  step = Bare()->gameObject()->AddComponent<ActionEvent_PlayFootStepFX>();
   step->Run();
   EXPECT_EQ(audio_->simple.size(), 1u);
 }
