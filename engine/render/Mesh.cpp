@@ -17,21 +17,37 @@ bool Mesh::CheckStream(size_t size, const char* what) const {
   return false;
 }
 
-void Mesh::SetVertices(std::vector<Vector3> vertices) {
+bool Mesh::CheckVertices(size_t count) const {
   for (auto& s : subMeshes_)
     for (int i : s)
-      if (i >= static_cast<int>(vertices.size())) {
-        Log::Error("Mesh '" + name + "': " + std::to_string(vertices.size()) +
+      if (i >= static_cast<int>(count)) {
+        Log::Error("Mesh '" + name + "': " + std::to_string(count) +
                    " vertices are fewer than the triangles use; clear the mesh first");
-        return;
+        return false;
       }
-  const size_t n = vertices.size();
-  vertices_ = std::move(vertices);
+  return true;
+}
+
+void Mesh::DropOtherStreams(size_t n) {
   // Streams of another length no longer describe these vertices.
   if (normals_.size() != n) normals_.clear();
   for (auto& u : uv_)
     if (u.size() != n) u.clear();
   if (colors_.size() != n) colors_.clear();
+}
+
+void Mesh::SetVertices(std::vector<Vector3> vertices) {
+  if (!CheckVertices(vertices.size())) return;
+  const size_t n = vertices.size();
+  vertices_ = std::move(vertices);
+  DropOtherStreams(n);
+  RecalculateBounds();
+}
+
+void Mesh::CopyVertices(std::span<const Vector3> vertices) {
+  if (!CheckVertices(vertices.size())) return;
+  vertices_.assign(vertices.begin(), vertices.end());
+  DropOtherStreams(vertices.size());
   RecalculateBounds();
 }
 
@@ -56,6 +72,18 @@ void Mesh::SetColors(std::vector<Color> colors) {
   if (CheckStream(colors.size(), "colors")) colors_ = std::move(colors);
 }
 
+void Mesh::CopyUVs(int channel, std::span<const Vector2> uvs) {
+  if (channel < 0 || channel >= 8) {
+    Log::Error("Mesh '" + name + "': uv channel " + std::to_string(channel) + " out of range 0..7");
+    return;
+  }
+  if (CheckStream(uvs.size(), "uv")) uv_[channel].assign(uvs.begin(), uvs.end());
+}
+
+void Mesh::CopyColors(std::span<const Color> colors) {
+  if (CheckStream(colors.size(), "colors")) colors_.assign(colors.begin(), colors.end());
+}
+
 void Mesh::SetSubMeshCount(int count) {
   if (count < 0) {
     Log::Error("Mesh '" + name + "': negative sub-mesh count");
@@ -75,25 +103,36 @@ void Mesh::SetTriangles(std::vector<int> triangles) {
   SetTriangles(std::move(triangles), 0);
 }
 
-void Mesh::SetTriangles(std::vector<int> triangles, int subMesh, bool calculateBounds) {
+bool Mesh::CheckTriangles(std::span<const int> triangles, int subMesh) const {
   if (subMesh < 0 || subMesh >= subMeshCount()) {
     Log::Error("Mesh '" + name + "': sub-mesh " + std::to_string(subMesh) + " out of range (count " +
                std::to_string(subMeshCount()) + ")");
-    return;
+    return false;
   }
   if (triangles.size() % 3 != 0) {
     Log::Error("Mesh '" + name + "': triangle list length " + std::to_string(triangles.size()) +
                " is not a multiple of 3");
-    return;
+    return false;
   }
   for (int i : triangles) {
     if (i < 0 || i >= vertexCount()) {
       Log::Error("Mesh '" + name + "': triangle index " + std::to_string(i) + " out of range (" +
                  std::to_string(vertexCount()) + " vertices)");
-      return;
+      return false;
     }
   }
+  return true;
+}
+
+void Mesh::SetTriangles(std::vector<int> triangles, int subMesh, bool calculateBounds) {
+  if (!CheckTriangles(triangles, subMesh)) return;
   subMeshes_[static_cast<size_t>(subMesh)] = std::move(triangles);
+  if (calculateBounds) RecalculateBounds();
+}
+
+void Mesh::CopyTriangles(std::span<const int> triangles, int subMesh, bool calculateBounds) {
+  if (!CheckTriangles(triangles, subMesh)) return;
+  subMeshes_[static_cast<size_t>(subMesh)].assign(triangles.begin(), triangles.end());
   if (calculateBounds) RecalculateBounds();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,13 @@ class Mesh {
   // New vertices; bounds are recalculated, streams of another length are dropped. Refused
   // when the triangles index past the new count.
   void SetVertices(std::vector<Vector3> vertices);
+
+  // Copy-in forms of SetVertices, SetUVs, SetColors and SetTriangles: the values go into the
+  // mesh's own buffers, so a rebuild of the same size allocates nothing. Same checks.
+  void CopyVertices(std::span<const Vector3> vertices);
+  void CopyUVs(int channel, std::span<const Vector2> uvs);
+  void CopyColors(std::span<const Color> colors);
+  void CopyTriangles(std::span<const int> triangles, int subMesh, bool calculateBounds = true);
 
   const std::vector<Vector3>& normals() const { return normals_; }
   void SetNormals(std::vector<Vector3> normals);
@@ -60,6 +68,9 @@ class Mesh {
 
  private:
   bool CheckStream(size_t size, const char* what) const;
+  bool CheckVertices(size_t count) const;
+  bool CheckTriangles(std::span<const int> triangles, int subMesh) const;
+  void DropOtherStreams(size_t count);
   std::vector<Vector3> vertices_;
   std::vector<Vector3> normals_;
   std::vector<Vector2> uv_[8];

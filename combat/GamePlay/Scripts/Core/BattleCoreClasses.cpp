@@ -17,6 +17,7 @@
 #include "combat/GamePlay/Scripts/Character/Skill/BaseSkill.h"
 #include "combat/GamePlay/Scripts/Character/Skill/ProjectileBase.h"
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
+#include "combat/GamePlay/Scripts/Core/BattlePeripheryClasses.h"
 #include "combat/GamePlay/Scripts/Core/BattleSystem.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayOption.h"
@@ -83,6 +84,7 @@ void RegisterBattleCoreClasses() {
       "Ravik.GamePlay.CompoundCollider.CompoundColliderTrigger");
   ClassRegistry::Register<CompoundCollider::CompoundColliderTriggerChild, Component>(
       "Ravik.GamePlay.CompoundCollider.CompoundColliderTriggerChild");
+  RegisterBattlePeripheryClasses();
 }
 
 }  // namespace Ravik::GamePlay

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Character/HitBox/HitBox.h"
@@ -56,6 +57,20 @@ float GamePlayCommon::GetTargetAngle_NoSign(Engine::Vector3 forward, Engine::Vec
 float GamePlayCommon::GetTargetAngle_NoSign(const Engine::Transform* me, const Engine::Transform* target) {
   if (!me || !target) return 0;
   return GetTargetAngle_NoSign(me->forward(), me->position(), target->position());
+}
+
+float GamePlayCommon::GetPositionAngle_WithSign(const Engine::Vector3& me, const Engine::Vector3& target) {
+  const float dx = target.x - me.x;
+  const float dz = target.z - me.z;
+  float angle = std::atan2(dx, dz) * (180.0f / std::numbers::pi_v<float>);
+  // atan2 answers -180 for a point straight behind with a negative-zero dx.
+  if (angle <= -180.0f) angle += 360.0f;
+  return angle;
+}
+
+float GamePlayCommon::GetPositionAngle_WithSign(const Engine::Transform* me, const Engine::Transform* target) {
+  if (!me || !target) return 0.0f;
+  return GetPositionAngle_WithSign(me->position(), target->position());
 }
 
 }  // namespace Ravik::GamePlay

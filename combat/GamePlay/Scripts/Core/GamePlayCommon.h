@@ -24,6 +24,11 @@ class GamePlayCommon {
   // `me` to `target`; 0 when either horizontal vector is (nearly) zero.
   static float GetTargetAngle_NoSign(Engine::Vector3 forward, Engine::Vector3 me, Engine::Vector3 target);
   static float GetTargetAngle_NoSign(const Engine::Transform* me, const Engine::Transform* target);
+  // Signed horizontal bearing of `target` seen from `me`, in degrees in (-180, 180]: 0 along
+  // world +Z, positive towards +X. Heights and `me`'s own heading play no part; the same point
+  // gives 0.
+  static float GetPositionAngle_WithSign(const Engine::Vector3& me, const Engine::Vector3& target);
+  static float GetPositionAngle_WithSign(const Engine::Transform* me, const Engine::Transform* target);
 };
 
 }  // namespace Ravik::GamePlay

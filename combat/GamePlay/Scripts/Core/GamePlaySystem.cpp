@@ -18,6 +18,7 @@
 #include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystemSetup.h"
 #include "combat/GamePlay/Scripts/Entity/ITargetable.h"
+#include "combat/GamePlay/Scripts/Scene/SceneEventController.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectInstancePool.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Resources.h"
@@ -316,6 +317,9 @@ void GamePlaySystem::RunSceneCompletion(bool unload) {
         std::function<void()> done = std::move(slot);
         slot = nullptr;
         if (done) done();
+        // The loaded scene's ground hears that it is now a battlefield scene.
+        if (!unload && self && self->loadedScene())
+          if (SceneEventController* sceneEvents = SceneEventController::Instance()) sceneEvents->RunOnSceneLoaded();
       },
       0.1f, true);
 }

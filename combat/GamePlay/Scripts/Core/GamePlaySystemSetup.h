@@ -5,6 +5,7 @@
 
 #include "combat/GamePlay/Scripts/Core/GamePlayOption.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
+#include "combat/GamePlay/Scripts/VFX/GamePlayVFXCenter.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -48,6 +49,7 @@ class GamePlaySystemSetup : public Engine::Component {
     v("battleSystemOverride", battleSystemOverride);
     v("option", option);
     v("cameraVolume", cameraVolume);
+    v("vfxCenter", vfxCenter);
     v("spaceRoot", spaceRoot);
     v("gpSystem", gpSystem);
   }
