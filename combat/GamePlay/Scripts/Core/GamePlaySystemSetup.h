@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "combat/GamePlay/Scripts/Camera/CameraSystem.h"
+#include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayOption.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 #include "engine/core/Component.h"
@@ -12,8 +14,6 @@
 
 namespace Ravik::GamePlay {
 
-class CameraSystem;
-class GamePlayEventHandlerBase;
 class GamePlayVFXCenter;
 
 // The battle rig: the battle's fixed parts as authored on the battle system object, and the
@@ -47,7 +47,9 @@ class GamePlaySystemSetup : public Engine::Component {
     v("gamePlaySystemOverride", gamePlaySystemOverride);
     v("battleSystemOverride", battleSystemOverride);
     v("option", option);
+    v("cameraSystem", cameraSystem);
     v("cameraVolume", cameraVolume);
+    v("eventHandler", eventHandler);
     v("spaceRoot", spaceRoot);
     v("gpSystem", gpSystem);
   }

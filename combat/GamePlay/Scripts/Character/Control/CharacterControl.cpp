@@ -4,6 +4,7 @@
 #include "combat/GamePlay/Data/CharacterDataBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Character/HitBox/HitBox.h"
+#include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -44,6 +45,22 @@ void CharacterControl::OnPlayerOnStage() {
   EnableAllHurtBox();
   if (Engine::NavMeshAgent* agent = NavMeshAgent(); agent && rig) agent->obstacleAvoidanceType = rig->originObstacleAvoidanceType;
   if (rig) rig->OnOnStageCallback.Invoke();
+}
+
+void CharacterControl::OnHpUpdated(int newHP, int delta) {
+  CharacterBase::OnHpUpdated(newHP, delta);
+  if (GamePlaySystem* system = gpSystem.get())
+    if (GamePlayEventHandlerBase* handler = system->eventHandler()) handler->OnControlCharacterHPUpdated(this, newHP, delta);
+}
+
+void CharacterControl::OnAimTargetChanged(EntityBase* newTarget, EntityBase* oldTarget) {
+  CharacterBase::OnAimTargetChanged(newTarget, oldTarget);
+  GamePlaySystem* system = gpSystem.get();
+  if (!system) return;
+  if (newTarget)
+    system->LockAimTarget(newTarget);
+  else
+    system->UnlockAimTarget();
 }
 
 void NPCControl::Setup(int id, std::shared_ptr<Data::CharacterDataBase> data, CharacterSetup* characterRig,

@@ -24,6 +24,10 @@ class CharacterControl : public CharacterBase, public ITargetable {
   void OnPlayerOffStage() override;
   // On stage: flags cleared, hurt boxes on, the rig's avoidance back.
   void OnPlayerOnStage() override;
+  // The battle's event handler hears of every player character's hit-point change.
+  void OnHpUpdated(int newHP, int delta) override;
+  // The battle camera locks onto the new aim target, or unlocks without one.
+  void OnAimTargetChanged(EntityBase* newTarget, EntityBase* oldTarget) override;
 
   int TargetPriority() const override { return targetPriority_; }
   void SetTargetPriority(int value) override { targetPriority_ = value; }
