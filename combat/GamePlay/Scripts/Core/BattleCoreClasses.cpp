@@ -31,6 +31,9 @@
 #include "combat/GamePlay/Scripts/Utils/CharacterTrail.h"
 #include "combat/GamePlay/Scripts/Utils/CompoundCollider/CompoundColliderTrigger.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/RenderClasses.h"
 #include "engine/ui/Canvas.h"
 
 namespace Ravik::GamePlay {
@@ -87,6 +90,10 @@ void RegisterBattleCoreClasses() {
   ClassRegistry::Register<BuffSystem::BuffControlBase, Component>("Ravik.GamePlay.BuffSystem.BuffControlBase");
   Character::Interrupt::RegisterInterruptClasses();
   Engine::RegisterUIClasses();
+  // The battle system's and the battlefields' templates carry cameras, colliders and surfaces.
+  Engine::RegisterRenderClasses();
+  Engine::RegisterPhysicsClasses();
+  Engine::RegisterNavClasses();
   ClassRegistry::Register<CharacterTrail, Component>("Ravik.GamePlay.CharacterTrail");
   ClassRegistry::Register<CharacterColliderTriggerEngineEvent, Component>(
       "Ravik.GamePlay.CharacterColliderTriggerEngineEvent");
