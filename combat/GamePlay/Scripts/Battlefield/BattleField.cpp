@@ -37,6 +37,14 @@ void ForceCameraToOrigin(GamePlaySystem* gp) {
   if (cs && cs->cameraController) cs->cameraController->ForceCameraToOrigin();
 }
 
+// A hidden character's agent cannot warp: it takes the position when it is shown again.
+void WarpOrMove(CharacterBase* c, const Engine::Vector3& position) {
+  if (c->gameObject()->activeInHierarchy())
+    c->WarpTo(position);
+  else
+    c->transform()->SetPosition(position);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ set-up and bake
@@ -162,7 +170,7 @@ void BattleField::PlaceCharacter(CharacterBase* c, Engine::Transform* t) {
     return;
   }
   c->transform()->SetParent(transform(), true);
-  c->WarpTo(t->position());
+  WarpOrMove(c, t->position());
   c->transform()->SetRotation(t->rotation());
   const Engine::Vector3 scale = c->transform()->localScale();
   const Engine::Vector3 world = t->lossyScale();
@@ -175,7 +183,7 @@ void BattleField::PlaceCharacter(CharacterBase* c, Engine::Transform* t) {
 void BattleField::PlaceCharacter(CharacterBase* c, const Engine::Vector3& position) {
   if (!c) return;
   c->transform()->SetParent(transform(), true);
-  c->WarpTo(position);
+  WarpOrMove(c, position);
 }
 
 CharacterBase* BattleField::CreateEnemyInstance(int id, Engine::Transform* t, bool isBoss) {
