@@ -216,8 +216,32 @@ TEST_F(BattlefieldTest, SpawnersAndSpotEntryRules) {
   Frames(3);
   EnterSpot(1);
   EXPECT_EQ(reports_.Count("SpotStart:1"), 1);
-  // An enemy walking in starts nothing: only player characters count.
   EXPECT_EQ(system_->enemyDict.size(), 4u);
+}
+
+TEST_F(BattlefieldTest, AnAreaSpawnerCreatesItsCharactersOnThePlayersEntryOnce) {
+  Engine::LogCapture log;
+  ASSERT_TRUE(Start({Stage(104)}));
+  ASSERT_TRUE(FramesUntil([&] { return BakeDone(log); }, 240));
+  CharacterSpawner* spawner = system_->battleField()->spawnerList[0].get();
+  ASSERT_EQ(spawner->spawnCondition, SpawnerBase::SpawnCondition::OnAreaEnter);
+  EXPECT_TRUE(system_->enemyDict.empty());
+  // A Husk walking in spawns nothing: only player characters count.
+  CharacterBase* husk = system_->battleField()->CreateEnemyInstance(1011, spawner->transform()->position(), false);
+  ASSERT_TRUE(husk);
+  Frames(3);
+  EXPECT_EQ(system_->enemyDict.size(), 1u);
+  system_->character->WarpTo(spawner->transform()->position());
+  Frames(3);
+  ASSERT_EQ(system_->enemyDict.size(), 2u);
+  EXPECT_EQ(spawner->spawnCondition, SpawnerBase::SpawnCondition::Manual);
+  const CharacterBase* spawned = system_->enemyDict.rbegin()->second.get();
+  EXPECT_LT((spawned->transform()->position() - spawner->spawnPointList[0].spawnTransform->position()).magnitude(), 0.1f);
+  system_->character->WarpTo(system_->battleField()->startPoint->position());
+  Frames(3);
+  system_->character->WarpTo(spawner->transform()->position());
+  Frames(3);
+  EXPECT_EQ(system_->enemyDict.size(), 2u);
 }
 
 }  // namespace

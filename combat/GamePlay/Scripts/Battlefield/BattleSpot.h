@@ -181,9 +181,6 @@ class CharacterSpawner : public SpawnerBase {
     SpawnerBase::VisitFields(v);
     v("spawnPointList", spawnPointList);
   }
-
- protected:
-  bool ReceivesUpdates() const override { return false; }
 };
 
 }  // namespace Ravik::GamePlay

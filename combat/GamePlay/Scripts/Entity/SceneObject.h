@@ -71,9 +71,6 @@ class SceneObject : public EntityBase, public ITargetable {
 
   static void RegisterMethods();
 
- protected:
-  bool ReceivesUpdates() const override { return false; }
-
  private:
   int instanceID_ = 0;
   Engine::Ref<GamePlaySystem> system_;
