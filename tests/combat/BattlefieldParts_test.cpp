@@ -293,7 +293,10 @@ TEST_F(SceneObjectTest, WithoutABattleSystemItStaysUnregistered) {
 }
 
 TEST_F(SceneObjectTest, PlayersAimAtSceneObjectsButEnemiesNever) {
+  Engine::LogCapture log;
   ASSERT_TRUE(Start({Stage(102)}));
+  ASSERT_TRUE(FramesUntil([&] { return BakeDone(log); }, 240));
+  ASSERT_FALSE(system_->enemyDict.empty());
   Place(1, false);
   CharacterBase* kaede = system_->character.get();
   const auto playerTargets = kaede->GetTargetIFF(false);
