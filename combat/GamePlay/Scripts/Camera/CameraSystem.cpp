@@ -24,6 +24,12 @@ void MakeOverlay(Engine::Camera* camera, float depth) {
 
 CameraSystem* GamePlayCameraControllerBase::CamSystem() const { return gpSystem ? gpSystem->cameraSystem() : nullptr; }
 
+void GamePlayCameraControllerBase::Setup(GamePlaySystem* system) { gpSystem = system; }
+
+GamePlaySystem* CameraSystem::System() const { return system_.get(); }
+
+void CameraSystem::SetSystem(GamePlaySystem* system) { system_ = system; }
+
 void CameraSystem::Setup(GamePlaySystem* system) {
   system_ = system;
   if (cameraController) cameraController->Setup(system);

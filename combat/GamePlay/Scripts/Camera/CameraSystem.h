@@ -19,7 +19,7 @@ class GamePlayCameraControllerBase : public Engine::Component {
   // The battle system's camera system.
   CameraSystem* CamSystem() const;
 
-  virtual void Setup(GamePlaySystem* system) { gpSystem = system; }
+  virtual void Setup(GamePlaySystem* system);
   virtual void OnLockAimTarget(EntityBase* aimTarget) {}
   virtual void OnUnlockAimTarget() {}
   virtual void ForceCameraToOrigin() {}
@@ -38,8 +38,8 @@ class CameraSystem : public Engine::Component {
   Engine::Ref<Engine::Camera> gamePlayUICamera;
   Engine::Ref<GamePlayCameraControllerBase> cameraController;
 
-  GamePlaySystem* System() const { return system_.get(); }
-  void SetSystem(GamePlaySystem* system) { system_ = system; }
+  GamePlaySystem* System() const;
+  void SetSystem(GamePlaySystem* system);
 
   // System, then the controller's set-up.
   void Setup(GamePlaySystem* system);
