@@ -219,6 +219,25 @@ TEST_F(BattlefieldTest, SpawnersAndSpotEntryRules) {
   EXPECT_EQ(system_->enemyDict.size(), 4u);
 }
 
+TEST_F(BattlefieldTest, ABossWaveIsAnnouncedAsABossWaveOnlyWithTheBossIds) {
+  Engine::LogCapture log;
+  ASSERT_TRUE(Start({Stage(103)}));
+  ASSERT_TRUE(FramesUntil([&] { return BakeDone(log); }, 240));
+  int bossEvents = 0;
+  Spot(1)->OnBossWaveStart.AddListener([&] { ++bossEvents; });
+  EnterSpot(1);
+  EXPECT_EQ(reports_.lines, Lines({"SpotStart:1", "BossWave:1"}));
+  EXPECT_EQ(bossEvents, 1);
+  const auto living = Living(Spot(1));
+  ASSERT_EQ(living.size(), 3u);
+  EXPECT_TRUE(living[2]->characterData->isBoss);
+  EXPECT_LT((living[2]->transform()->position() - Spot(1)->staticSpawnPointList[0]->position()).magnitude(), 0.1f)
+      << "an entry's n-th enemy stands on the spot's n-th point: the boss on point 0";
+  reports_.lines.clear();
+  KillCharacter(living[2]);
+  EXPECT_EQ(reports_.lines, Lines({"BossKill"}));
+}
+
 TEST_F(BattlefieldTest, AnAreaSpawnerCreatesItsCharactersOnThePlayersEntryOnce) {
   Engine::LogCapture log;
   ASSERT_TRUE(Start({Stage(104)}));
