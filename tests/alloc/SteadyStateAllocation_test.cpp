@@ -6,6 +6,9 @@
 #include <new>
 #include <string>
 
+#include "combat/GamePlay/Data/SpotData.h"
+#include "combat/GamePlay/Scripts/Battlefield/BattleSpot.h"
+#include "combat/GamePlay/Scripts/Camera/CameraSystem.h"
 #include "combat/GamePlay/Scripts/Utils/CompoundCollider/CompoundColliderTrigger.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/ClassRegistry.h"
@@ -52,6 +55,31 @@ TEST_F(SteadyStateAllocationTest, CompoundStayReportsReuseTheirSnapshot) {
     allocations = counter.count();
   }
   EXPECT_EQ(stays, 30);
+  EXPECT_EQ(allocations, 0);
+}
+
+TEST_F(SteadyStateAllocationTest, ARunningWaveTimerAndTheCameraFollowAllocateNothing) {
+  auto data = std::make_shared<Data::SpotData>();
+  data->waveList.resize(2);
+  data->waveList[0].autoEndTime = 1000;
+  auto* spot = world().CreateGameObject("Spot")->AddComponent<Ravik::GamePlay::BattleSpot>();
+  spot->SetupRuntimeData(0, data);
+  spot->waveEndTimeCount = 1000.0f;
+  auto* cs = world().CreateGameObject("Cameras")->AddComponent<Ravik::GamePlay::CameraSystem>();
+  cs->gamePlayBaseCamera = world().CreateGameObject("Base")->AddComponent<Camera>();
+  cs->gamePlayUICamera = world().CreateGameObject("UI")->AddComponent<Camera>();
+  world().Tick(1.0f / 60.0f);  // the timer's line is written once per wave
+  long allocations = 0;
+  {
+    CountAllocations counter;
+    for (int i = 0; i < 60; ++i) {
+      cs->gamePlayBaseCamera->fieldOfView = 40.0f + static_cast<float>(i % 5);
+      spot->Update();
+      cs->LateUpdate();
+    }
+    allocations = counter.count();
+  }
+  EXPECT_GT(spot->waveTimer, 0.0f);
   EXPECT_EQ(allocations, 0);
 }
 

@@ -1,6 +1,11 @@
 #include "combat/GamePlay/Scripts/Core/BattleCoreClasses.h"
 
 #include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
+#include "combat/GamePlay/Scripts/Battlefield/BattleSpot.h"
+#include "combat/GamePlay/Scripts/Camera/CameraSystem.h"
+#include "combat/GamePlay/Scripts/Core/GamePlayEventHandler_EngineEvent.h"
+#include "combat/GamePlay/Scripts/Entity/SceneObject.h"
+#include "combat/GamePlay/Scripts/Utils/Random3DModule.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventBase.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_AttackBase.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AimLookAtPointBase.h"
@@ -28,6 +33,9 @@
 #include "combat/GamePlay/Scripts/Utils/CharacterTrail.h"
 #include "combat/GamePlay/Scripts/Utils/CompoundCollider/CompoundColliderTrigger.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/RenderClasses.h"
 #include "engine/ui/Canvas.h"
 
 namespace Ravik::GamePlay {
@@ -45,6 +53,19 @@ void RegisterBattleCoreClasses() {
   ClassRegistry::Register<GamePlayEventHandlerBase, Component>("Ravik.GamePlay.GamePlayEventHandlerBase");
   ClassRegistry::Register<BattleSystem>("Ravik.GamePlay.BattleSystem");
   ClassRegistry::Register<BattleField, Component>("Ravik.GamePlay.BattleField");
+  ClassRegistry::Register<GamePlayEventHandler_EngineEvent, GamePlayEventHandlerBase, Component>(
+      "Ravik.GamePlay.GamePlayEventHandler_EngineEvent");
+  ClassRegistry::Register<CameraSystem, Component>("Ravik.GamePlay.CameraSystem");
+  ClassRegistry::Register<GamePlayCameraControllerBase, Component>("Ravik.GamePlay.GamePlayCameraControllerBase");
+  ClassRegistry::Register<SceneObject, EntityBase, Component>("Ravik.GamePlay.SceneObject");
+  SceneObject::RegisterMethods();
+  ClassRegistry::Register<Random3DModuleBase, Component>("Ravik.GamePlay.Random3DModuleBase");
+  ClassRegistry::Register<RandomOnCircularPlane, Random3DModuleBase, Component>("Ravik.GamePlay.RandomOnCircularPlane");
+  ClassRegistry::Register<RandomPickTransformPosition, Random3DModuleBase, Component>(
+      "Ravik.GamePlay.RandomPickTransformPosition");
+  ClassRegistry::Register<SpawnerBase, Component>("Ravik.GamePlay.SpawnerBase");
+  ClassRegistry::Register<BattleSpot, SpawnerBase, Component>("Ravik.GamePlay.BattleSpot");
+  ClassRegistry::Register<CharacterSpawner, SpawnerBase, Component>("Ravik.GamePlay.CharacterSpawner");
   ClassRegistry::Register<CharacterBase, EntityBase, Component>("Ravik.GamePlay.CharacterBase");
   ClassRegistry::Register<CharacterSetup, Component>("Ravik.GamePlay.CharacterSetup");
   ClassRegistry::Register<CharacterControl, CharacterBase, EntityBase, Component>("Ravik.GamePlay.CharacterControl");
@@ -77,6 +98,10 @@ void RegisterBattleCoreClasses() {
   RegisterAttackActionEventClasses();
   Character::Interrupt::RegisterInterruptClasses();
   Engine::RegisterUIClasses();
+  // The battle system's and the battlefields' templates carry cameras, colliders and surfaces.
+  Engine::RegisterRenderClasses();
+  Engine::RegisterPhysicsClasses();
+  Engine::RegisterNavClasses();
   ClassRegistry::Register<CharacterTrail, Component>("Ravik.GamePlay.CharacterTrail");
   ClassRegistry::Register<CharacterColliderTriggerEngineEvent, Component>(
       "Ravik.GamePlay.CharacterColliderTriggerEngineEvent");

@@ -6,7 +6,9 @@
 
 namespace Ravik::GamePlay {
 
-void GAEvents::Design(std::string_view eventName) { Engine::Analytics::NewDesignEvent(eventName); }
+void GAEvents::Design(std::string_view eventName) {
+  if (Engine::Analytics::IsInitialized()) Engine::Analytics::NewDesignEvent(eventName);
+}
 
 namespace {
 std::shared_ptr<const TutorialStateSource>& Installed() {

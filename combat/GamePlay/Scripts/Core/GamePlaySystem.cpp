@@ -12,6 +12,7 @@
 #include "combat/GamePlay/Data/CharacterDataBase.h"
 #include "combat/GamePlay/Data/StageData.h"
 #include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
+#include "combat/GamePlay/Scripts/Camera/CameraSystem.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Core/BattleSystem.h"
@@ -38,11 +39,13 @@ using RavikCommon::ResourcesController;
 // A Ref: a destroyed system reads as no instance.
 Engine::Ref<GamePlaySystem> GamePlaySystem::instance;
 bool GamePlaySystem::battleFieldReady = false;
+std::function<void()> GamePlaySystem::disableBattleViewControlArea;
 
 namespace {
 const bool g_registered = [] {
   Engine::Singletons::Register([] {
     GamePlaySystem::battleFieldReady = false;
+    GamePlaySystem::disableBattleViewControlArea = nullptr;
   });
   return true;
 }();
@@ -103,6 +106,28 @@ Engine::Component* GamePlaySystem::cameraVolume() const { return rig ? rig->came
 
 Engine::Transform* GamePlaySystem::spaceRoot() const { return rig ? rig->spaceRoot.get() : nullptr; }
 
+CameraSystem* GamePlaySystem::cameraSystem() const {
+  if (!rig) return nullptr;
+  if (!rig->cameraSystem && rig->gameObject())
+    rig->cameraSystem = rig->gameObject()->GetComponentInChildren<CameraSystem>(true);
+  return rig->cameraSystem.get();
+}
+
+Engine::Camera* GamePlaySystem::MainCam() const {
+  CameraSystem* cs = cameraSystem();
+  return cs ? cs->gamePlayBaseCamera.get() : nullptr;
+}
+
+void GamePlaySystem::LockAimTarget(EntityBase* aimTarget) {
+  CameraSystem* cs = cameraSystem();
+  if (cs && cs->cameraController) cs->cameraController->OnLockAimTarget(aimTarget);
+}
+
+void GamePlaySystem::UnlockAimTarget() {
+  CameraSystem* cs = cameraSystem();
+  if (cs && cs->cameraController) cs->cameraController->OnUnlockAimTarget();
+}
+
 // ------------------------------------------------------------------ per-frame event
 
 Engine::Event<>::Token GamePlaySystem::AddUpdateEvent(std::function<void()> action) {
@@ -142,6 +167,8 @@ void GamePlaySystem::Setup(std::shared_ptr<Setting> setting, std::vector<StagePt
 
   ObjectPool::ObjectInstancePool::GetInstance();
 
+  if (CameraSystem* cs = cameraSystem()) cs->SetupBaseCamera(dynamic_cast<Engine::Camera*>(setting->baseCamera.get()));
+
   SetupBattleSystem(rig ? rig->battleSystemOverride : std::string());
 
   const std::vector<int> ids = setting->characterIDList;
@@ -159,6 +186,11 @@ void GamePlaySystem::Setup(std::shared_ptr<Setting> setting, std::vector<StagePt
     handler->Setup(this);
   else
     Engine::Log::Error("[GamePlaySystem] the battle rig has no event handler");
+
+  if (CameraSystem* cs = cameraSystem()) {
+    cs->SetSystem(this);
+    if (cs->cameraController) cs->cameraController->Setup(this);
+  }
 
   OnGamePlaySystemReady += [self] {
     if (!self) return;
@@ -431,6 +463,7 @@ void GamePlaySystem::Update() {
 
 void GamePlaySystem::BattleEnd() {
   battleTimeCountRecording = false;
+  if (disableBattleViewControlArea) disableBattleViewControlArea();
   const auto all = GetAllCharacter();
   std::vector<Engine::Ref<CharacterBase>> refs(all.begin(), all.end());
   for (const auto& c : refs) {
@@ -464,6 +497,7 @@ void GamePlaySystem::ReviveAll() {
 }
 
 void GamePlaySystem::Kill() {
+  if (CameraSystem* cs = cameraSystem()) cs->ResetBaseCamera(CameraSystem::SceneRootCamera());
   if (BattleField* bf = battleField_.get()) bf->Kill();
   battleField_.reset();
   OnSceneLoadComplete = nullptr;

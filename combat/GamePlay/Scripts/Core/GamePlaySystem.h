@@ -31,6 +31,7 @@ namespace Ravik::GamePlay {
 class BattleField;
 class BattleSpot;
 class BattleSystem;
+class CameraSystem;
 class CharacterBase;
 class CharacterSetup;
 class DamageInfo;
@@ -145,9 +146,18 @@ class GamePlaySystem : public Engine::Component {
   GamePlayEventHandlerBase* eventHandler() const;
   Engine::Component* cameraVolume() const;
   Engine::Transform* spaceRoot() const;
-  // The camera world-space battle canvases face: the camera system's base camera. None until
-  // the battle has a camera system.
-  Engine::Camera* GamePlayUICam() const { return nullptr; }
+  CameraSystem* cameraSystem() const;
+  // The camera system's battle base camera; none without a camera system.
+  Engine::Camera* MainCam() const;
+  // The camera world-space battle canvases face: also the battle base camera.
+  Engine::Camera* GamePlayUICam() const { return MainCam(); }
+  // The player character's aim target changed: the camera controller follows.
+  void LockAimTarget(EntityBase* aimTarget);
+  void UnlockAimTarget();
+
+  // Switches the battle view's control area off at the battle's end; the battle screens
+  // install it.
+  static std::function<void()> disableBattleViewControlArea;
 
   // ---- per-frame event
   Engine::Event<>::Token AddUpdateEvent(std::function<void()> action);

@@ -12,11 +12,13 @@
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Core/BattleSystem.h"
 #include "combat/GamePlay/Scripts/Core/GAEvents.h"
+#include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Entity/ITargetable.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 
 // The battle system's registry of everything that fights: creation and registration of
 // characters and scene objects, the queries over them, the character reports, player
@@ -81,6 +83,7 @@ CharacterBase* GamePlaySystem::CreatePlayer(int id, CharacterSetup* setupOverrid
   const int instanceID = GetObjectInstanceID();
   c->instanceID = instanceID;
   c->Setup(instanceID, data, characterRig, this);
+  if (auto* control = dynamic_cast<CharacterControl*>(c)) control->mainCam = MainCam();
   playerDict[instanceID] = c;
   orderedAllEntityList.emplace_back(c);
   if (!character) {

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "combat/GamePlay/Scripts/Camera/CameraSystem.h"
+#include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayOption.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 #include "combat/GamePlay/Scripts/VFX/GamePlayVFXCenter.h"
@@ -13,8 +15,6 @@
 
 namespace Ravik::GamePlay {
 
-class CameraSystem;
-class GamePlayEventHandlerBase;
 class GamePlayVFXCenter;
 
 // The battle rig: the battle's fixed parts as authored on the battle system object, and the
@@ -48,8 +48,10 @@ class GamePlaySystemSetup : public Engine::Component {
     v("gamePlaySystemOverride", gamePlaySystemOverride);
     v("battleSystemOverride", battleSystemOverride);
     v("option", option);
+    v("cameraSystem", cameraSystem);
     v("cameraVolume", cameraVolume);
     v("vfxCenter", vfxCenter);
+    v("eventHandler", eventHandler);
     v("spaceRoot", spaceRoot);
     v("gpSystem", gpSystem);
   }

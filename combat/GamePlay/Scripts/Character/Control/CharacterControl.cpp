@@ -87,6 +87,16 @@ void CharacterControl::OnPlayerOnStage() {
   if (rig) rig->OnOnStageCallback.Invoke();
 }
 
+void CharacterControl::OnAimTargetChanged(EntityBase* newTarget, EntityBase* oldTarget) {
+  CharacterBase::OnAimTargetChanged(newTarget, oldTarget);
+  GamePlaySystem* system = gpSystem.get();
+  if (!system) return;
+  if (newTarget)
+    system->LockAimTarget(newTarget);
+  else
+    system->UnlockAimTarget();
+}
+
 void NPCControl::Setup(int id, std::shared_ptr<Data::CharacterDataBase> data, CharacterSetup* characterRig,
                        GamePlaySystem* system) {
   CharacterBase::Setup(id, std::move(data), characterRig, system);

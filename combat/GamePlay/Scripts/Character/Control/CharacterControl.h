@@ -24,6 +24,8 @@ class CharacterControl : public CharacterBase, public ITargetable {
   void OnPlayerOffStage() override;
   // On stage: flags cleared, hurt boxes on, the rig's avoidance back.
   void OnPlayerOnStage() override;
+  // The battle camera locks onto the new aim target, or unlocks without one.
+  void OnAimTargetChanged(EntityBase* newTarget, EntityBase* oldTarget) override;
 
   int TargetPriority() const override { return targetPriority_; }
   void SetTargetPriority(int value) override { targetPriority_ = value; }
