@@ -156,7 +156,7 @@ void ButtonExBase::OnPointerUp(Engine::PointerEventData& e) {
   if (IsInteractable() && CanPassRestrict()) {
     Selectable::OnPointerUp(e);
     bool held = OnHold && holdEventTriggered;
-    if (isClicked && !isExited && !isDragged && !held) {
+    if (!isExited && !isDragged && !held) {
       e.Use();
       InvokeClick();
     }

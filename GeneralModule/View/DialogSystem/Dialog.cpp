@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GeneralModule/Scripts/ResourcesController.h"
+#include "GeneralModule/UIComponent/Toggle/ToggleEx.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -240,6 +241,7 @@ void RegisterDialogClasses() {
   using Engine::ClassRegistry;
   using RavikCommon::UIComponent;
   RavikCommon::RegisterButtonExClasses();
+  RavikCommon::RegisterToggleClasses();
   ClassRegistry::Register<Dialog, UIComponent, Engine::Component>("DialogSystem.Dialog");
   ClassRegistry::Register<DialogController, Engine::Component>("DialogSystem.DialogController");
   ClassRegistry::Register<DialogContent, UIComponent, Engine::Component>("DialogContent");
