@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "GeneralModule/Scripts/ResourcesController.h"
+#include "GeneralModule/View/DialogSystem/Dialog.h"
+#include "Programme/Core/Scripts/Translate.h"
+#include "engine/io/PlayerPrefs.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
@@ -536,8 +539,32 @@ void ViewController::StartDeferredAction(std::function<void()> action, float sec
   if (instance) instance->RunAfter(std::move(action), second);
 }
 
+void ViewController::ShowRedirectPopUp(std::function<void()> onClickEvent) {
+  if (Engine::PlayerPrefs::GetInt(SKIP_REDIRECT_WARNING_POP_UP_KEY, 0) == 1) {
+    if (onClickEvent) onClickEvent();
+    return;
+  }
+  using DialogSystem::DialogSetting;
+  DialogSetting setting;
+  setting.canTapSpaceToClose = true;
+  setting.title = Game::Translate::Get("UI/LeaveThePage");
+  if (auto* line = DialogContent::CreateInstance()) {
+    line->Setup(Game::Translate::Get("UI/LeaveThePage_desc"));
+    setting.addOnList.emplace_back(line->rectT());
+  }
+  if (auto* box = DialogCheckBox::CreateInstance()) {
+    box->Setup(Game::Translate::Get("UI/DontShowAgain"),
+               [](bool ticked) { Engine::PlayerPrefs::SetInt(SKIP_REDIRECT_WARNING_POP_UP_KEY, ticked ? 1 : 0); });
+    setting.addOnList.emplace_back(box->rectT());
+  }
+  setting.AddButton(Game::Translate::Get("UI/Cancel"), {}, true, -1);
+  setting.AddButton(Game::Translate::Get("UI/Confirm"), std::move(onClickEvent), true, 2);
+  DialogSystem::DialogController::Show(setting);
+}
+
 void RegisterViewCoreClasses() {
   RegisterUIComponentClasses();
+  DialogSystem::RegisterDialogClasses();
   Engine::ClassRegistry::Register<View, UIComponent, Engine::Component>("RavikCommon.View");
   Engine::ClassRegistry::Register<ViewController, UIComponent, Engine::Component>("RavikCommon.ViewController");
   Samples::RegisterSampleViewClasses();

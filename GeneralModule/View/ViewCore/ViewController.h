@@ -124,6 +124,8 @@ class ViewController : public UIComponent {
   static const std::vector<ViewIdentifier>& SubViewStack();
 
   static void ForceClearAllView();
+  // The warning before a screen sends the player elsewhere; skipped once opted out.
+  static void ShowRedirectPopUp(std::function<void()> onClickEvent);
   static void StartDeferredAction(std::function<void()> action);
   static void StartDeferredAction(std::function<void()> action, float second);
 

@@ -3,6 +3,7 @@
 #include "GeneralModule/Scripts/CommonClasses.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Database/DatabaseClasses.h"
+#include "Programme/Dialog/Dialog_Project.h"
 #include "combat/GamePlay/Scripts/Core/BattleCoreClasses.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectPoolClasses.h"
 #include "engine/anim/Animator.h"
@@ -25,6 +26,7 @@ void RegisterAllClasses() {
   Engine::RegisterUIClasses();
   RavikCommon::RegisterCommonClasses();
   RavikCommon::RegisterViewCoreClasses();
+  DialogSystem::RegisterDialogProjectClasses();
   Game::RegisterDatabaseClasses();
   Ravik::GamePlay::RegisterBattleCoreClasses();
   ObjectPool::RegisterObjectPoolClasses();
