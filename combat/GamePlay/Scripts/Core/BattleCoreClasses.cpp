@@ -74,6 +74,7 @@ void RegisterBattleCoreClasses() {
   ClassRegistry::Register<ActionEventBase, Component>("Ravik.GamePlay.ActionEventBase");
   BuffSystem::RegisterBuffSystemClasses();
   RegisterAttackActionEventClasses();
+  RegisterSkillClasses();
   Character::Interrupt::RegisterInterruptClasses();
   Engine::RegisterUIClasses();
   ClassRegistry::Register<CharacterTrail, Component>("Ravik.GamePlay.CharacterTrail");
