@@ -74,6 +74,7 @@ class CurveMovement : public MovementModuleBase {
   Engine::Vector3 startPos, localDelta, lastEvaluatePosition, newEvaluatePosition;
 
   void Activate() override;
+  using MovementModuleBase::Activate;
   Engine::Transform* Target() { return standaloneCustomTarget ? standaloneCustomTarget.get() : transform(); }
 
   template <class V>
@@ -115,6 +116,7 @@ class OrbitMovement : public MovementModuleBase {
   Engine::Vector3 startPos, currentEvaluateValue, lastEvaluateValue, deltaValue;
 
   void Activate() override;
+  using MovementModuleBase::Activate;
   Engine::Transform* Target() { return standaloneCustomTarget ? standaloneCustomTarget.get() : transform(); }
 
   template <class V>
@@ -151,6 +153,7 @@ class ParabolaMovement : public MovementModuleBase {
   Engine::Vector3 startPos, currentEvaluateValue, lastEvaluateValue, deltaValue;
 
   void Activate() override;
+  using MovementModuleBase::Activate;
   bool ExtraHeightValid() const { return useExtraHeight && extraHeight != 0; }
   // The arc's offset at normalised time t.
   Engine::Vector3 ValueAt(float t) const;
@@ -198,6 +201,7 @@ class TargetRelativePositionMovement : public MovementModuleBase {
   Engine::Ref<Engine::Transform> referenceTransform;
 
   void Activate() override;
+  using MovementModuleBase::Activate;
   void SetTarget(Engine::Transform* t) { target = t; }
   void SetTarget(Engine::Vector3 worldPos);
   void SetReferenceTransform(Engine::Transform* t) { referenceTransform = t; }
@@ -252,6 +256,7 @@ class TraceTargetMovement : public MovementModuleBase {
   Engine::Ref<Engine::Transform> referenceTransform;
 
   void Activate() override;
+  using MovementModuleBase::Activate;
   void SetTarget(Engine::Transform* t) { traceTarget = t; }
   void SetTarget(Engine::Vector3 worldPos);
   void SetReferenceTransform(Engine::Transform* t) { referenceTransform = t; }
@@ -300,6 +305,7 @@ class TraceTargetMovement_YCurve : public TraceTargetMovement {
   Engine::Vector2 yCurveRandomScalerRange{1, 1};
   float lastCurveY = 0, yCurveRandomScaler = 1;
   void Activate() override;
+  using MovementModuleBase::Activate;
   Engine::Vector3 EvaluateDelta(Engine::Quaternion& rotation) override;
   template <class V>
   void VisitFields(V& v) {
@@ -317,6 +323,7 @@ class MovementModuleSequence : public MovementModuleBase {
   int currentIndex = 0;
 
   void Activate() override;
+  using MovementModuleBase::Activate;
   void Deactivate() override;
   MovementModuleBase* CurrentMovementModule() const;
   void PlayNext();
