@@ -56,7 +56,7 @@ void ActionEvent_DirectAttack::Action() {
   if (!self) return;
   OnAttackFire();
   if (!self) return;
-  if (BaseSkill* module = skillControl->skillModule.get()) module->RegisterAttackEvent(hitBox.get(), this, skillControl->skillID);
+  if (BaseSkill* module = skillControl->skillModule.get()) module->RegisterAttackEvent(hitBox.get(), this);
 }
 
 void ActionEvent_DirectAttack::ForceEnd() {

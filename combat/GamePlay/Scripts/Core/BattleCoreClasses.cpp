@@ -96,6 +96,7 @@ void RegisterBattleCoreClasses() {
   ClassRegistry::Register<ActionEventBase, Component>("Ravik.GamePlay.ActionEventBase");
   BuffSystem::RegisterBuffSystemClasses();
   RegisterAttackActionEventClasses();
+  RegisterSkillClasses();
   Character::Interrupt::RegisterInterruptClasses();
   Engine::RegisterUIClasses();
   // The battle system's and the battlefields' templates carry cameras, colliders and surfaces.

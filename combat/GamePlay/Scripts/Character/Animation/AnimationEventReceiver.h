@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -42,10 +43,22 @@ class AnimationEventReceiver : public Engine::Component {
   bool ReceivesUpdates() const override { return false; }
 };
 
-// Next to the animator: takes the root motion the animator extracts.
-class RootMotionTransferBase : public Engine::Component {
+// Which axes a root-motion transfer leaves out; combinable.
+enum class IgnoreAxis : int { None = 0, X = 1, Y = 2, Z = 4 };
+
+// Next to the animator: takes the root motion the animator extracts, on its move hook.
+class RootMotionTransferBase : public Engine::Component, public Engine::AnimatorMoveHandler {
  public:
+  Engine::Ref<Engine::Animator> animator;
   bool applyRootMotion = true;
+
+  void Awake() override { Reset(); }
+  // The animator on the same object.
+  void Reset();
+  virtual void ApplyRootMotion() {}
+  void OnAnimatorMove(Engine::Animator& a) override;
+  static Engine::Vector3 ApplyIgnoreAxis(Engine::Vector3 v, int flags);
+  static Engine::Vector3 ApplyIgnoreMovement(Engine::Vector3 v, int flags) { return ApplyIgnoreAxis(v, flags); }
 
   template <class V>
   void VisitFields(V& v) {
@@ -55,12 +68,44 @@ class RootMotionTransferBase : public Engine::Component {
 
  protected:
   bool ReceivesUpdates() const override { return false; }
+  // The delta rotation's Euler angles in [0, 360) with the flagged ones cleared.
+  static Engine::Vector3 TurnAngles(Engine::Quaternion q, int flags);
 };
 
-// Hands the root motion to a character.
+// Hands the root motion to a character through its movement primitive.
 class RootMotionTransfer_Character : public RootMotionTransferBase {
  public:
   Engine::Ref<CharacterBase> transferTarget;
+  int ignoreEulerAngle = 0;  // IgnoreAxis flags
+  int ignoreMovement = 0;
+
+  void Setup(CharacterBase* character);
+  void ApplyRootMotion() override;
+
+  template <class V>
+  void VisitFields(V& v) {
+    RootMotionTransferBase::VisitFields(v);
+    v("ignoreEulerAngle", ignoreEulerAngle);
+    v("ignoreMovement", ignoreMovement);
+  }
+};
+
+// Hands the root motion to another transform.
+class RootMotionTransfer_Transform : public RootMotionTransferBase {
+ public:
+  Engine::Ref<Engine::Transform> transferTarget;
+  bool applyYOnSelf = false;
+  int ignoreEulerAngle = 0;
+
+  void ApplyRootMotion() override;
+
+  template <class V>
+  void VisitFields(V& v) {
+    RootMotionTransferBase::VisitFields(v);
+    v("transferTarget", transferTarget);
+    v("applyYOnSelf", applyYOnSelf);
+    v("ignoreEulerAngle", ignoreEulerAngle);
+  }
 };
 
 }  // namespace Ravik::GamePlay

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "engine/anim/AnimatorController.h"
 
@@ -18,6 +20,18 @@ struct AnimatorParameter {
   std::int32_t Hash() {
     if (_hash == 0 && !animatorKey.empty()) _hash = Engine::AnimatorNameHash(animatorKey);
     return _hash;
+  }
+  std::int32_t hash() { return Hash(); }
+  bool IsNoAnimation() const { return animatorKey.empty(); }
+  // The value of the parameter's kind: float, bool or int; none for a trigger.
+  std::optional<std::variant<float, bool, int>> GetKeyTypedValue() const {
+    using K = Engine::AnimatorControllerParameterType;
+    switch (keyType) {
+      case K::Float: return paramFloat;
+      case K::Bool: return paramBool;
+      case K::Int: return paramInt;
+      default: return std::nullopt;
+    }
   }
 
   template <class V>

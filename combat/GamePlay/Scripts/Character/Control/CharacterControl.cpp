@@ -106,6 +106,12 @@ void NPCControl::Setup(int id, std::shared_ptr<Data::CharacterDataBase> data, Ch
 
 void NPCControl::SetupHitHurtBox() { SetupBoxes(this); }
 
+void NPCControl::OnAttackEnd(int skillID) {
+  SkillControlBase* control = GetSkillControl(skillID > 0 ? skillID : lastSkillID);
+  if (!control) return;
+  if (!dynamic_cast<SkillControl*>(control) || control->skillOn) control->OnSkillEnd();
+}
+
 void NPCControl::OnCorpseCollect() {
   CharacterBase::OnCorpseCollect();
   const float delay = rig ? rig->corpseHandleDelayTime : 0.0f;

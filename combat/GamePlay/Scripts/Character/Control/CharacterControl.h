@@ -58,6 +58,9 @@ class NPCControl : public CharacterBase, public ITargetable {
   void OnAttackHitNonCharacter(HitBox* hitBox, HurtBox* hurtBox) override;
   void OnAttackDamageDealed(HitBox* hitBox, HurtBox* hurtBox, DamageInfo* damageInfo) override;
   void OnDie(DamageInfo* damageInfo) override;
+  // The skill of that id (the last used one for 0 or below) ends when it is a plain skill
+  // control or a running SkillControl.
+  void OnAttackEnd(int skillID) override;
 
   int TargetPriority() const override { return targetPriority_; }
   void SetTargetPriority(int value) override { targetPriority_ = value; }

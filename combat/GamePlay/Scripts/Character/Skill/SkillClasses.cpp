@@ -1,0 +1,27 @@
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Projectile.h"
+#include "combat/GamePlay/Scripts/Character/Animation/AnimationEventReceiver.h"
+#include "combat/GamePlay/Scripts/Character/Animation/AnimationEventTrigger.h"
+#include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationCallback.h"
+#include "combat/GamePlay/Scripts/Character/Skill/BaseSkill.h"
+#include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
+#include "combat/GamePlay/Scripts/Movement/MovementModuleBase.h"
+#include "combat/GamePlay/Scripts/Projectile/Projectile.h"
+#include "combat/GamePlay/Scripts/Projectile/ProjectileEmitter.h"
+#include "engine/core/ClassRegistry.h"
+
+namespace Ravik::GamePlay {
+
+void RegisterSkillClasses() {
+  using Engine::ClassRegistry;
+  using Engine::Component;
+  ClassRegistry::Register<TapSkill, BaseSkill, Component>("Ravik.GamePlay.TapSkill");
+  ClassRegistry::Register<ProjectileEmitter, Component>("Ravik.GamePlay.ProjectileEmitter");
+  ClassRegistry::Register<RootMotionTransfer_Transform, RootMotionTransferBase, Component>(
+      "Ravik.GamePlay.RootMotionTransfer_Transform");
+  RegisterMovementClasses();
+  RegisterProjectileClasses();
+  RegisterProjectileActionEventClasses();
+  RegisterAnimationTriggerClasses();
+}
+
+}  // namespace Ravik::GamePlay
