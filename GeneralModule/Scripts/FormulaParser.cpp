@@ -1,9 +1,12 @@
 #include "GeneralModule/Scripts/FormulaParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 
@@ -26,7 +29,14 @@ struct Mantissa {
   std::int64_t leadExponent = 0;
 };
 
-Mantissa ScanMantissa(std::string_view s, std::string* clean) {
+// Where a number's digits are copied for reading, without the group separators.
+struct DigitSink {
+  char* data;
+  std::size_t size = 0;
+  void push_back(char c) { data[size++] = c; }
+};
+
+Mantissa ScanMantissa(std::string_view s, DigitSink* clean) {
   Mantissa m;
   std::size_t i = 0;
   std::size_t firstNonZeroInt = 0;
@@ -80,94 +90,307 @@ bool EndsInExponentMark(std::string_view buffer) {
 
 }  // namespace
 
-bool FormulaParser::Parse(std::string_view formula, float& result) {
-  return FormulaParser(std::string(formula)).Calculate(result);
-}
+// ---- compiled form
 
-bool FormulaParser::Calculate(float& result) {
-  result = 0;
-  std::vector<std::string> parts;
-  if (!AnalyzeParts(originFormula, 0, parts)) return false;
-  return CalculateFormulaValue(parts, result);
-}
+// One parenthesis level of a formula: the groups it evaluates while walked, in text order, and
+// its parts. A group's operand reads the group's value, or the text before the group ("" or
+// "-") when the group fails; a failed group with nothing before it at the end is no operand.
+struct FormulaParser::Program {
+  struct Group {
+    int level = 0;
+    bool negate = false;  // a "-" stood right before the "("
+  };
+  struct Operand {
+    std::string text;
+    int group = -1;
+  };
+  struct Level {
+    std::vector<Group> groups;
+    std::vector<Operand> operands;
+    std::string operators;
+    bool malformed = false;  // the walk stops with an error after its groups
+  };
+  std::vector<Level> levels;  // levels[0] is the whole formula
+};
 
-std::vector<std::string> FormulaParser::Analyze(std::string_view formula) {
-  std::vector<std::string> parts;
-  if (!AnalyzeParts(formula, 0, parts)) parts.clear();
-  return parts;
-}
+namespace {
 
-void FormulaParser::LogFormulaError() const { Engine::Log::Error("Formula Error! : " + originFormula); }
+using Program = FormulaParser::Program;
 
-// Returns false for a formula that cannot be evaluated at all (already logged): a ")" without
-// "(", two operands with nothing between them, nesting beyond kMaxNesting. A group whose inside
-// fails to evaluate only contributes nothing, and the missing operand fails the formula later.
-bool FormulaParser::AnalyzeParts(std::string_view formula, int depth, std::vector<std::string>& parts) {
+// The walk of one level, from its text with the spaces already gone. Mirrors the evaluation
+// order: the groups of a level are walked (and later evaluated) before its operands are read.
+int CompileLevel(Program& program, std::string_view source, int depth) {
+  const int index = static_cast<int>(program.levels.size());
+  program.levels.emplace_back();
   std::string text;
-  text.reserve(formula.size() + 1);
-  for (char c : formula)
+  text.reserve(source.size() + 1);
+  for (char c : source)
     if (c != ' ') text.push_back(c);
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.insert(text.begin(), '0');
 
+  auto level = [&]() -> Program::Level& { return program.levels[static_cast<std::size_t>(index)]; };
   std::string buffer;
+  int group = -1;  // the group whose value the buffer holds
   int open = 0;
   std::size_t groupStart = 0;
-  bool afterGroup = false;  // the buffer holds a group's value, or a group just failed
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\n' || c == '\r' || c == '\t') continue;
     if (c == '(') {
       if (open == 0) {
-        if (afterGroup || (!buffer.empty() && buffer != "-")) {
-          LogFormulaError();
-          return false;
+        if (group >= 0 || (!buffer.empty() && buffer != "-")) {
+          level().malformed = true;
+          return index;
         }
         groupStart = i;
       }
-      if (depth + ++open > kMaxNesting) {
-        LogFormulaError();
-        return false;
+      if (depth + ++open > FormulaParser::kMaxNesting) {
+        level().malformed = true;
+        return index;
       }
       continue;
     }
     if (c == ')') {
       if (open == 0) {
-        LogFormulaError();
-        return false;
+        level().malformed = true;
+        return index;
       }
       if (--open > 0) continue;
-      std::vector<std::string> inner;
-      if (!AnalyzeParts(std::string_view(text).substr(groupStart + 1, i - groupStart - 1), depth + 1, inner))
-        return false;
-      float value = 0;
-      if (CalculateFormulaValue(inner, value)) buffer = NumberToText(buffer == "-" ? -value : value);
-      afterGroup = true;
+      const int child =
+          CompileLevel(program, std::string_view(text).substr(groupStart + 1, i - groupStart - 1), depth + 1);
+      level().groups.push_back({child, buffer == "-"});
+      group = static_cast<int>(level().groups.size()) - 1;
       continue;
     }
     if (open > 0) continue;
     if (IsOperatorChar(c)) {
-      if ((c == '-' || c == '+') && !afterGroup && EndsInExponentMark(buffer)) {
+      if ((c == '-' || c == '+') && group < 0 && EndsInExponentMark(buffer)) {
         buffer.push_back(c);
         continue;
       }
-      parts.push_back(std::move(buffer));
+      level().operands.push_back({std::move(buffer), group});
       buffer.clear();
-      parts.emplace_back(1, c);
-      afterGroup = false;
+      group = -1;
+      level().operators.push_back(c);
       if (i + 1 < text.size() && text[i + 1] == '-') {
         buffer.push_back('-');
         ++i;
       }
       continue;
     }
-    if (afterGroup) {
-      LogFormulaError();
-      return false;
+    if (group >= 0) {
+      level().malformed = true;
+      return index;
     }
     buffer.push_back(c);
   }
-  if (!buffer.empty()) parts.push_back(std::move(buffer));
+  if (!buffer.empty() || group >= 0) level().operands.push_back({std::move(buffer), group});
+  return index;
+}
+
+std::shared_ptr<const Program> Compile(std::string_view formula) {
+  auto program = std::make_shared<Program>();
+  CompileLevel(*program, formula, 0);
+  return program;
+}
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
+struct ProgramCache {
+  std::unordered_map<std::string, std::shared_ptr<const Program>, TextHash, std::equal_to<>> programs;
+};
+
+// Shared by evaluations in progress: a program stays alive while one runs, even when the
+// cache drops it.
+std::shared_ptr<const Program> ProgramOf(std::string_view formula) {
+  if (formula.size() > FormulaParser::kMaxCachedFormulaLength) return Compile(formula);
+  thread_local ProgramCache cache;
+  if (auto it = cache.programs.find(formula); it != cache.programs.end()) return it->second;
+  if (cache.programs.size() >= FormulaParser::kMaxCachedFormulas) cache.programs.clear();
+  auto program = Compile(formula);
+  cache.programs.emplace(std::string(formula), program);
+  return program;
+}
+
+// The outcome of each group of the levels being evaluated, innermost on top. Nested
+// evaluations (an operand whose value is another formula) stack above their caller.
+struct GroupResult {
+  float value = 0;
+  bool ok = false;
+};
+std::vector<GroupResult>& GroupStack() {
+  thread_local std::vector<GroupResult> stack;
+  return stack;
+}
+
+// A failed group at the end with nothing before it leaves no last operand.
+std::size_t OperandCount(const Program::Level& level, const std::vector<GroupResult>& stack, std::size_t base) {
+  std::size_t operands = level.operands.size();
+  if (operands > level.operators.size()) {
+    const Program::Operand& last = level.operands.back();
+    if (last.group >= 0 && last.text.empty() && !stack[base + static_cast<std::size_t>(last.group)].ok) --operands;
+  }
+  return operands;
+}
+
+// Text that reads back as the same float; NumberToText without the string.
+std::string_view WriteNumber(float value, char (&buf)[64]) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string_view(buf, static_cast<std::size_t>((ec == std::errc() ? ptr : buf) - buf));
+}
+
+// "* and /" runs first, then "+ and -" over the terms, each left to right, one operand at a time.
+class Reduction {
+ public:
+  explicit Reduction(float first) : term_(first) {}
+  void Apply(char op, float value) {
+    if (op == '*') {
+      term_ = term_ * value;
+    } else if (op == '/') {
+      term_ = term_ / value;
+    } else {
+      CloseTerm();
+      pending_ = op;
+      term_ = value;
+    }
+  }
+  float Result() {
+    CloseTerm();
+    return sum_;
+  }
+
+ private:
+  void CloseTerm() {
+    if (!haveSum_) {
+      sum_ = term_;
+      haveSum_ = true;
+    } else {
+      sum_ = pending_ == '+' ? sum_ + term_ : sum_ - term_;
+    }
+  }
+  float term_;
+  float sum_ = 0;
+  bool haveSum_ = false;
+  char pending_ = '+';
+};
+
+}  // namespace
+
+bool FormulaParser::Parse(std::string_view formula, float& result) { return FormulaParser().Evaluate(formula, result); }
+
+bool FormulaParser::Calculate(float& result) { return Evaluate(originFormula, result); }
+
+bool FormulaParser::Evaluate(std::string_view formula, float& result) {
+  result = 0;
+  const std::shared_ptr<const Program> program = ProgramOf(formula);
+  const std::string_view* previous = logFormula_;
+  logFormula_ = &formula;
+  float value = 0;
+  const bool ok = RunLevel(*program, 0, value) == Outcome::Value;
+  logFormula_ = previous;
+  if (ok) result = value;
+  return ok;
+}
+
+std::vector<std::string> FormulaParser::Analyze(std::string_view formula) {
+  std::vector<std::string> parts;
+  const std::shared_ptr<const Program> program = ProgramOf(formula);
+  std::vector<GroupResult>& stack = GroupStack();
+  const std::size_t base = stack.size();
+  if (!RunGroups(*program, 0, base)) return parts;
+  const Program::Level& level = program->levels[0];
+  char buf[64];
+  const std::size_t operands = OperandCount(level, stack, base);
+  for (std::size_t k = 0; k < std::max(operands, level.operators.size()); ++k) {
+    if (k < operands) {
+      const Program::Operand& operand = level.operands[k];
+      if (operand.group >= 0 && stack[base + static_cast<std::size_t>(operand.group)].ok)
+        parts.emplace_back(WriteNumber(stack[base + static_cast<std::size_t>(operand.group)].value, buf));
+      else
+        parts.push_back(operand.text);
+    }
+    if (k < level.operators.size()) parts.emplace_back(1, level.operators[k]);
+  }
+  stack.resize(base);
+  return parts;
+}
+
+void FormulaParser::LogFormulaError() const {
+  Engine::Log::Error("Formula Error! : " + std::string(logFormula_ ? *logFormula_ : std::string_view(originFormula)));
+}
+
+// Evaluates the level's groups in order and pushes their results from `base`; false (the
+// stack back at `base`) when the formula cannot be evaluated at all: a ")" without "(", two
+// operands with nothing between them, nesting beyond kMaxNesting. A group whose inside fails
+// to evaluate only contributes nothing, and the missing operand fails the formula later.
+bool FormulaParser::RunGroups(const Program& program, int level, std::size_t base) {
+  const Program::Level& l = program.levels[static_cast<std::size_t>(level)];
+  std::vector<GroupResult>& stack = GroupStack();
+  for (const Program::Group& g : l.groups) {
+    float value = 0;
+    const Outcome outcome = RunLevel(program, g.level, value);
+    if (outcome == Outcome::Malformed) {
+      stack.resize(base);
+      return false;
+    }
+    stack.push_back({g.negate ? -value : value, outcome == Outcome::Value});
+  }
+  if (l.malformed) {
+    LogFormulaError();
+    stack.resize(base);
+    return false;
+  }
   return true;
+}
+
+FormulaParser::Outcome FormulaParser::RunLevel(const Program& program, int level, float& result) {
+  result = 0;
+  std::vector<GroupResult>& stack = GroupStack();
+  const std::size_t base = stack.size();
+  if (!RunGroups(program, level, base)) return Outcome::Malformed;
+  const Program::Level& l = program.levels[static_cast<std::size_t>(level)];
+
+  const std::size_t operands = OperandCount(l, stack, base);
+  Outcome outcome = Outcome::Failed;
+  if (operands + l.operators.size() == 0) {
+    // no parts: fails without a message
+  } else if (operands == l.operators.size()) {
+    LogFormulaError();
+  } else {
+    bool ok = true;
+    char buf[64];
+    std::optional<Reduction> reduction;
+    for (std::size_t k = 0; k < operands && ok; ++k) {
+      const Program::Operand& operand = l.operands[k];
+      std::string_view text = operand.text;
+      if (operand.group >= 0 && stack[base + static_cast<std::size_t>(operand.group)].ok)
+        text = WriteNumber(stack[base + static_cast<std::size_t>(operand.group)].value, buf);
+      float v = 0;
+      ok = ReadOperand(text, v);
+      if (!ok) break;
+      if (k == 0)
+        reduction.emplace(v);
+      else
+        reduction->Apply(l.operators[k - 1], v);
+    }
+    if (ok) {
+      result = reduction->Result();
+      outcome = Outcome::Value;
+    }
+  }
+  stack.resize(base);
+  return outcome;
+}
+
+bool FormulaParser::ReadOperand(std::string_view text, float& value) {
+  if (GetFloatValue(text, value)) return true;
+  Engine::Log::Error("Get Value Fail on: " + std::string(text));
+  return false;
 }
 
 bool FormulaParser::CalculateFormulaValue(const std::vector<std::string>& partList, float& result) {
@@ -183,37 +406,14 @@ bool FormulaParser::CalculateFormulaValue(const std::vector<std::string>& partLi
       return false;
     }
   }
-  std::vector<float> values;
-  values.reserve(partList.size() / 2 + 1);
-  for (std::size_t i = 0; i < partList.size(); i += 2) {
-    float v = 0;
-    if (!GetFloatValue(partList[i], v)) {
-      Engine::Log::Error("Get Value Fail on: " + partList[i]);
-      return false;
-    }
-    values.push_back(v);
+  float v = 0;
+  if (!ReadOperand(partList[0], v)) return false;
+  Reduction reduction(v);
+  for (std::size_t i = 2; i < partList.size(); i += 2) {
+    if (!ReadOperand(partList[i], v)) return false;
+    reduction.Apply(partList[i - 1][0], v);
   }
-
-  // Every run of * and / first, left to right; then + and - over the terms, left to right.
-  std::vector<float> terms;
-  std::vector<char> addOps;
-  float term = values[0];
-  for (std::size_t k = 1; k < values.size(); ++k) {
-    const char op = partList[2 * k - 1][0];
-    if (op == '*') {
-      term = term * values[k];
-    } else if (op == '/') {
-      term = term / values[k];
-    } else {
-      terms.push_back(term);
-      addOps.push_back(op);
-      term = values[k];
-    }
-  }
-  terms.push_back(term);
-  float sum = terms[0];
-  for (std::size_t k = 0; k < addOps.size(); ++k) sum = addOps[k] == '+' ? sum + terms[k + 1] : sum - terms[k + 1];
-  result = sum;
+  result = reduction.Result();
   return true;
 }
 
@@ -238,8 +438,11 @@ bool FormulaParser::TryReadNumber(std::string_view text, float& value) {
     return true;
   }
 
-  std::string clean;
-  clean.reserve(text.size());
+  // The digits never outgrow the text; a long text gets room on the heap.
+  char local[64];
+  std::string heap;
+  if (text.size() > sizeof local) heap.resize(text.size());
+  DigitSink clean{heap.empty() ? local : heap.data()};
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -274,8 +477,8 @@ bool FormulaParser::TryReadNumber(std::string_view text, float& value) {
   if (i != text.size()) return false;
 
   float parsed = 0;
-  auto [ptr, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), parsed);
-  if (ec == std::errc() && ptr == clean.data() + clean.size()) {
+  auto [ptr, ec] = std::from_chars(clean.data, clean.data + clean.size, parsed);
+  if (ec == std::errc() && ptr == clean.data + clean.size) {
     value = parsed;
     return true;
   }
@@ -288,11 +491,8 @@ bool FormulaParser::TryReadNumber(std::string_view text, float& value) {
 }
 
 std::string FormulaParser::NumberToText(float value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   char buf[64];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, ec == std::errc() ? ptr : buf);
+  return std::string(WriteNumber(value, buf));
 }
 
 }  // namespace Ravik::Tool

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,10 @@ namespace Ravik::Tool {
 // parentheses, * and / binding tighter, equal ranks left to right. Operands go through the
 // virtual GetFloatValue, which subclasses extend with named values. One object per evaluation.
 //
+// A formula's text is walked once into a program (its operands, operators and parenthesised
+// groups) kept in a bounded per-thread cache, so evaluating a known formula again allocates
+// nothing; the group values live on a reused per-thread stack.
+//
 // Failures come back as false with a result of 0, and two lines on the engine's log:
 // "Formula Error! : " + formula (malformed formula) and "Get Value Fail on: " + operand.
 class FormulaParser {
@@ -20,6 +25,10 @@ class FormulaParser {
   FormulaParser() = default;
   explicit FormulaParser(std::string formula) : originFormula(std::move(formula)) {}
   virtual ~FormulaParser() = default;
+
+  // Formulas up to this long are kept compiled, at most kMaxCachedFormulas of them per thread.
+  static constexpr std::size_t kMaxCachedFormulaLength = 256;
+  static constexpr std::size_t kMaxCachedFormulas = 512;
 
   static bool Parse(std::string_view formula, float& result);
 
@@ -49,9 +58,20 @@ class FormulaParser {
 
   std::string originFormula;
 
+  struct Program;
+
+ protected:
+  // Evaluates `formula` as Calculate does originFormula; error lines name `formula`.
+  bool Evaluate(std::string_view formula, float& result);
+
  private:
-  bool AnalyzeParts(std::string_view formula, int depth, std::vector<std::string>& parts);
+  enum class Outcome { Value, Failed, Malformed };
+  Outcome RunLevel(const Program& program, int level, float& result);
+  bool RunGroups(const Program& program, int level, std::size_t base);
+  bool ReadOperand(std::string_view text, float& value);
   void LogFormulaError() const;
+
+  const std::string_view* logFormula_ = nullptr;  // set while Evaluate runs
 };
 
 }  // namespace Ravik::Tool

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
-#include <unordered_set>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -331,7 +330,10 @@ struct WorldImpl {
   std::vector<Contact> contacts;  // by (idA, idB)
   std::vector<Contact> nextContacts;
   std::vector<CandidatePair> candidates;
-  std::unordered_set<uint64_t> ignoredPairs;
+  // Sorted pair keys: adding a pair grows the list rarely, where a node set would allocate per pair
+  // (hit and hurt boxes ignore every other collider they first touch).
+  std::vector<uint64_t> ignoredPairs;
+  bool IsIgnoredKey(uint64_t key) const { return std::binary_search(ignoredPairs.begin(), ignoredPairs.end(), key); }
   struct Event {
     Ref<Collider> a, b;
     bool enter;
@@ -387,7 +389,7 @@ struct WorldImpl {
   }
 
   bool Ignored(const Collider* a, const Collider* b) const {
-    return !ignoredPairs.empty() && ignoredPairs.count(PairKey(a->GetInstanceID(), b->GetInstanceID())) > 0;
+    return !ignoredPairs.empty() && IsIgnoredKey(PairKey(a->GetInstanceID(), b->GetInstanceID()));
   }
 
   // Whether the two colliders may touch as a trigger pair now.
@@ -918,15 +920,15 @@ void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
     return;
   }
   const uint64_t key = PairKey(a->GetInstanceID(), b->GetInstanceID());
-  if (ignore) {
-    impl_->ignoredPairs.insert(key);
-  } else {
-    impl_->ignoredPairs.erase(key);
-  }
+  std::vector<uint64_t>& pairs = impl_->ignoredPairs;
+  auto it = std::lower_bound(pairs.begin(), pairs.end(), key);
+  const bool present = it != pairs.end() && *it == key;
+  if (ignore && !present) pairs.insert(it, key);
+  if (!ignore && present) pairs.erase(it);
 }
 
 bool PhysicsWorld::GetIgnoreCollision(const Collider* a, const Collider* b) const {
-  return a && b && impl_->ignoredPairs.count(PairKey(a->GetInstanceID(), b->GetInstanceID())) > 0;
+  return a && b && impl_->IsIgnoredKey(PairKey(a->GetInstanceID(), b->GetInstanceID()));
 }
 
 namespace {

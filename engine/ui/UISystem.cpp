@@ -41,17 +41,22 @@ EventSystem* UISystem::eventSystem() const {
   return nullptr;
 }
 
+void UISystem::CollectCanvases(std::vector<Canvas*>& out, bool roots) const {
+  out.clear();
+  for (auto& c : canvases_)
+    if (Canvas* cv = c.get(); cv && cv->isActiveAndEnabled() && (roots ? cv->isRootCanvas() : cv->ownsDrawList()))
+      out.push_back(cv);
+}
+
 std::vector<Canvas*> UISystem::SortingCanvases() const {
   std::vector<Canvas*> out;
-  for (auto& c : canvases_)
-    if (Canvas* cv = c.get(); cv && cv->isActiveAndEnabled() && cv->ownsDrawList()) out.push_back(cv);
+  CollectCanvases(out, false);
   return out;
 }
 
 std::vector<Canvas*> UISystem::RootCanvases() const {
   std::vector<Canvas*> out;
-  for (auto& c : canvases_)
-    if (Canvas* cv = c.get(); cv && cv->isActiveAndEnabled() && cv->isRootCanvas()) out.push_back(cv);
+  CollectCanvases(out, true);
   return out;
 }
 
@@ -65,12 +70,19 @@ void UISystem::LateFrame() {
 }
 
 void UISystem::ForceUpdateCanvases() {
-  for (Canvas* root : RootCanvases()) {
+  // Snapshots of the lists, in a buffer kept between frames; a nested call makes its own.
+  std::vector<Canvas*> list;
+  list.swap(canvasScratch_);
+  CollectCanvases(list, true);
+  for (Canvas* root : list) {
     root->PlaceOnScreen();
     if (root->transform()->IsRectTransform())
       LayoutRebuilder::ForceRebuildLayoutImmediate(static_cast<RectTransform*>(root->transform()));
   }
-  for (Canvas* c : SortingCanvases()) c->UpdateCanvas();
+  CollectCanvases(list, false);
+  for (Canvas* c : list) c->UpdateCanvas();
+  list.clear();
+  canvasScratch_.swap(list);
 }
 
 std::vector<UISystem::Drawn> UISystem::DrawOrder() const {

@@ -38,6 +38,8 @@ class UISystem : public WorldSystem {
 
  private:
   void Prune();
+  void CollectCanvases(std::vector<Canvas*>& out, bool roots) const;
+  std::vector<Canvas*> canvasScratch_;
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Ref<EventSystem>> eventSystems_;
 };

@@ -45,4 +45,36 @@ TEST_F(BuffAllocationTest, FramesDispatchesAndStatReadsReuseTheirLists) {
   EXPECT_EQ(allocations, 0);
 }
 
+// Stats whose buffs carry formulas: a stack count, a parameterised entry with a long name,
+// a control entry and a parenthesised group. Reads after the first evaluate without allocating.
+TEST_F(BuffAllocationTest, FormulaValuedBuffReadsAllocateNothing) {
+  GamePlaySystem* s = Battle({1001});
+  ASSERT_TRUE(s);
+  BuffControlBase* buffs = s->character->BuffControl();
+  buffs->AddBuff("Frenzy", nullptr, 3);  // AttackSpeed: 0.05*Stack
+  buffs->AddBuff(Row("Keen", [](BuffEntry& e) {
+                   e.associateFormulaEntry = "CriticalChance";
+                   e.formula = "0.01 * BuffStack<Frenzy> + FinalDamageMultiplier*(1/4) - -(VictimBuffStack<Frenzy>)";
+                   e.lifeTimeFormula = "-1";
+                 }),
+                 nullptr, 1);
+  const float attackSpeed = 1 + 0.05f * 3;
+  const float critical = 0.01f * 3 + 1 * 0.25f + 0;
+  const float speedRead = buffs->StatOf("AttackSpeed");
+  const float criticalRead = buffs->StatOf("CriticalChance");
+  EXPECT_FLOAT_EQ(speedRead, attackSpeed);
+  EXPECT_FLOAT_EQ(criticalRead, critical);
+
+  int changed = 0;
+  long allocations = 0;
+  {
+    CountAllocations counter;
+    for (int frame = 0; frame < 60; ++frame)
+      changed += (buffs->StatOf("AttackSpeed") != speedRead) + (buffs->StatOf("CriticalChance") != criticalRead);
+    allocations = counter.count();
+  }
+  EXPECT_EQ(changed, 0) << "every read gives the first value";
+  EXPECT_EQ(allocations, 0);
+}
+
 }  // namespace

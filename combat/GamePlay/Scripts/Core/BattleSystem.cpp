@@ -33,13 +33,25 @@ int BattleSystem::ImmunityLevelOf(float value) {
   return t >= double(INT_MAX) ? INT_MAX : t <= double(INT_MIN) ? INT_MIN : int(t);
 }
 
+std::shared_ptr<DamageInfo> BattleSystem::FreshRecord() {
+  for (std::shared_ptr<DamageInfo>& r : recordPool_) {
+    if (r.use_count() == 1) {
+      *r = DamageInfo();
+      return r;
+    }
+  }
+  auto r = std::make_shared<DamageInfo>();
+  if (recordPool_.size() < kRecordPoolSize) recordPool_.push_back(r);
+  return r;
+}
+
 std::shared_ptr<DamageInfo> BattleSystem::ResolveBattle(CharacterBase* attacker, CharacterBase* victim,
                                                         const AttackInfoPtr& attackInfo, HitBox* sControl,
                                                         HurtBox* mControl) {
   if (!attackInfo || !victim) return nullptr;
   if (victim->runtimeState && victim->runtimeState->isFallDown) return nullptr;
 
-  auto record = std::make_shared<DamageInfo>();
+  std::shared_ptr<DamageInfo> record = FreshRecord();
   DamageInfo* info = record.get();
   info->attacker = attacker;
   info->victimBase = victim;
@@ -141,7 +153,8 @@ DamageInfo* BattleSystem::Calculation(DamageInfo* damageInfo, CharacterBase* att
   int damage = 0;
   if (ok) ok = RoundUpDamage(value, damage);
   if (ok) {
-    EditorDebug::Log("Formula Damage: " + RavikCommon::FormulaParser::NumberToText(value));
+    if (Engine::Log::DiagnosticsEnabled())
+      EditorDebug::Log("Formula Damage: " + RavikCommon::FormulaParser::NumberToText(value));
   } else {
     EditorDebug::LogWarning("Formula Error!");
     damage = 0;

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "combat/GamePlay/Scripts/Core/DamageInfo.h"
 
@@ -52,6 +54,13 @@ class BattleSystem {
 
  protected:
   void SimpleResolve(CharacterBase* attacker, CharacterBase* victim, int damage, bool isSilent, bool isWeak);
+  // A cleared hit record: one of the earlier ones once nobody else holds it, so hits in a fight
+  // stop allocating; a record kept by a listener is never handed out again.
+  std::shared_ptr<DamageInfo> FreshRecord();
+
+ private:
+  static constexpr std::size_t kRecordPoolSize = 8;
+  std::vector<std::shared_ptr<DamageInfo>> recordPool_;
 };
 
 }  // namespace Ravik::GamePlay

@@ -12,7 +12,8 @@ class CharacterBase;
 namespace Ravik::GamePlay::BuffSystem {
 
 // The formula evaluator over stat entries: operands are numbers or entry names, a
-// parameterised entry written "BuffStack<K>".
+// parameterised entry written "BuffStack<K>". Names are looked up by view; a parameterised
+// operand is decoded once into a bounded per-thread cache.
 class BuffFormulaParser : public RavikCommon::FormulaParser {
  public:
   // The maps may be null; they must outlive the parser. A name missing from the first map is
@@ -34,6 +35,10 @@ class BuffFormulaParser : public RavikCommon::FormulaParser {
 
   FormulaEntryDict* formulaEntryDict = nullptr;
   FormulaEntryDict* fallbackEntryDict = nullptr;
+
+ private:
+  // In the first map, then the fallback; formulaEntryDict must be set.
+  FormulaEntry* FindEntry(std::string_view key) const;
 };
 
 }  // namespace Ravik::GamePlay::BuffSystem
