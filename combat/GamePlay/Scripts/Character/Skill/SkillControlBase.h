@@ -6,6 +6,7 @@
 #include "combat/GamePlay/Scripts/Core/InputActionConfiguration.h"
 #include "combat/GamePlay/Scripts/Core/TriggerType.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 
 namespace Data {
@@ -78,6 +79,8 @@ class SkillControl : public SkillControlBase {
   bool ignoreCD = false;
   float attackCD = 0;     // seconds left
   float maxAttackCD = 0;  // cooldown set at the last start
+  // (seconds left, cooldown) when a buff changes the running cooldown.
+  Engine::Event<float, float> OnCDUpdate;
 
   // Starts the skill: it runs, is the character's last skill, and its cooldown starts from the
   // skill row's, changed by the character's buffs.
