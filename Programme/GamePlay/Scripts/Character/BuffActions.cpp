@@ -27,6 +27,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/templates/ObjectTemplate.h"
+#include "engine/assets/AssetTypes.h"
 
 namespace Ravik::GamePlay::BuffSystem::Action {
 
@@ -151,10 +152,11 @@ void SwitchSkill::Invoke(BuffControlBase* con, BuffEntry*, Params p) {
   const int id = row->id;
   if (!self->GetSkillControl(id)) {
     const std::string address = "GamePlay/Skill/" + row->key;
-    auto skillTemplate = RavikCommon::ResourcesController::LoadAsset_Addressable<Engine::ObjectTemplate>(
+    auto asset = RavikCommon::ResourcesController::LoadAsset_Addressable<Engine::TemplateAsset>(
         address, GamePlaySystem::AddressableProfileName);
     Engine::Transform* root = self->SkillLoadingRoot();
-    Engine::GameObject* go = skillTemplate ? RavikCommon::ResourcesController::Create(skillTemplate, root) : nullptr;
+    Engine::GameObject* go =
+        asset && asset->objectTemplate ? RavikCommon::ResourcesController::Create(asset->objectTemplate, root) : nullptr;
     SkillControl* control = go ? go->GetComponent<SkillControl>() : nullptr;
     if (!control) {
       EditorDebug::LogError("SwitchSkill: " + address + (go ? " holds no SkillControl" : " holds no skill template") +

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GeneralModule/Scripts/EditorDebug.h"
+#include "combat/GamePlay/Scripts/Character/Animation/AnimationEventReceiver.h"
 #include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationControl.h"
 #include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimatorKey.h"
 #include "combat/GamePlay/Data/CharacterDataBase.h"
@@ -328,6 +329,14 @@ void Die::OnSetup(const ObjectParams&) {
 
 void RegisterInterruptClasses() {
   using Engine::ClassRegistry;
+  // The blow-off clips' events reach the character through its animation-event receiver.
+  for (std::string_view eventKey : {Key::EventKey_BlowCancelReady, Key::EventKey_BlowOffRise})
+    ClassRegistry::RegisterMethod<AnimationEventReceiver>(
+        std::string(eventKey), [eventKey](AnimationEventReceiver& receiver, std::span<const Engine::MessageArg>) {
+          AnimationTriggerEvent ev;
+          ev.animationEventKey = std::string(eventKey);
+          receiver.Receive(ev);
+        });
   ClassRegistry::Register<BlowOff, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.BlowOff");
   ClassRegistry::Register<Stagger, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.Stagger");
   ClassRegistry::Register<PostureBreak, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.PostureBreak");
