@@ -341,6 +341,8 @@ class CharacterBase : public EntityBase,
   virtual void HandleExtraControlCondition(const ControlCondition& cc);
   virtual void DisableControl() {}
   virtual void EnableControl() {}
+  // A blow-off started (true) or ended (false); the player control switches its states.
+  virtual void OnBlowOffStateSwitch(bool blowing) {}
   InterruptControlBase* GetInterrupt(std::string_view key) const;
   void RegisterInterruptControlEvent(std::string_view key, IInterruptControlEventListener* callback);
   void UnregisterInterruptControlEvent(std::string_view key, IInterruptControlEventListener* callback);

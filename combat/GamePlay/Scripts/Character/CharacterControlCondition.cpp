@@ -1,4 +1,6 @@
 // Control conditions, interrupts and gauges of CharacterBase.
+#include <set>
+
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "combat/GamePlay/Data/CharacterDataBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
@@ -35,7 +37,10 @@ void CharacterBase::AddInterrupt(std::string_view key, const ObjectParams& param
   std::unique_ptr<InterruptControlBase> interrupt =
       Engine::ClassRegistry::Create<InterruptControlBase>(FullName(InterruptControlNamespace, key));
   if (!interrupt) {
-    RavikCommon::EditorDebug::LogWarning("Interrupt " + std::string(key) + " names no registered class; not added");
+    // Once per name: a buff row may ask for it on every hit.
+    static std::set<std::string, std::less<>> warned;
+    if (warned.find(key) == warned.end() && warned.emplace(key).second)
+      RavikCommon::EditorDebug::LogWarning("Interrupt " + std::string(key) + " names no registered class; not added");
     return;
   }
   const Engine::Ref<CharacterBase> self(this);

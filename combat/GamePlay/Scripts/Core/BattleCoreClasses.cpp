@@ -18,6 +18,8 @@
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
 #include "combat/GamePlay/Scripts/Character/HitBox/HitBox.h"
+#include "Programme/GamePlay/Scripts/Character/GameBuffClasses.h"
+#include "combat/GamePlay/Scripts/Character/AccumulateStatus/AccumulateStatusBase.h"
 #include "combat/GamePlay/Scripts/Character/Interrupt/InterruptControlBase.h"
 #include "combat/GamePlay/Scripts/Character/Skill/BaseSkill.h"
 #include "combat/GamePlay/Scripts/Character/Skill/ProjectileBase.h"
@@ -95,9 +97,11 @@ void RegisterBattleCoreClasses() {
   ClassRegistry::Register<ProjectileBase, Component>("Ravik.GamePlay.ProjectileBase");
   ClassRegistry::Register<ActionEventBase, Component>("Ravik.GamePlay.ActionEventBase");
   BuffSystem::RegisterBuffSystemClasses();
+  BuffSystem::RegisterGameBuffClasses();
   RegisterAttackActionEventClasses();
   RegisterSkillClasses();
   Character::Interrupt::RegisterInterruptClasses();
+  Character::AccumulateStatus::RegisterAccumulateStatusClasses();
   Engine::RegisterUIClasses();
   // The battle system's and the battlefields' templates carry cameras, colliders and surfaces.
   Engine::RegisterRenderClasses();

@@ -1,6 +1,8 @@
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffEntry.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -26,6 +28,26 @@ using RavikCommon::EditorDebug;
 IBuffVFXCenter* BuffVFX::center = nullptr;
 
 namespace {
+
+// An unknown condition or action name from the table: one warning per name.
+void WarnUnknownOnce(const char* what, const std::string& name) {
+  static std::set<std::string, std::less<>> warnedConditions, warnedActions;
+  const bool isCondition = std::string_view(what) == "condition";
+  auto& warned = isCondition ? warnedConditions : warnedActions;
+  // Looked up first: the repeat calls of a battle frame allocate nothing.
+  if (warned.find(name) != warned.end()) return;
+  warned.insert(name);
+  EditorDebug::LogWarning(std::string("Buff ") + what + " " + name + " is unknown; " +
+                          (isCondition ? "it passes" : "nothing runs"));
+}
+
+constexpr std::string_view kVerbs[] = {"addbuff",          "addbuffplural",       "addbuff_ifbuffcount",
+                                       "addbuff_ally",     "addbuff_allynoself",  "addbuff_giver",
+                                       "givebuff",         "removevictimbuff",    "removebuff",
+                                       "removebuffgroup",  "modifybufflifetime",  "interruptcondition",
+                                       "interruptconditionend", "accumulatestatus", "giveaccumulatestatus",
+                                       "playskill",        "playskill_animkey",   "playanim",
+                                       "lib"};
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -186,7 +208,10 @@ bool BuffEntry::GetIsBuffAvailable() {
   bool available = true;
   for (const KeyParamInfo& info : conditionDataList) {
     BuffConditionBase* condition = nullptr;
-    if (!BuffControlBase::TryGetCondition(info.key, condition)) continue;
+    if (!BuffControlBase::TryGetCondition(info.key, condition)) {
+      WarnUnknownOnce("condition", info.key);
+      continue;
+    }
     if (!condition->Invoke(this, info.TypedParameters())) available = false;
   }
   return available;
@@ -293,7 +318,10 @@ void BuffEntry::RunVerb(CharacterBase* me, CharacterBase* victim) {
   const std::string& verb = actionVerb_;
   const std::vector<std::string>& p = actionParams_;
   BuffControlBase* own = buffControl.get();
-  if (p.empty()) return;
+  if (p.empty()) {
+    if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) WarnUnknownOnce("action", actionName_);
+    return;
+  }
   const std::string& p0 = p[0];
   float number = 0;
   int whole = 0;
@@ -346,6 +374,8 @@ void BuffEntry::RunVerb(CharacterBase* me, CharacterBase* victim) {
       if (CharacterAnimationControl* anim = me->AnimControl()) anim->Play(std::string_view(p0));
   } else if (verb == "lib") {
     EditorDebug::LogWarning("Buff " + key + ": no action-event library; preset " + p0 + " not run");
+  } else {
+    WarnUnknownOnce("action", actionName_);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include "GeneralModule/Scripts/CoroutineReceiver.h"
 #include "combat/GamePlay/Data/CharacterDataBase.h"
+#include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationControl.h"
+#include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimatorKey.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Character/HitBox/HitBox.h"
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
@@ -69,6 +71,14 @@ void CharacterControl::Setup(int id, std::shared_ptr<Data::CharacterDataBase> da
 }
 
 void CharacterControl::SetupHitHurtBox() { SetupBoxes(this); }
+
+void CharacterControl::OnBlowOffStateSwitch(bool blowing) {
+  // The player states may not be installed (a control without them stays as it is).
+  const std::string_view next = blowing ? "blowOff" : "idle";
+  if (stateMachine && stateMachine->IsStateExist(next)) stateMachine->ChangeState(next);
+  if (!blowing)
+    if (CharacterAnimationControl* anim = AnimControl()) anim->Play(CharacterAnimatorKey::Animator_CanBlowOffCancel, AnimatorValue(false));
+}
 
 void CharacterControl::OnPlayerOffStage() {
   isOffStagePending = true;

@@ -34,6 +34,8 @@ class CharacterControl : public CharacterBase, public ITargetable {
 
   // Hits go to the skill control of the hit box's current skill.
   void OnAttackHit(HitBox* hitBox, HurtBox* hurtBox) override;
+  // "blowOff" while blown off, "idle" after; the cancel flag goes off at the end.
+  void OnBlowOffStateSwitch(bool blowing) override;
   void OnAttackHitNonCharacter(HitBox* hitBox, HurtBox* hurtBox) override;
   void OnAttackDamageDealed(HitBox* hitBox, HurtBox* hurtBox, DamageInfo* damageInfo) override;
   void OnDie(DamageInfo* damageInfo) override;

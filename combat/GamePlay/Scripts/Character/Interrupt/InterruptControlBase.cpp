@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "GeneralModule/Scripts/EditorDebug.h"
+#include "combat/GamePlay/Scripts/Character/Animation/AnimationEventReceiver.h"
 #include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationControl.h"
 #include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimatorKey.h"
+#include "combat/GamePlay/Data/CharacterDataBase.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayOption.h"
@@ -12,6 +15,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Random.h"
 
 namespace Ravik::GamePlay {
 
@@ -46,6 +50,16 @@ bool InterruptControlBase::CountDown(float& time) {
   return time < 0;
 }
 
+float InterruptControlBase::ReadFloat(const ObjectParams& parameters, size_t index, float fallback,
+                                       const char* what) const {
+  const bool present = index < parameters.size() && (std::holds_alternative<float>(parameters[index]) ||
+                                                     std::holds_alternative<double>(parameters[index]) ||
+                                                     std::holds_alternative<int>(parameters[index]));
+  if (present) return ParamFloat(parameters, index, fallback);
+  RavikCommon::EditorDebug::LogWarning("Interrupt " + key + ": no " + what + " given; takes " + std::to_string(fallback));
+  return fallback;
+}
+
 void InterruptControlBase::QueueSelfRemoval() {
   CharacterBase* owner = character.get();
   if (!owner) return;
@@ -73,11 +87,12 @@ void BlowOff::SetupControlCondition() {
 }
 
 void BlowOff::OnSetup(const ObjectParams& parameters) {
-  if (parameters.size() < 3)
-    RavikCommon::EditorDebug::LogWarning("BlowOff: expects distance, time and direction; missing ones read 0");
-  const float distance = ParamFloat(parameters, 0, 0);
-  blowingLastTime = ParamFloat(parameters, 1, 0);
-  const Engine::Vector3 direction = ParamVector(parameters, 2, Engine::Vector3::zero());
+  // Missing parameters: no travel, and the blow-off lasts until removed.
+  const float distance = ReadFloat(parameters, 0, 0, "blow distance");
+  blowingLastTime = ReadFloat(parameters, 1, -1, "blow time");
+  Engine::Vector3 direction = ParamVector(parameters, 2, Engine::Vector3::zero());
+  if (parameters.size() < 3 || !std::holds_alternative<Engine::Vector3>(parameters[2]))
+    RavikCommon::EditorDebug::LogWarning("Interrupt " + key + ": no push direction given; no push");
   CharacterBase* owner = character.get();
   if (!owner) return;
   if (CharacterAnimationControl* anim = Anim(character)) {
@@ -91,10 +106,15 @@ void BlowOff::OnSetup(const ObjectParams& parameters) {
   const Engine::Ease ease = owner->gpSystem && owner->gpSystem->option() ? owner->gpSystem->option()->blowOffEasing
                                                                          : Engine::Ease::EaseOutQuad;
   // Travels the blow distance over the blow time.
-  owner->ApplyExtraForce(direction, blowingLastTime != 0 ? distance / blowingLastTime : 0.0f, blowingLastTime, ease);
+  if (blowingLastTime > 0 && distance != 0 && direction.sqrMagnitude() > 0)
+    owner->ApplyExtraForce(direction, distance / blowingLastTime, blowingLastTime, ease);
   const Engine::Vector3 face(-direction.x, 0, -direction.z);
-  owner->LookAtLerp(face, 360);
+  if (face.sqrMagnitude() > 0) owner->LookAtLerp(face, 360);
   if (owner->rig && owner->rig->isBlowOffImmune) owner->runtimeState->isFallDown = true;
+}
+
+void BlowOff::OnLateSetup(const ObjectParams&) {
+  if (character) character->OnBlowOffStateSwitch(true);
 }
 
 void BlowOff::OnReset() {
@@ -105,6 +125,7 @@ void BlowOff::OnReset() {
     anim->ResetTrigger(Key::Animator_BlowOffEnd);
     anim->ResetTrigger(Key::Animator_BlowOffCancel);
   }
+  owner->OnBlowOffStateSwitch(false);
 }
 
 void BlowOff::OnUpdate() {
@@ -156,8 +177,7 @@ void Stagger::SetupControlCondition() {
 }
 
 void Stagger::OnSetup(const ObjectParams& parameters) {
-  if (parameters.empty()) RavikCommon::EditorDebug::LogWarning("Stagger: expects its time; reads 0");
-  staggerLastTime = ParamFloat(parameters, 0, 0);
+  staggerLastTime = ReadFloat(parameters, 0, -1, "stagger time");
   if (CharacterAnimationControl* anim = Anim(character)) {
     anim->Play(Key::Animator_StaggerStart);
     anim->ResetTrigger(Key::Animator_StaggerEnd);
@@ -175,6 +195,132 @@ bool Stagger::OnOverride(const ObjectParams&) {
   return true;
 }
 
+// ---------------------------------------------------------------- PostureBreak
+
+namespace {
+// No control, no turning toward the target, and the push of the hit ends.
+void HoldControl(InterruptControlBase& interrupt) {
+  interrupt.myControlCondition.disableControl = true;
+  interrupt.myControlCondition.disableLookAtTarget = true;
+  if (interrupt.character) interrupt.character->ClearExtraForce();
+}
+constexpr std::string_view kBreakBuffs[] = {"PostureBreakWeaken", "Finishable", "PostureBreakWeakenCounter"};
+}  // namespace
+
+void PostureBreak::SetupControlCondition() { HoldControl(*this); }
+
+void PostureBreak::OnSetup(const ObjectParams& parameters) {
+  lastTime = ReadFloat(parameters, 0, -1, "break time");
+  CharacterBase* owner = character.get();
+  if (!owner) return;
+  if (CharacterAnimationControl* anim = Anim(character)) {
+    anim->ResetAllTrigger();
+    anim->Play(Key::Animator_PostureBreakStart);
+    anim->ResetTrigger(Key::Animator_PostureBreakEnd);
+  }
+  const Engine::Ref<CharacterBase> self(owner);
+  if (BuffSystem::BuffControlBase* buffs = owner->BuffControl())
+    for (std::string_view buff : kBreakBuffs) {
+      buffs->AddBuff(buff, nullptr, 1);
+      if (!self) return;
+    }
+  owner->DisableAllHitBox();
+}
+
+void PostureBreak::OnUpdate() {
+  if (!CountDown(lastTime)) return;
+  if (CharacterAnimationControl* anim = Anim(character)) anim->Play(Key::Animator_PostureBreakEnd);
+  QueueSelfRemoval();
+}
+
+void PostureBreak::OnReset() {
+  CharacterBase* owner = character.get();
+  if (!owner) return;
+  owner->EnableAllHitBox();
+  // The counter buff outlives the break.
+  if (BuffSystem::BuffControlBase* buffs = owner->BuffControl()) {
+    const Engine::Ref<BuffSystem::BuffControlBase> con(buffs);
+    buffs->RemoveBuff(kBreakBuffs[0]);
+    if (con) buffs->RemoveBuff(kBreakBuffs[1]);
+  }
+}
+
+// ---------------------------------------------------------------- PostureBreakExtend, CounterAttackExtend
+
+void PostureBreakExtend::SetupControlCondition() { HoldControl(*this); }
+
+void PostureBreakExtend::OnSetup(const ObjectParams& parameters) {
+  lastTime = ReadFloat(parameters, 0, -1, "hold time");
+  if (CharacterAnimationControl* anim = Anim(character)) anim->ResetAllTrigger();
+  if (character) character->DisableAllHitBox();
+}
+
+void PostureBreakExtend::OnUpdate() {
+  if (CountDown(lastTime)) QueueSelfRemoval();
+}
+
+void PostureBreakExtend::OnReset() {
+  if (character) character->EnableAllHitBox();
+}
+
+void CounterAttackExtend::SetupControlCondition() { HoldControl(*this); }
+
+void CounterAttackExtend::OnSetup(const ObjectParams& parameters) {
+  lastTime = ReadFloat(parameters, 0, -1, "hold time");
+}
+
+void CounterAttackExtend::OnUpdate() {
+  if (CountDown(lastTime)) QueueSelfRemoval();
+}
+
+void CounterAttackExtend::OnReset() {
+  if (character) character->EnableAllHitBox();
+}
+
+// ---------------------------------------------------------------- Fear
+
+void Fear::OnSetup(const ObjectParams&) {
+  if (character) startPoint = character->transform()->position();
+  currentPointAFinished = true;
+}
+
+void Fear::OnUpdate() {
+  CharacterBase* owner = character.get();
+  if (!owner) return;
+  if (currentPointAFinished) {
+    const Engine::Vector2 p = Engine::Random::Shared().insideUnitCircle();
+    const float length = p.magnitude();
+    const Engine::Vector2 onCircle = length < 0.00001f ? Engine::Vector2(0, 0) : p * (radius / length);
+    currentTargetPoint = startPoint + Engine::Vector3(onCircle.x, 0, onCircle.y);
+    currentPointAFinished = false;
+    if (CharacterAnimationControl* anim = owner->AnimControl())
+      anim->Play(Key::Animator_MovementSpeed, AnimatorValue(1.0f));
+    return;
+  }
+  const float dt = Engine::Time::deltaTime();
+  Engine::Transform* t = owner->transform();
+  const Engine::Vector3 toPoint = currentTargetPoint - t->position();
+  const float distance = toPoint.magnitude();
+  const float step = speed * dt;
+  if (distance > 0) {
+    t->SetPosition(step >= distance ? currentTargetPoint : t->position() + toPoint * (step / distance));
+    float turnRate = 360;
+    if (owner->characterData)
+      turnRate = owner->characterData->moveMaxAngleDeltaOverride.value_or(owner->characterData->moveMaxAngleDeltaPerSec);
+    owner->LookAtLerp(toPoint, turnRate * dt);
+  }
+  pointTime += dt;
+  const float range2 = pointArriveDetectRange * pointArriveDetectRange;
+  if ((pointTryTime >= 0 && pointTime > pointTryTime) || (currentTargetPoint - t->position()).sqrMagnitude() <= range2) {
+    pointTime = 0;
+    currentPointAFinished = true;
+  }
+}
+
+void Fear::OnReset() {
+  if (CharacterAnimationControl* anim = Anim(character)) anim->Play(Key::Animator_MovementSpeed, AnimatorValue(0.0f));
+}
+
 // ---------------------------------------------------------------- Die
 
 void Die::OnSetup(const ObjectParams&) {
@@ -183,8 +329,23 @@ void Die::OnSetup(const ObjectParams&) {
 
 void RegisterInterruptClasses() {
   using Engine::ClassRegistry;
+  // The blow-off clips' events reach the character through its animation-event receiver.
+  for (std::string_view eventKey : {Key::EventKey_BlowCancelReady, Key::EventKey_BlowOffRise})
+    ClassRegistry::RegisterMethod<AnimationEventReceiver>(
+        std::string(eventKey), [eventKey](AnimationEventReceiver& receiver, std::span<const Engine::MessageArg>) {
+          AnimationTriggerEvent ev;
+          ev.animationEventKey = std::string(eventKey);
+          receiver.Receive(ev);
+        });
   ClassRegistry::Register<BlowOff, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.BlowOff");
   ClassRegistry::Register<Stagger, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.Stagger");
+  ClassRegistry::Register<PostureBreak, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.PostureBreak");
+  ClassRegistry::Register<PostureBreakExtend, InterruptControlBase>(
+      "Ravik.GamePlay.Character.Interrupt.PostureBreakExtend");
+  ClassRegistry::Register<CounterAttackExtend, InterruptControlBase>(
+      "Ravik.GamePlay.Character.Interrupt.CounterAttackExtend");
+  ClassRegistry::Register<Fear, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.Fear");
+  ClassRegistry::Register<Stun, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.Stun");
   ClassRegistry::Register<Die, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.Die");
 }
 

@@ -7,6 +7,7 @@
 #include "combat/GamePlay/Scripts/Character/ControlCondition.h"
 #include "engine/core/EnumNames.h"
 #include "engine/core/Object.h"
+#include "engine/math/Math.h"
 
 namespace Ravik::GamePlay {
 
@@ -47,6 +48,9 @@ class InterruptControlBase {
   static bool CountDown(float& time);
   // Queues the removal of this interrupt at the end of the owner's update.
   void QueueSelfRemoval();
+  // The float parameter at `index`; a missing or wrong-kind one logs a warning naming this kind
+  // and reads `fallback`.
+  float ReadFloat(const ObjectParams& parameters, size_t index, float fallback, const char* what) const;
 };
 
 namespace Character::Interrupt {
@@ -64,6 +68,7 @@ class BlowOff : public InterruptControlBase {
   void SetupControlCondition() override;
   // Parameters: blow distance (signed), blow time, push direction.
   void OnSetup(const ObjectParams& parameters) override;
+  void OnLateSetup(const ObjectParams& parameters) override;
   void OnReset() override;
   void OnUpdate() override;
   bool OnOverride(const ObjectParams& parameters) override;
@@ -85,6 +90,66 @@ class Stagger : public InterruptControlBase {
   void OnSetup(const ObjectParams& parameters) override;
   void OnUpdate() override;
   bool OnOverride(const ObjectParams& parameters) override;
+};
+
+// The posture is broken: no control, no own hit boxes; the break buffs while it lasts.
+class PostureBreak : public InterruptControlBase {
+ public:
+  float lastTime = 0;
+
+  void SetupControlCondition() override;
+  // Parameter: break time.
+  void OnSetup(const ObjectParams& parameters) override;
+  void OnReset() override;
+  void OnUpdate() override;
+};
+
+// A finisher holds its victim: no control, no own hit boxes; the finisher plays the animation.
+class PostureBreakExtend : public InterruptControlBase {
+ public:
+  float lastTime = 0;
+
+  void SetupControlCondition() override;
+  // Parameter: hold time.
+  void OnSetup(const ObjectParams& parameters) override;
+  void OnReset() override;
+  void OnUpdate() override;
+};
+
+// A hold after a counter attack, available by name.
+class CounterAttackExtend : public InterruptControlBase {
+ public:
+  float lastTime = 0;
+
+  void SetupControlCondition() override;
+  // Parameter: hold time.
+  void OnSetup(const ObjectParams& parameters) override;
+  void OnReset() override;
+  void OnUpdate() override;
+};
+
+// Runs about at random around where it started until removed.
+class Fear : public InterruptControlBase {
+ public:
+  Engine::Vector3 startPoint;
+  float radius = 5;
+  float pointTryTime = 2.5f;
+  float pointArriveDetectRange = 0.05f;
+  float speed = 3;
+  Engine::Vector3 currentTargetPoint;
+  bool currentPointAFinished = true;
+  float pointTime = 0;
+
+  void SetupControlCondition() override { myControlCondition.disableControl = true; }
+  void OnSetup(const ObjectParams& parameters) override;
+  void OnUpdate() override;
+  void OnReset() override;
+};
+
+// No control until removed.
+class Stun : public InterruptControlBase {
+ public:
+  void SetupControlCondition() override { myControlCondition.disableControl = true; }
 };
 
 // Death: no control until revival removes it.

@@ -1,6 +1,11 @@
 #include "combat/GamePlay/Scripts/Character/BuffSystem/Action/RealDamage.h"
 
+#include <climits>
+#include <cmath>
+#include <string>
+
 #include "GeneralModule/Scripts/EditorDebug.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/BuffEntry.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/BuffFormulaParser.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
@@ -9,8 +14,16 @@
 
 namespace Ravik::GamePlay::BuffSystem::Action {
 
-void RealDamage::Invoke(BuffControlBase* buffControl, BuffEntry*, const std::vector<std::string>& param) {
-  if (buffControl) Run(buffControl->character.get(), param);
+void RealDamage::Invoke(BuffControlBase* buffControl, BuffEntry* buff, const std::vector<std::string>& param) {
+  if (!buffControl) return;
+  if (!buff) {
+    Run(buffControl->character.get(), param);
+    return;
+  }
+  // Over the holder's and the entry's own stat entries; a failing formula deals nothing.
+  float value = 0;
+  if (param.empty() || !buff->EvaluateFormula(param.front(), value)) return;
+  Deal(buffControl->character.get(), value);
 }
 
 void RealDamage::Run(CharacterBase* character, const std::vector<std::string>& parameters) {
@@ -26,11 +39,13 @@ void RealDamage::Run(CharacterBase* character, const std::vector<std::string>& p
 void RealDamage::Deal(CharacterBase* character, float value) {
   GamePlaySystem* system = character ? character->gpSystem.get() : nullptr;
   if (!system || !system->battleSystem) return;
-  int damage = 0;
-  if (!BattleSystem::RoundUpDamage(value, damage)) {
-    RavikCommon::EditorDebug::LogWarning("Formula Error!");
+  // Cut toward zero; a value outside the int range deals nothing.
+  const double whole = std::trunc(double(value));
+  if (!std::isfinite(whole) || whole > double(INT_MAX) || whole < double(INT_MIN)) {
+    RavikCommon::EditorDebug::LogWarning("[RealDamage] value " + std::to_string(value) + " is out of range; no damage");
     return;
   }
+  const int damage = int(whole);
   system->battleSystem->SimpleResolveBattle_WeakEvent(nullptr, character, damage);
 }
 

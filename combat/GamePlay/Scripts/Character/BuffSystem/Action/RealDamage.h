@@ -18,7 +18,7 @@ class RealDamage : public BuffActionBase {
 
   void Invoke(BuffControlBase* buffControl, BuffEntry* buff, const std::vector<std::string>& param) override;
 
-  // The value is the first parameter; a missing or unreadable one deals nothing.
+  // The value is the first parameter, cut toward zero; a missing or unreadable one deals nothing.
   static void Run(CharacterBase* character, const std::vector<std::string>& parameters);
   static void Deal(CharacterBase* character, float value);
 };
