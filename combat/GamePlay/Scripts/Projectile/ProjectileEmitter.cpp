@@ -49,17 +49,24 @@ std::vector<std::shared_ptr<const Data::ProjectileData>> ProjectileEmitter::GetP
   return SkillControlBase::GetProjectileDataList(idList);
 }
 
-ProjectileBase* ProjectileEmitter::InstantCreateProjectile(std::shared_ptr<const Data::ProjectileData> data,
-                                                           SkillControlBase* skillCon, Engine::Transform* parent) {
-  if (!data) return nullptr;
-  auto prefab = ProjectileBase::GetPrefab(data->resourcePath);
+namespace {
+// A pooled instance of the projectile template at `resourcePath`; null, logged, without one.
+ProjectileBase* TakeFromPool(const std::string& resourcePath) {
+  auto prefab = ProjectileBase::GetPrefab(resourcePath);
   auto* pool = ObjectPool::ObjectInstancePool::GetInstance();
   Engine::GameObject* go = prefab && pool ? pool->GetItem(ObjectPool::PoolTemplate(prefab), true) : nullptr;
   ProjectileBase* p = go ? go->GetComponent<ProjectileBase>() : nullptr;
-  if (!p) {
-    Engine::Log::Error("Projectile template " + data->resourcePath + " is missing");
-    return nullptr;
-  }
+  if (!p) Engine::Log::Error("Projectile template " + resourcePath + " is missing");
+  return p;
+}
+}  // namespace
+
+ProjectileBase* ProjectileEmitter::InstantCreateProjectile(std::shared_ptr<const Data::ProjectileData> data,
+                                                           SkillControlBase* skillCon, Engine::Transform* parent) {
+  if (!data) return nullptr;
+  ProjectileBase* p = TakeFromPool(data->resourcePath);
+  if (!p) return nullptr;
+  Engine::GameObject* go = p->gameObject();
   go->transform()->SetParent(parent, false);
   go->transform()->SetLocalPosition(Vector3::zero());
   go->transform()->SetLocalRotation(Quaternion::identity());
@@ -151,14 +158,9 @@ void ProjectileEmitter::End() {
 ProjectileBase* ProjectileEmitter::CreateProjectile(const std::shared_ptr<const Data::ProjectileData>& data,
                                                     float angle) {
   if (!data) return nullptr;
-  auto prefab = ProjectileBase::GetPrefab(data->resourcePath);
-  auto* pool = ObjectPool::ObjectInstancePool::GetInstance();
-  Engine::GameObject* go = prefab && pool ? pool->GetItem(ObjectPool::PoolTemplate(prefab), true) : nullptr;
-  ProjectileBase* p = go ? go->GetComponent<ProjectileBase>() : nullptr;
-  if (!p) {
-    Engine::Log::Error("Projectile template " + data->resourcePath + " is missing");
-    return nullptr;
-  }
+  ProjectileBase* p = TakeFromPool(data->resourcePath);
+  if (!p) return nullptr;
+  Engine::GameObject* go = p->gameObject();
   BattleField* bf = gpSystem ? gpSystem->battleField() : nullptr;
   go->transform()->SetParent(bf ? bf->transform() : nullptr, true);
   Engine::Transform* t = go->transform();
