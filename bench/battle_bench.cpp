@@ -81,7 +81,9 @@ class Driver : public Engine::Component {
       enemy->Move(dir.normalized(), enemy->currentMovementSpeed * Engine::Time::deltaTime(), true, -1);
       enemy->aimingTarget = player;
       if (CharacterAnimationControl* anim = enemy->AnimControl()) anim->Play("MovementSpeed", 1.0f);
-      if (frame % 10 == 0) enemy->IncreaseAccumulateStatus("Posture", 5);
+      // Gauges go up and down again, so they tick without breaking: a posture break is an event
+      // (buffs and an interrupt added), not a steady frame.
+      if (frame % 10 == 0) enemy->IncreaseAccumulateStatus("Posture", frame % 20 == 0 ? 5.0f : -5.0f);
     }
   }
 };
