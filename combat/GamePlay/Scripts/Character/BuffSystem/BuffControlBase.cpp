@@ -16,12 +16,24 @@
 #include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
 
 namespace Ravik::GamePlay::BuffSystem {
 
 BuffControlBase::ConditionMap BuffControlBase::conditionDict;
 BuffControlBase::ActionMap BuffControlBase::actionDict;
+
+namespace {
+// The condition and action registries are process-wide: they reset with the other singletons.
+const bool g_registriesReset = [] {
+  Engine::Singletons::Register([] {
+    BuffControlBase::conditionDict.clear();
+    BuffControlBase::actionDict.clear();
+  });
+  return true;
+}();
+}  // namespace
 
 BuffControlBase::BuffControlBase() = default;
 BuffControlBase::~BuffControlBase() { DropWaveStart(); }
