@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -46,6 +47,9 @@ class EventList {
 
   EventList() = default;
 
+  // The run-time argument type of a typed list (EventListOf); null for the plain list.
+  const std::type_info* argumentType() const { return argumentType_; }
+
   const std::vector<EventCall>& calls() const { return calls_; }
   std::vector<EventCall>& calls() { return calls_; }
   std::size_t size() const { return calls_.size(); }
@@ -77,9 +81,22 @@ class EventList {
   // Unresolvable entries stay unbound; each is reported once through `report` when given.
   void Resolve(GameObject* root, const std::function<void(const std::string&)>& report = {});
 
+ protected:
+  explicit EventList(const std::type_info& argumentType) : argumentType_(&argumentType) {}
+
  private:
   std::vector<EventCall> calls_;
+  const std::type_info* argumentType_ = nullptr;
   mutable Event<std::span<const MessageArg>> listeners_;
+};
+
+// An event list whose raisers pass one run-time argument of type T (a character, a damage
+// record, a point and direction). Authored and bound like the plain list; raise it with
+// Invoke(value).
+template <class T>
+class EventListOf : public EventList {
+ public:
+  EventListOf() : EventList(typeid(T)) {}
 };
 
 }  // namespace Engine

@@ -285,7 +285,7 @@ FieldType Make() {
     t.kind = FieldKind::Rect;
   } else if constexpr (std::is_same_v<T, Bounds>) {
     t.kind = FieldKind::Bounds;
-  } else if constexpr (std::is_same_v<T, EventList>) {
+  } else if constexpr (std::is_base_of_v<EventList, T>) {
     t.kind = FieldKind::EventList;
   } else if constexpr (IsVector<T>::value) {
     return MakeList<T>();

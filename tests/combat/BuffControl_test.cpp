@@ -453,11 +453,11 @@ TEST_F(BuffControlTest, VerbsAndMalformedKeys) {
   buffs_->InvokeBuffTrigger(TriggerEventKey::OnAttackHit);
   EXPECT_EQ(rowan->CurrentMPValue(), 5) << "no hit: nothing";
 
-  // "lib" waits for the action-event library: one warning, nothing else.
+  // "lib" with a preset the library does not have runs nothing.
   Engine::LogCapture log;
   buffs_->AddBuff(Acting("Lib", TriggerEventKey::OnSkillStart, "lib(SlashPreset,1.5)"), nullptr, 1);
   buffs_->InvokeBuffTrigger(TriggerEventKey::OnSkillStart);
-  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0);
 }
 
 TEST_F(BuffControlTest, ActionCooldownUnderManyHits) {

@@ -35,7 +35,6 @@ TEST_F(CharacterTest, KaedeAndAHuskFromTheSampleContentAreSetUpInOrder) {
   ASSERT_TRUE(probe);
   EXPECT_EQ(probe->owner.get(), kaede);
   EXPECT_EQ(probe->boundSkillID, -1);
-  EXPECT_EQ(probe->conditionOwner.get(), kaede);
 
   // Animator events off, MP gauges from the records.
   ASSERT_TRUE(kaede->AnimControl() && kaede->AnimControl()->animator);

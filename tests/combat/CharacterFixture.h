@@ -33,7 +33,7 @@ class CountingActionEvent : public ActionEventBase, public ISkillControlActionEv
   int boundSkillID = -2;
   Engine::Ref<Engine::Object> lastArgument;
   CharacterBase* OwnerCharacter() const override { return owner.get(); }
-  void InitWithOwner(CharacterBase* c, int skillID, const std::vector<ActionEventBase*>&) override {
+  void InitWithOwner(CharacterBase* c, int skillID, const SharedActionEventList&) override {
     owner = c;
     boundSkillID = skillID;
   }

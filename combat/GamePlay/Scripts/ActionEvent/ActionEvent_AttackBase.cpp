@@ -15,7 +15,12 @@ namespace Ravik::GamePlay {
 
 using RavikCommon::EditorDebug;
 
-void ActionEvent_AttackBase::InitWithOwner(CharacterBase* owner, int ownerSkillID, const std::vector<ActionEventBase*>&) {
+SkillControlBase* ActionEvent_AttackBase::OwnerSkillControl() const {
+  CharacterBase* owner = character.get();
+  return owner ? owner->GetSkillControl(skillID) : nullptr;
+}
+
+void ActionEvent_AttackBase::InitWithOwner(CharacterBase* owner, int ownerSkillID, const SharedActionEventList&) {
   character = owner;
   skillID = ownerSkillID;
 }
@@ -64,7 +69,7 @@ void ActionEvent_DirectAttack::ForceEnd() {
 }
 
 void ActionEvent_DealSelfDamage::Action() {
-  CharacterBase* owner = character ? character.get() : conditionOwner.get();
+  CharacterBase* owner = character.get();
   GamePlaySystem* system = owner ? owner->gpSystem.get() : nullptr;
   if (!system || !system->battleSystem) return;
   system->battleSystem->SimpleResolveBattle(nullptr, owner, damage, isSilent);

@@ -27,8 +27,11 @@ class ActionEvent_AttackBase : public ActionEventBase, public ISkillControlActio
   int skillID = -1;
 
   CharacterBase* OwnerCharacter() const override { return character.get(); }
-  void InitWithOwner(CharacterBase* owner, int ownerSkillID, const std::vector<ActionEventBase*>& events) override;
+  SkillControlBase* OwnerSkillControl() const override;
+  void InitWithOwner(CharacterBase* owner, int ownerSkillID, const SharedActionEventList& childList) override;
 
+  // "RunAction" (after the conditions) and the list call "Action" both act.
+  void RunActionCore() override { Action(); }
   virtual void Action() {}
   virtual void OnAttackFire();
   virtual void OnAttackHit(HitBox* hitBox, HurtBox* hurtBox);

@@ -10,7 +10,7 @@
 namespace Ravik::GamePlay {
 
 CharacterBase* ActionEvent_PlayFootStepFX::Character() const {
-  if (CharacterBase* owner = conditionOwner.get()) return owner;
+  if (CharacterBase* owner = character.get()) return owner;
   return GetComponentInParent<CharacterBase>(true);
 }
 

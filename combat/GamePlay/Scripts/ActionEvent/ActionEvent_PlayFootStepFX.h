@@ -8,13 +8,12 @@
 namespace Ravik::GamePlay {
 
 // The footstep action event: asks the scene's event controller to play the step of one foot
-// for its character. Its character is the one its conditions were bound to, else the character
-// above it.
+// for its character. Its character is the one it was bound to, else the character above it.
 //
 // By-name calls: "Run" (a character argument steps that character) and "PlayFootStepFX", the
 // clip-event form, whose argument chooses the foot ("L"/"R", or the call code 1/2) and
 // otherwise leaves `eventCall`.
-class ActionEvent_PlayFootStepFX : public ActionEventBase {
+class ActionEvent_PlayFootStepFX : public OwnedActionEvent {
  public:
   using SceneEventCall = SceneEventController::SceneEventCall;
 
@@ -31,7 +30,7 @@ class ActionEvent_PlayFootStepFX : public ActionEventBase {
 
   template <class V>
   void VisitFields(V& v) {
-    ActionEventBase::VisitFields(v);
+    OwnedActionEvent::VisitFields(v);
     v("eventCall", eventCall);
   }
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <vector>
 
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventUtil.h"
@@ -22,9 +23,10 @@ struct OnTriggerEvent {
   }
 };
 
-// A hold entry: fired on every hold step, or once when the hold time reaches triggerTime.
+// A hold entry: fired on every hold step, or (timed, the default) once, in the hold step whose
+// new hold time reaches triggerTime while the previous one was below it.
 struct OnHoldEvent {
-  bool isTimeTrigger = false;
+  bool isTimeTrigger = true;
   float triggerTime = 0;
   Engine::EventList callbackList;
 
@@ -49,6 +51,33 @@ struct InputAction {
   void VisitFields(V& v) {
     v("functionType", functionType);
     v("onTrigger", onTrigger);
+  }
+};
+
+// The lists an attack event fires on its hits.
+struct OnAttackHitEvent {
+  Engine::EventList OnAttackHit;
+  Engine::EventList OnAttackHitCharacterEvent;
+  Engine::EventList OnAttackHitNonCharacterEvent;
+  Engine::EventList OnAttackDamageDealedEvent;
+
+  // The events bound from the four lists, in that order, in one list.
+  std::vector<ActionEventBase*> Init(CharacterBase* character, int skillID) {
+    std::vector<ActionEventBase*> all;
+    for (const Engine::EventList* list :
+         {&OnAttackHit, &OnAttackHitCharacterEvent, &OnAttackHitNonCharacterEvent, &OnAttackDamageDealedEvent}) {
+      auto events = ActionEventUtil::InitActionEvent(*list, character, skillID);
+      all.insert(all.end(), events.begin(), events.end());
+    }
+    return all;
+  }
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("OnAttackHit", OnAttackHit);
+    v("OnAttackHitCharacterEvent", OnAttackHitCharacterEvent);
+    v("OnAttackHitNonCharacterEvent", OnAttackHitNonCharacterEvent);
+    v("OnAttackDamageDealedEvent", OnAttackDamageDealedEvent);
   }
 };
 

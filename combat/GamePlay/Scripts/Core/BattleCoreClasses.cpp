@@ -7,6 +7,7 @@
 #include "combat/GamePlay/Scripts/Entity/SceneObject.h"
 #include "combat/GamePlay/Scripts/Utils/Random3DModule.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventBase.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEventClasses.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_AttackBase.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AimLookAtPointBase.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AnimationEventReceiver.h"
@@ -95,7 +96,7 @@ void RegisterBattleCoreClasses() {
   ClassRegistry::Register<SkillControl, SkillControlBase, Component>("Ravik.GamePlay.SkillControl");
   ClassRegistry::Register<BaseSkill, Component>("Ravik.GamePlay.BaseSkill");
   ClassRegistry::Register<ProjectileBase, Component>("Ravik.GamePlay.ProjectileBase");
-  ClassRegistry::Register<ActionEventBase, Component>("Ravik.GamePlay.ActionEventBase");
+  RegisterActionEventCoreClasses();
   BuffSystem::RegisterBuffSystemClasses();
   BuffSystem::RegisterGameBuffClasses();
   RegisterAttackActionEventClasses();

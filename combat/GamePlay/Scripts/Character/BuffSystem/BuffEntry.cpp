@@ -10,6 +10,7 @@
 
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "GeneralModule/Scripts/FormulaParser.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEventLibrary.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffVFX.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/BuffFormulaParser.h"
@@ -373,7 +374,9 @@ void BuffEntry::RunVerb(CharacterBase* me, CharacterBase* victim) {
     if (me && !me->currentControlCondition.disableControl)
       if (CharacterAnimationControl* anim = me->AnimControl()) anim->Play(std::string_view(p0));
   } else if (verb == "lib") {
-    EditorDebug::LogWarning("Buff " + key + ": no action-event library; preset " + p0 + " not run");
+    float killTime = 0;
+    if (p.size() < 2 || !ReadNumber(p[1], killTime)) killTime = 0;
+    ActionEventLibrary::PlayPreset(me, p0, killTime);
   } else {
     WarnUnknownOnce("action", actionName_);
   }

@@ -8,11 +8,11 @@ namespace Ravik::GamePlay {
 
 namespace {
 void BindUnowned(const Engine::EventList& ev, CharacterBase* character) {
-  std::vector<ActionEventBase*> events;
+  auto events = std::make_shared<ActionEventList>();
   for (const Engine::EventCall& call : ev.calls())
-    if (auto* action = dynamic_cast<ActionEventBase*>(call.bound.get())) events.push_back(action);
-  for (ActionEventBase* action : events) {
-    auto* bound = dynamic_cast<ISkillControlActionEvent*>(action);
+    if (auto* action = dynamic_cast<ActionEventBase*>(call.bound.get())) events->emplace_back(action);
+  for (size_t i = 0; i < events->size(); ++i) {
+    auto* bound = dynamic_cast<ISkillControlActionEvent*>((*events)[i].get());
     if (bound && !bound->OwnerCharacter()) bound->InitWithOwner(character, -1, events);
   }
 }

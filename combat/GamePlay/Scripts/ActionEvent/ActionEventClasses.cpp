@@ -1,0 +1,29 @@
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEventClasses.h"
+
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEventBase.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEventConditions.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEventLibrary.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Flow.h"
+#include "engine/constraints/Constraints.h"
+#include "engine/core/ClassRegistry.h"
+
+namespace Ravik::GamePlay {
+
+void RegisterActionEventCoreClasses() {
+  using Engine::ClassRegistry;
+  using Engine::Component;
+  using Engine::MessageArg;
+  ClassRegistry::Register<ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEventBase");
+  ClassRegistry::Register<ActionEventConditionBase, Component>("Ravik.GamePlay.ActionEvent.ActionEventConditionBase");
+  ClassRegistry::Register<OwnedActionEvent, ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.OwnedActionEvent");
+  ClassRegistry::RegisterMethod<ActionEventBase>("RunAction",
+                                                 [](ActionEventBase& e, std::span<const MessageArg>) { e.RunAction(); });
+  ClassRegistry::RegisterMethod<ActionEventBase>("ResetAction",
+                                                 [](ActionEventBase& e, std::span<const MessageArg>) { e.ResetAction(); });
+  ActionEvent::Condition::RegisterConditionClasses();
+  RegisterFlowActionEventClasses();
+  RegisterLibraryActionEventClasses();
+  Engine::RegisterConstraintClasses();
+}
+
+}  // namespace Ravik::GamePlay
