@@ -2,6 +2,10 @@
 #include <vector>
 
 #include "engine/constraints/Constraints.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "tests/combat/ActionEventFixture.h"
@@ -238,6 +242,34 @@ TEST_F(ActionEventFlowTest, InstantiatePlacesPooledEffectsWithARotationConstrain
   Engine::LogCapture log;
   place->RunAction();
   EXPECT_TRUE(log.Contains("needs a running battle and a target"));
+}
+
+TEST_F(ActionEventFlowTest, RaycastMovesTargetsToThePointUnderThePointer) {
+  Engine::Camera* cam = system_->MainCam();
+  ASSERT_TRUE(cam);
+  const Engine::Vector2 pointer{float(cam->pixelWidth()) / 2, 40};
+  auto source = std::make_unique<Engine::ScriptedInputSource>();
+  source->At(0).MouseMove(pointer);
+  Engine::InputSystem::Install(world()).SetSource(std::move(source));
+  const Engine::Ray ray = cam->ScreenPointToRay({pointer.x, pointer.y, 0});
+  Engine::GameObject* wall = world().CreateGameObject("Wall");
+  wall->transform()->SetPosition(ray.origin + ray.direction * 20.0f);
+  wall->AddComponent<Engine::BoxCollider>()->SetSize({4, 4, 4});
+  Frames(2);
+
+  auto* cast = world().CreateGameObject("Cast")->AddComponent<ActionEvent_Raycast>();
+  cast->targetLayer = -1;
+  Engine::GameObject* marker = world().CreateGameObject("Marker");
+  cast->targetTransformList.emplace_back(marker->transform());
+  cast->RunAction();
+  const float along = Engine::Vector3::Dot(marker->transform()->position() - ray.origin, ray.direction);
+  EXPECT_GT(along, 17.0f);
+  EXPECT_LT(along, 20.0f) << "on the wall's near face";
+
+  cast->raycastDistance = 5;  // short of the wall: a miss moves nothing
+  marker->transform()->SetPosition({0, -50, 0});
+  cast->RunAction();
+  EXPECT_EQ(marker->transform()->position(), Engine::Vector3(0, -50, 0));
 }
 
 TEST_F(ActionEventFlowTest, ConstraintsBlendWeightedSources) {
