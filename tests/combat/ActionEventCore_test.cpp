@@ -221,6 +221,13 @@ TEST_F(ActionEventTest, LibraryOnTheShippedPresets) {
     EXPECT_TRUE(log.Contains("refused")) << key;
   }
 
+  // A bound copy of a container gathers only its own nested events.
+  auto* bound = dynamic_cast<ActionEvent_Compose*>(
+      ActionEventUtil::CloneActionEvent(library->GetActionEvent("KatanaShieldSuccess_Prefect"), kaede_, 11002));
+  ASSERT_TRUE(bound);
+  EXPECT_EQ(bound->skillControl.get(), kaede_->GetSkillControl(11002));
+  EXPECT_EQ(Names(*bound->allActionList), (std::vector<std::string>{"Spark", "Flash"}));
+
   // The copy is bound to the skill control's owner, unparented and active.
   SkillControlBase* skill = kaede_->GetLastSkillControl();
   ASSERT_TRUE(skill);

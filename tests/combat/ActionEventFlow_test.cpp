@@ -247,6 +247,9 @@ TEST_F(ActionEventFlowTest, InstantiatePlacesPooledEffectsWithARotationConstrain
 TEST_F(ActionEventFlowTest, RaycastMovesTargetsToThePointUnderThePointer) {
   Engine::Camera* cam = system_->MainCam();
   ASSERT_TRUE(cam);
+  auto* cast = world().CreateGameObject("Cast")->AddComponent<ActionEvent_Raycast>();
+  cast->targetLayer = -1;
+
   const Engine::Vector2 pointer{float(cam->pixelWidth()) / 2, 40};
   auto source = std::make_unique<Engine::ScriptedInputSource>();
   source->At(0).MouseMove(pointer);
@@ -257,8 +260,6 @@ TEST_F(ActionEventFlowTest, RaycastMovesTargetsToThePointUnderThePointer) {
   wall->AddComponent<Engine::BoxCollider>()->SetSize({4, 4, 4});
   Frames(2);
 
-  auto* cast = world().CreateGameObject("Cast")->AddComponent<ActionEvent_Raycast>();
-  cast->targetLayer = -1;
   Engine::GameObject* marker = world().CreateGameObject("Marker");
   cast->targetTransformList.emplace_back(marker->transform());
   cast->RunAction();
