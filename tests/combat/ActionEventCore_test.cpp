@@ -135,6 +135,15 @@ TEST_F(ActionEventTest, TheTenConditionsAtTheirBoundaries) {
   bossParam->animatorParamName = "NoSuchParameter";
   bossParam->Setup();
   EXPECT_EQ(param->targetParamHash, Engine::Animator::StringToHash("NoSuchParameter"));
+  auto* cancel = add(holder->AddComponent<CheckAnimatorBoolParameter>());
+  cancel->animatorParamName = "CanBlowOffCancel";
+  cancel->Setup();
+  auto* idle = add(holder->AddComponent<IsInAnimationState>());
+  idle->animationStateName = "Idle";
+  idle->Setup();
+  Engine::Animator* animator = kaede_->AnimControl()->animator.get();
+  ASSERT_TRUE(animator);
+  Frames(2);  // the animator enters its default state
 
   Data::CharacterDataBase& data = *kaede_->characterData;
   data.baseHP = 100;
@@ -173,6 +182,9 @@ TEST_F(ActionEventTest, TheTenConditionsAtTheirBoundaries) {
       {"chance 0, not", [&] { chance->isNot = true; }, chance, true},
       {"chance 1", [&] { chance->chance = 1; chance->isNot = false; }, chance, true},
       {"another animation state", [] {}, state, false},
+      {"the current state", [] {}, idle, true},
+      {"bool parameter off", [] {}, cancel, false},
+      {"bool parameter on", [&] { animator->SetBool("CanBlowOffCancel", true); }, cancel, true},
       {"unknown bool reads false", [] {}, param, true},
       {"unknown bool is not true", [] {}, bossParam, false},
   };

@@ -73,6 +73,8 @@ class ISkillControlActionEvent {
   virtual CharacterBase* OwnerCharacter() const = 0;
   // The owner's skill control of the bound skill; none outside a skill.
   virtual SkillControlBase* OwnerSkillControl() const { return nullptr; }
+  virtual void SetOwnerCharacter(CharacterBase*) {}
+  virtual void SetOwnerSkillControl(SkillControlBase*) {}
   // `childList` is the binding's result list under construction: it already holds this event
   // and every event gathered before it; containers append their nested events to it.
   virtual void InitWithOwner(CharacterBase* owner, int skillID, const SharedActionEventList& childList) = 0;
@@ -87,6 +89,8 @@ class OwnedActionEvent : public ActionEventBase, public ISkillControlActionEvent
 
   CharacterBase* OwnerCharacter() const override { return character.get(); }
   SkillControlBase* OwnerSkillControl() const override { return skillControl.get(); }
+  void SetOwnerCharacter(CharacterBase* owner) override;
+  void SetOwnerSkillControl(SkillControlBase* control) override;
   void InitWithOwner(CharacterBase* owner, int skillID, const SharedActionEventList& childList) override;
 };
 

@@ -51,6 +51,10 @@ bool ActionEventBase::IsConditionValid() {
   return true;
 }
 
+void OwnedActionEvent::SetOwnerCharacter(CharacterBase* owner) { character = owner; }
+
+void OwnedActionEvent::SetOwnerSkillControl(SkillControlBase* control) { skillControl = control; }
+
 void OwnedActionEvent::InitWithOwner(CharacterBase* owner, int skillID, const SharedActionEventList&) {
   character = owner;
   skillControl = owner ? owner->GetSkillControl(skillID) : nullptr;

@@ -20,6 +20,12 @@ SkillControlBase* ActionEvent_AttackBase::OwnerSkillControl() const {
   return owner ? owner->GetSkillControl(skillID) : nullptr;
 }
 
+void ActionEvent_AttackBase::SetOwnerCharacter(CharacterBase* owner) { character = owner; }
+
+void ActionEvent_AttackBase::SetOwnerSkillControl(SkillControlBase* control) {
+  if (control) skillID = control->skillID;
+}
+
 void ActionEvent_AttackBase::InitWithOwner(CharacterBase* owner, int ownerSkillID, const SharedActionEventList&) {
   character = owner;
   skillID = ownerSkillID;

@@ -28,6 +28,9 @@ class ActionEvent_AttackBase : public ActionEventBase, public ISkillControlActio
 
   CharacterBase* OwnerCharacter() const override { return character.get(); }
   SkillControlBase* OwnerSkillControl() const override;
+  void SetOwnerCharacter(CharacterBase* owner) override;
+  // Setting none is ignored.
+  void SetOwnerSkillControl(SkillControlBase* control) override;
   void InitWithOwner(CharacterBase* owner, int ownerSkillID, const SharedActionEventList& childList) override;
 
   // "RunAction" (after the conditions) and the list call "Action" both act.
