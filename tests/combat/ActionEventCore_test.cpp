@@ -16,8 +16,10 @@ using Ravik::GamePlay::BuffSystem::TriggerEventKey;
 namespace {
 
 TEST_F(ActionEventTest, BindingTableOnTheFrostWardTemplate) {
+  Engine::LogCapture loading;
   Engine::GameObject* skill = FrostWard(kaede_->transform());
   ASSERT_TRUE(skill);
+  EXPECT_EQ(loading.Count(Engine::LogLevel::Warning), 0) << "the template loads cleanly";
   auto* module = skill->GetComponent<BaseSkill>();
   ASSERT_TRUE(module);
   const Engine::EventList& start = module->onStartEvent.callbackList;
@@ -219,8 +221,10 @@ TEST_F(ActionEventTest, LibraryOnTheShippedPresets) {
   EXPECT_TRUE(library->presetList.empty());
   EXPECT_EQ(ActionEventLibrary::GetInstance(), library);
   for (const char* key : {"KatanaShieldSuccess", "KatanaShieldSuccess_Prefect"}) {
+    Engine::LogCapture loading;
     ActionEventBase* preset = library->GetActionEvent(key);
     EXPECT_TRUE(dynamic_cast<ActionEvent_Compose*>(preset)) << key;
+    EXPECT_EQ(loading.Count(Engine::LogLevel::Warning), 0) << key;
   }
   EXPECT_TRUE(library->PresetDict().empty()) << "resource loads stay out of the dictionary";
   EXPECT_FALSE(library->GetActionEvent("NoSuchPreset"));
