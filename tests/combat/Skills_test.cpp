@@ -166,4 +166,32 @@ TEST_F(SkillsTest, RisingBladeMpOverdriveHoldAndRootMotion) {
   EXPECT_FLOAT_EQ(overdrive->skillHeldTime, 0);
 }
 
+// The enemies' skills: a forced attack plays "Attack", its "hit" opens the row's attack on the
+// weapon, and the AI's attack end closes it.
+TEST_F(SkillsTest, EnemySkillsOpenTheirAttackOnHit) {
+  GamePlaySystem* s = Field();
+  ASSERT_TRUE(s);
+  CharacterBase* kaede = s->character.get();
+  const struct {
+    int enemyID, skillID;
+  } cases[] = {{1011, 21001}, {1021, 22001}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.skillID);
+    CharacterBase* enemy = s->CreateEnemy(c.enemyID, false);
+    ASSERT_TRUE(enemy);
+    enemy->WarpTo(kaede->transform()->position() + Engine::Vector3(3, 0, 0));
+    Frames(40);
+    HitBox* weapon = Weapon(enemy);
+    enemy->ForceSkillAttack(c.skillID);
+    SkillControl* control = Control(enemy, c.skillID);
+    ASSERT_TRUE(control && control->skillOn);
+    ASSERT_TRUE(FramesUntil([&] { return weapon->IsAttacking(c.skillID); }, 60));
+    EXPECT_TRUE(InState(enemy, "Attack"));
+    enemy->OnAttackEnd(c.skillID);
+    EXPECT_FALSE(control->skillOn);
+    Frames(2);
+    EXPECT_FALSE(weapon->IsAttacking());
+  }
+}
+
 }  // namespace
