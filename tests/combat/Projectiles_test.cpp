@@ -10,6 +10,7 @@
 #include "combat/GamePlay/Scripts/Movement/MovementModuleBase.h"
 #include "combat/GamePlay/Scripts/Projectile/Projectile.h"
 #include "combat/GamePlay/Scripts/Projectile/ProjectileEmitter.h"
+#include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectPoolAutoCollect.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "tests/combat/BattlefieldFixture.h"
@@ -81,11 +82,17 @@ TEST_F(ProjectilesTest, FrostLanceHomesHitsOnceAndGoesBackToThePool) {
   EXPECT_FALSE(lance->hitBox->IsAttacking());
   Engine::GameObject* go = lance->gameObject();
   EXPECT_TRUE(go->activeSelf());
+  Engine::GameObject* effect = nullptr;
+  for (auto* c : world().FindObjectsOfType<ObjectPool::ObjectPoolAutoCollect>(true))
+    if (c->gameObject()->name().find("FX_FrostHit") != std::string::npos) effect = c->gameObject();
+  ASSERT_TRUE(effect) << "the hit effect came from the pool";
+  EXPECT_TRUE(effect->activeSelf());
   ASSERT_EQ(rowan->projectileList.size(), 1u) << "ended, still listed until pooled";
 
   // Back to the pool 2 s of game time after the end, leaving Rowan's list.
   Frames(115);
   EXPECT_TRUE(go->activeSelf());
+  EXPECT_FALSE(effect->activeSelf()) << "the effect went back on its own";
   Frames(10);
   EXPECT_FALSE(go->activeSelf());
   EXPECT_TRUE(rowan->projectileList.empty());
