@@ -10,6 +10,10 @@ void GAEvents::Design(std::string_view eventName) {
   if (Engine::Analytics::IsInitialized()) Engine::Analytics::NewDesignEvent(eventName);
 }
 
+void GAEvents::Design(std::string_view eventName, float value) {
+  if (Engine::Analytics::IsInitialized()) Engine::Analytics::NewDesignEvent(eventName, value);
+}
+
 namespace {
 std::shared_ptr<const TutorialStateSource>& Installed() {
   static std::shared_ptr<const TutorialStateSource> source = [] {

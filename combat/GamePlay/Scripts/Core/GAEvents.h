@@ -8,6 +8,7 @@ namespace Ravik::GamePlay {
 class GAEvents {
  public:
   static void Design(std::string_view eventName);
+  static void Design(std::string_view eventName, float value);
 };
 
 // The tutorial's state as the battle reads it. The default source answers "no tutorial"; the
