@@ -49,6 +49,7 @@ struct DrawCommand {
   Color color = Color::white();  // the graphic's colour with the inherited alpha
   bool clipped = false;
   Rect clipRect;  // world-space clip when clipped
+  std::vector<Ref<Graphic>> masks;  // graphics whose shapes cut this one (outermost first)
   Rect bounds;    // world-space bounds of the graphic's rectangle
 };
 
