@@ -267,4 +267,66 @@ TEST_F(ViewsTest, UIComponentWalksScalesAndRotates) {
   EXPECT_NEAR(go->transform()->localScale().x, 1, 1e-4);
 }
 
+TEST_F(ViewsTest, CloseAllPopUpViewClosesTheLastOpenedFirst) {
+  std::string order;
+  std::vector<View*> views;
+  for (int i = 0; i < 3; ++i) {
+    View* v = ViewController::ShowPopupView(kPopUp, {}, false);
+    ASSERT_TRUE(v);
+    v->OnClose.Subscribe([&order, i] { order += std::to_string(i); });
+    views.push_back(v);
+  }
+  int closedEvents = 0;
+  ViewController::OnPopUpViewClosed().Subscribe([&](ViewIdentifier) { ++closedEvents; });
+  ViewController::CloseAllPopUpView();
+  EXPECT_EQ(order, "210");
+  EXPECT_EQ(closedEvents, 3);
+  EXPECT_FALSE(ViewController::IsPopupViewExist(kPopUp));
+  for (View* v : views) EXPECT_TRUE(v->gameObject()->IsDestroyPending());
+}
+
+TEST_F(ViewsTest, SubViewsClosingNameThePageThroughTheFlowsHook) {
+  std::vector<int> named;
+  ViewController::SetShowViewNameHook([&](ViewIdentifier id) { named.push_back(id); });
+  ViewController::Show(kPage);
+  Frame();
+  ViewController::ShowSubview(kSubView, {}, false);
+  ViewController::ShowSubview(kPopUp, {}, false);
+  ViewController::CloseSubview();  // the new top
+  ViewController::CloseSubview();  // none left: the page
+  EXPECT_EQ(named, (std::vector<int>{kSubView, kPage}));
+}
+
+TEST_F(ViewsTest, UIComponentAnimationSweepsBetweenItsAnchoredPositions) {
+  auto* go = world().CreateGameObject("Bar", root_->transform(), std::make_unique<Engine::RectTransform>());
+  auto* anim = go->AddComponent<UIComponent_Animation>();
+  anim->from = {0, -600, 0};
+  anim->to = {0, 0, 0};
+  anim->easeType = 21;  // linear
+  anim->time = 0.5f;
+  anim->delay = 0.25f;
+  auto y = [&] { return anim->rectT()->anchoredPosition().y; };
+  int done = 0;
+  anim->WalkIn([&] { ++done; });
+  EXPECT_FLOAT_EQ(y(), -600);  // placed at the start at once
+  Frame(15);                   // still in the delay
+  EXPECT_FLOAT_EQ(y(), -600);
+  Frame(15);  // half way through the sweep
+  EXPECT_NEAR(y(), -300, 25);
+  Frame(30);
+  EXPECT_FLOAT_EQ(y(), 0);
+  EXPECT_EQ(done, 1);
+  anim->WalkOut([&] { ++done; });
+  EXPECT_FLOAT_EQ(y(), 0);
+  Frame(60);
+  EXPECT_FLOAT_EQ(y(), -600);  // back where the walk-in started
+  EXPECT_EQ(done, 2);
+  // A walk-in started during another stops the first: only the new one completes.
+  anim->WalkIn([&] { done += 10; });
+  Frame(20);
+  anim->WalkIn([&] { done += 100; });
+  Frame(60);
+  EXPECT_EQ(done, 102);
+}
+
 }  // namespace
