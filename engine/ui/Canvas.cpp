@@ -135,16 +135,30 @@ bool Canvas::UpdateLayout() {
   return true;
 }
 
-void Canvas::Collect(Transform* t, float alpha, bool clipped, Rect clip, bool& changed, int& index) {
+void Canvas::Collect(Transform* t, const Matrix4x4& parentMatrix, float alpha, bool clipped, Rect clip, bool& changed,
+                     int& index) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
-  if (t != transform())
-    if (auto* nested = go->GetComponent<Canvas>(); nested && nested->enabled() && nested->overrideSorting) return;
-  if (auto* group = go->GetComponent<CanvasGroup>(); group && group->enabled())
-    alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
-  Mask* mask = go->GetComponent<Mask>();
+  // One look at the object's components (the first of each kind counts, as GetComponent).
+  Canvas* nested = nullptr;
+  CanvasGroup* group = nullptr;
+  Mask* mask = nullptr;
+  RectMask2D* rectMask = nullptr;
+  Graphic* g = nullptr;
+  for (auto& comp : go->components()) {
+    unsigned k = UIClassTraits::Of(*comp).kinds;
+    if (!k) continue;
+    Component* p = comp.get();
+    if ((k & UIClassTraits::kCanvas) && !nested) nested = static_cast<Canvas*>(p);
+    if ((k & UIClassTraits::kCanvasGroup) && !group) group = static_cast<CanvasGroup*>(p);
+    if ((k & UIClassTraits::kMask) && !mask) mask = static_cast<Mask*>(p);
+    if ((k & UIClassTraits::kRectMask) && !rectMask) rectMask = static_cast<RectMask2D*>(p);
+    if ((k & UIClassTraits::kGraphic) && !g) g = static_cast<Graphic*>(p);
+  }
+  if (t != transform() && nested && nested->enabled() && nested->overrideSorting) return;
+  if (group && group->enabled()) alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
   if (mask && !mask->enabled()) mask = nullptr;
-  Graphic* g = go->GetComponent<Graphic>();
+  Matrix4x4 m = parentMatrix * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
   if (g && g->enabled() && !(mask && !mask->showMaskGraphic)) {
     Cached& c = cache_[g->GetInstanceID()];
     c.seen = true;
@@ -157,7 +171,6 @@ void Canvas::Collect(Transform* t, float alpha, bool clipped, Rect clip, bool& c
       c.size = size;
       changed = true;
     }
-    Matrix4x4 m = t->localToWorldMatrix();
     bool sameMasks = c.masks.size() == masks_.size();
     for (size_t i = 0; sameMasks && i < masks_.size(); ++i) sameMasks = c.masks[i].get() == masks_[i];
     if (!SameMatrix(m, c.matrix) || c.alpha != alpha || c.clipped != clipped || (clipped && !SameRect(c.clip, clip)) ||
@@ -179,7 +192,7 @@ void Canvas::Collect(Transform* t, float alpha, bool clipped, Rect clip, bool& c
     cmd.graphic = g;
     ++index;
   }
-  if (auto* rm = go->GetComponent<RectMask2D>(); rm && rm->enabled()) {
+  if (RectMask2D* rm = rectMask; rm && rm->enabled()) {
     clip = clipped ? Intersect(clip, rm->WorldClipRect()) : rm->WorldClipRect();
     clipped = true;
   }
@@ -190,7 +203,7 @@ void Canvas::Collect(Transform* t, float alpha, bool clipped, Rect clip, bool& c
     shape = mask->graphic();
     if (shape) masks_.push_back(shape);
   }
-  for (int i = 0; i < t->childCount(); ++i) Collect(t->GetChild(i), alpha, clipped, clip, changed, index);
+  for (int i = 0; i < t->childCount(); ++i) Collect(t->GetChild(i), m, alpha, clipped, clip, changed, index);
   if (shape) masks_.pop_back();
 }
 
@@ -203,7 +216,9 @@ void Canvas::UpdateCanvas() {
   float startAlpha = 1.0f;
   if (Transform* p = transform()->parent()) startAlpha = CanvasGroup::AlphaOf(p);
   masks_.clear();
-  Collect(transform(), startAlpha, false, Rect(), changed, index);
+  Transform* parent = transform()->parent();
+  Collect(transform(), parent ? parent->localToWorldMatrix() : Matrix4x4::identity(), startAlpha, false, Rect(), changed,
+          index);
   if (index != static_cast<int>(drawList_.commands.size())) {
     drawList_.commands.resize(index);
     changed = true;

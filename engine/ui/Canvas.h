@@ -99,7 +99,8 @@ class Canvas : public Component {
     std::vector<Ref<Graphic>> masks;
     bool seen = false;
   };
-  void Collect(Transform* t, float groupAlpha, bool clipped, Rect clip, bool& changed, int& index);
+  void Collect(Transform* t, const Matrix4x4& parentMatrix, float groupAlpha, bool clipped, Rect clip, bool& changed,
+               int& index);
   std::vector<Graphic*> masks_;  // the mask graphics above the object being collected
 
   float scaleFactor_ = 1.0f;

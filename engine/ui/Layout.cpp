@@ -70,12 +70,25 @@ void SetLayouts(Transform* t, int axis) {
   for (int i = 0; i < t->childCount(); ++i) SetLayouts(t->GetChild(i), axis);
 }
 
-// FNV-1a over the bytes of what a layout pass reads.
+// A 64-bit hash over the bytes of what a layout pass reads, eight bytes at a step.
 struct Hasher final : FieldSink {
   std::uint64_t h = 1469598103934665603ull;
+  void Word(std::uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
   void Bytes(const void* p, size_t n) {
     auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    for (; n >= 8; n -= 8, b += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, b, 8);
+      Word(w);
+    }
+    if (n) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, b, n);
+      Word(w ^ (static_cast<std::uint64_t>(n) << 56));
+    }
   }
   template <class T>
   void Mix(const T& v) {
@@ -131,23 +144,6 @@ struct Hasher final : FieldSink {
   const FieldType* element_ = nullptr;  // of the list being walked
 };
 
-// What the hash needs of a component class: whether a layout pass reads it and its field list.
-struct LayoutClass {
-  std::type_index type;
-  bool layout;
-  void (*visit)(void*, FieldSink&);
-};
-const LayoutClass& ClassOf(Component* c) {
-  static std::vector<LayoutClass> known;
-  std::type_index t(typeid(*c));
-  for (const LayoutClass& k : known)
-    if (k.type == t) return k;
-  bool layout = dynamic_cast<ILayoutElement*>(c) || dynamic_cast<ILayoutController*>(c);
-  const ClassInfo* info = ClassRegistry::Find(t);
-  known.push_back({t, layout, info ? info->visitFields : nullptr});
-  return known.back();
-}
-
 void HashTree(Transform* t, Hasher& h) {
   GameObject* go = t->gameObject();
   h.Mix(go->GetInstanceID());
@@ -161,12 +157,12 @@ void HashTree(Transform* t, Hasher& h) {
     h.Mix(rt->sizeDelta());
   }
   for (auto& c : go->components()) {
-    const LayoutClass& k = ClassOf(c.get());
-    if (!k.layout) continue;
+    const UIClassTraits& k = UIClassTraits::Of(*c);
+    if (!(k.kinds & UIClassTraits::kLayout)) continue;
     h.Mix(c->GetInstanceID());
     h.Mix(c->enabled());
-    if (k.visit)
-      k.visit(dynamic_cast<void*>(c.get()), h);
+    if (k.visitFields)
+      k.visitFields(dynamic_cast<void*>(c.get()), h);
     else if (auto* g = dynamic_cast<Graphic*>(c.get()))
       h.Mix(g->version());
   }
