@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/World.h"
+#include "tests/alloc/AllocationCounter.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -49,9 +50,12 @@ void BM_UnchangedCanvasFrame(benchmark::State& state) {
   VerticalLayoutGroup* group = nullptr;
   Canvas* canvas = ListCanvas(w, group)->GetComponent<Canvas>();
   int builds = canvas->meshBuilds(), layouts = canvas->layoutRebuilds();
+  long allocations = Korvane::Testing::AllocationCount();
   for (auto _ : state) w.Tick(1.0f / 60);
-  state.counters["meshBuilds"] = canvas->meshBuilds() - builds;      // stays 0
-  state.counters["layouts"] = canvas->layoutRebuilds() - layouts;    // stays 0
+  state.counters["meshBuilds"] = canvas->meshBuilds() - builds;    // stays 0
+  state.counters["layouts"] = canvas->layoutRebuilds() - layouts;  // stays 0
+  state.counters["allocsPerFrame"] = benchmark::Counter(
+      static_cast<double>(Korvane::Testing::AllocationCount() - allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_UnchangedCanvasFrame);
 
