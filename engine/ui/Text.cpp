@@ -106,8 +106,9 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
   const TextLayout& l = layout();
   for (const PlacedGlyph& g : l.glyphs) {
     if (g.quad.width <= 0 && g.sprite.empty()) continue;
-    // Glyphs sample their cell of the glyph texture; inline sprites keep the full uv square.
-    Rect uv(0, 0, 1, 1);
+    // Glyphs sample their cell of the glyph texture. Inline sprites hold their place with the
+    // blank cell: their pictures live in other textures, which one draw command cannot carry.
+    Rect uv;
     if (g.face) uv = GlyphAtlas::Glyph(*g.face, g.glyph, g.size).uv;
     vh.AddQuad(g.quad, uv, g.color);
   }
