@@ -12,6 +12,7 @@
 #include "GeneralModule/Scripts/CoroutineReceiver.h"
 #include "Programme/Core/Controller/GameClasses.h"
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
+#include "Programme/ViewController/ViewPopUpPresenter.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
   auto& runtime = Game::RuntimeData::GetInstance();
   runtime.SetupOverrideDatabase("Game.RuntimeDB_Project");
   Game::InstallRuntimeAccountSource();
+  Game::InstallViewPopUpPresenter();
   auto db = Game::RuntimeData::GetDatabase();
   const size_t stages = db->StageDataDict().Count(), characters = db->CharacterDataDict().Count(),
                skills = db->SkillDataDict().Count(), buffs = db->BuffDataDict().Count();

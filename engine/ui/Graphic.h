@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
+#include "engine/templates/FieldType.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
@@ -49,6 +50,7 @@ struct DrawCommand {
   Color color = Color::white();  // the graphic's colour with the inherited alpha
   bool clipped = false;
   Rect clipRect;  // world-space clip when clipped
+  std::vector<Ref<Graphic>> masks;  // graphics whose shapes cut this one (outermost first)
   Rect bounds;    // world-space bounds of the graphic's rectangle
 };
 
@@ -111,6 +113,15 @@ class Graphic : public Component {
  private:
   int version_ = 1;
   int populateCount_ = 0;
+};
+
+// What the canvas's per-frame walks need of a component's class, worked out once per class
+// (the walks visit every object of every canvas each frame, so they avoid casts and lookups).
+struct UIClassTraits {
+  enum : unsigned { kCanvas = 1, kCanvasGroup = 2, kRectMask = 4, kMask = 8, kGraphic = 16, kLayout = 32 };
+  unsigned kinds = 0;
+  void (*visitFields)(void* object, FieldSink& sink) = nullptr;  // the registered field list
+  static const UIClassTraits& Of(const Component& c);
 };
 
 // A mesh modifier on a graphic's object (gradients and the like): runs after the graphic built

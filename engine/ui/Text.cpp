@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/text/GlyphAtlas.h"
+
 namespace Engine {
 
 void Text::Changed() {
@@ -104,7 +106,11 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
   const TextLayout& l = layout();
   for (const PlacedGlyph& g : l.glyphs) {
     if (g.quad.width <= 0 && g.sprite.empty()) continue;
-    vh.AddQuad(g.quad, Rect(0, 0, 1, 1), g.color);
+    // Glyphs sample their cell of the glyph texture. Inline sprites hold their place with the
+    // blank cell: their pictures live in other textures, which one draw command cannot carry.
+    Rect uv;
+    if (g.face) uv = GlyphAtlas::Glyph(*g.face, g.glyph, g.size).uv;
+    vh.AddQuad(g.quad, uv, g.color);
   }
 }
 

@@ -76,8 +76,7 @@ void UISystem::ForceUpdateCanvases() {
   CollectCanvases(list, true);
   for (Canvas* root : list) {
     root->PlaceOnScreen();
-    if (root->transform()->IsRectTransform())
-      LayoutRebuilder::ForceRebuildLayoutImmediate(static_cast<RectTransform*>(root->transform()));
+    root->UpdateLayout();
   }
   CollectCanvases(list, false);
   for (Canvas* c : list) c->UpdateCanvas();
