@@ -4,6 +4,7 @@
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Database/DatabaseClasses.h"
 #include "Programme/Dialog/Dialog_Project.h"
+#include "Programme/UI/ProgrammeUIClasses.h"
 #include "combat/GamePlay/Scripts/Core/BattleCoreClasses.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectPoolClasses.h"
 #include "engine/anim/Animator.h"
@@ -30,6 +31,7 @@ void RegisterAllClasses() {
   Game::RegisterDatabaseClasses();
   Ravik::GamePlay::RegisterBattleCoreClasses();
   ObjectPool::RegisterObjectPoolClasses();
+  Game::RegisterProgrammeUIClasses();
 }
 
 }  // namespace Game
