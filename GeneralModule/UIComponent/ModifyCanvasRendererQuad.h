@@ -38,6 +38,10 @@ class ModifyCanvasRendererQuad : public Engine::MeshEffect {
   void Start() override { Run(); }
   void ModifyMesh(Engine::VertexHelper& vh, const Engine::Rect& rect) override;
 
+ protected:
+  // Takes part in the loop for its start.
+  bool ReceivesUpdates() const override { return true; }
+
  private:
   bool running_ = false;
 };

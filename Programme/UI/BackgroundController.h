@@ -35,7 +35,8 @@ class AdditionalSceneAdapter : public Engine::Component {
   void Start() override;
 
  protected:
-  bool ReceivesUpdates() const override { return false; }
+  // Takes part in the loop for its start (registration).
+  bool ReceivesUpdates() const override { return true; }
   // Overlay camera, first on the controller's main camera stack.
   void StackCamera(BackgroundController* bgController);
   void UnstackCamera(BackgroundController* bgController);

@@ -14,7 +14,8 @@ class SafeAreaRect : public Engine::Component {
   void Start() override { UpdateRectTransform(); }
 
  protected:
-  bool ReceivesUpdates() const override { return false; }
+  // Takes part in the loop for its start.
+  bool ReceivesUpdates() const override { return true; }
 };
 
 }  // namespace RavikCommon
