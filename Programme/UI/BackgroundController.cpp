@@ -132,7 +132,7 @@ Engine::Routine BackgroundController::LoadRoutine(std::string address, LoadCallb
   unloadPending_ = false;
   if (cb) waiting_.push_back(std::move(cb));
   Engine::AssetHandle handle = Engine::SceneLoader::LoadSceneAsync(address, true, 100);
-  co_await Engine::Until{[handle] { return !handle.IsValid() || handle.IsDone(); }};
+  while (handle.IsValid() && !handle.IsDone()) co_await Engine::NextFrame{};
   auto finish = [this](AdditionalSceneAdapter* adapter) {
     LoadBackgroundSceneRoutine = {};
     loadingSceneName.clear();
