@@ -115,14 +115,16 @@ void VirtualCamera::UpdateCameraState(float dt) {
                                               d.z * DampShare(followDamping.z, dt));
     }
     float yaw = 0;
-    if (body == BodyType::OrbitalTransposer) {
+    if (body == BodyType::Framing) {
+      position = trackedPoint_ - state_.rotation * Vector3(0, 0, framing.cameraDistance);
+    } else if (body == BodyType::OrbitalTransposer) {
       if (std::isfinite(headingAxisValue)) heading = Mathf::Repeat(heading + headingAxisValue, 360.0f);
       headingAxisValue = 0;
       yaw = heading;
     } else {
       yaw = follow->rotation().eulerAngles().y;
     }
-    position = trackedPoint_ + Quaternion::Euler(0, yaw, 0) * followOffset;
+    if (body != BodyType::Framing) position = trackedPoint_ + Quaternion::Euler(0, yaw, 0) * followOffset;
   } else if (body == BodyType::None) {
     position = transform()->position();
   }

@@ -54,10 +54,11 @@ class CameraTargetGroup : public Component {
 // target, turned with the target's heading; OrbitalTransposer keeps followOffset turned by its own
 // heading, which grows each update by headingAxisValue (an increment, cleared once read). The
 // followed position is damped per axis (seconds; 0 follows at once), the heading never is.
+// Framing keeps framing.cameraDistance behind the follow target along the rig's forward axis.
 // The aim (Composer) turns toward the look-at point with horizontal and vertical damping.
 class VirtualCamera : public Component {
  public:
-  enum class BodyType { None = 0, Transposer = 1, OrbitalTransposer = 2 };
+  enum class BodyType { None = 0, Transposer = 1, OrbitalTransposer = 2, Framing = 3 };
   enum class AimType { None = 0, Composer = 1 };
 
   struct Lens {
@@ -68,6 +69,15 @@ class VirtualCamera : public Component {
     void VisitFields(V& v) {
       v("fieldOfView", fieldOfView);
       v("nearClipPlane", nearClipPlane);
+    }
+  };
+
+  struct FramingBody {
+    float cameraDistance = 10.0f;
+
+    template <class V>
+    void VisitFields(V& v) {
+      v("cameraDistance", cameraDistance);
     }
   };
 
@@ -89,7 +99,10 @@ class VirtualCamera : public Component {
   AimType aim = AimType::Composer;
   float horizontalDamping = 0.5f;
   float verticalDamping = 0.5f;
+  FramingBody framing;
 
+  // The framing body, or null when the body is another kind.
+  FramingBody* framingBody() { return body == BodyType::Framing ? &framing : nullptr; }
   const State& state() const { return state_; }
   // Places the rig now; the next update goes on from here (and the orbital heading with it).
   void ForceCameraPosition(Vector3 position, Quaternion rotation);
@@ -118,6 +131,7 @@ class VirtualCamera : public Component {
     v("aim", aim);
     v("horizontalDamping", horizontalDamping);
     v("verticalDamping", verticalDamping);
+    v("framing", framing);
   }
 
  protected:
@@ -217,7 +231,8 @@ struct EnumNames<VirtualCamera::BodyType> {
   static constexpr std::pair<VirtualCamera::BodyType, std::string_view> entries[] = {
       {VirtualCamera::BodyType::None, "None"},
       {VirtualCamera::BodyType::Transposer, "Transposer"},
-      {VirtualCamera::BodyType::OrbitalTransposer, "OrbitalTransposer"}};
+      {VirtualCamera::BodyType::OrbitalTransposer, "OrbitalTransposer"},
+      {VirtualCamera::BodyType::Framing, "Framing"}};
 };
 template <>
 struct EnumNames<VirtualCamera::AimType> {

@@ -5,6 +5,7 @@
 #include "Programme/Database/DatabaseClasses.h"
 #include "Programme/Dialog/Dialog_Project.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayProjectClasses.h"
+#include "Programme/UI/ProgrammeUIClasses.h"
 #include "combat/GamePlay/Scripts/Core/BattleCoreClasses.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectPoolClasses.h"
 #include "engine/anim/Animator.h"
@@ -32,6 +33,7 @@ void RegisterAllClasses() {
   Ravik::GamePlay::RegisterBattleCoreClasses();
   ObjectPool::RegisterObjectPoolClasses();
   Ravik::GamePlay::RegisterGamePlayProjectClasses();
+  Game::RegisterProgrammeUIClasses();
 }
 
 }  // namespace Game
