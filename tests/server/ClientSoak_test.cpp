@@ -145,8 +145,10 @@ TEST_F(ClientRoads, SecretsStayOutOfLogsCopiesAndFiles) {
   };
   for (const std::string& line : log_) check("client log", line);
   for (const std::string& line : ServerLog()) check("server log", line);
-  for (auto* r : RavikCommon::API::ApiRequest::Kept())
+  for (auto* r : RavikCommon::API::ApiRequest::Kept()) {
+    EXPECT_FALSE(r->apiBase) << "a finished transfer keeps its request (and its password) alive";
     for (const std::string* t : {&r->fullPath, &r->heading, &r->requestJson, &r->response}) check(r->gameObject()->name(), *t);
+  }
   Engine::PlayerPrefs::Save();
   const auto store = std::filesystem::weakly_canonical(Engine::PlayerPrefs::FilePath());
   bool sawStore = false;

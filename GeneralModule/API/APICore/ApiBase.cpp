@@ -232,6 +232,8 @@ void ApiRequest::StartRequest() {
   Engine::Ref<ApiRequest> self(this);
   auto& client = Engine::Net::HttpClient::Of(Engine::World::Get());
   client.Send(std::move(req), [api, self](const Engine::Net::HttpResult& result) {
+    // The request object lives on only where its owner, a retry or a dialog holds it.
+    if (ApiRequest* r = self.get()) r->apiBase.reset();
     api->OnTransferEnd(result, self.get());
   });
 }

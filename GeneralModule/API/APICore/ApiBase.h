@@ -122,7 +122,7 @@ class ApiRequest : public Engine::Component {
   static constexpr int kKept = 32;
   static int instanceCount;  // number of the next request object; 1 at start
 
-  std::shared_ptr<ApiBase> apiBase;
+  std::shared_ptr<ApiBase> apiBase;  // while the transfer runs
   HTTPMethod HttpMethod = HTTPMethod::POST;
   std::string fullPath, heading, requestJson, response;
   bool finished = false;
