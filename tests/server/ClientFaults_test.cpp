@@ -173,13 +173,61 @@ TEST_F(ClientFaults, ResultCodesShowTheirDialogsWithTermsInEveryLanguage) {
       EXPECT_EQ(GameFlow::RestartCount(), restarts);
     }
   }
+  for (const char* term : {"Dialog/ServerError_503", "Dialog/ServerError_Timeout", "Dialog/Retry", "UI/OK", "UI/Cancel",
+                           "UI/Confirm"}) {
+    EXPECT_NE(T(term), term);
+    EXPECT_TRUE(ja.contains(term)) << term;
+  }
   // Every message key the server sends has its terms.
   for (const char* key : {"BadRequest", "LoginFailed", "EmailInUse", "AuthFail", "SessionRefused", "OldAppVersion",
-                          "AccountIsSuspended", "AccountIsBanned"}) {
+                          "AccountIsSuspended", "AccountIsBanned", "Maintain"}) {
     const std::string term = std::string("ServerErrorMessage/") + key;
     EXPECT_NE(T(term), term);
     EXPECT_TRUE(ja.contains(term)) << term;
   }
+}
+
+// The same dialogs from the server's real state.
+TEST_F(ClientFaults, ServerStatesReachTheirDialogs) {
+  struct Case {
+    const char* name;
+    std::function<void()> set, clear;
+    const char* term;
+  };
+  const Case cases[] = {
+      {"maintenance", [&] { server_->SetMaintenance(true); }, [&] { server_->SetMaintenance(false); },
+       "Dialog/ServerError_Maintain"},
+      {"suspended", [&] { server_->SetAccountStatus(acc_.id, Korvane::Server::AccountStatus::Suspended); },
+       [&] { server_->SetAccountStatus(acc_.id, Korvane::Server::AccountStatus::Active); },
+       "Dialog/ServerError_AccountIsSuspended"},
+      {"banned", [&] { server_->SetAccountStatus(acc_.id, Korvane::Server::AccountStatus::Banned); },
+       [&] { server_->SetAccountStatus(acc_.id, Korvane::Server::AccountStatus::Active); },
+       "Dialog/ServerError_AccountIsBanned"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFlow::Restart();
+    StoreGuest(acc_);
+    c.set();
+    Game::LoginManager::StartLogin();
+    ASSERT_TRUE(Settle());
+    auto open = OpenDialogs();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(Text(open[0]), T(c.term));
+    EXPECT_FALSE(SignedIn());
+    c.clear();
+  }
+  // Forced out after signing in: the next request restarts.
+  GameFlow::Restart();
+  StoreGuest(acc_);
+  Game::LoginManager::StartLogin();
+  ASSERT_TRUE(Pump([&] { return SignedIn(); }));
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(server_->ForceLogout(acc_.id));
+  std::make_shared<API::API_CheckJWT>(nullptr)->Request(true);
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(OpenDialogs().size(), 1u);
+  EXPECT_EQ(Text(OpenDialogs()[0]), T("Dialog/ServerError_ForceLogout"));
 }
 
 TEST_F(ClientFaults, AnEnvelopeWithoutCodeIsASuccess) {
