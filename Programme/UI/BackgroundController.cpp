@@ -75,7 +75,7 @@ float TitleViewSceneAdapter::DistanceFor(float r) const {
 void TitleViewSceneAdapter::SetCameraRatio() {
   if (!virtualCamera || Engine::Screen::height() <= 0) return;
   float r = static_cast<float>(Engine::Screen::width()) / static_cast<float>(Engine::Screen::height());
-  if (Engine::FramingBody* body = virtualCamera->framingBody()) body->cameraDistance = DistanceFor(r);
+  if (Engine::VirtualCamera::FramingBody* body = virtualCamera->framingBody()) body->cameraDistance = DistanceFor(r);
 }
 
 void TitleViewSceneAdapter::Setup(BackgroundController* c) {
