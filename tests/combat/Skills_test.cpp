@@ -136,6 +136,17 @@ TEST_F(SkillsTest, RisingBladeMpOverdriveHoldAndRootMotion) {
   kaede->RefreshAllSkillCD();
   EXPECT_LT(rising->attackCD, cd) << "the cooldown runs down each refresh";
 
+  // Cast again at a Husk in reach: its "hit" opens the row's attack, which blows the Husk off.
+  CharacterBase* husk = HuskInFront(s, kaede, 1.0f);
+  ASSERT_TRUE(husk);
+  rising->attackCD = 0;
+  kaede->mpBar->currentAccumulatedValue = 100;
+  ASSERT_TRUE(rising->CanAttack());
+  rising->MouseDown();
+  ASSERT_TRUE(FramesUntil([&] { return husk->GetInterrupt("BlowOff") != nullptr; }, 60));
+  EXPECT_NEAR(husk->extraForceEndPoint.magnitude(), 3.0f, 1e-3f);
+  rising->OnSkillEnd();
+
   // Overdrive (Down): its press swallows the next tap; the hold event fires once at 0.5 s.
   kaede->mpBar->currentAccumulatedValue = 100;
   int taps = 0, holds = 0;
