@@ -538,6 +538,14 @@ TEST_F(UITest, CameraAndWorldCanvasesAreHitAlongTheCameraRay) {
   log.clear();
   Tap({onBoard.x, onBoard.y});
   EXPECT_EQ(log, "");
+  // An overlay draws over what the camera sees, whatever its sorting order.
+  GameObject* hud = Root(-5);
+  Node("Hud", hud->transform(), {0, 0}, {0, 0}, {10, 10})->AddComponent<Image>();
+  world().Tick(1.0f / 60);
+  auto order = UISystem::Current()->DrawOrder();
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.back().canvas, CanvasOf(hud));
+  EXPECT_EQ(order.front().canvas, sc);
 }
 
 // ---- widgets
