@@ -183,14 +183,18 @@ void Canvas::Collect(Transform* t, const Matrix4x4& parentMatrix, float alpha, b
       for (Graphic* mg : masks_) c.masks.emplace_back(mg);
       changed = true;
     }
-    if (index >= static_cast<int>(drawList_.commands.size())) {
-      drawList_.commands.emplace_back();
-      changed = true;
+    int parts = 1 + static_cast<int>(c.mesh.subMeshes.size());
+    for (int part = 0; part < parts; ++part) {
+      if (index >= static_cast<int>(drawList_.commands.size())) {
+        drawList_.commands.emplace_back();
+        changed = true;
+      }
+      DrawCommand& cmd = drawList_.commands[index];
+      if (cmd.graphic.get() != g || cmd.part != part) changed = true;
+      cmd.graphic = g;
+      cmd.part = part;
+      ++index;
     }
-    DrawCommand& cmd = drawList_.commands[index];
-    if (cmd.graphic.get() != g) changed = true;
-    cmd.graphic = g;
-    ++index;
   }
   if (RectMask2D* rm = rectMask; rm && rm->enabled()) {
     clip = clipped ? Intersect(clip, rm->WorldClipRect()) : rm->WorldClipRect();
@@ -231,21 +235,39 @@ void Canvas::UpdateCanvas() {
     Graphic* g = cmd.graphic.get();
     const Cached& c = cache_[g->GetInstanceID()];
     cmd.name = g->gameObject()->name();
-    cmd.texture = g->mainTexture();
-    cmd.sprite = g->spriteName();
+    const VertexHelper& mesh = c.mesh;
+    int v0 = 0, v1 = mesh.vertexCount(), i0 = 0, i1 = static_cast<int>(mesh.indices.size());
+    if (cmd.part == 0) {
+      cmd.texture = g->mainTexture();
+      cmd.sprite = g->spriteName();
+      if (!mesh.subMeshes.empty()) {
+        v1 = mesh.subMeshes.front().firstVertex;
+        i1 = mesh.subMeshes.front().firstIndex;
+      }
+    } else {
+      const SubMesh& sm = mesh.subMeshes[static_cast<size_t>(cmd.part - 1)];
+      cmd.texture = sm.texture;
+      cmd.sprite = sm.sprite;
+      v0 = sm.firstVertex;
+      v1 = v0 + sm.vertexCount;
+      i0 = sm.firstIndex;
+      i1 = i0 + sm.indexCount;
+    }
     cmd.color = g->color();
     cmd.color.a *= c.alpha;
     cmd.clipped = c.clipped;
     cmd.clipRect = c.clip;
     cmd.masks = c.masks;
-    cmd.vertices.resize(c.mesh.vertices.size());
-    for (size_t i = 0; i < c.mesh.vertices.size(); ++i) {
-      UIVertex v = c.mesh.vertices[i];
+    cmd.vertices.resize(static_cast<size_t>(v1 - v0));
+    for (int i = v0; i < v1; ++i) {
+      UIVertex v = mesh.vertices[static_cast<size_t>(i)];
       v.position = c.matrix.MultiplyPoint3x4(v.position);
       v.color.a *= c.alpha;
-      cmd.vertices[i] = v;
+      cmd.vertices[static_cast<size_t>(i - v0)] = v;
     }
-    cmd.indices = c.mesh.indices;
+    cmd.indices.resize(static_cast<size_t>(i1 - i0));
+    for (int i = i0; i < i1; ++i)
+      cmd.indices[static_cast<size_t>(i - i0)] = mesh.indices[static_cast<size_t>(i)] - static_cast<std::uint32_t>(v0);
     if (RectTransform* rt = g->rectTransform()) cmd.bounds = WorldBounds(*rt);
   }
 }

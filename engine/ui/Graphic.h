@@ -19,15 +19,25 @@ struct UIVertex {
   Vector2 uv;
 };
 
+// A part of a mesh drawn with another texture than the graphic's own (a text's inline
+// sprites): its vertices and indices are runs after the main part's.
+struct SubMesh {
+  std::string texture, sprite;
+  int firstVertex = 0, vertexCount = 0;
+  int firstIndex = 0, indexCount = 0;
+};
+
 // A graphic's mesh in its own rect space while it is built.
 class VertexHelper {
  public:
   std::vector<UIVertex> vertices;
   std::vector<std::uint32_t> indices;
+  std::vector<SubMesh> subMeshes;  // in mesh order, after the main part
 
   void Clear() {
     vertices.clear();
     indices.clear();
+    subMeshes.clear();
   }
   int vertexCount() const { return static_cast<int>(vertices.size()); }
   void AddVert(Vector3 position, Color color, Vector2 uv) { vertices.push_back({position, color, uv}); }
@@ -39,9 +49,11 @@ class VertexHelper {
 };
 
 // One graphic as drawn: its mesh in world space (screen pixels for screen-space canvases),
-// texture, clip and colour. Draw lists are ordered back to front.
+// texture, clip and colour. Draw lists are ordered back to front. A graphic whose mesh has
+// sub-meshes draws as several commands in a row, its main part first (`part` 0).
 struct DrawCommand {
   Ref<Graphic> graphic;
+  int part = 0;
   std::string name;     // the graphic's object name
   std::string texture;  // empty: plain white
   std::string sprite;   // the sprite's full name, when any

@@ -189,6 +189,7 @@ bool SetAnimatedField(Transform* t, Component* c, std::string_view fieldPath, fl
     v.localEulerAngles = t->localEulerAngles();
     TransformValues before = v;
     if (!Write(&v, &Fields::VisitThunk<TransformValues>, fieldPath, value)) return false;
+    if (!rt && (fieldPath.starts_with("anchoredPosition") || fieldPath.starts_with("sizeDelta"))) return false;
     if (v.localPosition != before.localPosition) t->SetLocalPosition(v.localPosition);
     if (v.localScale != before.localScale) t->SetLocalScale(v.localScale);
     if (v.localEulerAngles != before.localEulerAngles) t->SetLocalEulerAngles(v.localEulerAngles);

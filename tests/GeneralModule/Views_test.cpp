@@ -287,6 +287,20 @@ TEST_F(ViewsTest, CloseAllPopUpViewClosesTheLastOpenedFirst) {
   for (View* v : views) EXPECT_TRUE(v->gameObject()->IsDestroyPending());
 }
 
+TEST_F(ViewsTest, TheSamplePopUpFadesInThroughItsClip) {
+  View* popUp = ViewController::ShowPopupView(kPopUp, {}, false);
+  ASSERT_TRUE(popUp);
+  auto* group = popUp->GetComponent<Engine::CanvasGroup>();
+  ASSERT_TRUE(group);
+  EXPECT_FLOAT_EQ(group->alpha, 0);
+  Frame(30);
+  EXPECT_FLOAT_EQ(group->alpha, 1);
+  EXPECT_FLOAT_EQ(popUp->transform()->Find("Label")->localScale().x, 1);
+  const Engine::DrawCommand* d = root_->GetComponent<Engine::Canvas>()->drawList().Find("SamplePopUp");
+  ASSERT_TRUE(d);
+  EXPECT_FLOAT_EQ(d->color.a, 1);
+}
+
 TEST_F(ViewsTest, SubViewsClosingNameThePageThroughTheFlowsHook) {
   std::vector<int> named;
   ViewController::SetShowViewNameHook([&](ViewIdentifier id) { named.push_back(id); });

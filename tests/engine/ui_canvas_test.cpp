@@ -538,6 +538,14 @@ TEST_F(UITest, CameraAndWorldCanvasesAreHitAlongTheCameraRay) {
   log.clear();
   Tap({onBoard.x, onBoard.y});
   EXPECT_EQ(log, "");
+  // An overlay draws over what the camera sees, whatever its sorting order.
+  GameObject* hud = Root(-5);
+  Node("Hud", hud->transform(), {0, 0}, {0, 0}, {10, 10})->AddComponent<Image>();
+  world().Tick(1.0f / 60);
+  auto order = UISystem::Current()->DrawOrder();
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.back().canvas, CanvasOf(hud));
+  EXPECT_EQ(order.front().canvas, sc);
 }
 
 // ---- widgets
@@ -741,6 +749,21 @@ TEST_F(UITest, GlyphsSampleTheirCellsOfTheGlyphTexture) {
         ink += px[static_cast<size_t>(y) * GlyphAtlas::kSize + x] > 128;
     EXPECT_GT(ink, 20) << g;
   }
+  // An inline sprite draws as a part of its own with the sprite's texture and uvs.
+  text->SetText("A<sprite name=\"UI/Atlas/Common:Star\">A");
+  world().Tick(1.0f / 60);
+  const DrawList& list = CanvasOf(root)->drawList();
+  ASSERT_EQ(list.commands.size(), 2u);
+  EXPECT_EQ(list.commands[0].texture, GlyphAtlas::kTextureName);
+  EXPECT_EQ(list.commands[0].vertices.size(), 8u);  // the two glyphs
+  const DrawCommand& star = list.commands[1];
+  EXPECT_EQ(star.name, "Label");
+  EXPECT_EQ(star.part, 1);
+  EXPECT_EQ(star.texture, "UI/Atlas/Common");
+  EXPECT_EQ(star.sprite, "UI/Atlas/Common:Star");
+  ASSERT_EQ(star.vertices.size(), 4u);
+  EXPECT_EQ(star.indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 3, 0}));
+  EXPECT_EQ(star.vertices[0].uv, Vector2(96.0f / 256, 0));  // the sprite's corner in its atlas
   // Huge sizes reuse the largest cell instead of growing without bound.
   int cells = GlyphAtlas::glyphCount();
   text->SetFontSize(4000);
