@@ -9,6 +9,7 @@
 #include "Programme/Core/Scripts/Common_Project.h"
 #include "Programme/Core/Scripts/Translate.h"
 #include "combat/Core/Scripts/RuntimeData.h"
+#include "engine/core/Log.h"
 
 namespace API {
 
@@ -27,6 +28,11 @@ API_Register::API_Register(std::string name, std::function<void(Data::UserDataPt
 }
 
 void API_Register::OnSuccess(const Engine::JSONNode& data) {
+  if (data["id"].Value().empty() || data["guessToken"].Value().empty()) {
+    Engine::Log::Error("API_Register: the answer has no account id or guest token");
+    OnNetworkErrorRetry("DataProcessingError: incomplete registration answer", "");
+    return;
+  }
   Data::UserDataPtr user = Game::RuntimeData::UserData();
   user->id = data["id"].Value();
   user->name = data["name"].Value();

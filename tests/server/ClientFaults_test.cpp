@@ -230,6 +230,35 @@ TEST_F(ClientFaults, ServerStatesReachTheirDialogs) {
   EXPECT_EQ(Text(OpenDialogs()[0]), T("Dialog/ServerError_ForceLogout"));
 }
 
+// A success without the account (or its token) would leave the device without its identity.
+TEST_F(ClientFaults, IncompleteSignInAnswersKeepTheDeviceIdentity) {
+  const struct {
+    const char* path;
+    const char* data;
+  } cases[] = {{"/loginGuess", "nothing"}, {"/register", "nothing"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    GameFlow::Restart();
+    Engine::PlayerPrefs::DeleteAll();
+    if (std::string(c.path) == "/loginGuess") StoreGuest(acc_);
+    server_->AddFault(c.path, Fault{.kind = Fault::Kind::Code, .code = 0, .data = c.data});
+    Game::LoginManager::StartLogin();
+    ASSERT_TRUE(Settle());
+    auto open = OpenDialogs();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(Text(open[0]), T("Dialog/ServerError_Timeout"));
+    EXPECT_FALSE(SignedIn());
+    if (std::string(c.path) == "/loginGuess") {
+      EXPECT_EQ(Engine::PlayerPrefs::GetString("id"), acc_.id);
+      EXPECT_EQ(Engine::PlayerPrefs::GetString("guessToken"), acc_.guessToken);
+    } else {
+      EXPECT_FALSE(Engine::PlayerPrefs::HasKey("id"));
+    }
+    Press(open[0], 1);  // Retry: the real answer this time
+    ASSERT_TRUE(Pump([&] { return SignedIn(); }));
+  }
+}
+
 TEST_F(ClientFaults, AnEnvelopeWithoutCodeIsASuccess) {
   auto probe = std::make_shared<Probe>("/none");
   probe->OnApiCallback(R"({"data":{"x":5}})");

@@ -2,6 +2,7 @@
 
 #include "Programme/Core/Scripts/Common_Project.h"
 #include "combat/Core/Scripts/RuntimeData.h"
+#include "engine/core/Log.h"
 
 namespace API {
 
@@ -13,7 +14,16 @@ API_LoginBase::API_LoginBase(LoginCallback onComplete) : ProjectApiBase(kTraits)
 }
 
 void API_LoginBase::OnSuccess(const Engine::JSONNode& data) {
-  Data::UserDataPtr user = Data::UserData::FromJson(data["user"]);
+  // An answer without the account or its token would overwrite the device's identity with
+  // nothing: it is refused like an answer that is no envelope.
+  const Engine::JSONNode userNode = data["user"];
+  if (!userNode.IsObject() || userNode["id"].Value().empty() || !data["jwt"].IsString() ||
+      data["jwt"].Value().empty()) {
+    Engine::Log::Error("API_LoginBase: the sign-in answer of " + GetApiPath() + " has no account or no login token");
+    OnNetworkErrorRetry("DataProcessingError: incomplete sign-in answer", "");
+    return;
+  }
+  Data::UserDataPtr user = Data::UserData::FromJson(userNode);
   if (!user) user = std::make_shared<Data::UserData>();
   user->jsonWebToken = data["jwt"].Value();
   Adopt(*user);
