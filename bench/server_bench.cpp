@@ -1,7 +1,7 @@
 // The local game server over loopback: requests per second and latency percentiles of a read
 // (/checkJWT: token and account checks) and a write (/updateTutorialRecord: one committed
 // transaction with its stored answer), 8 keep-alive connections at once; and the client's cost
-// per request over a bare cpp-httplib round trip.
+// per request over a bare cpp-httplib round trip, through the HTTP client and as a game request.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "GeneralModule/API/APICore/ApiBase.h"
+#include "Programme/API/AccountRequests.h"
+#include "combat/Core/Scripts/RuntimeData.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
 #include "server/GameServer.h"
@@ -139,5 +143,28 @@ void BM_NetClientRoundTrip(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_NetClientRoundTrip)->UseRealTime();
+
+// ... and the same as a game request: the request object with its headers and body, the
+// inspection copies, the envelope and the callback.
+void BM_GameRequestRoundTrip(benchmark::State& state) {
+  BenchServer& s = Server();
+  Engine::Log::SetConsoleEnabled(false);
+  Engine::World world;
+  RavikCommon::API::ApiURL::ApiServerAddress = s.server->url();
+  Game::RuntimeData::UserData()->jsonWebToken = s.jwts[0].substr(std::string_view("Bearer ").size());
+  for (auto _ : state) {
+    bool done = false;
+    std::make_shared<API::API_CheckJWT>([&] { done = true; })->Request(false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done && std::chrono::steady_clock::now() < deadline) world.Tick(0.0f);
+    if (!done) {
+      state.SkipWithError("request failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+  Game::RuntimeData::Dump();
+}
+BENCHMARK(BM_GameRequestRoundTrip)->UseRealTime();
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/World.h"
+#include "tests/alloc/AllocationCounter.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -42,15 +43,36 @@ GameObject* ListCanvas(World& w, VerticalLayoutGroup*& group) {
   return root;
 }
 
+// A frame of a canvas where nothing changed: the layout's inputs are hashed, nothing is laid
+// out or built.
 void BM_UnchangedCanvasFrame(benchmark::State& state) {
   World w;
   VerticalLayoutGroup* group = nullptr;
   Canvas* canvas = ListCanvas(w, group)->GetComponent<Canvas>();
-  int builds = canvas->meshBuilds();
+  int builds = canvas->meshBuilds(), layouts = canvas->layoutRebuilds();
+  long allocations = Korvane::Testing::AllocationCount();
   for (auto _ : state) w.Tick(1.0f / 60);
-  state.counters["meshBuilds"] = canvas->meshBuilds() - builds;  // stays 0
+  state.counters["meshBuilds"] = canvas->meshBuilds() - builds;    // stays 0
+  state.counters["layouts"] = canvas->layoutRebuilds() - layouts;  // stays 0
+  state.counters["allocsPerFrame"] = benchmark::Counter(
+      static_cast<double>(Korvane::Testing::AllocationCount() - allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_UnchangedCanvasFrame);
+
+// The same frame when the layout runs anyway (what every frame cost before the inputs were
+// hashed): the reference for the figure above.
+void BM_UnchangedCanvasFrameForcedLayout(benchmark::State& state) {
+  World w;
+  VerticalLayoutGroup* group = nullptr;
+  Canvas* canvas = ListCanvas(w, group)->GetComponent<Canvas>();
+  int builds = canvas->meshBuilds();
+  for (auto _ : state) {
+    canvas->MarkLayoutDirty();
+    w.Tick(1.0f / 60);
+  }
+  state.counters["meshBuilds"] = canvas->meshBuilds() - builds;  // stays 0
+}
+BENCHMARK(BM_UnchangedCanvasFrameForcedLayout);
 
 void BM_ListRebuild200Rows(benchmark::State& state) {
   World w;

@@ -235,7 +235,10 @@ void UIComponent::ValueUpdate(float time, float startValue, float finalValue, st
 void UIComponent_Animation::Sweep(float v0, float v1, std::function<void()> onComplete) {
   StopTweens();
   Engine::RectTransform* rt = rectT();
-  if (!rt) return;
+  if (!rt) {  // nothing to move: the chain waiting on it goes on
+    if (onComplete) onComplete();
+    return;
+  }
   rt->SetAnchoredPosition3D(v0 == 0 ? from : to);
   Vector3 a = from, b = to;
   auto t = Engine::Tween::Value(v0, v1, time, [rt, a, b](float v) {

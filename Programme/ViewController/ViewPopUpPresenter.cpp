@@ -20,4 +20,6 @@ void ViewPopUpPresenter::Show(int viewId, std::any param, std::function<void()> 
   view->OnDestroyed.Subscribe(fire);
 }
 
+void InstallViewPopUpPresenter() { IPopUpPresenter::Set(std::make_shared<ViewPopUpPresenter>()); }
+
 }  // namespace Game

@@ -10,4 +10,7 @@ class ViewPopUpPresenter : public IPopUpPresenter {
   void Show(int viewId, std::any param, std::function<void()> onClosed, bool waitAFrame) override;
 };
 
+// Makes the screen manager the game controller's pop-up presenter. Start-up calls it once.
+void InstallViewPopUpPresenter();
+
 }  // namespace Game

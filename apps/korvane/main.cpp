@@ -12,6 +12,8 @@
 #include "GeneralModule/Scripts/CoroutineReceiver.h"
 #include "Programme/Core/Controller/GameClasses.h"
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
+#include "Programme/ViewController/ViewPopUpPresenter.h"
+#include "apps/korvane/SignIn.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -60,17 +62,21 @@ struct ConsoleLog {
 
 void Usage(std::FILE* out) {
   std::fprintf(out,
-               "usage: korvane [--quiet]\n"
-               "  --quiet  do not print warnings and errors (the exit status still reports failed content)\n");
+               "usage: korvane [--quiet] [--server URL]\n"
+               "  --quiet       do not print warnings and errors (the exit status still reports failed content)\n"
+               "  --server URL  sign in on this game server instead of one started in this process\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   ConsoleLog console;
+  std::string serverUrl;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quiet") == 0 || std::strcmp(argv[i], "-q") == 0) {
       console.quiet = true;
+    } else if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc) {
+      serverUrl = argv[++i];
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       Usage(stdout);
       return 0;
@@ -115,6 +121,7 @@ int main(int argc, char** argv) {
   auto& runtime = Game::RuntimeData::GetInstance();
   runtime.SetupOverrideDatabase("Game.RuntimeDB_Project");
   Game::InstallRuntimeAccountSource();
+  Game::InstallViewPopUpPresenter();
   auto db = Game::RuntimeData::GetDatabase();
   const size_t stages = db->StageDataDict().Count(), characters = db->CharacterDataDict().Count(),
                skills = db->SkillDataDict().Count(), buffs = db->BuffDataDict().Count();
@@ -128,6 +135,8 @@ int main(int argc, char** argv) {
                  console.quiet ? "; run without --quiet to see them" : " above");
     return 1;
   }
+
+  if (int status = Korvane::App::SignInDevice(world, serverUrl); status != 0) return status;
 
   int runs = PlayerPrefs::GetInt("demoRuns", 0) + 1;
   PlayerPrefs::SetInt("demoRuns", runs);

@@ -24,6 +24,7 @@ struct InputEvent {
     GamepadButtonDown,
     GamepadButtonUp,
     GamepadAxis,  // the axis's new value
+    MouseScroll,  // wheel steps in `position` (x sideways, y up/away from the user)
   };
 
   Kind kind = Kind::TouchDown;
@@ -36,6 +37,7 @@ struct InputEvent {
   static InputEvent Touch(Kind kind, int id, Vector2 position = {}) { return {kind, id, position, 0.0f}; }
   static InputEvent MouseMove(Vector2 position) { return {Kind::MouseMove, 0, position, 0.0f}; }
   static InputEvent Mouse(Kind kind, MouseButton b) { return {kind, static_cast<int>(b), {}, 0.0f}; }
+  static InputEvent MouseScroll(Vector2 delta) { return {Kind::MouseScroll, 0, delta, 0.0f}; }
   static InputEvent Key(Kind kind, KeyCode k) { return {kind, static_cast<int>(k), {}, 0.0f}; }
   static InputEvent Button(Kind kind, GamepadButton b) { return {kind, static_cast<int>(b), {}, 0.0f}; }
   static InputEvent Axis(GamepadAxis a, float value) {

@@ -71,6 +71,7 @@ void InputSystem::ClearState() {
   records_.clear();
   touches_.clear();
   mousePosition_ = {};
+  mouseScroll_ = {};
   mouseButtons_.Clear();
   keys_.Clear();
   gamepad_ = {};
@@ -138,6 +139,7 @@ bool InputSystem::Admit(const InputEvent& e) const {
       ok = e.code >= 0;
       break;
     case K::MouseMove:
+    case K::MouseScroll:
       ok = Finite(e.position);
       break;
     case K::MouseDown:
@@ -168,6 +170,7 @@ bool InputSystem::Admit(const InputEvent& e) const {
 void InputSystem::BeginFrame() {
   keys_.BeginFrame();
   mouseButtons_.BeginFrame();
+  mouseScroll_ = {};
   gamepad_.buttons_.BeginFrame();
   std::erase_if(records_, [](const TouchRecord& r) { return r.over(); });
   for (TouchRecord& r : records_) {
@@ -189,6 +192,9 @@ void InputSystem::Apply(const InputEvent& e) {
     case K::MouseDown:
     case K::MouseUp:
       ApplyMouse(e);
+      break;
+    case K::MouseScroll:
+      mouseScroll_ = mouseScroll_ + e.position;
       break;
     case K::KeyDown:
       keys_.Press(e.code);
@@ -317,6 +323,10 @@ void Input::SetEnhancedTouchEnabled(bool enabled) {
 Vector2 Input::mousePosition() {
   const InputSystem* s = Reader();
   return s ? s->mousePosition() : Vector2();
+}
+Vector2 Input::mouseScrollDelta() {
+  const InputSystem* s = Reader();
+  return s ? s->mouseScrollDelta() : Vector2();
 }
 bool Input::GetMouseButton(MouseButton b) {
   const InputSystem* s = Reader();

@@ -111,6 +111,8 @@ class InputSystem : public WorldSystem {
   bool GetMouseButton(MouseButton b) const { return mouseButtons_.held(static_cast<int>(b)); }
   bool GetMouseButtonDown(MouseButton b) const { return mouseButtons_.down(static_cast<int>(b)); }
   bool GetMouseButtonUp(MouseButton b) const { return mouseButtons_.up(static_cast<int>(b)); }
+  // The wheel's steps this frame (summed; zero when it did not turn).
+  Vector2 mouseScrollDelta() const { return mouseScroll_; }
 
   // Keyboard.
   bool GetKey(KeyCode k) const { return keys_.held(static_cast<int>(k)); }
@@ -148,6 +150,7 @@ class InputSystem : public WorldSystem {
   bool enhancedTouch_ = false;
   bool mouseAsTouch_ = true;
   Vector2 mousePosition_;
+  Vector2 mouseScroll_;
   ButtonStates<kMouseButtonCount> mouseButtons_;
   ButtonStates<kKeyCount> keys_;
   Gamepad gamepad_;
@@ -162,6 +165,7 @@ class Input {
   static bool enhancedTouchEnabled();
   static void SetEnhancedTouchEnabled(bool enabled);
   static Vector2 mousePosition();
+  static Vector2 mouseScrollDelta();
   static bool GetMouseButton(MouseButton b);
   static bool GetMouseButtonDown(MouseButton b);
   static bool GetMouseButtonUp(MouseButton b);

@@ -119,6 +119,9 @@ ScriptedInputSource::Frame& ScriptedInputSource::Frame::MouseDown(MouseButton b)
 ScriptedInputSource::Frame& ScriptedInputSource::Frame::MouseUp(MouseButton b) {
   return Event(InputEvent::Mouse(K::MouseUp, b));
 }
+ScriptedInputSource::Frame& ScriptedInputSource::Frame::MouseScroll(Vector2 delta) {
+  return Event(InputEvent::MouseScroll(delta));
+}
 ScriptedInputSource::Frame& ScriptedInputSource::Frame::KeyDown(KeyCode k) {
   return Event(InputEvent::Key(K::KeyDown, k));
 }
@@ -222,6 +225,8 @@ bool ScriptedInputSource::AppendFrame(const JSONNode& node, int index) {
           r.Names<MouseButton>(v, "down", [&](MouseButton b) { f.MouseDown(b); });
         } else if (step == "up") {
           r.Names<MouseButton>(v, "up", [&](MouseButton b) { f.MouseUp(b); });
+        } else if (step == "scroll") {
+          if (r.Point(v, "scroll", p)) f.MouseScroll(p);
         } else {
           r.Fault("unknown mouse member \"" + step + "\"");
         }

@@ -16,7 +16,7 @@ namespace Engine {
 // object whose members run in the order written:
 //   "gamepad": true | false                       connect / disconnect
 //   "touch": [{"id": 0, "down": [x, y], "move": [x, y], "up": [x, y], "cancel": true}, ...]
-//   "mouse": {"move": [x, y], "down": ["left"], "up": ["left"]}
+//   "mouse": {"move": [x, y], "down": ["left"], "up": ["left"], "scroll": [x, y]}
 //   "keyDown": ["w"], "keyUp": ["w"]
 //   "stick": [x, y], "rightStick": [x, y], "axes": {"lefttrigger": 1}
 //   "buttonDown": ["a"], "buttonUp": ["a"]
@@ -37,6 +37,7 @@ class ScriptedInputSource final : public InputSource {
     Frame& MouseMove(Vector2 position);
     Frame& MouseDown(MouseButton b = MouseButton::Left);
     Frame& MouseUp(MouseButton b = MouseButton::Left);
+    Frame& MouseScroll(Vector2 delta);
     Frame& KeyDown(KeyCode k);
     Frame& KeyUp(KeyCode k);
     Frame& ConnectGamepad();

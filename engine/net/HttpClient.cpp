@@ -108,6 +108,14 @@ void HttpClient::Send(HttpRequest request, Completion done) {
   wake_.notify_one();
 }
 
+void HttpClient::SendOffMainThread(HttpRequest request, Completion done) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(Job{std::move(request), std::move(done), timeoutSeconds_.load(), true});
+  }
+  wake_.notify_one();
+}
+
 void HttpClient::Run(Worker& worker) {
   for (;;) {
     Job job;
@@ -119,9 +127,14 @@ void HttpClient::Run(Worker& worker) {
       queue_.pop_front();
     }
     HttpResult result = Transfer(worker, job);
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     worker.active = nullptr;
     if (stopping_) return;  // the world is going away: the completion is dropped
+    if (job.onWorker) {
+      lock.unlock();
+      if (job.done) job.done(result);
+      continue;
+    }
     world_.PostToMainThread([this, done = std::move(job.done), result = std::move(result)] {
       // Runs on the main thread while the world (and so this client) is alive.
       --pending_;

@@ -72,6 +72,10 @@ class HttpClient : public WorldSystem {
 
   // Starts a transfer; `done` runs on the main thread once it ends (never from inside Send).
   void Send(HttpRequest request, Completion done);
+  // The same, but `done` runs on the worker thread as soon as the transfer ends, so a caller may
+  // wait for it on the main thread; it must touch only state of its own, under its own lock.
+  // Not counted in pending(); dropped like the others when the world goes first.
+  void SendOffMainThread(HttpRequest request, Completion done);
 
   // Transfers started and not yet completed on the main thread.
   int pending() const { return pending_.load(); }
@@ -81,6 +85,7 @@ class HttpClient : public WorldSystem {
     HttpRequest request;
     Completion done;
     double timeout = kDefaultTimeoutSeconds;
+    bool onWorker = false;
   };
   struct Worker;
 

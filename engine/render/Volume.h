@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/Component.h"
+#include "engine/render/DepthOfField.h"
 
 namespace Engine {
 
@@ -12,8 +13,17 @@ struct VolumeProfile {
   std::string name;
   std::unordered_map<std::string, float> parameters;
 
+  // The depth-of-field override, when the profile has one.
+  std::shared_ptr<DepthOfField> depthOfField;
+
   VolumeProfile() = default;
   explicit VolumeProfile(std::string n) : name(std::move(n)) {}
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("name", name);
+    v("depthOfField", depthOfField);
+  }
 };
 
 using VolumeProfilePtr = std::shared_ptr<VolumeProfile>;
@@ -38,6 +48,7 @@ class Volume : public Component {
     v("weight", weight);
     v("priority", priority);
     v("blendDistance", blendDistance);
+    v("profile", profile_);
   }
 
  private:

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/text/GlyphAtlas.h"
 
 namespace Engine {
 
@@ -135,6 +136,24 @@ FontFace::GlyphBox FontFace::Box(std::uint32_t glyphIndex) const {
   return b;
 }
 
+bool FontFace::Rasterize(std::uint32_t glyphIndex, int pixelSize, Bitmap& out) const {
+  out = {};
+  if (pixelSize < 1 || pixelSize > 4096) return false;
+  FT_Face face = impl_->face;
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
+  if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) return false;
+  const FT_Bitmap& bm = face->glyph->bitmap;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+  out.width = static_cast<int>(bm.width);
+  out.height = static_cast<int>(bm.rows);
+  out.alpha.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  for (int y = 0; y < out.height; ++y) {
+    const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+    std::copy(row, row + out.width, out.alpha.begin() + static_cast<std::ptrdiff_t>(y) * out.width);
+  }
+  return true;
+}
+
 std::vector<FontFace::Shaped> FontFace::Shape(std::u32string_view text) const {
   std::vector<Shaped> out;
   if (text.empty()) return out;
@@ -226,6 +245,7 @@ FontFacePtr ForChar(const FontFacePtr& primary, char32_t c, bool bold) {
 const std::vector<std::string>& fallbackFamilies() { return Lib().fallbacks; }
 void SetFallbackFamilies(std::vector<std::string> families) { Lib().fallbacks = std::move(families); }
 void Clear() {
+  GlyphAtlas::Clear();  // its cells are keyed by face
   Lib().faces.clear();
   Lib().warned.clear();
 }
@@ -559,6 +579,7 @@ TextLayout Build(const std::vector<TextRun>& runs, const TextSettings& st, Rect 
       g.face = it.face;
       g.sprite = it.sprite;
       g.advance = it.advance;
+      g.size = it.size;
       g.color = it.color;
       g.line = static_cast<int>(li);
       if (!it.sprite.empty())

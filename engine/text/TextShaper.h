@@ -41,6 +41,13 @@ class FontFace {
   // HarfBuzz shaping of one run in this face.
   std::vector<Shaped> Shape(std::u32string_view text) const;
 
+  // The glyph's coverage at `pixelSize` (1..4096): rows from the top, one byte per pixel.
+  struct Bitmap {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> alpha;
+  };
+  bool Rasterize(std::uint32_t glyphIndex, int pixelSize, Bitmap& out) const;
+
   static std::shared_ptr<FontFace> Open(const std::string& file, std::string family, bool bold);
 
  private:
@@ -103,6 +110,7 @@ struct PlacedGlyph {
   std::string sprite;
   Rect quad;
   float advance = 0;
+  float size = 0;  // font size in pixels
   Color color = Color::white();
   int line = 0;
 };

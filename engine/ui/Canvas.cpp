@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 
@@ -73,11 +74,25 @@ void Canvas::OnEnable() {
 
 void Canvas::OnDestroy() { cache_.clear(); }
 
+Camera* Canvas::eventCamera() const {
+  const Canvas* root = rootCanvas();
+  if (root->renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+  Camera* cam = root->worldCamera.get();
+  if (cam && !cam->isActiveAndEnabled()) cam = nullptr;
+  if (root->renderMode == RenderMode::ScreenSpaceCamera) return cam;
+  return cam ? cam : Camera::main();
+}
+
 void Canvas::PlaceOnScreen() {
   if (!isRootCanvas() || renderMode == RenderMode::WorldSpace) return;
   if (!transform()->IsRectTransform()) return;
   auto* rt = static_cast<RectTransform*>(transform());
+  Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? eventCamera() : nullptr;
   screenSize_ = {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  if (cam) {
+    Rect px = cam->pixelRect();
+    screenSize_ = {px.width, px.height};
+  }
   float factor = 1.0f;
   if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled()) factor = scaler->FactorFor(screenSize_);
   scaleFactor_ = factor;
@@ -89,21 +104,61 @@ void Canvas::PlaceOnScreen() {
     rt->SetSizeDelta(size);
   }
   Vector3 pos{screenSize_.x * 0.5f, screenSize_.y * 0.5f, 0};
+  Vector3 scale{factor, factor, 1};
+  Quaternion rotation = Quaternion::identity();
+  if (cam) {
+    // Facing the camera, its height filling the view at the plane's distance.
+    float d = std::isfinite(planeDistance) ? std::clamp(planeDistance, cam->nearClipPlane, cam->farClipPlane)
+                                           : cam->nearClipPlane;
+    float viewHeight = cam->orthographic ? 2 * cam->orthographicSize
+                                         : 2 * d * std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180.0f);
+    float k = screenSize_.y > 0 && std::isfinite(viewHeight) ? viewHeight / screenSize_.y * factor : factor;
+    Transform* ct = cam->transform();
+    pos = ct->position() + ct->forward() * d;
+    rotation = ct->rotation();
+    scale = {k, k, k};
+  }
   if (rt->localPosition() != pos) rt->SetAnchoredPosition3D(pos);
-  if (rt->localScale() != Vector3(factor, factor, 1)) rt->SetLocalScale({factor, factor, 1});
-  if (rt->localRotation() != Quaternion::identity()) rt->SetLocalRotation(Quaternion::identity());
+  if (rt->localScale() != scale) rt->SetLocalScale(scale);
+  if (rt->localRotation() != rotation) rt->SetLocalRotation(rotation);
 }
 
-void Canvas::Collect(Transform* t, float alpha, bool clipped, Rect clip, bool& changed, int& index) {
+bool Canvas::UpdateLayout() {
+  if (!transform()->IsRectTransform()) return false;
+  std::uint64_t before = LayoutRebuilder::LayoutInputHash(transform());
+  if (layoutValid_ && before == layoutHash_) return false;
+  LayoutRebuilder::ForceRebuildLayoutImmediate(static_cast<RectTransform*>(transform()));
+  ++layoutRebuilds_;
+  // What the pass left is the state the next frame compares against.
+  layoutHash_ = LayoutRebuilder::LayoutInputHash(transform());
+  layoutValid_ = true;
+  return true;
+}
+
+void Canvas::Collect(Transform* t, const Matrix4x4& parentMatrix, float alpha, bool clipped, Rect clip, bool& changed,
+                     int& index) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
-  if (t != transform())
-    if (auto* nested = go->GetComponent<Canvas>(); nested && nested->enabled() && nested->overrideSorting) return;
-  if (auto* group = go->GetComponent<CanvasGroup>(); group && group->enabled())
-    alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
-  Mask* mask = go->GetComponent<Mask>();
+  // One look at the object's components (the first of each kind counts, as GetComponent).
+  Canvas* nested = nullptr;
+  CanvasGroup* group = nullptr;
+  Mask* mask = nullptr;
+  RectMask2D* rectMask = nullptr;
+  Graphic* g = nullptr;
+  for (auto& comp : go->components()) {
+    unsigned k = UIClassTraits::Of(*comp).kinds;
+    if (!k) continue;
+    Component* p = comp.get();
+    if ((k & UIClassTraits::kCanvas) && !nested) nested = static_cast<Canvas*>(p);
+    if ((k & UIClassTraits::kCanvasGroup) && !group) group = static_cast<CanvasGroup*>(p);
+    if ((k & UIClassTraits::kMask) && !mask) mask = static_cast<Mask*>(p);
+    if ((k & UIClassTraits::kRectMask) && !rectMask) rectMask = static_cast<RectMask2D*>(p);
+    if ((k & UIClassTraits::kGraphic) && !g) g = static_cast<Graphic*>(p);
+  }
+  if (t != transform() && nested && nested->enabled() && nested->overrideSorting) return;
+  if (group && group->enabled()) alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
   if (mask && !mask->enabled()) mask = nullptr;
-  Graphic* g = go->GetComponent<Graphic>();
+  Matrix4x4 m = parentMatrix * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
   if (g && g->enabled() && !(mask && !mask->showMaskGraphic)) {
     Cached& c = cache_[g->GetInstanceID()];
     c.seen = true;
@@ -116,32 +171,44 @@ void Canvas::Collect(Transform* t, float alpha, bool clipped, Rect clip, bool& c
       c.size = size;
       changed = true;
     }
-    Matrix4x4 m = t->localToWorldMatrix();
-    if (!SameMatrix(m, c.matrix) || c.alpha != alpha || c.clipped != clipped || (clipped && !SameRect(c.clip, clip))) {
+    bool sameMasks = c.masks.size() == masks_.size();
+    for (size_t i = 0; sameMasks && i < masks_.size(); ++i) sameMasks = c.masks[i].get() == masks_[i];
+    if (!SameMatrix(m, c.matrix) || c.alpha != alpha || c.clipped != clipped || (clipped && !SameRect(c.clip, clip)) ||
+        !sameMasks) {
       c.matrix = m;
       c.alpha = alpha;
       c.clipped = clipped;
       c.clip = clip;
+      c.masks.clear();
+      for (Graphic* mg : masks_) c.masks.emplace_back(mg);
       changed = true;
     }
-    if (index >= static_cast<int>(drawList_.commands.size())) {
-      drawList_.commands.emplace_back();
-      changed = true;
+    int parts = 1 + static_cast<int>(c.mesh.subMeshes.size());
+    for (int part = 0; part < parts; ++part) {
+      if (index >= static_cast<int>(drawList_.commands.size())) {
+        drawList_.commands.emplace_back();
+        changed = true;
+      }
+      DrawCommand& cmd = drawList_.commands[index];
+      if (cmd.graphic.get() != g || cmd.part != part) changed = true;
+      cmd.graphic = g;
+      cmd.part = part;
+      ++index;
     }
-    DrawCommand& cmd = drawList_.commands[index];
-    if (cmd.graphic.get() != g) changed = true;
-    cmd.graphic = g;
-    ++index;
   }
-  if (auto* rm = go->GetComponent<RectMask2D>(); rm && rm->enabled()) {
+  if (RectMask2D* rm = rectMask; rm && rm->enabled()) {
     clip = clipped ? Intersect(clip, rm->WorldClipRect()) : rm->WorldClipRect();
     clipped = true;
   }
+  Graphic* shape = nullptr;
   if (mask) {
     clip = clipped ? Intersect(clip, mask->WorldClipRect()) : mask->WorldClipRect();
     clipped = true;
+    shape = mask->graphic();
+    if (shape) masks_.push_back(shape);
   }
-  for (int i = 0; i < t->childCount(); ++i) Collect(t->GetChild(i), alpha, clipped, clip, changed, index);
+  for (int i = 0; i < t->childCount(); ++i) Collect(t->GetChild(i), m, alpha, clipped, clip, changed, index);
+  if (shape) masks_.pop_back();
 }
 
 void Canvas::UpdateCanvas() {
@@ -152,7 +219,10 @@ void Canvas::UpdateCanvas() {
   int index = 0;
   float startAlpha = 1.0f;
   if (Transform* p = transform()->parent()) startAlpha = CanvasGroup::AlphaOf(p);
-  Collect(transform(), startAlpha, false, Rect(), changed, index);
+  masks_.clear();
+  Transform* parent = transform()->parent();
+  Collect(transform(), parent ? parent->localToWorldMatrix() : Matrix4x4::identity(), startAlpha, false, Rect(), changed,
+          index);
   if (index != static_cast<int>(drawList_.commands.size())) {
     drawList_.commands.resize(index);
     changed = true;
@@ -165,20 +235,39 @@ void Canvas::UpdateCanvas() {
     Graphic* g = cmd.graphic.get();
     const Cached& c = cache_[g->GetInstanceID()];
     cmd.name = g->gameObject()->name();
-    cmd.texture = g->mainTexture();
-    cmd.sprite = g->spriteName();
+    const VertexHelper& mesh = c.mesh;
+    int v0 = 0, v1 = mesh.vertexCount(), i0 = 0, i1 = static_cast<int>(mesh.indices.size());
+    if (cmd.part == 0) {
+      cmd.texture = g->mainTexture();
+      cmd.sprite = g->spriteName();
+      if (!mesh.subMeshes.empty()) {
+        v1 = mesh.subMeshes.front().firstVertex;
+        i1 = mesh.subMeshes.front().firstIndex;
+      }
+    } else {
+      const SubMesh& sm = mesh.subMeshes[static_cast<size_t>(cmd.part - 1)];
+      cmd.texture = sm.texture;
+      cmd.sprite = sm.sprite;
+      v0 = sm.firstVertex;
+      v1 = v0 + sm.vertexCount;
+      i0 = sm.firstIndex;
+      i1 = i0 + sm.indexCount;
+    }
     cmd.color = g->color();
     cmd.color.a *= c.alpha;
     cmd.clipped = c.clipped;
     cmd.clipRect = c.clip;
-    cmd.vertices.resize(c.mesh.vertices.size());
-    for (size_t i = 0; i < c.mesh.vertices.size(); ++i) {
-      UIVertex v = c.mesh.vertices[i];
+    cmd.masks = c.masks;
+    cmd.vertices.resize(static_cast<size_t>(v1 - v0));
+    for (int i = v0; i < v1; ++i) {
+      UIVertex v = mesh.vertices[static_cast<size_t>(i)];
       v.position = c.matrix.MultiplyPoint3x4(v.position);
       v.color.a *= c.alpha;
-      cmd.vertices[i] = v;
+      cmd.vertices[static_cast<size_t>(i - v0)] = v;
     }
-    cmd.indices = c.mesh.indices;
+    cmd.indices.resize(static_cast<size_t>(i1 - i0));
+    for (int i = i0; i < i1; ++i)
+      cmd.indices[static_cast<size_t>(i - i0)] = mesh.indices[static_cast<size_t>(i)] - static_cast<std::uint32_t>(v0);
     if (RectTransform* rt = g->rectTransform()) cmd.bounds = WorldBounds(*rt);
   }
 }
@@ -240,6 +329,64 @@ Rect RectMask2D::WorldClipRect() const {
 Rect Mask::WorldClipRect() const {
   if (!transform()->IsRectTransform()) return Rect();
   return WorldBounds(*static_cast<RectTransform*>(transform()));
+}
+
+bool RectMask2D::ContainsWorldPoint(const Vector3& world) const {
+  if (!transform()->IsRectTransform()) return false;
+  auto* rt = static_cast<RectTransform*>(transform());
+  Vector3 l = rt->InverseTransformPoint(world);
+  Rect r = rt->rect();
+  return l.x >= r.xMin() + padding.x && l.x <= r.xMax() - padding.z && l.y >= r.yMin() + padding.y &&
+         l.y <= r.yMax() - padding.w;
+}
+
+Graphic* Mask::graphic() const {
+  Graphic* g = GetComponent<Graphic>();
+  return g && g->enabled() ? g : nullptr;
+}
+
+const VertexHelper& Mask::Shape() const {
+  Graphic* g = graphic();
+  if (!g) {
+    shape_.Clear();
+    shapeGraphic_ = 0;
+    return shape_;
+  }
+  RectTransform* rt = g->rectTransform();
+  Vector2 size = rt ? rt->rect().size() : Vector2::zero();
+  if (shapeGraphic_ != g->GetInstanceID() || shapeVersion_ != g->version() || shapeSize_ != size) {
+    g->Populate(shape_);
+    shapeGraphic_ = g->GetInstanceID();
+    shapeVersion_ = g->version();
+    shapeSize_ = size;
+  }
+  return shape_;
+}
+
+bool Mask::ContainsWorldPoint(const Vector3& p) const {
+  if (!transform()->IsRectTransform()) return false;
+  auto* rt = static_cast<RectTransform*>(transform());
+  if (!graphic()) return rt->ContainsWorldPoint(p);
+  Vector3 local = rt->InverseTransformPoint(p);
+  const VertexHelper& vh = Shape();
+  // Inside a triangle of the mesh, where the alpha there (between its corners) is above zero.
+  for (size_t i = 0; i + 2 < vh.indices.size(); i += 3) {
+    const UIVertex& a = vh.vertices[vh.indices[i]];
+    const UIVertex& b = vh.vertices[vh.indices[i + 1]];
+    const UIVertex& c = vh.vertices[vh.indices[i + 2]];
+    float d = (b.position.y - c.position.y) * (a.position.x - c.position.x) +
+              (c.position.x - b.position.x) * (a.position.y - c.position.y);
+    if (std::abs(d) < 1e-12f) continue;
+    float wa = ((b.position.y - c.position.y) * (local.x - c.position.x) +
+                (c.position.x - b.position.x) * (local.y - c.position.y)) / d;
+    float wb = ((c.position.y - a.position.y) * (local.x - c.position.x) +
+                (a.position.x - c.position.x) * (local.y - c.position.y)) / d;
+    float wc = 1 - wa - wb;
+    constexpr float eps = -1e-5f;
+    if (wa < eps || wb < eps || wc < eps) continue;
+    if (wa * a.color.a + wb * b.color.a + wc * c.color.a > 0.001f) return true;
+  }
+  return false;
 }
 
 }  // namespace Engine

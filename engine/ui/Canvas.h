@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -33,7 +34,11 @@ struct EnumNames<RenderMode> {
 class Canvas : public Component {
  public:
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-  Ref<Camera> worldCamera;  // the event camera of a world-space canvas
+  // Screen space (camera): the camera the canvas faces, filling its view `planeDistance` in
+  // front of it (without one it behaves as an overlay). World space: the camera pointer rays
+  // come from (none: the main camera).
+  Ref<Camera> worldCamera;
+  float planeDistance = 100.0f;
   int sortingOrder = 0;
   bool overrideSorting = false;
 
@@ -42,6 +47,7 @@ class Canvas : public Component {
     Component::VisitFields(v);
     v("renderMode", renderMode);
     v("worldCamera", worldCamera);
+    v("planeDistance", planeDistance);
     v("sortingOrder", sortingOrder);
     v("overrideSorting", overrideSorting);
   }
@@ -57,12 +63,21 @@ class Canvas : public Component {
   Vector2 screenSize() const { return screenSize_; }
 
   const DrawList& drawList() const { return drawList_; }
-  // Fits a root screen-space canvas to the screen (size, position, scale factor).
+  // Fits a root screen-space canvas to the screen (size, position, scale factor); a camera
+  // canvas also stands in its camera's view.
   void PlaceOnScreen();
+  // The camera pointer events reach this canvas through; null for an overlay (screen pixels
+  // are its world units).
+  Camera* eventCamera() const;
   // Rebuilds what changed in the draw list (canvases that own one).
   void UpdateCanvas();
   // How many graphic meshes the last updates built (benchmarks and tests).
   int meshBuilds() const { return meshBuilds_; }
+  // Lays out a root canvas when anything its layout reads changed since its last pass (or when
+  // marked); an unchanged canvas only hashes its inputs. True when it laid out.
+  bool UpdateLayout();
+  void MarkLayoutDirty() { layoutValid_ = false; }
+  int layoutRebuilds() const { return layoutRebuilds_; }
 
   void Awake() override;
   void OnEnable() override;
@@ -81,15 +96,21 @@ class Canvas : public Component {
     float alpha = -1;
     Rect clip;
     bool clipped = false;
+    std::vector<Ref<Graphic>> masks;
     bool seen = false;
   };
-  void Collect(Transform* t, float groupAlpha, bool clipped, Rect clip, bool& changed, int& index);
+  void Collect(Transform* t, const Matrix4x4& parentMatrix, float groupAlpha, bool clipped, Rect clip, bool& changed,
+               int& index);
+  std::vector<Graphic*> masks_;  // the mask graphics above the object being collected
 
   float scaleFactor_ = 1.0f;
   Vector2 screenSize_;
   DrawList drawList_;
   std::unordered_map<int, Cached> cache_;  // by graphic instance id
   int meshBuilds_ = 0;
+  std::uint64_t layoutHash_ = 0;
+  bool layoutValid_ = false;
+  int layoutRebuilds_ = 0;
 };
 
 enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
@@ -160,13 +181,17 @@ class RectMask2D : public Component {
     v("padding", padding);
   }
   Rect WorldClipRect() const;
+  // Inside the padded rectangle, seen along the mask's own z axis.
+  bool ContainsWorldPoint(const Vector3& world) const;
 
  protected:
   bool ReceivesUpdates() const override { return false; }
 };
 
-// Clips children to its graphic's rectangle; the graphic itself is drawn only when
-// `showMaskGraphic`.
+// Clips children to the shape of its object's graphic: drawing is cut to the graphic's mesh
+// where its alpha is above zero (draw commands list their masks; a window draws them into the
+// stencil) and only hits on that shape reach the children. Without a graphic it clips to its
+// rectangle. The graphic itself is drawn only when `showMaskGraphic`.
 class Mask : public Component {
  public:
   bool showMaskGraphic = true;
@@ -175,10 +200,21 @@ class Mask : public Component {
     Component::VisitFields(v);
     v("showMaskGraphic", showMaskGraphic);
   }
+  // The bounds of the shape (the clip rectangle a window may scissor to).
   Rect WorldClipRect() const;
+  Graphic* graphic() const;
+  // The graphic's mesh in its rect space, rebuilt when the graphic changes.
+  const VertexHelper& Shape() const;
+  bool ContainsWorldPoint(const Vector3& worldPoint) const;
 
  protected:
   bool ReceivesUpdates() const override { return false; }
+
+ private:
+  mutable VertexHelper shape_;
+  mutable int shapeVersion_ = -1;
+  mutable int shapeGraphic_ = 0;
+  mutable Vector2 shapeSize_{-1, -1};
 };
 
 // World-space axis-aligned bounds of a rect transform.

@@ -4,6 +4,8 @@
 
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "engine/math/Ray.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UISystem.h"
@@ -12,11 +14,11 @@ namespace Engine {
 
 namespace {
 
-bool InsideMasks(const Transform* t, Vector2 p) {
+bool InsideMasks(const Transform* t, const Vector3& p) {
   for (; t; t = t->parent()) {
     GameObject* go = t->gameObject();
-    if (auto* m = go->GetComponent<RectMask2D>(); m && m->enabled() && !m->WorldClipRect().Contains(p)) return false;
-    if (auto* m = go->GetComponent<Mask>(); m && m->enabled() && !m->WorldClipRect().Contains(p)) return false;
+    if (auto* m = go->GetComponent<RectMask2D>(); m && m->enabled() && !m->ContainsWorldPoint(p)) return false;
+    if (auto* m = go->GetComponent<Mask>(); m && m->enabled() && !m->ContainsWorldPoint(p)) return false;
     if (go->GetComponent<Canvas>() && !t->parent()) break;
   }
   return true;
@@ -31,13 +33,28 @@ void CollectGraphics(Transform* t, const Canvas* owner, std::vector<Graphic*>& o
   for (int i = 0; i < t->childCount(); ++i) CollectGraphics(t->GetChild(i), owner, out);
 }
 
-bool Hits(Graphic* g, Vector2 p) {
+// Where the pointer meets the graphic's plane: straight down for overlays (screen pixels are
+// world units), along the camera's ray otherwise (nothing behind the camera).
+bool PointOn(const RectTransform* rt, Vector2 p, const Ray* ray, Vector3& world) {
+  if (!ray) {
+    world = {p.x, p.y, rt->position().z};
+    return true;
+  }
+  Plane plane(rt->forward(), rt->position());
+  float enter = 0;
+  if (!plane.Raycast(*ray, enter)) return false;
+  world = ray->GetPoint(enter);
+  return true;
+}
+
+bool Hits(Graphic* g, Vector2 p, const Ray* ray) {
   if (!g->raycastTarget()) return false;
   RectTransform* rt = g->rectTransform();
-  if (!rt || !rt->ContainsWorldPoint({p.x, p.y, rt->position().z})) return false;
+  Vector3 w;
+  if (!rt || !PointOn(rt, p, ray, w) || !rt->ContainsWorldPoint(w)) return false;
   if (!CanvasGroup::BlocksRaycastsAt(g->transform())) return false;
-  if (!InsideMasks(g->transform(), p)) return false;
-  return g->IsRaycastLocationValid(p);
+  if (!InsideMasks(g->transform(), w)) return false;
+  return g->IsRaycastLocationValid({w.x, w.y});
 }
 
 }  // namespace
@@ -61,16 +78,28 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) const {
   auto* sys = gameObject()->world().GetSystem<UISystem>();
   if (!sys) return hits;
   std::vector<Canvas*> canvases = sys->SortingCanvases();
-  // Topmost first: higher sorting order, then later registered, then later drawn.
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+  // Topmost first: overlays above canvases seen through a camera, then higher sorting order,
+  // then later registered, then later drawn.
+  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) {
+    bool oa = !a->eventCamera(), ob = !b->eventCamera();
+    if (oa != ob) return oa;
+    return a->sortingOrder > b->sortingOrder;
+  });
   std::vector<Graphic*> graphics;
   for (Canvas* c : canvases) {
-    if (c->renderMode == RenderMode::WorldSpace && c->isRootCanvas()) continue;
+    Camera* cam = c->eventCamera();
+    // A world canvas without any camera, or a camera canvas without one, is not hit.
+    if (!cam && c->rootCanvas()->renderMode == RenderMode::WorldSpace) continue;
+    Ray ray;
+    if (cam) {
+      Rect px = cam->pixelRect();
+      if (!px.Contains(p)) continue;
+      ray = cam->ScreenPointToRay({p.x - px.x, p.y - px.y, 0});
+    }
     graphics.clear();
     CollectGraphics(c->transform(), c, graphics);
     for (auto it = graphics.rbegin(); it != graphics.rend(); ++it)
-      if (Hits(*it, p)) hits.push_back(*it);
+      if (Hits(*it, p, cam ? &ray : nullptr)) hits.push_back(*it);
   }
   return hits;
 }
@@ -192,6 +221,8 @@ void EventSystem::Scroll(Vector2 p, Vector2 delta) {
 void EventSystem::Process() {
   InputSystem* input = gameObject()->world().GetSystem<InputSystem>();
   if (!input) return;
+  // The wheel scrolls what lies under the mouse, with or without touches.
+  if (Vector2 wheel = input->mouseScrollDelta(); wheel != Vector2::zero()) Scroll(input->mousePosition(), wheel);
   if (input->enhancedTouchEnabled()) {
     for (const Touch& t : input->touches()) {
       Pointer& p = PointerFor(t.touchId);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
+#include "engine/templates/FieldType.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
@@ -18,15 +19,25 @@ struct UIVertex {
   Vector2 uv;
 };
 
+// A part of a mesh drawn with another texture than the graphic's own (a text's inline
+// sprites): its vertices and indices are runs after the main part's.
+struct SubMesh {
+  std::string texture, sprite;
+  int firstVertex = 0, vertexCount = 0;
+  int firstIndex = 0, indexCount = 0;
+};
+
 // A graphic's mesh in its own rect space while it is built.
 class VertexHelper {
  public:
   std::vector<UIVertex> vertices;
   std::vector<std::uint32_t> indices;
+  std::vector<SubMesh> subMeshes;  // in mesh order, after the main part
 
   void Clear() {
     vertices.clear();
     indices.clear();
+    subMeshes.clear();
   }
   int vertexCount() const { return static_cast<int>(vertices.size()); }
   void AddVert(Vector3 position, Color color, Vector2 uv) { vertices.push_back({position, color, uv}); }
@@ -38,9 +49,11 @@ class VertexHelper {
 };
 
 // One graphic as drawn: its mesh in world space (screen pixels for screen-space canvases),
-// texture, clip and colour. Draw lists are ordered back to front.
+// texture, clip and colour. Draw lists are ordered back to front. A graphic whose mesh has
+// sub-meshes draws as several commands in a row, its main part first (`part` 0).
 struct DrawCommand {
   Ref<Graphic> graphic;
+  int part = 0;
   std::string name;     // the graphic's object name
   std::string texture;  // empty: plain white
   std::string sprite;   // the sprite's full name, when any
@@ -49,6 +62,7 @@ struct DrawCommand {
   Color color = Color::white();  // the graphic's colour with the inherited alpha
   bool clipped = false;
   Rect clipRect;  // world-space clip when clipped
+  std::vector<Ref<Graphic>> masks;  // graphics whose shapes cut this one (outermost first)
   Rect bounds;    // world-space bounds of the graphic's rectangle
 };
 
@@ -111,6 +125,15 @@ class Graphic : public Component {
  private:
   int version_ = 1;
   int populateCount_ = 0;
+};
+
+// What the canvas's per-frame walks need of a component's class, worked out once per class
+// (the walks visit every object of every canvas each frame, so they avoid casts and lookups).
+struct UIClassTraits {
+  enum : unsigned { kCanvas = 1, kCanvasGroup = 2, kRectMask = 4, kMask = 8, kGraphic = 16, kLayout = 32 };
+  unsigned kinds = 0;
+  void (*visitFields)(void* object, FieldSink& sink) = nullptr;  // the registered field list
+  static const UIClassTraits& Of(const Component& c);
 };
 
 // A mesh modifier on a graphic's object (gradients and the like): runs after the graphic built

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cstring>
+#include <string>
+#include <typeindex>
+
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
 
 namespace Engine {
 
@@ -64,7 +70,113 @@ void SetLayouts(Transform* t, int axis) {
   for (int i = 0; i < t->childCount(); ++i) SetLayouts(t->GetChild(i), axis);
 }
 
+// A 64-bit hash over the bytes of what a layout pass reads, eight bytes at a step.
+struct Hasher final : FieldSink {
+  std::uint64_t h = 1469598103934665603ull;
+  void Word(std::uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  void Bytes(const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (; n >= 8; n -= 8, b += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, b, 8);
+      Word(w);
+    }
+    if (n) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, b, n);
+      Word(w ^ (static_cast<std::uint64_t>(n) << 56));
+    }
+  }
+  template <class T>
+  void Mix(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+  void Value(void* field, const FieldType& type) {
+    switch (type.kind) {
+      case FieldKind::Bool: return Mix(*static_cast<bool*>(field));
+      case FieldKind::Int:
+      case FieldKind::Enum: return Bytes(field, type.intSize);
+      case FieldKind::Float: return Mix(*static_cast<float*>(field));
+      case FieldKind::Double: return Mix(*static_cast<double*>(field));
+      case FieldKind::String: {
+        const auto& str = *static_cast<std::string*>(field);
+        Mix(str.size());
+        return Bytes(str.data(), str.size());
+      }
+      case FieldKind::Vector2: return Mix(*static_cast<Vector2*>(field));
+      case FieldKind::Vector3: return Mix(*static_cast<Vector3*>(field));
+      case FieldKind::Vector4: return Mix(*static_cast<Vector4*>(field));
+      case FieldKind::Vector2Int: return Mix(*static_cast<Vector2Int*>(field));
+      case FieldKind::Vector3Int: return Mix(*static_cast<Vector3Int*>(field));
+      case FieldKind::Quaternion: return Mix(*static_cast<Quaternion*>(field));
+      case FieldKind::Color: return Mix(*static_cast<Color*>(field));
+      case FieldKind::Rect: return Mix(*static_cast<Rect*>(field));
+      case FieldKind::Bounds: return Mix(*static_cast<Bounds*>(field));
+      case FieldKind::List: {
+        size_t n = type.listSize(field);
+        Mix(n);
+        const FieldType* saved = element_;
+        element_ = type.element;
+        for (size_t i = 0; i < n; ++i)
+          type.listElement(field, i, this, [](void* ctx, void* e) {
+            auto* self = static_cast<Hasher*>(ctx);
+            self->Value(e, *self->element_);
+          });
+        element_ = saved;
+        return;
+      }
+      case FieldKind::Struct:
+        if (type.isNull && type.isNull(field)) return Mix(0);
+        if (type.visit) type.visit(field, *this);
+        return;
+      case FieldKind::ObjectRef:
+      case FieldKind::ComponentRef: {
+        Object* o = type.refGet ? type.refGet(field) : nullptr;
+        return Mix(o ? o->GetInstanceID() : 0);
+      }
+      case FieldKind::EventList: return;
+    }
+  }
+  void Field(std::string_view, void* field, const FieldType& type) override { Value(field, type); }
+  const FieldType* element_ = nullptr;  // of the list being walked
+};
+
+void HashTree(Transform* t, Hasher& h) {
+  GameObject* go = t->gameObject();
+  h.Mix(go->GetInstanceID());
+  h.Mix(go->activeInHierarchy());
+  if (!go->activeInHierarchy()) return;
+  if (t->IsRectTransform()) {
+    auto* rt = static_cast<RectTransform*>(t);
+    h.Mix(rt->anchorMin());
+    h.Mix(rt->anchorMax());
+    h.Mix(rt->pivot());
+    h.Mix(rt->sizeDelta());
+  }
+  for (auto& c : go->components()) {
+    const UIClassTraits& k = UIClassTraits::Of(*c);
+    if (!(k.kinds & UIClassTraits::kLayout)) continue;
+    h.Mix(c->GetInstanceID());
+    h.Mix(c->enabled());
+    if (k.visitFields)
+      k.visitFields(dynamic_cast<void*>(c.get()), h);
+    else if (auto* g = dynamic_cast<Graphic*>(c.get()))
+      h.Mix(g->version());
+  }
+  h.Mix(t->childCount());
+  for (int i = 0; i < t->childCount(); ++i) HashTree(t->GetChild(i), h);
+}
+
 }  // namespace
+
+std::uint64_t LayoutRebuilder::LayoutInputHash(Transform* root) {
+  Hasher h;
+  if (root) HashTree(root, h);
+  return h.h;
+}
 
 namespace LayoutUtility {
 float GetMinSize(RectTransform* rt, int axis) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -42,6 +43,11 @@ float GetFlexibleSize(RectTransform* rt, int axis);
 namespace LayoutRebuilder {
 // Lays out the tree under `root` at once: inputs bottom-up, placements top-down, x then y.
 void ForceRebuildLayoutImmediate(RectTransform* root);
+// A hash of everything a layout pass reads under `root`: the active objects and their order,
+// rect anchors, pivots and sizes, and the fields of every layout element and controller (read
+// through the registered field lists, so fields set directly count too). Equal hashes before
+// and after a frame's changes mean the pass would change nothing.
+std::uint64_t LayoutInputHash(Transform* root);
 }
 
 // Overrides the sizes of its object for the groups above, or takes it out of the layout.

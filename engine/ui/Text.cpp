@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/text/GlyphAtlas.h"
+#include "engine/ui/Sprite.h"
+
 namespace Engine {
 
 void Text::Changed() {
@@ -102,9 +105,20 @@ float Text::preferredHeight() const {
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
   const TextLayout& l = layout();
+  // Glyphs sample their cells of the glyph texture.
   for (const PlacedGlyph& g : l.glyphs) {
-    if (g.quad.width <= 0 && g.sprite.empty()) continue;
-    vh.AddQuad(g.quad, Rect(0, 0, 1, 1), g.color);
+    if (!g.face || g.quad.width <= 0) continue;
+    vh.AddQuad(g.quad, GlyphAtlas::Glyph(*g.face, g.glyph, g.size).uv, g.color);
+  }
+  // Inline sprites follow, each a part of its own with its sprite's texture, untinted (the
+  // text's alpha applies). A missing sprite holds its place undrawn.
+  for (const PlacedGlyph& g : l.glyphs) {
+    if (g.sprite.empty()) continue;
+    SpritePtr sprite = Sprites::Find(g.sprite);
+    if (!sprite) continue;
+    SubMesh part{sprite->texture, sprite->name, vh.vertexCount(), 4, static_cast<int>(vh.indices.size()), 6};
+    vh.AddQuad(g.quad, sprite->uv(), Color(1, 1, 1, g.color.a));
+    vh.subMeshes.push_back(std::move(part));
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/text/GlyphAtlas.h"
 #include "engine/text/TextShaper.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
@@ -40,7 +41,7 @@ class Text : public Graphic, public ILayoutElement {
   // Size used after auto-size.
   float shownFontSize() const { return layout().fontSize; }
 
-  std::string mainTexture() const override { return "font:" + family_; }
+  std::string mainTexture() const override { return GlyphAtlas::kTextureName; }
 
   void CalculateLayoutInputHorizontal() override {}
   void CalculateLayoutInputVertical() override {}

@@ -9,6 +9,7 @@
 namespace Engine {
 
 class CanvasGroup;
+class Transform;
 class Graphic;
 class Image;
 
@@ -20,21 +21,31 @@ Tweener ColorTo(Graphic* g, Color to, float duration);
 Tweener FillAmount(Image* image, float to, float duration);
 }  // namespace UITween
 
-// One animated property of a clip: a child's path ("" this object) and what it drives:
-// "alpha" (canvas group or graphic), "x", "y" (anchored position), "scale" or "fillAmount";
-// keys are (time, value) pairs with straight lines between them.
+// One animated field of a clip: a child's path ("" this object), the registered class of the
+// component ("Engine.Image"; "" the transform) and a field of that class's field list, with "."
+// into nested records and into the parts of vectors and colours ("fillAmount", "color.a",
+// "alpha"). The transform offers "anchoredPosition", "sizeDelta", "localPosition",
+// "localScale" and "localEulerAngles". Number, integer and bool fields (true from 0.5) can be
+// driven. Keys are (time, value) pairs with straight lines between them.
 struct UIClipTrack {
   std::string path;
-  std::string property;
+  std::string component;
+  std::string field;
   std::vector<Vector2> keys;
   template <class V>
   void VisitFields(V& v) {
     v("path", path);
-    v("property", property);
+    v("component", component);
+    v("field", field);
     v("keys", keys);
   }
   float Evaluate(float t) const;
 };
+
+// Writes `value` into the field at `fieldPath` of `component` (its registered class's field
+// list) or, for a null component, of the transform's animatable values. False, and nothing
+// written, when there is no such field or it is not a number, integer or bool.
+bool SetAnimatedField(Transform* transform, Component* component, std::string_view fieldPath, float value);
 
 struct UIClip {
   std::string name;
@@ -74,7 +85,8 @@ class UIClipPlayer : public Component {
   void SetTime(float t);
   float speed() const { return speed_; }
   void SetSpeed(float s) { speed_ = std::isfinite(s) ? s : 0; }
-  // Applies the current clip at time t.
+  // Applies the current clip at time t. A track whose object, component or field is missing
+  // warns once and is skipped.
   void Sample();
   std::function<void(const std::string&)> onFinished;
 
@@ -83,6 +95,8 @@ class UIClipPlayer : public Component {
 
  private:
   const UIClip* Find(std::string_view name) const;
+  void WarnOnce(const UIClipTrack& track, const std::string& what);
+  std::vector<std::string> warned_;
   std::string current_;
   float time_ = 0, speed_ = 1;
   bool playing_ = false;

@@ -1,3 +1,7 @@
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
 #include "engine/core/ClassRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -6,6 +10,33 @@
 #include "engine/ui/Layout.h"
 
 namespace Engine {
+
+const UIClassTraits& UIClassTraits::Of(const Component& c) {
+  struct Known {
+    const std::type_info* type;
+    UIClassTraits traits;
+  };
+  static std::vector<Known> known;
+  const std::type_info* t = &typeid(c);
+  for (Known& k : known)
+    if (k.type == t) {
+      // A class registered after its first sighting gets its field list now.
+      if ((k.traits.kinds & kLayout) && !k.traits.visitFields)
+        if (const ClassInfo* info = ClassRegistry::Find(std::type_index(*t))) k.traits.visitFields = info->visitFields;
+      return k.traits;
+    }
+  UIClassTraits u;
+  auto* p = const_cast<Component*>(&c);
+  if (dynamic_cast<Canvas*>(p)) u.kinds |= kCanvas;
+  if (dynamic_cast<CanvasGroup*>(p)) u.kinds |= kCanvasGroup;
+  if (dynamic_cast<RectMask2D*>(p)) u.kinds |= kRectMask;
+  if (dynamic_cast<Mask*>(p)) u.kinds |= kMask;
+  if (dynamic_cast<Graphic*>(p)) u.kinds |= kGraphic;
+  if (dynamic_cast<ILayoutElement*>(p) || dynamic_cast<ILayoutController*>(p)) u.kinds |= kLayout;
+  if (const ClassInfo* info = ClassRegistry::Find(std::type_index(*t))) u.visitFields = info->visitFields;
+  known.push_back({t, u});
+  return known.back().traits;
+}
 
 void RegisterUIClasses() {
   ClassRegistry::Register<Canvas, Component>("Engine.Canvas");

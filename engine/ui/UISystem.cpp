@@ -76,8 +76,7 @@ void UISystem::ForceUpdateCanvases() {
   CollectCanvases(list, true);
   for (Canvas* root : list) {
     root->PlaceOnScreen();
-    if (root->transform()->IsRectTransform())
-      LayoutRebuilder::ForceRebuildLayoutImmediate(static_cast<RectTransform*>(root->transform()));
+    root->UpdateLayout();
   }
   CollectCanvases(list, false);
   for (Canvas* c : list) c->UpdateCanvas();
@@ -87,7 +86,12 @@ void UISystem::ForceUpdateCanvases() {
 
 std::vector<UISystem::Drawn> UISystem::DrawOrder() const {
   std::vector<Canvas*> cs = SortingCanvases();
-  std::stable_sort(cs.begin(), cs.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // Canvases seen through a camera first, overlays over them; then by sorting order.
+  std::stable_sort(cs.begin(), cs.end(), [](Canvas* a, Canvas* b) {
+    bool oa = !a->eventCamera(), ob = !b->eventCamera();
+    if (oa != ob) return ob;
+    return a->sortingOrder < b->sortingOrder;
+  });
   std::vector<Drawn> out;
   for (Canvas* c : cs)
     for (size_t i = 0; i < c->drawList().commands.size(); ++i) out.push_back({c, static_cast<int>(i)});

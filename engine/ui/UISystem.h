@@ -29,7 +29,8 @@ class UISystem : public WorldSystem {
 
   // Layout and draw lists now (as at the end of the frame).
   void ForceUpdateCanvases();
-  // Every draw list's commands in drawing order (sorting order, then registration).
+  // Every draw list's commands in drawing order: canvases seen through a camera, then overlays;
+  // each by sorting order, then registration.
   struct Drawn {
     const Canvas* canvas;
     int index;

@@ -6,11 +6,13 @@
 #include "GeneralModule/Scripts/ResourcesController.h"
 #include "GeneralModule/View/ViewCore/SampleViews.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/render/Screen.h"
+#include "engine/templates/Templates.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
@@ -265,6 +267,138 @@ TEST_F(ViewsTest, UIComponentWalksScalesAndRotates) {
   EXPECT_EQ(go->transform()->localScale(), Vector3(0, 0, 0));
   Frame(30);
   EXPECT_NEAR(go->transform()->localScale().x, 1, 1e-4);
+}
+
+TEST_F(ViewsTest, CloseAllPopUpViewClosesTheLastOpenedFirst) {
+  std::string order;
+  std::vector<View*> views;
+  for (int i = 0; i < 3; ++i) {
+    View* v = ViewController::ShowPopupView(kPopUp, {}, false);
+    ASSERT_TRUE(v);
+    v->OnClose.Subscribe([&order, i] { order += std::to_string(i); });
+    views.push_back(v);
+  }
+  int closedEvents = 0;
+  ViewController::OnPopUpViewClosed().Subscribe([&](ViewIdentifier) { ++closedEvents; });
+  ViewController::CloseAllPopUpView();
+  EXPECT_EQ(order, "210");
+  EXPECT_EQ(closedEvents, 3);
+  EXPECT_FALSE(ViewController::IsPopupViewExist(kPopUp));
+  for (View* v : views) EXPECT_TRUE(v->gameObject()->IsDestroyPending());
+}
+
+TEST_F(ViewsTest, TheSamplePopUpFadesInThroughItsClip) {
+  View* popUp = ViewController::ShowPopupView(kPopUp, {}, false);
+  ASSERT_TRUE(popUp);
+  auto* group = popUp->GetComponent<Engine::CanvasGroup>();
+  ASSERT_TRUE(group);
+  EXPECT_FLOAT_EQ(group->alpha, 0);
+  Frame(30);
+  EXPECT_FLOAT_EQ(group->alpha, 1);
+  EXPECT_FLOAT_EQ(popUp->transform()->Find("Label")->localScale().x, 1);
+  const Engine::DrawCommand* d = root_->GetComponent<Engine::Canvas>()->drawList().Find("SamplePopUp");
+  ASSERT_TRUE(d);
+  EXPECT_FLOAT_EQ(d->color.a, 1);
+}
+
+TEST_F(ViewsTest, SubViewsClosingNameThePageThroughTheFlowsHook) {
+  std::vector<int> named;
+  ViewController::SetShowViewNameHook([&](ViewIdentifier id) { named.push_back(id); });
+  ViewController::Show(kPage);
+  Frame();
+  ViewController::ShowSubview(kSubView, {}, false);
+  ViewController::ShowSubview(kPopUp, {}, false);
+  ViewController::CloseSubview();  // the new top
+  ViewController::CloseSubview();  // none left: the page
+  EXPECT_EQ(named, (std::vector<int>{kSubView, kPage}));
+}
+
+TEST_F(ViewsTest, UIComponentAnimationSweepsBetweenItsAnchoredPositions) {
+  auto* go = world().CreateGameObject("Bar", root_->transform(), std::make_unique<Engine::RectTransform>());
+  auto* anim = go->AddComponent<UIComponent_Animation>();
+  anim->from = {0, -600, 0};
+  anim->to = {0, 0, 0};
+  anim->easeType = 21;  // linear
+  anim->time = 0.5f;
+  anim->delay = 0.25f;
+  auto y = [&] { return anim->rectT()->anchoredPosition().y; };
+  int done = 0;
+  anim->WalkIn([&] { ++done; });
+  EXPECT_FLOAT_EQ(y(), -600);  // placed at the start at once
+  Frame(15);                   // still in the delay
+  EXPECT_FLOAT_EQ(y(), -600);
+  Frame(15);  // half way through the sweep
+  EXPECT_NEAR(y(), -300, 25);
+  Frame(30);
+  EXPECT_FLOAT_EQ(y(), 0);
+  EXPECT_EQ(done, 1);
+  anim->WalkOut([&] { ++done; });
+  EXPECT_FLOAT_EQ(y(), 0);
+  Frame(60);
+  EXPECT_FLOAT_EQ(y(), -600);  // back where the walk-in started
+  EXPECT_EQ(done, 2);
+  // A walk-in started during another stops the first: only the new one completes.
+  anim->WalkIn([&] { done += 10; });
+  Frame(20);
+  anim->WalkIn([&] { done += 100; });
+  Frame(60);
+  EXPECT_EQ(done, 102);
+}
+
+// A scene root that lends its layers to the screen manager.
+class LayerRoot : public Engine::Component, public IViewLayerSource {
+ public:
+  Engine::Ref<Engine::RectTransform> pages, bars, popUps, dialogs;
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("pages", pages);
+    v("bars", bars);
+    v("popUps", popUps);
+    v("dialogs", dialogs);
+  }
+  Engine::RectTransform* ViewLayer() const override { return pages.get(); }
+  Engine::RectTransform* StaticViewLayer() const override { return bars.get(); }
+  Engine::RectTransform* PopupViewLayer() const override { return popUps.get(); }
+  Engine::RectTransform* DialogLayer() const override { return dialogs.get(); }
+
+ protected:
+  bool ReceivesUpdates() const override { return false; }
+};
+
+class SceneRootLayersTest : public WorldTest {};
+
+TEST_F(SceneRootLayersTest, TheManagerTakesTheSceneRootsLayersWhenAsked) {
+  Engine::RegisterUIClasses();
+  RegisterViewCoreClasses();
+  Engine::ClassRegistry::Register<LayerRoot, Engine::Component>("Tests.LayerRoot");
+  auto rect = [&](const char* name, Engine::Transform* parent) {
+    return world().CreateGameObject(name, parent, std::make_unique<Engine::RectTransform>());
+  };
+  Engine::GameObject* src = rect("Root", nullptr);
+  auto* layers = src->AddComponent<LayerRoot>();
+  auto* own = static_cast<Engine::RectTransform*>(rect("Own", src->transform())->transform());
+  const char* names[] = {"Pages", "Bars", "PopUps", "Dialogs"};
+  Engine::Ref<Engine::RectTransform>* fields[] = {&layers->pages, &layers->bars, &layers->popUps, &layers->dialogs};
+  for (int i = 0; i < 4; ++i) *fields[i] = static_cast<Engine::RectTransform*>(rect(names[i], src->transform())->transform());
+  auto* vc = src->AddComponent<ViewController>();
+  vc->viewLayer_T = vc->staticViewLayer_T = vc->popupViewLayer_T = vc->dialogLayer_T = own;
+  vc->getViewLayerFromGameBase = true;
+  vc->gameBase = Engine::Ref<IViewLayerSource>(layers, layers);
+  // A copy wakes with its fields filled in, as a template instance does.
+  Engine::GameObject* copy = Engine::Instantiate(src);
+  auto* made = copy->GetComponent<ViewController>();
+  ASSERT_EQ(ViewController::instance, made);
+  EXPECT_EQ(made->viewLayer_T.get(), copy->transform()->Find("Pages"));
+  EXPECT_EQ(made->staticViewLayer_T.get(), copy->transform()->Find("Bars"));
+  EXPECT_EQ(made->popupViewLayer_T.get(), copy->transform()->Find("PopUps"));
+  EXPECT_EQ(made->dialogLayer_T.get(), copy->transform()->Find("Dialogs"));
+  // Asked without a scene root, it warns and keeps its own.
+  vc->gameBase = nullptr;
+  Engine::LogCapture log;
+  Engine::GameObject* lone = Engine::Instantiate(src);
+  EXPECT_TRUE(log.Contains("no scene root"));
+  EXPECT_EQ(lone->GetComponent<ViewController>()->viewLayer_T.get(), lone->transform()->Find("Own"));
 }
 
 }  // namespace

@@ -71,8 +71,10 @@ TEST_F(GameBuffActionTest, ConditionsOverScriptedHits) {
       {"IsHasBuff(Frenzy,3)", [] {}, nullptr, false},
       {"IsHasBuff(Frenzy,3)", [&] { kaede->BuffControl()->GetBuffEntry("Frenzy")->stackCount = 3; }, nullptr, true},
       {"IsNotHasBuff(Frenzy)", [] {}, nullptr, false},
-      {"IsAttackerInAngle(90)", [&] { atAngle(44.9f); }, &hurtByHusk, true},
-      {"IsAttackerInAngle(90)", [&] { atAngle(-44.9f); }, &hurtByHusk, true},
+      // On the diagonals the angle is exactly 45: the edge of the cone passes.
+      {"IsAttackerInAngle(90)", [&] { husk->transform()->SetPosition({3, 0, 3}); }, &hurtByHusk, true},
+      {"IsAttackerInAngle(90)", [&] { husk->transform()->SetPosition({-3, 0, 3}); }, &hurtByHusk, true},
+      {"IsAttackerInAngle(90)", [&] { atAngle(45.5f); }, &hurtByHusk, false},
       {"IsAttackerInAngle(90)", [&] { atAngle(46); }, &hurtByHusk, false},
       {"IsAttackerInAngle(90)", [&] { atAngle(0); }, nullptr, false},
       {"IsMelee", [] {}, &hurtByHusk, false},
@@ -203,9 +205,9 @@ TEST_F(GameBuffActionTest, TableRowsAndUnknownNames) {
     for (const auto& line : log.Lines()) n += line.text.find(fragment) != std::string::npos;
     return n;
   };
-  EXPECT_LE(count("NoSuchCondition"), 1);
-  EXPECT_LE(count("NoSuchAction"), 1);
-  EXPECT_LE(count("NoSuchInterrupt"), 1);
+  EXPECT_EQ(count("NoSuchCondition"), 1);
+  EXPECT_EQ(count("NoSuchAction"), 1);
+  EXPECT_EQ(count("NoSuchInterrupt"), 1);
   EXPECT_FALSE(kaede->GetInterrupt("NoSuchInterrupt"));
   EXPECT_TRUE(unknown->GetIsBuffAvailable()) << "an unknown condition passes";
 }

@@ -49,7 +49,7 @@ TEST_F(CharacterTest, KaedeAndAHuskFromTheSampleContentAreSetUpInOrder) {
   EXPECT_EQ(kaede->skillControlOrder, (std::vector<int>{11001, 11002, 11003}));
   EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Tap), 11001);
   EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Down), 11002);
-  EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Hold), 11003);
+  EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Hold), -1);
   EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Swipe), -1);
   for (SkillControlBase* control : kaede->GetAllSkillControl()) {
     EXPECT_EQ(control->character.get(), kaede);

@@ -10,6 +10,7 @@
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
+#include "combat/GamePlay/Scripts/Character/Control/NPCControl.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/nav/NavMesh.h"

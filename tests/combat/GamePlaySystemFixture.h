@@ -68,10 +68,10 @@ class TracingCharacter : public CharacterBase {
   }
 };
 
-// Declares the battle system template's id as the game's battle system class does.
+// The battle core's own rig under the battle system template's id (the game's rig needs the gameplay layer).
 class SystemTemplateHolder {
  public:
-  RESOURCE_INFO(SystemTemplateHolder, {RavikCommon::ResourceIdentifier::GamePlaySystem, "GamePlay/GamePlaySystem"})
+  RESOURCE_INFO(SystemTemplateHolder, {RavikCommon::ResourceIdentifier::GamePlaySystem, "GamePlay/GamePlaySystem_Core"})
 };
 
 // A world over a copy of the sample content whose battlefield and character templates are the

@@ -13,20 +13,24 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "tests/combat/CharacterFixture.h"
+#include "tests/combat/BattlefieldFixture.h"
 
 namespace {
 
 using namespace CharacterTesting;
 using Character::Interrupt::BlowOff;
 
-class InterruptTest : public CharacterTest {
+// On the shipped battlefield (its navigation baked), away from its spots.
+class InterruptTest : public BattlefieldTesting::BattlefieldTest {
  protected:
   GamePlaySystem* Field() {
-    GamePlaySystem* s = CreateSystem();
-    if (!s) return nullptr;
-    s->Setup(Party({1001}), {Stage(101)}, nullptr);
-    return FramesUntil([s] { return s->IsGamePlaySystemReady(); }) ? s : nullptr;
+    Engine::LogCapture log;
+    GamePlaySystem* s = Start({Stage(101)}, {1001});
+    return s && FramesUntil([&] { return BakeDone(log); }, 240) ? s : nullptr;
+  }
+  // A point of the battlefield, from its origin (the field stands far out along z).
+  Engine::Vector3 At(float x, float z) const {
+    return system_->battleField()->transform()->position() + Engine::Vector3(x, 0, z);
   }
   static std::shared_ptr<Data::AttackData> AttackRow(const std::string& key) {
     for (const auto& [id, row] : Game::RuntimeData::GetDatabase()->AttackDataDict())
@@ -64,8 +68,10 @@ TEST_F(InterruptTest, BlowOffOfARealAttackFliesCancelsAndRises) {
   ASSERT_TRUE(s);
   CharacterBase* kaede = s->character.get();
   CharacterBase* husk = s->CreateEnemy(1011, false);
-  husk->transform()->SetPosition({0, 0, 2});
-  kaede->transform()->SetPosition({0, 0, 0});
+  kaede->WarpTo(At(0, -12));
+  husk->WarpTo(At(0, -10));
+  Frames(40);  // born
+  const Engine::Vector3 from = husk->transform()->position();
   Hit(s, kaede, husk, AttackRow("Kaede_RisingBlade"));  // 3 units over 0.6 s
   auto* blow = dynamic_cast<BlowOff*>(husk->GetInterrupt("BlowOff"));
   ASSERT_TRUE(blow);
@@ -74,24 +80,34 @@ TEST_F(InterruptTest, BlowOffOfARealAttackFliesCancelsAndRises) {
   EXPECT_TRUE(husk->currentControlCondition.disableControl);
   blow->Cancel();
   EXPECT_FALSE(blow->isRisingUp) << "no cancel before the clip says so";
-  // The clips' events reach the blow-off through the animation-event receiver.
-  AnimationEventReceiver* receiver = husk->rig->animationEventReceiver.get();
-  ASSERT_TRUE(receiver);
-  auto send = [&](const char* event) {
-    const Engine::MethodFn* fn = Engine::ClassRegistry::FindMethod(*receiver, event);
-    ASSERT_TRUE(fn) << event;
-    (*fn)(*receiver, {});
-  };
-  send("blowRise");
-  EXPECT_TRUE(husk->GetInterrupt("BlowOff")) << "blowRise before rising is ignored";
-  send("blowCancelReady");
+
+  // The BlowOffStart state's trigger sends "blowCancelReady" at 0.6 of its 0.5 s clip.
+  Frames(15);
+  EXPECT_FALSE(blow->cancelReady);
+  const float midway = Flat(husk->transform()->position(), from);
+  EXPECT_GT(midway, 0.5f) << "the navigation agent carries it";
+  EXPECT_LT(midway, 2.9f);
+  Frames(5);
   EXPECT_TRUE(blow->cancelReady);
+  // The flight runs out at 0.6 s, 3 units on; the rise clip's "blowRise" ends it.
+  Frames(20);
+  EXPECT_NEAR(Flat(husk->transform()->position(), from), 3.0f, 0.05f);
+  EXPECT_TRUE(blow->isRisingUp);
+  EXPECT_TRUE(husk->GetInterrupt("BlowOff"));
+  ASSERT_TRUE(FramesUntil([&] { return !husk->GetInterrupt("BlowOff"); }, 90));
+  EXPECT_EQ(husk->currentControlCondition, husk->defaultControlCondition);
+
+  // A cancel once ready: it rises through the cancel transition and "blowRise" ends it.
+  husk->AddInterrupt("BlowOff", {3.0f, 5.0f, Engine::Vector3(0, 0, 1)});
+  blow = dynamic_cast<BlowOff*>(husk->GetInterrupt("BlowOff"));
+  ASSERT_TRUE(blow);
+  blow->OnRiseAnimationEnd();
+  EXPECT_TRUE(husk->GetInterrupt("BlowOff")) << "blowRise before rising is ignored";
+  ASSERT_TRUE(FramesUntil([&] { return blow->cancelReady; }, 30));
   blow->Cancel();
   EXPECT_TRUE(blow->isRisingUp);
   EXPECT_EQ(husk->ExtraForce(), Engine::Vector3::zero());
-  send("blowRise");
-  EXPECT_FALSE(husk->GetInterrupt("BlowOff"));
-  EXPECT_EQ(husk->currentControlCondition, husk->defaultControlCondition);
+  ASSERT_TRUE(FramesUntil([&] { return !husk->GetInterrupt("BlowOff"); }, 90));
 
   // Moved by its transform, a character travels the blow distance over the blow time.
   CountingCharacter* bare = Bare();
@@ -102,19 +118,6 @@ TEST_F(InterruptTest, BlowOffOfARealAttackFliesCancelsAndRises) {
   Frames(30);
   EXPECT_NEAR(bare->transform()->position().z, 3.0f, 0.05f);
   EXPECT_TRUE(dynamic_cast<BlowOff*>(bare->GetInterrupt("BlowOff"))->isRisingUp) << "the flight ran out";
-
-  // A cancel once ready: it rises at once; blowRise before rising is ignored.
-  husk->AddInterrupt("BlowOff", {3.0f, 5.0f, Engine::Vector3(0, 0, 1)});
-  blow = dynamic_cast<BlowOff*>(husk->GetInterrupt("BlowOff"));
-  ASSERT_TRUE(blow);
-  blow->OnRiseAnimationEnd();
-  EXPECT_TRUE(husk->GetInterrupt("BlowOff"));
-  blow->ReadyCancel();
-  blow->Cancel();
-  EXPECT_TRUE(blow->isRisingUp);
-  EXPECT_EQ(husk->ExtraForce(), Engine::Vector3::zero());
-  blow->OnRiseAnimationEnd();
-  EXPECT_FALSE(husk->GetInterrupt("BlowOff"));
 }
 
 TEST_F(InterruptTest, ImmunityRestartAndPull) {
@@ -139,20 +142,24 @@ TEST_F(InterruptTest, ImmunityRestartAndPull) {
   husk->RemoveInterrupt("BlowOff");
 
   // A pull stops 1 unit short of where the attacker stood.
-  kaede->transform()->SetPosition({0, 0, 0});
-  husk->transform()->SetPosition({0, 0, 4});
+  kaede->WarpTo(At(0, -12));
+  husk->WarpTo(At(0, -8));
+  Frames(1);
   auto pull = AttackRow("Kaede_RisingBlade");
   pull->blowDistance = -10;
   Hit(s, kaede, husk, pull);
   ASSERT_TRUE(husk->GetInterrupt("BlowOff"));
   EXPECT_NEAR(husk->extraForceEndPoint.magnitude(), 3.0f, 1e-3f) << "4 units away, pulled 3";
   EXPECT_LT(husk->extraForceEndPoint.z, 0) << "toward the attacker";
+  Frames(45);
+  EXPECT_NEAR(Flat(husk->transform()->position(), kaede->transform()->position()), 1.0f, 0.05f);
 }
 
 TEST_F(InterruptTest, CountdownsControlAndDefaults) {
-  GamePlaySystem* s = Battle({1001});
+  GamePlaySystem* s = Field();
   ASSERT_TRUE(s);
   CharacterBase* husk = s->CreateEnemy(1011, false);
+  husk->WarpTo(At(0, -8));
   husk->AddInterrupt("Stagger", {0.0f});
   Frames(1);
   EXPECT_FALSE(husk->GetInterrupt("Stagger")) << "time 0 ends on the first update";

@@ -120,8 +120,10 @@ TEST_F(RegistryTest, EveryTableLoadsFromTheSampleContent) {
   // The tables the registry does not serve load as assets of their own.
   EXPECT_EQ(GoogleSheetConnectTool::LoadTableAsset<Data::HitBoxDataDB>("HitBoxDataDB")->RowCount(), 5);
   auto emitter = GoogleSheetConnectTool::LoadTableAsset<Data::ProjectileEmitterDataDB>("ProjectileEmitterDataDB");
-  ASSERT_EQ(emitter->RowCount(), 1);
+  ASSERT_EQ(emitter->RowCount(), 3);
   EXPECT_TRUE(emitter->data[0]->alignEmitterRotation);
+  EXPECT_EQ(emitter->data[2]->key, "Burst5");
+  EXPECT_FLOAT_EQ(emitter->data[2]->shotInterval, 0.1f);
   EXPECT_EQ(GoogleSheetConnectTool::LoadTableAsset<Data::GamePlayBalancingDataDB>("GamePlayBalancingDataDB")->RowCount(), 2);
 }
 

@@ -9,12 +9,15 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/text/GlyphAtlas.h"
 #include "engine/text/TextShaper.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIAnimation.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/Widgets.h"
 #include "tests/support/TestWorld.h"
@@ -229,6 +232,54 @@ TEST_F(UITest, UnchangedCanvasRebuildsNothing) {
   EXPECT_EQ(c->drawList().rebuilds, rebuilds + 1);
 }
 
+TEST_F(UITest, LayoutRunsOnlyWhenWhatItReadsChanges) {
+  GameObject* root = Root();
+  GameObject* column = Node("Column", root->transform(), {0, 1}, {0, 1}, {300, 0});
+  RT(column)->SetPivot({0, 1});
+  auto* v = column->AddComponent<VerticalLayoutGroup>();
+  v->childForceExpandHeight = false;
+  column->AddComponent<ContentSizeFitter>()->verticalFit = FitMode::PreferredSize;
+  GameObject* r1 = Node("R1", column->transform(), {0, 1}, {0, 1}, {0, 0});
+  auto* le1 = r1->AddComponent<LayoutElement>();
+  le1->preferredHeightValue = 50;
+  GameObject* r2 = Node("R2", column->transform(), {0, 1}, {0, 1}, {0, 0});
+  r2->AddComponent<LayoutElement>()->preferredHeightValue = 50;
+  GameObject* r3 = nullptr;
+  world().Tick(1.0f / 60);
+  Canvas* c = CanvasOf(root);
+  world().Tick(1.0f / 60);
+  int runs = c->layoutRebuilds();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool relayout;
+    float height;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, false, 100},
+      {"a moved (tweened) column", [&] { RT(column)->SetLocalPosition({20, 1800, 0}); }, false, 100},
+      {"a field set directly", [&] { le1->preferredHeightValue = 80; }, true, 130},
+      {"the group's spacing", [&] { v->spacing = 10; }, true, 140},
+      {"a row switched off", [&] { r2->SetActive(false); }, true, 80},
+      {"a row added", [&] {
+         r3 = Node("R3", column->transform(), {0, 1}, {0, 1}, {0, 0});
+         r3->AddComponent<LayoutElement>()->preferredHeightValue = 20;
+       }, true, 110},
+      {"a row moved out", [&] { r3->transform()->SetParent(root->transform(), false); }, true, 80},
+      {"an element disabled", [&] { le1->SetEnabled(false); }, true, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    k.change();
+    world().Tick(1.0f / 60);
+    EXPECT_EQ(c->layoutRebuilds(), runs + (k.relayout ? 1 : 0));
+    EXPECT_FLOAT_EQ(RT(column)->rect().height, k.height);
+    world().Tick(1.0f / 60);  // and the frame after is quiet again
+    runs += k.relayout ? 1 : 0;
+    EXPECT_EQ(c->layoutRebuilds(), runs);
+  }
+}
+
 // ---- hits
 
 TEST_F(UITest, HitsRespectGroupsRaycastTargetsMasksAndCanvasOrder) {
@@ -364,6 +415,363 @@ TEST_F(UITest, MissingGlyphsComeFromTheFallbackFont) {
   EXPECT_NE(l.glyphs[1].face, l.glyphs[0].face);
   EXPECT_NE(l.glyphs[1].glyph, 0u);
   EXPECT_NE(l.glyphs[1].face->file().find("Droid"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- wheel, masks, cameras
+
+TEST_F(UITest, TheWheelScrollsWhatLiesUnderTheMouse) {
+  GameObject* root = Root();
+  GameObject* view = Node("View", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 400});
+  view->AddComponent<Image>();
+  GameObject* content = Node("Content", view->transform(), {0, 1}, {1, 1}, {0, 1000});
+  RT(content)->SetPivot({0.5f, 1});
+  auto* sr = view->AddComponent<ScrollRect>();
+  sr->content = RT(content);
+  sr->inertia = false;
+  sr->scrollSensitivity = 20;
+  world().Tick(1.0f / 60);
+  int n = script_->polls();
+  script_->At(n).MouseMove({540, 960}).MouseScroll({0, -1}).MouseScroll({0, -2});  // towards the user
+  script_->At(n + 1).MouseMove({100, 100}).MouseScroll({0, -1});                    // outside the view
+  world().Tick(1.0f / 60);
+  EXPECT_EQ(input_->mouseScrollDelta(), Vector2(0, -3));
+  EXPECT_FLOAT_EQ(RT(content)->anchoredPosition().y, 60);  // the list moved up: scrolled down
+  world().Tick(1.0f / 60);
+  EXPECT_FLOAT_EQ(RT(content)->anchoredPosition().y, 60);
+  world().Tick(1.0f / 60);
+  EXPECT_EQ(input_->mouseScrollDelta(), Vector2(0, 0));  // a frame without turning reads none
+}
+
+TEST_F(UITest, AGraphicMaskCutsHitsAndDrawingToItsShape) {
+  std::string log;
+  GameObject* root = Root();
+  GameObject* under = Node("Under", root->transform(), {0, 0}, {1, 1}, {0, 0});
+  under->AddComponent<Image>();
+  under->AddComponent<ClickLog>()->log = &log;
+  GameObject* maskGo = Node("Mask", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400});
+  auto* shape = maskGo->AddComponent<Image>();
+  shape->SetType(ImageType::Filled);
+  shape->SetFillAmount(0.5f);  // only the left half
+  maskGo->AddComponent<Mask>()->showMaskGraphic = false;
+  GameObject* row = Node("Row", maskGo->transform(), {0, 0}, {1, 1}, {0, 0});
+  row->AddComponent<Image>();
+  row->AddComponent<ClickLog>()->log = &log;
+  world().Tick(1.0f / 60);
+  const DrawList& list = CanvasOf(root)->drawList();
+  EXPECT_EQ(list.IndexOf("Mask"), -1);  // the shape is not drawn itself
+  const DrawCommand* r = list.Find("Row");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->masks.size(), 1u);
+  EXPECT_EQ(r->masks[0].get(), shape);
+  EXPECT_EQ(r->clipRect, Rect(340, 760, 400, 400));
+  struct Case {
+    Vector2 at;
+    float maskAlpha;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {{440, 960}, 1, "Row;"},    // on the filled half
+      {{640, 960}, 1, "Under;"},  // inside the rect, off the shape
+      {{440, 960}, 0, "Under;"},  // a shape of alpha 0 lets nothing through
+  };
+  for (const Case& c : cases) {
+    shape->SetAlpha(c.maskAlpha);
+    log.clear();
+    Tap(c.at);
+    EXPECT_EQ(log, c.expect) << c.at.x << " alpha " << c.maskAlpha;
+  }
+}
+
+TEST_F(UITest, CameraAndWorldCanvasesAreHitAlongTheCameraRay) {
+  std::string log;
+  GameObject* camGo = world().CreateGameObject("Camera");
+  auto* cam = camGo->AddComponent<Camera>();
+  // Seen through the camera, ten units ahead; it still fills the screen.
+  GameObject* screen = Root(0);
+  auto* sc = CanvasOf(screen);
+  sc->renderMode = RenderMode::ScreenSpaceCamera;
+  sc->worldCamera = cam;
+  sc->planeDistance = 10;
+  GameObject* button = Node("Button", screen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200});
+  button->AddComponent<Image>();
+  button->AddComponent<ClickLog>()->log = &log;
+  // A board standing in the world, and its twin behind the camera.
+  auto board = [&](const char* name, Vector3 at) {
+    GameObject* go = world().CreateGameObject(name, nullptr, std::make_unique<RectTransform>());
+    auto* c = go->AddComponent<Canvas>();
+    c->renderMode = RenderMode::WorldSpace;
+    c->worldCamera = cam;
+    c->sortingOrder = 1;
+    RT(go)->SetSizeDelta({1, 1});
+    go->transform()->SetPosition(at);
+    go->AddComponent<Image>();
+    go->AddComponent<ClickLog>()->log = &log;
+    return go;
+  };
+  GameObject* front = board("Board", {1, 0, 5});
+  board("Behind", {1, 0, -5});
+  world().Tick(1.0f / 60);
+  EXPECT_NEAR(screen->transform()->position().z, 10, 1e-4);
+  const DrawCommand* b = sc->drawList().Find("Button");
+  ASSERT_TRUE(b);
+  EXPECT_NEAR(b->vertices[0].position.z, 10, 1e-3);  // drawn in the camera's view
+  Vector3 onBoard = cam->WorldToScreenPoint({1, 0, 5});
+  struct Case {
+    Vector2 at;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {{540, 960}, "Button;"},
+      {{540, 960 + 150}, ""},  // beside the button
+      {{onBoard.x, onBoard.y}, "Board;"},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    Tap(c.at);
+    EXPECT_EQ(log, c.expect) << c.at.x << "," << c.at.y;
+  }
+  front->SetActive(false);  // the board behind the camera is never on the ray
+  log.clear();
+  Tap({onBoard.x, onBoard.y});
+  EXPECT_EQ(log, "");
+  // An overlay draws over what the camera sees, whatever its sorting order.
+  GameObject* hud = Root(-5);
+  Node("Hud", hud->transform(), {0, 0}, {0, 0}, {10, 10})->AddComponent<Image>();
+  world().Tick(1.0f / 60);
+  auto order = UISystem::Current()->DrawOrder();
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.back().canvas, CanvasOf(hud));
+  EXPECT_EQ(order.front().canvas, sc);
+}
+
+// ---- widgets
+
+TEST_F(UITest, SliderInputFieldAndCarouselCases) {
+  GameObject* root = Root();
+  GameObject* sliderGo = Node("Slider", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 40}, {0, 600});
+  sliderGo->AddComponent<Image>();
+  GameObject* fill = Node("Fill", sliderGo->transform(), {0, 0}, {1, 1}, {0, 0});
+  auto* slider = sliderGo->AddComponent<Slider>();
+  slider->fillRect = RT(fill);
+  slider->maxValue = 10;
+  slider->wholeNumbers = true;
+  int changes = 0;
+  slider->onValueChanged.AddListener([&] { ++changes; });
+  world().Tick(1.0f / 60);
+  // Slider: a press sets the value where it lands, a drag follows past the ends.
+  Tap({340 + 300, 1560});
+  EXPECT_FLOAT_EQ(slider->value(), 8);  // 7.5 rounds to a whole number
+  EXPECT_FLOAT_EQ(RT(fill)->anchorMax().x, 0.8f);
+  EXPECT_EQ(changes, 1);
+  Tap({340 + 302, 1560});
+  EXPECT_EQ(changes, 1);  // the same value again is no change
+  slider->interactable = false;
+  Tap({340, 1560});
+  EXPECT_FLOAT_EQ(slider->value(), 8);
+  slider->SetValue(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FLOAT_EQ(slider->value(), 0);
+
+  // Input field: limits count characters, passwords show masks, numbers take digits.
+  GameObject* fieldGo = Node("Field", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 60});
+  GameObject* label = Node("Label", fieldGo->transform(), {0, 0}, {1, 1}, {0, 0});
+  auto* shown = label->AddComponent<Text>();
+  auto* field = fieldGo->AddComponent<InputField>();
+  field->textComponent = shown;
+  struct Entry {
+    ContentType type;
+    int limit;
+    const char* typed;
+    const char* text;
+    const char* label;
+  };
+  const Entry entries[] = {
+      {ContentType::Standard, 5, "h\xC3\xA9llo w\xC3\xB6rld", "h\xC3\xA9llo", "h\xC3\xA9llo"},
+      {ContentType::Password, 0, "s\xC3\xA9" "cret", "s\xC3\xA9" "cret", "******"},
+      {ContentType::IntegerNumber, 0, "-12a3-", "-123", "-123"},
+      {ContentType::Standard, 3, "a\tb\n\xFF", "ab\xEF\xBF\xBD", "ab\xEF\xBF\xBD"},  // controls dropped, bad bytes U+FFFD
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.typed);
+    field->SetText("", false);
+    field->contentType = e.type;
+    field->characterLimit = e.limit;
+    field->Type(e.typed);
+    EXPECT_EQ(field->text(), e.text);
+    EXPECT_EQ(shown->text(), e.label);
+  }
+  field->Backspace();
+  EXPECT_EQ(field->text(), "ab");  // one character, not one byte
+
+  // Carousel: a slow drag past half a page snaps to the next; pages clamp.
+  GameObject* pager = Node("Pager", root->transform(), {0, 0}, {1, 0}, {0, 400}, {0, 200});
+  pager->AddComponent<Image>();
+  GameObject* strip = Node("Strip", pager->transform(), {0, 0}, {0, 1}, {3 * 1080, 0});
+  RT(strip)->SetPivot({0, 0.5f});
+  auto* sr = pager->AddComponent<ScrollRect>();
+  sr->content = RT(strip);
+  sr->horizontal = true;
+  sr->vertical = false;
+  sr->inertia = false;
+  auto* carousel = pager->AddComponent<Carousel>();
+  carousel->scrollRect = sr;
+  carousel->pageCount = 3;
+  int pageEvents = 0;
+  carousel->onPageChanged.AddListener([&] { ++pageEvents; });
+  world().Tick(1.0f / 60);
+  int n = script_->polls();
+  script_->At(n).TouchDown(1, {900, 200});
+  for (int i = 1; i <= 10; ++i) script_->At(n + i).TouchMove(1, {900.0f - 70 * i, 200});
+  script_->At(n + 11).TouchUp(1, {200, 200});
+  Frames(60);
+  EXPECT_EQ(carousel->currentPage(), 1);
+  EXPECT_NEAR(RT(strip)->anchoredPosition().x, -1080, 0.5f);
+  carousel->GoTo(7, false);
+  EXPECT_EQ(carousel->currentPage(), 2);
+  EXPECT_FLOAT_EQ(RT(strip)->anchoredPosition().x, -2160);
+  EXPECT_EQ(pageEvents, 2);
+}
+
+// ---- animation
+
+TEST_F(UITest, TweenShortcutsReachTheirValues) {
+  GameObject* root = Root();
+  GameObject* go = Node("Bar", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 20});
+  auto* img = go->AddComponent<Image>();
+  img->SetType(ImageType::Filled);
+  auto* group = go->AddComponent<CanvasGroup>();
+  UITween::Fade(img, 0.25f, 0.5f);
+  UITween::Fade(group, 0.5f, 0.5f);
+  UITween::FillAmount(img, 0.2f, 0.5f);
+  Frames(15);  // a quarter of a second: on the way
+  EXPECT_GT(img->fillAmount(), 0.2f);
+  EXPECT_LT(img->fillAmount(), 1.0f);
+  Frames(20);
+  EXPECT_FLOAT_EQ(img->alpha(), 0.25f);
+  EXPECT_FLOAT_EQ(group->alpha, 0.5f);
+  EXPECT_FLOAT_EQ(img->fillAmount(), 0.2f);
+  const DrawCommand* d = CanvasOf(root)->drawList().Find("Bar");
+  ASSERT_TRUE(d);
+  EXPECT_FLOAT_EQ(d->color.a, 0.125f);  // the graphic's alpha under the group's
+  UITween::ColorTo(img, Color(0, 1, 0, 1), 0.2f);
+  Destroy(go);  // a tween whose target is gone ends quietly
+  Frames(20);
+}
+
+TEST_F(UITest, ClipPlayerDrivesFieldsThroughTheirFieldLists) {
+  GameObject* root = Root();
+  GameObject* panel = Node("Panel", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 300});
+  auto* group = panel->AddComponent<CanvasGroup>();
+  auto* bar = panel->AddComponent<Image>();
+  bar->SetType(ImageType::Filled);
+  GameObject* icon = Node("Icon", panel->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 50});
+  auto* iconImage = icon->AddComponent<Image>();
+  auto* player = panel->AddComponent<UIClipPlayer>();
+  auto track = [](std::string path, std::string component, std::string field, float from, float to) {
+    UIClipTrack t;
+    t.path = std::move(path);
+    t.component = std::move(component);
+    t.field = std::move(field);
+    t.keys = {{0, from}, {1, to}};
+    return t;
+  };
+  UIClip open;
+  open.name = "Open";
+  open.tracks = {track("", "Engine.CanvasGroup", "alpha", 0, 1),
+                 track("", "Engine.Image", "fillAmount", 0, 0.5f),
+                 track("Icon", "Engine.Graphic", "color.g", 1, 0),  // a base class finds the image
+                 track("Icon", "", "anchoredPosition.x", 0, 100),
+                 track("Icon", "", "localScale.y", 1, 2),
+                 track("Icon", "Engine.Image", "fillOrigin", 0, 1),  // an integer field
+                 track("Missing", "Engine.Image", "fillAmount", 0, 1),
+                 track("", "Engine.Image", "sprite", 0, 1),  // text is not animatable
+                 track("", "Engine.Button", "interactable", 0, 1)};
+  player->clips = {open};
+  LogCapture log;
+  ASSERT_TRUE(player->Play("Open"));
+  player->SetTime(0.5f);
+  world().Tick(0.0f);
+  struct Case {
+    const char* what;
+    float got, want;
+  };
+  const Case cases[] = {
+      {"group alpha", group->alpha, 0.5f},
+      {"fill", bar->fillAmount(), 0.25f},
+      {"icon green", iconImage->color().g, 0.5f},
+      {"icon x", RT(icon)->anchoredPosition().x, 50},
+      {"icon scale y", icon->transform()->localScale().y, 1.5f},
+      {"icon fill origin", static_cast<float>(iconImage->fillOrigin()), 1},  // 0.5 rounds up
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.got, c.want, 1e-4) << c.what;
+  const DrawCommand* d = CanvasOf(root)->drawList().Find("Icon");
+  ASSERT_TRUE(d);
+  EXPECT_NEAR(d->vertices[0].color.g, 0.5f, 1e-4);  // the mesh was rebuilt
+  int warnings = log.Count(LogLevel::Warning);
+  EXPECT_EQ(warnings, 3);  // once per broken track, however often it samples
+  std::string finished;
+  player->onFinished = [&](const std::string& name) { finished = name; };
+  ASSERT_TRUE(player->PlayBackwards("Open"));
+  EXPECT_FLOAT_EQ(player->time(), 1);
+  Frames(70);
+  EXPECT_EQ(finished, "Open");
+  EXPECT_FLOAT_EQ(group->alpha, 0);
+  EXPECT_EQ(log.Count(LogLevel::Warning), warnings);
+  EXPECT_FALSE(player->Play("Close"));
+}
+
+TEST_F(UITest, GlyphsSampleTheirCellsOfTheGlyphTexture) {
+  GameObject* root = Root();
+  GameObject* go = Node("Label", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 100});
+  auto* text = go->AddComponent<Text>();
+  text->SetFontSize(32);
+  text->SetText("AVA");
+  world().Tick(1.0f / 60);
+  const DrawCommand* d = CanvasOf(root)->drawList().Find("Label");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->texture, GlyphAtlas::kTextureName);
+  ASSERT_EQ(d->vertices.size(), 12u);
+  // The two A's share one cell; V has its own; each cell holds ink.
+  auto uvMin = [&](int glyph) { return d->vertices[glyph * 4].uv; };
+  EXPECT_EQ(uvMin(0), uvMin(2));
+  EXPECT_NE(uvMin(0), uvMin(1));
+  const auto& px = GlyphAtlas::pixels();
+  ASSERT_EQ(px.size(), static_cast<size_t>(GlyphAtlas::kSize) * GlyphAtlas::kSize);
+  for (int g = 0; g < 2; ++g) {
+    Vector2 lo = d->vertices[g * 4].uv, hi = d->vertices[g * 4 + 2].uv;
+    EXPECT_GT(hi.x, lo.x);
+    int ink = 0;
+    for (int y = static_cast<int>(lo.y * GlyphAtlas::kSize); y < static_cast<int>(hi.y * GlyphAtlas::kSize); ++y)
+      for (int x = static_cast<int>(lo.x * GlyphAtlas::kSize); x < static_cast<int>(hi.x * GlyphAtlas::kSize); ++x)
+        ink += px[static_cast<size_t>(y) * GlyphAtlas::kSize + x] > 128;
+    EXPECT_GT(ink, 20) << g;
+  }
+  // An inline sprite draws as a part of its own with the sprite's texture and uvs.
+  text->SetText("A<sprite name=\"UI/Atlas/Common:Star\">A");
+  world().Tick(1.0f / 60);
+  const DrawList& list = CanvasOf(root)->drawList();
+  ASSERT_EQ(list.commands.size(), 2u);
+  EXPECT_EQ(list.commands[0].texture, GlyphAtlas::kTextureName);
+  EXPECT_EQ(list.commands[0].vertices.size(), 8u);  // the two glyphs
+  const DrawCommand& star = list.commands[1];
+  EXPECT_EQ(star.name, "Label");
+  EXPECT_EQ(star.part, 1);
+  EXPECT_EQ(star.texture, "UI/Atlas/Common");
+  EXPECT_EQ(star.sprite, "UI/Atlas/Common:Star");
+  ASSERT_EQ(star.vertices.size(), 4u);
+  EXPECT_EQ(star.indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 3, 0}));
+  EXPECT_EQ(star.vertices[0].uv, Vector2(96.0f / 256, 0));  // the sprite's corner in its atlas
+  // Huge sizes reuse the largest cell instead of growing without bound.
+  int cells = GlyphAtlas::glyphCount();
+  text->SetFontSize(4000);
+  text->SetText("A");
+  world().Tick(1.0f / 60);
+  text->SetFontSize(3000);
+  world().Tick(1.0f / 60);
+  EXPECT_LE(GlyphAtlas::glyphCount(), cells + 1);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "GeneralModule/UIComponent/ButtonEx/ButtonExBase.h"
+#include "GeneralModule/UIComponent/UIHelperClasses.h"
 
 #include <cmath>
 
@@ -208,6 +209,7 @@ void RegisterButtonExClasses() {
       "RavikCommon.ButtonEx");
   ClassRegistry::Register<ButtonExWithPrice, ButtonEx, ButtonExBase, Engine::Button, Engine::Selectable,
                           Engine::Component>("RavikCommon.ButtonExWithPrice");
+  RegisterUIHelperClasses();
 }
 
 }  // namespace RavikCommon

@@ -11,6 +11,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Singletons.h"
 #include "engine/core/World.h"
 
 namespace RavikCommon {
@@ -23,6 +24,14 @@ std::unordered_map<ViewIdentifier, std::string> ViewController::TemplateMapping;
 bool ViewController::skipSubPanelAnim = false;
 
 namespace {
+std::function<void(ViewIdentifier)>& ShowViewNameHook() {
+  static std::function<void(ViewIdentifier)> hook;
+  return hook;
+}
+const bool g_hookReset = [] {
+  Engine::Singletons::Register([] { ShowViewNameHook() = nullptr; });
+  return true;
+}();
 std::vector<ViewInfoAttribute>& Added() {
   static std::vector<ViewInfoAttribute> added;
   return added;
@@ -48,9 +57,30 @@ std::vector<ViewInfoAttribute> View::GetViewInfo(std::string_view className) {
 
 void ViewController::Awake() {
   instance = this;
+  if (getViewLayerFromGameBase) TakeLayersFromGameBase();
   TemplateMapping.clear();
   for (const auto& r : ViewRegistrations()) AddToMapping(r.info);
   for (const auto& info : Added()) AddToMapping(info);
+}
+
+void ViewController::TakeLayersFromGameBase() {
+  IViewLayerSource* root = gameBase.get();
+  if (!root) {
+    Engine::Log::Warning("ViewController: no scene root to take the layers from; keeping its own");
+    return;
+  }
+  viewLayer_T = root->ViewLayer();
+  staticViewLayer_T = root->StaticViewLayer();
+  popupViewLayer_T = root->PopupViewLayer();
+  dialogLayer_T = root->DialogLayer();
+}
+
+void ViewController::SetShowViewNameHook(std::function<void(ViewIdentifier)> hook) {
+  ShowViewNameHook() = std::move(hook);
+}
+
+void ViewController::ShowViewName(ViewIdentifier id) {
+  if (auto& hook = ShowViewNameHook()) hook(id);
 }
 
 void ViewController::OnDestroy() {
@@ -454,9 +484,12 @@ void ViewController::CloseSubview() {
     ClosePopupView(id);
     if (vc->subViewStack.empty()) {
       OnAllSubviewClosed();
-    } else if (INavigationBar* nav = vc->NavigationBar()) {
-      nav->OnSubviewClosed(id);
-      nav->SetHomeButtonAvailable(true);
+    } else {
+      if (INavigationBar* nav = vc->NavigationBar()) {
+        nav->OnSubviewClosed(id);
+        nav->SetHomeButtonAvailable(true);
+      }
+      ShowViewName(vc->subViewStack.back());
     }
     return;
   }
@@ -488,6 +521,7 @@ void ViewController::OnAllSubviewClosed() {
   if (!instance) return;
   if (!skipSubPanelAnim)
     if (INavigationBar* nav = instance->NavigationBar()) nav->OnAllSubviewClosed();
+  ShowViewName(CurrentViewId());
   instance->OnAllSubviewDismissed.Invoke();
 }
 

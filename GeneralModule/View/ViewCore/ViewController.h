@@ -30,6 +30,17 @@ class IPlayerInfoBar {
   virtual void SwitchSimpleMode(bool toSimple) = 0;
 };
 
+// The scene root's layer transforms, taken by the screen manager when
+// `getViewLayerFromGameBase` is set; the scene root implements this.
+class IViewLayerSource {
+ public:
+  virtual ~IViewLayerSource() = default;
+  virtual Engine::RectTransform* ViewLayer() const = 0;
+  virtual Engine::RectTransform* StaticViewLayer() const = 0;
+  virtual Engine::RectTransform* PopupViewLayer() const = 0;
+  virtual Engine::RectTransform* DialogLayer() const = 0;
+};
+
 // The screen manager: one page, pop-ups, static views and sub-views, opened from the view
 // registry and driven through their life-cycle as chains of completion callbacks.
 class ViewController : public UIComponent {
@@ -38,6 +49,8 @@ class ViewController : public UIComponent {
 
   Engine::Ref<Engine::RectTransform> subViewLayer_T;
   Engine::Ref<Engine::Transform> UIRoot;
+  bool getViewLayerFromGameBase = false;
+  Engine::Ref<IViewLayerSource> gameBase;
   Engine::Ref<Engine::RectTransform> viewLayer_T, staticViewLayer_T, popupViewLayer_T, dialogLayer_T;
 
   template <class V>
@@ -45,6 +58,8 @@ class ViewController : public UIComponent {
     UIComponent::VisitFields(v);
     v("subViewLayer_T", subViewLayer_T);
     v("UIRoot", UIRoot);
+    v("getViewLayerFromGameBase", getViewLayerFromGameBase);
+    v("gameBase", gameBase);
     v("viewLayer_T", viewLayer_T);
     v("staticViewLayer_T", staticViewLayer_T);
     v("popupViewLayer_T", popupViewLayer_T);
@@ -126,6 +141,8 @@ class ViewController : public UIComponent {
   static void ForceClearAllView();
   // The warning before a screen sends the player elsewhere; skipped once opted out.
   static void ShowRedirectPopUp(std::function<void()> onClickEvent);
+  // The game flow's hook for the page name shown when sub-views close (none: nothing happens).
+  static void SetShowViewNameHook(std::function<void(ViewIdentifier)> hook);
   static void StartDeferredAction(std::function<void()> action);
   static void StartDeferredAction(std::function<void()> action, float second);
 
@@ -134,6 +151,8 @@ class ViewController : public UIComponent {
 
  private:
   static ViewController* Instance(const char* operation);
+  static void ShowViewName(ViewIdentifier id);
+  void TakeLayersFromGameBase();
   void ShowPage(ViewIdentifier viewId, std::any obj, bool saveLastViewId, bool waitAFrame);
   void ShowViewNow(ViewIdentifier viewId, std::any obj, bool waitAFrame);
   void EndPageChange();

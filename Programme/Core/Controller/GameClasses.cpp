@@ -4,6 +4,8 @@
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Database/DatabaseClasses.h"
 #include "Programme/Dialog/Dialog_Project.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayProjectClasses.h"
+#include "Programme/UI/ProgrammeUIClasses.h"
 #include "combat/GamePlay/Scripts/Core/BattleCoreClasses.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectPoolClasses.h"
 #include "engine/anim/Animator.h"
@@ -30,6 +32,8 @@ void RegisterAllClasses() {
   Game::RegisterDatabaseClasses();
   Ravik::GamePlay::RegisterBattleCoreClasses();
   ObjectPool::RegisterObjectPoolClasses();
+  Ravik::GamePlay::RegisterGamePlayProjectClasses();
+  Game::RegisterProgrammeUIClasses();
 }
 
 }  // namespace Game

@@ -1,5 +1,7 @@
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 
+#include "Programme/UI/GameConfigAssets.h"
+
 #include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Controller/PopUpPresenter.h"
 #include "Programme/Data/CharacterData.h"
@@ -162,5 +164,7 @@ void InstallRuntimeAccountSource() {
   // Buff descriptions read the registry's buff table.
   Ravik::GamePlay::BuffSystem::InstallBuffTextSource();
 }
+
+std::vector<Engine::Color> RuntimeAccountSource::TextRarityColor() const { return ColorConfig::Get().textRarityColor; }
 
 }  // namespace Game

@@ -33,6 +33,8 @@ class RuntimeAccountSource : public Data::AccountSource {
   std::shared_ptr<Data::TeamSkillTreeData> GetTeamSkillTreeData(int nodeID) const override;
   std::shared_ptr<Data::CharacterResourceData> GetCharacterResourceData(int characterID) const override;
 
+  // The colour configuration's text colours by rarity.
+  std::vector<Engine::Color> TextRarityColor() const override;
   void EquipInventoryChanged() const override;
   // Queued as the obtained-items pop-up, with onComplete run when it closes.
   void AddStackingPopUp(int viewId, std::vector<Data::ItemDataPtr> items, std::function<void()> onComplete,

@@ -78,11 +78,12 @@ bool HasTag(const std::vector<std::string>& tags, const std::string& tag) {
   return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
-// The angle at `from` between its facing and the direction to `to` is below half the cone.
+// The angle at `from` between its facing and the direction to `to` is within half the cone,
+// its edge included.
 bool InCone(CharacterBase* from, CharacterBase* to, Params param) {
   float cone = 0;
   if (!Number(param, 0, cone) || !from || !to) return false;
-  return GamePlayCommon::GetTargetAngle_NoSign(from->transform(), to->transform()) < cone / 2;
+  return GamePlayCommon::GetTargetAngle_NoSign(from->transform(), to->transform()) <= cone / 2;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ namespace {
 std::string_view Name(AnalyticsTracking::FirstBattleEvent kind) {
   switch (kind) {
     case AnalyticsTracking::FirstBattleEvent::StartStageBattle: return "StartStageBattle";
+    case AnalyticsTracking::FirstBattleEvent::FinishStageBattle: return "FinishStageBattle";
+    case AnalyticsTracking::FirstBattleEvent::EnterDoor: return "EnterDoor";
   }
   return "Unknown";
 }

@@ -6,10 +6,19 @@
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/Singletons.h"
 
 namespace Ravik::GamePlay {
 
 namespace {
+
+// Interrupt keys already warned about; cleared with the other singletons.
+std::set<std::string, std::less<>> warnedInterruptKeys;
+const bool g_warnedReset = [] {
+  Engine::Singletons::Register([] { warnedInterruptKeys.clear(); });
+  return true;
+}();
+
 std::string FullName(std::string_view nameSpace, std::string_view key) {
   std::string name(nameSpace);
   name += '.';
@@ -38,8 +47,7 @@ void CharacterBase::AddInterrupt(std::string_view key, const ObjectParams& param
       Engine::ClassRegistry::Create<InterruptControlBase>(FullName(InterruptControlNamespace, key));
   if (!interrupt) {
     // Once per name: a buff row may ask for it on every hit.
-    static std::set<std::string, std::less<>> warned;
-    if (warned.find(key) == warned.end() && warned.emplace(key).second)
+    if (warnedInterruptKeys.find(key) == warnedInterruptKeys.end() && warnedInterruptKeys.emplace(key).second)
       RavikCommon::EditorDebug::LogWarning("Interrupt " + std::string(key) + " names no registered class; not added");
     return;
   }

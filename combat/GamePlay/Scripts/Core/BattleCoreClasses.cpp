@@ -18,6 +18,7 @@
 #include "combat/GamePlay/Scripts/Character/CharacterMapping.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
+#include "combat/GamePlay/Scripts/Character/Control/NPCControl.h"
 #include "combat/GamePlay/Scripts/Character/HitBox/HitBox.h"
 #include "Programme/GamePlay/Scripts/Character/GameBuffClasses.h"
 #include "combat/GamePlay/Scripts/Character/AccumulateStatus/AccumulateStatusBase.h"
@@ -72,7 +73,7 @@ void RegisterBattleCoreClasses() {
   ClassRegistry::Register<CharacterBase, EntityBase, Component>("Ravik.GamePlay.CharacterBase");
   ClassRegistry::Register<CharacterSetup, Component>("Ravik.GamePlay.CharacterSetup");
   ClassRegistry::Register<CharacterControl, CharacterBase, EntityBase, Component>("Ravik.GamePlay.CharacterControl");
-  ClassRegistry::Register<NPCControl, CharacterBase, EntityBase, Component>("Ravik.GamePlay.NPCControl");
+  RegisterNPCClasses();
   ClassRegistry::Register<CharacterSetupExBase, Component>("Ravik.GamePlay.CharacterSetupExBase");
   ClassRegistry::Register<CharacterMappingBase, Component>("Ravik.GamePlay.CharacterMappingBase");
   ClassRegistry::Register<GeneralCharacterMapping, CharacterMappingBase, Component>(

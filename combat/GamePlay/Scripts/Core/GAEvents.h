@@ -1,14 +1,26 @@
 #pragma once
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+
+namespace Ravik {
+
+// The one way design events are sent: a diagnostic line, then the analytics recorder.
+class GAEvents {
+ public:
+  static void Design(std::string_view eventKey);
+  static void Design(std::string_view eventKey, float value);
+  // The fields go to the diagnostic line only.
+  static void Design(std::string_view eventKey, const std::map<std::string, std::optional<std::string>>& fields);
+};
+
+}  // namespace Ravik
 
 namespace Ravik::GamePlay {
 
-// Analytics events of the battle: design events go to the engine's analytics recorder.
-class GAEvents {
- public:
-  static void Design(std::string_view eventName);
-};
+using Ravik::GAEvents;
 
 // The tutorial's state as the battle reads it. The default source answers "no tutorial"; the
 // game's tutorial installs its own. Reset with the process-wide singletons.

@@ -21,6 +21,7 @@
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectInstancePool.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Singletons.h"
 
 namespace Ravik::GamePlay::BuffSystem {
 
@@ -30,9 +31,19 @@ IBuffVFXCenter* BuffVFX::center = nullptr;
 
 namespace {
 
+// Names already warned about; cleared with the other singletons, so a new battle (or test)
+// warns again.
+std::set<std::string, std::less<>> warnedConditions, warnedActions;
+const bool g_warnedReset = [] {
+  Engine::Singletons::Register([] {
+    warnedConditions.clear();
+    warnedActions.clear();
+  });
+  return true;
+}();
+
 // An unknown condition or action name from the table: one warning per name.
 void WarnUnknownOnce(const char* what, const std::string& name) {
-  static std::set<std::string, std::less<>> warnedConditions, warnedActions;
   const bool isCondition = std::string_view(what) == "condition";
   auto& warned = isCondition ? warnedConditions : warnedActions;
   // Looked up first: the repeat calls of a battle frame allocate nothing.

@@ -51,7 +51,6 @@ void ReportDeath(CharacterBase* c, DamageInfo* damageInfo) {
   }
 
 KORVANE_HIT_FORWARDING(CharacterControl)
-KORVANE_HIT_FORWARDING(NPCControl)
 #undef KORVANE_HIT_FORWARDING
 
 void CharacterControl::OnHpUpdated(int newHP, int delta) {
@@ -105,33 +104,6 @@ void CharacterControl::OnAimTargetChanged(EntityBase* newTarget, EntityBase* old
     system->LockAimTarget(newTarget);
   else
     system->UnlockAimTarget();
-}
-
-void NPCControl::Setup(int id, std::shared_ptr<Data::CharacterDataBase> data, CharacterSetup* characterRig,
-                       GamePlaySystem* system) {
-  CharacterBase::Setup(id, std::move(data), characterRig, system);
-  if (Engine::NavMeshAgent* agent = NavMeshAgent(); agent && characterData)
-    agent->speed = characterData->moveSpeedPerSecond;
-}
-
-void NPCControl::SetupHitHurtBox() { SetupBoxes(this); }
-
-void NPCControl::OnAttackEnd(int skillID) {
-  SkillControlBase* control = GetSkillControl(skillID > 0 ? skillID : lastSkillID);
-  if (!control) return;
-  if (!dynamic_cast<SkillControl*>(control) || control->skillOn) control->OnSkillEnd();
-}
-
-void NPCControl::OnCorpseCollect() {
-  CharacterBase::OnCorpseCollect();
-  const float delay = rig ? rig->corpseHandleDelayTime : 0.0f;
-  RavikCommon::CoroutineReceiver::Register(
-      [self = Engine::Ref<NPCControl>(this)] {
-        if (!self) return;
-        if (GamePlaySystem* system = self->gpSystem.get()) system->CorpseCollectReport(self.get());
-        Engine::Destroy(self->gameObject());
-      },
-      delay, false);
 }
 
 }  // namespace Ravik::GamePlay

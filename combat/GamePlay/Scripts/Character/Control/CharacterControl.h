@@ -48,29 +48,4 @@ class CharacterControl : public CharacterBase, public ITargetable {
   int targetPriority_ = 0;
 };
 
-// The enemy control: its agent walks at the record's speed; the body is removed a while after
-// the corpse is collected. The behaviour tree is added by the AI's issue.
-class NPCControl : public CharacterBase, public ITargetable {
- public:
-  void Setup(int instanceID, std::shared_ptr<Data::CharacterDataBase> characterData, CharacterSetup* rig,
-             GamePlaySystem* system) override;
-  void SetupHitHurtBox() override;
-  void OnCorpseCollect() override;
-  void OnAttackHit(HitBox* hitBox, HurtBox* hurtBox) override;
-  void OnAttackHitNonCharacter(HitBox* hitBox, HurtBox* hurtBox) override;
-  void OnAttackDamageDealed(HitBox* hitBox, HurtBox* hurtBox, DamageInfo* damageInfo) override;
-  void OnDie(DamageInfo* damageInfo) override;
-  // The skill of that id (the last used one for 0 or below) ends when it is a plain skill
-  // control or a running SkillControl.
-  void OnAttackEnd(int skillID) override;
-
-  int TargetPriority() const override { return targetPriority_; }
-  void SetTargetPriority(int value) override { targetPriority_ = value; }
-  void OnTargeted_On(EntityParty) override {}
-  void OnTargeted_Off() override {}
-
- private:
-  int targetPriority_ = 0;
-};
-
 }  // namespace Ravik::GamePlay

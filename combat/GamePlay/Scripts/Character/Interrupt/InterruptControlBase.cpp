@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "GeneralModule/Scripts/EditorDebug.h"
-#include "combat/GamePlay/Scripts/Character/Animation/AnimationEventReceiver.h"
 #include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationControl.h"
 #include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimatorKey.h"
 #include "combat/GamePlay/Data/CharacterDataBase.h"
@@ -302,13 +301,8 @@ void Fear::OnUpdate() {
   const Engine::Vector3 toPoint = currentTargetPoint - t->position();
   const float distance = toPoint.magnitude();
   const float step = speed * dt;
-  if (distance > 0) {
-    t->SetPosition(step >= distance ? currentTargetPoint : t->position() + toPoint * (step / distance));
-    float turnRate = 360;
-    if (owner->characterData)
-      turnRate = owner->characterData->moveMaxAngleDeltaOverride.value_or(owner->characterData->moveMaxAngleDeltaPerSec);
-    owner->LookAtLerp(toPoint, turnRate * dt);
-  }
+  // Through the character's movement, so a navigation agent carries it, turning at its move rate.
+  if (distance > 0) owner->Move(toPoint, step >= distance ? 1.0f : step / distance, true, -1);
   pointTime += dt;
   const float range2 = pointArriveDetectRange * pointArriveDetectRange;
   if ((pointTryTime >= 0 && pointTime > pointTryTime) || (currentTargetPoint - t->position()).sqrMagnitude() <= range2) {
@@ -329,14 +323,6 @@ void Die::OnSetup(const ObjectParams&) {
 
 void RegisterInterruptClasses() {
   using Engine::ClassRegistry;
-  // The blow-off clips' events reach the character through its animation-event receiver.
-  for (std::string_view eventKey : {Key::EventKey_BlowCancelReady, Key::EventKey_BlowOffRise})
-    ClassRegistry::RegisterMethod<AnimationEventReceiver>(
-        std::string(eventKey), [eventKey](AnimationEventReceiver& receiver, std::span<const Engine::MessageArg>) {
-          AnimationTriggerEvent ev;
-          ev.animationEventKey = std::string(eventKey);
-          receiver.Receive(ev);
-        });
   ClassRegistry::Register<BlowOff, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.BlowOff");
   ClassRegistry::Register<Stagger, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.Stagger");
   ClassRegistry::Register<PostureBreak, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.PostureBreak");

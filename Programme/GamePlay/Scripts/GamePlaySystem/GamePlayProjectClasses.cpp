@@ -1,0 +1,44 @@
+#include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayProjectClasses.h"
+
+#include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
+#include "Programme/GamePlay/Scripts/BattleObjectControl/BattleSpot_Project.h"
+#include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/BattleSystem_Project.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayEventHandler_Project.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
+#include "combat/GamePlay/Scripts/Character/CharacterBase.h"
+#include "combat/GamePlay/Scripts/Utils/CompoundCollider/CompoundColliderTrigger.h"
+#include "combat/GamePlay/Scripts/Utils/Random3DModule.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/MessageArg.h"
+#include "engine/render/VirtualCamera.h"
+
+namespace Ravik::GamePlay {
+
+void RegisterGamePlayProjectClasses() {
+  using Engine::ClassRegistry;
+  using Engine::Component;
+  Engine::RegisterVirtualCameraClasses();
+  ClassRegistry::Register<GamePlaySystem_Project, GamePlaySystem, Component>("Ravik.GamePlay.GamePlaySystem_Project");
+  ClassRegistry::Register<BattleSystem_Project, BattleSystem>("Ravik.GamePlay.BattleSystem_Project");
+  ClassRegistry::Register<GamePlayOption_Project, GamePlayOption, Component>("Ravik.GamePlay.GamePlayOption_Project");
+  ClassRegistry::Register<AnimationEventReceiver_Project, AnimationEventReceiver, Component>(
+      "Ravik.GamePlay.AnimationEventReceiver_Project");
+  ClassRegistry::Register<CharacterSetupEx_Project, CharacterSetupExBase, Component>(
+      "Ravik.GamePlay.CharacterSetupEx_Project");
+  ClassRegistry::Register<BattleSpot_Project, BattleSpot, SpawnerBase, Component>("Ravik.GamePlay.BattleSpot_Project");
+  ClassRegistry::Register<BattlePortal, EntityBase, Component>("Ravik.GamePlay.BattlePortal");
+  ClassRegistry::RegisterMethod<BattlePortal>("PlayerEnter", [](BattlePortal& p, std::span<const Engine::MessageArg> args) {
+    CharacterBase* player = args.empty() ? nullptr : Engine::ArgAs<CharacterBase>(args[0]);
+    p.PlayerEnter(player);
+  });
+  ClassRegistry::RegisterMethod<BattlePortal>("EnableCollider",
+                                              [](BattlePortal& p, std::span<const Engine::MessageArg>) { p.EnableCollider(); });
+  ClassRegistry::Register<GamePlayEventHandler_Project, GamePlayEventHandler_EngineEvent, GamePlayEventHandlerBase,
+                          Component>("Ravik.GamePlay.GamePlayEventHandler_Project");
+  ClassRegistry::Register<OrbitCameraController, GamePlayCameraControllerBase, Component>(
+      "Ravik.GamePlay.OrbitCameraController");
+  ClassRegistry::Register<CameraSystem_Project, CameraSystem, Component>("Ravik.GamePlay.CameraSystem_Project");
+}
+
+}  // namespace Ravik::GamePlay
