@@ -9,6 +9,7 @@
 #include "Programme/UI/QuickMessage_View.h"
 #include "Programme/UI/ScreenCovers.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "tests/Programme/ScreenFixture.h"
 
@@ -147,6 +148,13 @@ TEST_F(OverlaysTest, VenetianBlindSlatsAndTimes) {
   slat->SetProgress(-1);
   EXPECT_FLOAT_EQ(slat->image->fillAmount(), 0.1f);
   EXPECT_EQ(slat->image->color(), slat->offColor);
+
+  // A slat template without height would need endless slats: none, with a warning.
+  Engine::LogCapture log;
+  blind->unitTemplate->root->SetSizeDelta({0, 0});
+  blind->Setup();
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
+  for (auto& u : blind->unitList) EXPECT_FALSE(u->gameObject()->activeSelf());
 }
 
 TEST_F(OverlaysTest, ScreenCoverHalvesMeetAndPart) {
