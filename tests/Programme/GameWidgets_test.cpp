@@ -178,12 +178,15 @@ TEST_F(GameWidgetsTest, StarsCountersAndResources) {
   auto* count = W<DigitJumpText>("Count");
   auto* label = W<Engine::Text>("Count");
   count->Setup(1000, 1.4f, 0);
-  EXPECT_EQ(label->text(), "0");
-  Wait(0.1f);
-  Frames(1);
-  EXPECT_EQ(label->text(), "72");
-  Wait(1.4f);
-  EXPECT_EQ(label->text(), "1000");
+  std::vector<std::string> shown{label->text()};
+  for (int frame = 0; frame < 120; ++frame) {
+    Frames(1);
+    if (label->text() != shown.back()) shown.push_back(label->text());
+  }
+  ASSERT_EQ(shown.size(), 15u);  // 0, then 14 steps
+  EXPECT_EQ(shown[1], "72");
+  EXPECT_EQ(shown[13], "936");
+  EXPECT_EQ(shown[14], "1000");
   count->Setup(5, 0, 0);  // no time: the target at once
   EXPECT_EQ(label->text(), "5");
 
