@@ -95,6 +95,11 @@ TEST_F(GameWidgetsTest, BarsFillByTheirOwnRule) {
   EXPECT_FLOAT_EQ(Fill("Bar", "Shadow")->fillAmount(), 1.0f);
   bar->Setup(0, 0);
   EXPECT_EQ(bar->CurrentT(), 0);
+  // A bar refreshed before any set-up counts with the default formatter.
+  auto* fresh = W<UIProgressBar>("SlicedFilledBar");
+  fresh->Refresh(1);
+  Wait(0.4f);
+  EXPECT_EQ(LabelText("SlicedFilledBar"), "1/1");
 
   struct Row {
     float pivot, t, lo, hi;
@@ -167,6 +172,11 @@ TEST_F(GameWidgetsTest, StarsCountersAndResources) {
     EXPECT_EQ(lit, r.lit) << r.max << "," << r.on;
   }
   EXPECT_EQ(panel->starList.size(), 5u);
+  Engine::LogCapture log;
+  panel->Setup(2147483647, 1);  // a table number at the edge of its type
+  EXPECT_EQ(panel->starList.size(), static_cast<size_t>(StarPanel::MaxStars));
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
+  panel->Setup(5, 5);
   panel->FlashStarAt(3);
   EXPECT_TRUE(panel->starList[3]->flashTweener.IsActive());
   panel->FlashStarAt(9);  // off the list: nothing
