@@ -120,6 +120,21 @@ TEST_F(OverlaysTest, GridCoverTilesAndGroups) {
     EXPECT_NEAR(SecondsUntil(done), GridCover::IconFadeTime, 0.02f);
     EXPECT_FALSE(grid->gameObject()->activeSelf());
   }
+  // A new fade kills the one before: its callback never comes.
+  bool killed = false, second = false;
+  grid->FadeIn([&] { killed = true; }, 0.2f);
+  grid->FadeIn([&] { second = true; }, 0.2f);
+  Wait(1);
+  EXPECT_FALSE(killed);
+  EXPECT_TRUE(second);
+  // In and out: covered after the fade-in and half the wait, clear after the fade-out.
+  bool in = false, out = false;
+  grid->FadeInOut(1, [&] { in = true; }, [&] { out = true; });
+  float tIn = SecondsUntil(in);
+  EXPECT_NEAR(tIn, 3 * GridCover::GroupDelayTime + 0.5f, 0.03f);
+  EXPECT_FALSE(out);
+  EXPECT_NEAR(tIn + SecondsUntil(out), 3 * GridCover::GroupDelayTime + 0.5f + 0.5f + GridCover::IconFadeTime, 0.03f);
+  EXPECT_FALSE(grid->gameObject()->activeSelf());
 }
 
 TEST_F(OverlaysTest, VenetianBlindSlatsAndTimes) {
