@@ -300,6 +300,8 @@ TEST_F(GameWidgetsTest, SafeAreaAndQuadCorners) {
   W<Engine::Image>("Quad")->SetType(Engine::ImageType::Sliced);
   W<Engine::Image>("Quad")->SetSprite("UI/Atlas/Common:Panel9");
   Frames(1);
+  W<Engine::Image>("Quad")->SetColor({1, 0, 0, 1});  // rebuilt again: no second warning
+  Frames(1);
   EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
   EXPECT_GT(canvas->drawList().Find("Quad")->vertices.size(), 4u);
 }
