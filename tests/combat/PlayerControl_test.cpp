@@ -8,6 +8,7 @@
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControlStates.h"
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
+#include "GeneralModule/Scripts/ResourcesController.h"
 #include "combat/Input/InputController.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/InputSystem.h"
@@ -317,6 +318,95 @@ TEST_F(PlayerControlTest, MoveStateExMovesOnAfterASwipeUntilAPress) {
   EXPECT_FALSE(move->isAutoMoving) << "a press stops it";
   EXPECT_EQ(State(kaede), "idle");
   Play(R"([{"touch": [{"id": 1, "up": [960, 540]}]}])");
+}
+
+TEST_F(PlayerControlTest, AttackStateRules) {
+  StartStage();
+  PastDrama();
+  CharacterControl* kaede = Kaede();
+  SetMP(kaede, 0);
+  SkillControl* combo = Skill(kaede, 11001);
+  SkillControl* rising = Skill(kaede, 11002);
+  ASSERT_TRUE(combo && rising);
+  Engine::LogCapture log;
+
+  // A skill that takes a tap interruption: with no Tap skill the tap is swallowed, with one the
+  // attack starts over with it.
+  rising->acceptInputInterrupt_Tap = true;
+  rising->acceptInputInterrupt_Drag = true;
+  rising->ignoreMP = rising->ignoreCD = true;
+  kaede->ForceSkillAttack(11002);
+  ASSERT_EQ(Playing(kaede), rising);
+  kaede->UnPrepareSkill(11001);
+  kaede->Tap();
+  EXPECT_EQ(Playing(kaede), rising);
+  EXPECT_FALSE(combo->skillOn);
+  kaede->PrepareSkill(11001, false);
+  kaede->Tap();
+  EXPECT_EQ(Playing(kaede), combo);
+  EXPECT_TRUE(combo->skillOn);
+  EXPECT_FALSE(rising->skillOn) << "force-stopped";
+
+  // An end of another skill keeps the attack but ends that skill.
+  rising->skillOn = true;
+  kaede->OnAttackEnd(11002);
+  EXPECT_EQ(Playing(kaede), combo);
+  EXPECT_FALSE(rising->skillOn);
+  kaede->OnAttackEnd(11001);
+  EXPECT_EQ(State(kaede), "idle");
+
+  // A drag interruption stops the skill and moves.
+  kaede->ForceSkillAttack(11002);
+  ASSERT_EQ(Playing(kaede), rising);
+  ASSERT_TRUE(rising->skillOn);
+  kaede->Drag(InputController::DragEventData::CreateDummyDragData(0), false);
+  EXPECT_EQ(State(kaede), "move");
+  EXPECT_FALSE(rising->skillOn);
+  kaede->MouseUp({});
+  EXPECT_EQ(State(kaede), "idle");
+
+  // Parameters of "attack": another kind after a successful attack is silent, a missing skill
+  // is an error; both end in idle.
+  const size_t lines = log.Lines().size();
+  kaede->stateMachine->ChangeState("attack", {std::string("nonsense")});
+  EXPECT_EQ(State(kaede), "idle");
+  EXPECT_EQ(LinesWith(log, "SkillControl not found"), 0);
+  kaede->stateMachine->ChangeState("attack", {424242});
+  EXPECT_EQ(State(kaede), "idle");
+  EXPECT_EQ(LinesWith(log, "SkillControl not found for AttackState: 424242"), 1);
+  EXPECT_GT(log.Lines().size(), lines);
+  kaede->ForceSkillAttack(424242);
+  EXPECT_EQ(State(kaede), "idle") << "an unknown forced skill does nothing";
+  kaede->ForceSkillAttack(11003);
+  EXPECT_EQ(State(kaede), "idle") << "nor one short of MP";
+
+  // A hold in idle starts only an active Hold skill: none, nothing logged.
+  kaede->UnPrepareSkill(11003);
+  kaede->HoldTrigger();
+  EXPECT_EQ(State(kaede), "idle");
+  EXPECT_EQ(LinesWith(log, "SkillControl not found"), 1);
+}
+
+TEST_F(PlayerControlTest, AGamepadButtonStartsTheSkillBoundToItsInput) {
+  StartStage();
+  PastDrama();
+  CharacterControl* kaede = Kaede();
+  auto* shipped = RavikCommon::ResourcesController::Create<InputController>("Input/InputController", nullptr);
+  ASSERT_TRUE(shipped);
+  controller_->UnregisterInterface(kaede);
+  shipped->RegisterInterface(kaede);
+  // "b" is Evade; Kaede's swipe dash answers (Evade, Down), with no angle: straight ahead.
+  Play(R"([{"gamepad": true, "buttonDown": ["b"]}])");
+  ASSERT_EQ(State(kaede), "attack");
+  EXPECT_EQ(Playing(kaede)->skillID, 11101);
+  EXPECT_TRUE(Playing(kaede)->skillOn);
+  Play(R"([{"buttonUp": ["b"]}])");
+  kaede->OnAttackEnd(-1);
+  // Input off: the button reaches nothing.
+  kaede->DisableControl();
+  Seconds(1.1f);
+  Play(R"([{"buttonDown": ["b"]}, {"buttonUp": ["b"]}])");
+  EXPECT_EQ(State(kaede), "idle");
 }
 
 }  // namespace
