@@ -180,6 +180,10 @@ std::size_t InputController::SubscriberCount() const {
                                                 [](IControllable* s) { return s != nullptr; }));
 }
 
+bool InputController::IsRegistered(const IControllable* subscriber) const {
+  return subscriber && std::find(subscriberList_.begin(), subscriberList_.end(), subscriber) != subscriberList_.end();
+}
+
 template <class F>
 void InputController::ForEachSubscriber(F&& call) {
   ++walking_;

@@ -85,6 +85,7 @@ class InputController : public Engine::Component {
   void UnregisterInterface(IControllable* subscriber);
   void ClearAllInterface();
   std::size_t SubscriberCount() const;
+  bool IsRegistered(const IControllable* subscriber) const;
 
 #define KORVANE_INPUT_LIST(Kind, ...)                                                         \
   Token AddListener_##Kind(std::function<void(__VA_ARGS__)> action) { return Kind.Subscribe(std::move(action)); } \

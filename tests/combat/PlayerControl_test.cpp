@@ -407,6 +407,14 @@ TEST_F(PlayerControlTest, AGamepadButtonStartsTheSkillBoundToItsInput) {
   Seconds(1.1f);
   Play(R"([{"buttonDown": ["b"]}, {"buttonUp": ["b"]}])");
   EXPECT_EQ(State(kaede), "idle");
+
+  // A player that is destroyed leaves the controller, however it was registered.
+  shipped->RegisterInterface(kaede);
+  Engine::Destroy(kaede->gameObject());
+  Frames(1);
+  EXPECT_FALSE(shipped->IsRegistered(kaede));
+  EXPECT_EQ(shipped->SubscriberCount(), 0u);
+  Play(R"([{"touch": [{"id": 0, "down": [960, 540], "up": [960, 540]}]}, {"buttonDown": ["b"]}, {"buttonUp": ["b"]}])");
 }
 
 }  // namespace

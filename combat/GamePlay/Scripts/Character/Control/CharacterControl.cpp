@@ -152,9 +152,9 @@ void CharacterControl::Start() {
 }
 
 void CharacterControl::OnDestroy() {
-  if (directReceiveInput)
-    if (InputSystem::InputController* input = InputSystem::InputController::GetInstance())
-      input->UnregisterInterface(this);
+  // Whoever registered it (itself, the battle view), the controller must not keep a gone one.
+  if (InputSystem::InputController* input = InputSystem::InputController::GetInstance())
+    while (input->IsRegistered(this)) input->UnregisterInterface(this);
   CharacterBase::OnDestroy();
 }
 

@@ -181,7 +181,7 @@ void AttackState::OnEnter(const std::string& lastStateName, const ObjectParams& 
     return;
   }
   bool chosen = false;
-  if (auto* object = std::get_if<Engine::Ref<Engine::Object>>(&param[0]); object && *object) {
+  if (auto* object = std::get_if<Engine::Ref<Engine::Object>>(&param[0]); object && dynamic_cast<SkillControl*>(object->get())) {
     currentSkillControl = dynamic_cast<SkillControl*>(object->get());
     chosen = true;
   } else if (auto* id = std::get_if<int>(&param[0])) {
