@@ -387,14 +387,16 @@ void InputController::UpdateTouches() {
       activeTouches_.push_back(t);
       isCurrentInputStartInArea = IsInInputArea();
       if (TouchGate(InputEventType::OnStart)) SendStart(pos);
+      if (!Engine::Input::enhancedTouchEnabled()) return;  // a handler switched touches off
       if (!EnableOldTouchMode && isCurrentInputStartInArea) OnStartUI.Invoke(pos);
+      if (!Engine::Input::enhancedTouchEnabled()) return;
       continue;
     }
     // Handlers may add fingers' records only here, so `it` stays valid: take its index.
     const size_t index = static_cast<size_t>(it - activeTouches_.begin());
     auto state = [&]() -> TouchState& { return activeTouches_[index]; };
-    // A handler that disabled the controller dropped the records.
-    auto gone = [&] { return index >= activeTouches_.size(); };
+    // A handler that disabled the controller dropped the records and the touch list.
+    auto gone = [&] { return index >= activeTouches_.size() || !Engine::Input::enhancedTouchEnabled(); };
     state().holdTime += dt;
     if (TouchGate(InputEventType::OnStationary)) SendStationary(state().holdTime, state().isDragged);
     if (gone()) return;
@@ -426,8 +428,8 @@ void InputController::UpdateTouches() {
   }
 
   // Second pass: fingers that are over.
-  const auto touches = Engine::Input::touches();
   for (size_t i = 0; i < activeTouches_.size();) {
+    const auto touches = Engine::Input::touches();
     const int id = activeTouches_[i].touchId;
     const bool live = std::any_of(touches.begin(), touches.end(),
                                   [id](const Engine::Touch& t) { return t.touchId == id && !t.isOver(); });

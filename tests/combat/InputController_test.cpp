@@ -261,6 +261,16 @@ TEST_F(InputControllerTest, PauseStopsRecognitionUntilResumed) {
   EXPECT_EQ(Collapse(log_), "Start Tap End");
 }
 
+TEST_F(InputControllerTest, AHandlerDisablingTheControllerEndsTheFrameSafely) {
+  controller_->AddListener_OnDrag([this](const DragEventData&, bool) { controller_->SetEnabled(false); });
+  Play(R"([{"touch": [{"id": 0, "down": [960, 540]}, {"id": 1, "down": [200, 200]}]},
+           {"touch": [{"id": 0, "move": [960, 700]}, {"id": 1, "move": [200, 400]}]},
+           {"touch": [{"id": 0, "up": [960, 700]}, {"id": 1, "up": [200, 400]}]}])");
+  EXPECT_EQ(Collapse(log_), "Start+ Drag") << "dropped with its records: no end";
+  EXPECT_TRUE(controller_->activeTouches().empty());
+  EXPECT_FALSE(input_->enhancedTouchEnabled());
+}
+
 class InputAreaTest : public InputControllerTest {
  protected:
   void SetUp() override {
