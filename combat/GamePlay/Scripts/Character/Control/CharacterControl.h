@@ -59,7 +59,7 @@ class CharacterControl : public CharacterBase, public ITargetable, public InputS
   // rig's birth delay, else "idle".
   virtual void SetupStateMachine();
   CharacterState* CurrentState() const;
-  RuntimeState* CurrentRuntimeState() const { return static_cast<RuntimeState*>(runtimeState.get()); }
+  RuntimeState* CurrentRuntimeState() const { return dynamic_cast<RuntimeState*>(runtimeState.get()); }
 
   void EnableControl() override { isReceivingInput = true; }
   void DisableControl() override { isReceivingInput = false; }
