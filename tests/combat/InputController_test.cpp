@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GeneralModule/Scripts/ResourcesController.h"
+#include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
 #include "combat/Input/ButtonEventChecker.h"
 #include "combat/Input/ExtraInputActions.h"
 #include "combat/Input/InputController.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/Widgets.h"
 #include "tests/support/TestWorld.h"
@@ -269,6 +271,20 @@ TEST_F(InputControllerTest, AHandlerDisablingTheControllerEndsTheFrameSafely) {
   EXPECT_EQ(Collapse(log_), "Start+ Drag") << "dropped with its records: no end";
   EXPECT_TRUE(controller_->activeTouches().empty());
   EXPECT_FALSE(input_->enhancedTouchEnabled());
+}
+
+TEST_F(InputControllerTest, DebugLabelAndDirectReceivers) {
+  auto* label = world().CreateGameObject("Debug", nullptr, std::make_unique<Engine::RectTransform>())->AddComponent<Engine::Text>();
+  controller_->debugLabel = label;
+  // A player that receives input directly registers itself when it starts, and leaves when gone.
+  auto* direct = world().CreateGameObject("Direct")->AddComponent<Ravik::GamePlay::CharacterControl>();
+  direct->directReceiveInput = true;
+  Play(R"([{"touch": [{"id": 0, "down": [960, 540]}]}, {"touch": [{"id": 0, "move": [960, 640]}]}])");
+  EXPECT_TRUE(controller_->IsRegistered(direct));
+  EXPECT_EQ(label->text(), "startPosition: 0, 0\ncurrent x: 0, y: 100\ndelta x: 0, y: 0\n0, 1\n0");
+  Engine::Destroy(direct->gameObject());
+  Play(R"([{"touch": [{"id": 0, "up": [960, 640]}]}])");
+  EXPECT_FALSE(controller_->IsRegistered(direct));
 }
 
 class InputAreaTest : public InputControllerTest {

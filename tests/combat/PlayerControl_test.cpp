@@ -208,6 +208,27 @@ TEST_F(PlayerControlTest, AimSearchWhileMovingRunsEvery50msAndKeepsACloseTarget)
   EXPECT_FALSE(kaede->aimingTarget);
 }
 
+TEST_F(PlayerControlTest, DashFollowsTheCameraAndTheMoveStateSticksToTheGround) {
+  StartStage();
+  PastDrama();
+  CharacterControl* kaede = Kaede();
+  Camera()->SetRotation(Engine::Quaternion::Euler(20, 180, 0));  // looking along -z
+  const Engine::Vector3 from = kaede->transform()->position();
+  kaede->ControlDash(90);
+  EXPECT_FLOAT_EQ(kaede->AnimControl()->animator->GetFloat("SwipeDirectionX"), 1);
+  Seconds(0.5f);
+  const Engine::Vector3 moved = kaede->transform()->position() - from;
+  EXPECT_LT(moved.x, -1.0f) << "a swipe to the right dashes to the camera's right";
+  EXPECT_NEAR(moved.z, 0, 0.1f);
+
+  kaede->Drag(InputController::DragEventData::CreateDummyDragData(0), false);
+  ASSERT_EQ(State(kaede), "move");
+  EXPECT_TRUE(kaede->ShouldStickToGround());
+  kaede->ForceSkipGravity = true;
+  EXPECT_FALSE(kaede->ShouldStickToGround());
+  kaede->ForceSkipGravity = false;
+}
+
 TEST_F(PlayerControlTest, WithInputOffOnlyTheCancelGestureReachesABlowOff) {
   StartStage();
   PastDrama();
