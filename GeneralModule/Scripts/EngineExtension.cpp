@@ -1,5 +1,8 @@
 #include "GeneralModule/Scripts/EngineExtension.h"
 
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
 namespace RavikCommon {
 using Engine::Vector3;
 
@@ -144,6 +147,14 @@ bool EngineExtension::isSameSetting(const Engine::TextMesh* me, const Engine::Te
          me->anchor == target->anchor && me->characterSize == target->characterSize && me->font == target->font &&
          me->fontSize == target->fontSize && me->fontStyle == target->fontStyle && me->richText == target->richText &&
          me->tabSize == target->tabSize && me->lineSpacing == target->lineSpacing && me->offsetZ == target->offsetZ;
+}
+
+void EngineExtension::SetAlpha(Engine::Image* image, float value) {
+  if (image) image->SetAlpha(value);
+}
+
+void EngineExtension::SetAlpha(Engine::Text* label, float value) {
+  if (label) label->SetAlpha(value);
 }
 
 }  // namespace RavikCommon

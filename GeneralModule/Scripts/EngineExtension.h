@@ -7,6 +7,11 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
 
+namespace Engine {
+class Image;
+class Text;
+}  // namespace Engine
+
 namespace RavikCommon {
 
 // One-component setters and resets of transforms and screen rectangles; each changes only
@@ -57,6 +62,10 @@ class EngineExtension {
 
   // Sizes the rectangle, with its current anchors, to its parent rectangle; nothing otherwise.
   static void FitToParent(Engine::RectTransform* rectT);
+
+  // The alpha of an image's or a text label's colour; nothing for none.
+  static void SetAlpha(Engine::Image* image, float value);
+  static void SetAlpha(Engine::Text* label, float value);
 };
 
 }  // namespace RavikCommon

@@ -19,14 +19,16 @@ void ModifyCanvasRendererQuad::Reset() {
 void ModifyCanvasRendererQuad::Run() {
   Reset();
   running_ = true;
+  warned_ = false;
   if (canvasRenderer) canvasRenderer->SetVerticesDirty();
 }
 
 void ModifyCanvasRendererQuad::ModifyMesh(Engine::VertexHelper& vh, const Engine::Rect&) {
   if (!running_) return;
   if (vh.vertexCount() != 4) {
-    // A sliced or tiled mesh is left as the image built it.
-    Engine::Log::Warning("ModifyCanvasRendererQuad only support simple sprite! (not sliced)");
+    // A sliced or tiled mesh is left as the image built it; one warning per run.
+    if (!warned_) Engine::Log::Warning("ModifyCanvasRendererQuad only support simple sprite! (not sliced)");
+    warned_ = true;
     return;
   }
   auto* rt = canvasRenderer ? canvasRenderer->rectTransform() : nullptr;

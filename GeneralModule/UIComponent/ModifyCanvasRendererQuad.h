@@ -44,6 +44,7 @@ class ModifyCanvasRendererQuad : public Engine::MeshEffect {
 
  private:
   bool running_ = false;
+  bool warned_ = false;
 };
 
 }  // namespace RavikCommon

@@ -117,14 +117,16 @@ void BackgroundController::LoadAdditionalScene(const std::string& address, LoadC
     if (cb) cb(nullptr);
     return;
   }
-  if (LoadBackgroundSceneRoutine) {
+  if (loading_) {
     Engine::Log::Error("Background Controller is loading other additional scene now");
     if (cb) cb(nullptr);
     return;
   }
   loadedSceneAdapter[address] = nullptr;
   loadingSceneName = address;
-  LoadBackgroundSceneRoutine = StartCoroutine(LoadRoutine(address, std::move(cb)));
+  loading_ = true;
+  Engine::RoutineId id = StartCoroutine(LoadRoutine(address, std::move(cb)));
+  if (loading_) LoadBackgroundSceneRoutine = id;
 }
 
 Engine::Routine BackgroundController::LoadRoutine(std::string address, LoadCallback cb) {
@@ -135,6 +137,7 @@ Engine::Routine BackgroundController::LoadRoutine(std::string address, LoadCallb
   while (handle.IsValid() && !handle.IsDone()) co_await Engine::NextFrame{};
   auto finish = [this](AdditionalSceneAdapter* adapter) {
     LoadBackgroundSceneRoutine = {};
+    loading_ = false;
     loadingSceneName.clear();
     std::vector<LoadCallback> callers;
     callers.swap(waiting_);
@@ -225,7 +228,7 @@ void BackgroundController::UnloadAdditionalScene(const std::string& address, std
 
 void BackgroundController::FinishUnload(const std::string&, std::function<void()> cb) {
   if (cb) cb();
-  if (unloadCallbacks_.empty() || LoadBackgroundSceneRoutine) return;
+  if (unloadCallbacks_.empty() || loading_) return;
   std::vector<std::function<void()>> pending;
   pending.swap(unloadCallbacks_);
   unloadPending_ = false;

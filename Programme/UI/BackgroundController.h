@@ -122,7 +122,7 @@ class BackgroundController : public Engine::Component {
   void Dismiss();
   void ShowCover();
   void DismissCover();
-  bool IsLoading() const { return static_cast<bool>(LoadBackgroundSceneRoutine); }
+  bool IsLoading() const { return loading_; }
 
   void Awake() override;
   void OnDestroy() override;
@@ -138,6 +138,8 @@ class BackgroundController : public Engine::Component {
   void FadeCover(float alpha, std::function<void()> done);
   static Engine::Camera* UICamera();
 
+  // True from a load's start until its callers are called (a load may end inside its start).
+  bool loading_ = false;
   // Callers that asked for the scene under way, called when it ends.
   std::vector<LoadCallback> waiting_;
   // An unload asked for while the scene was still loading.

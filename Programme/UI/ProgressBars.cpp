@@ -8,6 +8,7 @@
 #include "Programme/Data/CharacterData.h"
 #include "combat/GamePlay/Data/CharacterDataBase.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/json/NumberText.h"
 #include "engine/math/Random.h"
 #include "engine/text/Format.h"
@@ -86,6 +87,7 @@ void UIProgressBar::UpdateDisplay(bool skipAnimation) {
     if (foreground_Shadow) tween_foregroundShadow = fillTween(foreground_Shadow.get()).SetDelay(shadowDelayTime);
     if (label) {
       float from = lastValue.value_or(minValue_);
+      if (!ValueToStringFunc) ValueToStringFunc = &ValueToInt;
       tween_label = Engine::Tween::Value(from, currentValue_, updateTime, [self](float v) {
                       if (!self || !self->label) return;
                       self->label->SetText(self->ValueToStringFunc(v) + "/" + self->ValueToStringFunc(self->maxValue_));
@@ -247,6 +249,11 @@ void StarUnit::FlashStar() {
 void StarPanel::Setup(int maxStarCount, int onStarCount) {
   for (auto& s : starList)
     if (s) s->gameObject()->SetActive(false);
+  if (maxStarCount > MaxStars) {
+    Engine::Log::Warning("StarPanel: " + std::to_string(maxStarCount) + " stars asked for; " +
+                         std::to_string(MaxStars) + " shown");
+    maxStarCount = MaxStars;
+  }
   maxStarCount = std::max(0, maxStarCount);
   int on = std::clamp(onStarCount, 0, maxStarCount);
   for (int i = 0; i < maxStarCount; ++i) {

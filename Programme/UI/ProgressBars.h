@@ -169,6 +169,8 @@ class StarPanel : public Engine::Component {
     v("container", container);
   }
   std::vector<Engine::Ref<StarUnit>> starList;
+  // More stars than any grade has: a count beyond it is cut, with a warning.
+  static constexpr int MaxStars = 100;
   static StarPanel* CreateInstance(Engine::Transform* parent);
   void Setup(int maxStarCount, int onStarCount);
   void PlayAnimation();

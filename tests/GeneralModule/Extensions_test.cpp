@@ -10,6 +10,8 @@
 #include "GeneralModule/Scripts/EngineExtension.h"
 #include "GeneralModule/Scripts/ReflectionHelpers.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "tests/support/TestWorld.h"
 
 using namespace RavikCommon;
@@ -51,6 +53,17 @@ TEST_F(ExtensionsTest, RectHelpersFitToParent) {
   EXPECT_NEAR(child->anchoredPosition().x, 7, 1e-4);
   EngineExtension::FitToParent(parent);  // parent has no rectangle parent: nothing
   EXPECT_NEAR(parent->rect().width, 400, 1e-3);
+}
+
+TEST_F(ExtensionsTest, AlphaOfImagesAndLabels) {
+  auto* image = world().CreateGameObject("i", nullptr, std::make_unique<Engine::RectTransform>())->AddComponent<Engine::Image>();
+  auto* label = world().CreateGameObject("l", nullptr, std::make_unique<Engine::RectTransform>())->AddComponent<Engine::Text>();
+  image->SetColor(Engine::Color(0.2f, 0.4f, 0.6f, 1));
+  EngineExtension::SetAlpha(image, 0.25f);
+  EngineExtension::SetAlpha(label, 0.5f);
+  EXPECT_EQ(image->color(), Engine::Color(0.2f, 0.4f, 0.6f, 0.25f)) << "only the alpha";
+  EXPECT_FLOAT_EQ(label->alpha(), 0.5f);
+  EngineExtension::SetAlpha(static_cast<Engine::Image*>(nullptr), 1);  // nothing
 }
 
 TEST_F(ExtensionsTest, RenderersTexturesAndTextSettings) {

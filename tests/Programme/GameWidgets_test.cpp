@@ -95,6 +95,11 @@ TEST_F(GameWidgetsTest, BarsFillByTheirOwnRule) {
   EXPECT_FLOAT_EQ(Fill("Bar", "Shadow")->fillAmount(), 1.0f);
   bar->Setup(0, 0);
   EXPECT_EQ(bar->CurrentT(), 0);
+  // A bar refreshed before any set-up counts with the default formatter.
+  auto* fresh = W<UIProgressBar>("SlicedFilledBar");
+  fresh->Refresh(1);
+  Wait(0.4f);
+  EXPECT_EQ(LabelText("SlicedFilledBar"), "1/1");
 
   struct Row {
     float pivot, t, lo, hi;
@@ -167,6 +172,11 @@ TEST_F(GameWidgetsTest, StarsCountersAndResources) {
     EXPECT_EQ(lit, r.lit) << r.max << "," << r.on;
   }
   EXPECT_EQ(panel->starList.size(), 5u);
+  Engine::LogCapture log;
+  panel->Setup(2147483647, 1);  // a table number at the edge of its type
+  EXPECT_EQ(panel->starList.size(), static_cast<size_t>(StarPanel::MaxStars));
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
+  panel->Setup(5, 5);
   panel->FlashStarAt(3);
   EXPECT_TRUE(panel->starList[3]->flashTweener.IsActive());
   panel->FlashStarAt(9);  // off the list: nothing
@@ -178,12 +188,15 @@ TEST_F(GameWidgetsTest, StarsCountersAndResources) {
   auto* count = W<DigitJumpText>("Count");
   auto* label = W<Engine::Text>("Count");
   count->Setup(1000, 1.4f, 0);
-  EXPECT_EQ(label->text(), "0");
-  Wait(0.1f);
-  Frames(1);
-  EXPECT_EQ(label->text(), "72");
-  Wait(1.4f);
-  EXPECT_EQ(label->text(), "1000");
+  std::vector<std::string> shown{label->text()};
+  for (int frame = 0; frame < 120; ++frame) {
+    Frames(1);
+    if (label->text() != shown.back()) shown.push_back(label->text());
+  }
+  ASSERT_EQ(shown.size(), 15u);  // 0, then 14 steps
+  EXPECT_EQ(shown[1], "72");
+  EXPECT_EQ(shown[13], "936");
+  EXPECT_EQ(shown[14], "1000");
   count->Setup(5, 0, 0);  // no time: the target at once
   EXPECT_EQ(label->text(), "5");
 
@@ -286,6 +299,8 @@ TEST_F(GameWidgetsTest, SafeAreaAndQuadCorners) {
   Engine::LogCapture log;
   W<Engine::Image>("Quad")->SetType(Engine::ImageType::Sliced);
   W<Engine::Image>("Quad")->SetSprite("UI/Atlas/Common:Panel9");
+  Frames(1);
+  W<Engine::Image>("Quad")->SetColor({1, 0, 0, 1});  // rebuilt again: no second warning
   Frames(1);
   EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
   EXPECT_GT(canvas->drawList().Find("Quad")->vertices.size(), 4u);

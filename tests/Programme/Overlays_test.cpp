@@ -9,6 +9,7 @@
 #include "Programme/UI/QuickMessage_View.h"
 #include "Programme/UI/ScreenCovers.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "tests/Programme/ScreenFixture.h"
 
@@ -119,6 +120,21 @@ TEST_F(OverlaysTest, GridCoverTilesAndGroups) {
     EXPECT_NEAR(SecondsUntil(done), GridCover::IconFadeTime, 0.02f);
     EXPECT_FALSE(grid->gameObject()->activeSelf());
   }
+  // A new fade kills the one before: its callback never comes.
+  bool killed = false, second = false;
+  grid->FadeIn([&] { killed = true; }, 0.2f);
+  grid->FadeIn([&] { second = true; }, 0.2f);
+  Wait(1);
+  EXPECT_FALSE(killed);
+  EXPECT_TRUE(second);
+  // In and out: covered after the fade-in and half the wait, clear after the fade-out.
+  bool in = false, out = false;
+  grid->FadeInOut(1, [&] { in = true; }, [&] { out = true; });
+  float tIn = SecondsUntil(in);
+  EXPECT_NEAR(tIn, 3 * GridCover::GroupDelayTime + 0.5f, 0.03f);
+  EXPECT_FALSE(out);
+  EXPECT_NEAR(tIn + SecondsUntil(out), 3 * GridCover::GroupDelayTime + 0.5f + 0.5f + GridCover::IconFadeTime, 0.03f);
+  EXPECT_FALSE(grid->gameObject()->activeSelf());
 }
 
 TEST_F(OverlaysTest, VenetianBlindSlatsAndTimes) {
@@ -147,6 +163,13 @@ TEST_F(OverlaysTest, VenetianBlindSlatsAndTimes) {
   slat->SetProgress(-1);
   EXPECT_FLOAT_EQ(slat->image->fillAmount(), 0.1f);
   EXPECT_EQ(slat->image->color(), slat->offColor);
+
+  // A slat template without height would need endless slats: none, with a warning.
+  Engine::LogCapture log;
+  blind->unitTemplate->root->SetSizeDelta({0, 0});
+  blind->Setup();
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
+  for (auto& u : blind->unitList) EXPECT_FALSE(u->gameObject()->activeSelf());
 }
 
 TEST_F(OverlaysTest, ScreenCoverHalvesMeetAndPart) {

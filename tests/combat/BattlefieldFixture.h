@@ -6,12 +6,21 @@
 #include "combat/GamePlay/Data/WaveData.h"
 #include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
 #include "combat/GamePlay/Scripts/Battlefield/BattleSpot.h"
+#include "combat/GamePlay/Scripts/Character/Control/NPCControl.h"
 #include "combat/GamePlay/Scripts/Core/IGamePlayEventListener.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "tests/combat/CharacterFixture.h"
 
 namespace BattlefieldTesting {
+
+// Stops an enemy's behaviour tree for good, so a test can place it and it stays where it stands.
+inline void HoldStill(Ravik::GamePlay::CharacterBase* c) {
+  if (auto* npc = dynamic_cast<Ravik::GamePlay::NPCControl*>(c)) {
+    npc->DisableBehaviourTree();
+    npc->behaviorTree = {};
+  }
+}
 
 using namespace Ravik::GamePlay;
 using namespace BattleTesting;

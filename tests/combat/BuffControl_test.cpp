@@ -413,7 +413,8 @@ TEST_F(BuffControlTest, VerbsAndMalformedKeys) {
       {"accumulatestatus(MP,10)", false, [&] { kaede_->mpBar->currentAccumulatedValue = 0; },
        [&] { EXPECT_EQ(kaede_->CurrentMPValue(), 10); }},
       {"giveaccumulatestatus(MP,5)", true, [&] { rowan->mpBar->currentAccumulatedValue = 0; }, nullptr},
-      {"playskill(11002)", false, nullptr, [&] { EXPECT_EQ(kaede_->lastSkillID, 11002); }},
+      {"playskill(11002)", false, [&] { kaede_->mpBar->currentAccumulatedValue = 100; },
+       [&] { EXPECT_EQ(kaede_->lastSkillID, 11002); }},
       {"playskill(11002.5)", false, nullptr, [&] { EXPECT_NE(kaede_->lastSkillID, 11002); }},
       {"probe(1)", false, nullptr, [&] { EXPECT_EQ(ProbeAction::runs, 0) << "action names keep their case"; }},
       {"Probe(1, b)", false, nullptr, [&] {

@@ -46,11 +46,12 @@ TEST_F(CharacterTest, KaedeAndAHuskFromTheSampleContentAreSetUpInOrder) {
   EXPECT_EQ(husk->NavMeshAgent()->speed, 2.5f) << "the NPC walks at its record's speed";
 
   // Skills collected in child order and prepared by trigger type.
-  EXPECT_EQ(kaede->skillControlOrder, (std::vector<int>{11001, 11002, 11003}));
+  EXPECT_EQ(kaede->skillControlOrder, (std::vector<int>{11001, 11002, 11003, 11101, 11102, 11103}));
   EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Tap), 11001);
   EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Down), 11002);
-  EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Hold), -1);
-  EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Swipe), -1);
+  EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Hold), 11102);
+  EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Swipe), 11101);
+  EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::NONE), -1) << "the entrance skill is not loaded";
   for (SkillControlBase* control : kaede->GetAllSkillControl()) {
     EXPECT_EQ(control->character.get(), kaede);
     ASSERT_TRUE(control->skillData);
@@ -327,6 +328,7 @@ TEST_F(CharacterTest, BuffsDriveSpeedHpAndCooldowns) {
   float scaler = 0;
   EXPECT_FLOAT_EQ(RuntimeDataCalculator::GetModifiedSkillCD(rising, scaler), 6.4f);
   EXPECT_FLOAT_EQ(scaler, 0.8f);
+  kaede->mpBar->currentAccumulatedValue = 100;  // a forced player skill still needs its MP
   kaede->ForceSkillAttack(11002);
   EXPECT_FLOAT_EQ(rising->maxAttackCD, 6.4f);
   EXPECT_EQ(kaede->lastSkillID, 11002);

@@ -512,7 +512,8 @@ TEST_F(HitsTest, AimTargeting) {
   EXPECT_EQ(kaede->lastAimingTargetObjectID, -1);
 
   // A target destroyed without a report (a cleared battlefield) is lost at the next tick, and
-  // a locked-on player searches again.
+  // a locked-on player searches again (once past her entrance pause: only idle or moving).
+  Frames(90);
   kaede->isAimingLockOn = true;
   kaede->AimSpecifyTarget(b);
   Engine::Destroy(b->gameObject());

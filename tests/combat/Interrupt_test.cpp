@@ -18,6 +18,7 @@
 namespace {
 
 using namespace CharacterTesting;
+using BattlefieldTesting::HoldStill;
 using Character::Interrupt::BlowOff;
 
 // On the shipped battlefield (its navigation baked), away from its spots.
@@ -68,6 +69,7 @@ TEST_F(InterruptTest, BlowOffOfARealAttackFliesCancelsAndRises) {
   ASSERT_TRUE(s);
   CharacterBase* kaede = s->character.get();
   CharacterBase* husk = s->CreateEnemy(1011, false);
+  HoldStill(husk);
   kaede->WarpTo(At(0, -12));
   husk->WarpTo(At(0, -10));
   Frames(40);  // born
@@ -125,6 +127,7 @@ TEST_F(InterruptTest, ImmunityRestartAndPull) {
   ASSERT_TRUE(s);
   CharacterBase* kaede = s->character.get();
   CharacterBase* husk = s->CreateEnemy(1011, false);
+  HoldStill(husk);
   Recorder rec;
   husk->RegisterInterruptControlEvent("BlowOff", &rec);
   const ObjectParams blow{1.0f, 0.5f, Engine::Vector3(0, 0, 1)};
@@ -159,6 +162,7 @@ TEST_F(InterruptTest, CountdownsControlAndDefaults) {
   GamePlaySystem* s = Field();
   ASSERT_TRUE(s);
   CharacterBase* husk = s->CreateEnemy(1011, false);
+  HoldStill(husk);
   husk->WarpTo(At(0, -8));
   husk->AddInterrupt("Stagger", {0.0f});
   Frames(1);
@@ -201,6 +205,7 @@ TEST_F(InterruptTest, PostureBreakLaysAndLiftsItsBuffs) {
   GamePlaySystem* s = Battle({1001});
   ASSERT_TRUE(s);
   CharacterBase* husk = s->CreateEnemy(1011, false);
+  HoldStill(husk);
   BuffSystem::BuffControlBase* buffs = husk->BuffControl();
   ASSERT_TRUE(buffs);
   husk->AddInterrupt("PostureBreak", {0.5f});

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace CharacterTesting;
+using BattlefieldTesting::HoldStill;
 
 // On the shipped battlefield (its navigation baked), away from its spots.
 class ProjectilesTest : public BattlefieldTesting::BattlefieldTest {
@@ -33,6 +34,7 @@ class ProjectilesTest : public BattlefieldTesting::BattlefieldTest {
   }
   CharacterBase* Husk(GamePlaySystem* s, Engine::Vector3 at) {
     CharacterBase* c = s->CreateEnemy(1011, false);
+    HoldStill(c);
     if (c) c->WarpTo(at);
     return c;
   }

@@ -15,6 +15,7 @@
 namespace {
 
 using namespace CharacterTesting;
+using BattlefieldTesting::HoldStill;
 
 // On the shipped battlefield (its navigation baked), away from its spots.
 class SkillsTest : public BattlefieldTesting::BattlefieldTest {
@@ -27,7 +28,9 @@ class SkillsTest : public BattlefieldTesting::BattlefieldTest {
   // A Husk standing in reach of the character's weapon, born and idle.
   CharacterBase* HuskInFront(GamePlaySystem* s, CharacterBase* of, float distance) {
     CharacterBase* husk = s->CreateEnemy(1011, false);
+    HoldStill(husk);
     if (!husk) return nullptr;
+    HoldStill(husk);
     husk->WarpTo(of->transform()->position() + of->transform()->forward() * distance);
     Frames(40);
     return husk;
@@ -189,6 +192,7 @@ TEST_F(SkillsTest, EnemySkillsOpenTheirAttackOnHit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.skillID);
     CharacterBase* enemy = s->CreateEnemy(c.enemyID, false);
+    HoldStill(enemy);
     ASSERT_TRUE(enemy);
     enemy->WarpTo(kaede->transform()->position() + Engine::Vector3(3, 0, 0));
     Frames(40);

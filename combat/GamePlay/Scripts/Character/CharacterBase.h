@@ -405,8 +405,13 @@ class CharacterBase : public EntityBase,
   // Candidates of the aim searches, kept to avoid allocating on each tick.
   void CollectAimCandidates(const std::vector<EntityParty>& targetIFF, bool ordered, bool testCanAim);
   EntityBase* NearestCandidate(const std::vector<Engine::Ref<EntityBase>>& candidates) const;
+
+ protected:
+  // The aim target change with its targeted notices; the hostile parties, built once.
   void _OnAimTargetChanged(EntityBase* newTarget);
   const std::vector<EntityParty>& TargetIFFCached(bool withFriendlyFire);
+
+ private:
 
   Engine::Ref<Engine::Collider> _collider;
   std::vector<Engine::Ref<EntityBase>> aimCandidates_;

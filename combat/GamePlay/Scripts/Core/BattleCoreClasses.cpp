@@ -36,6 +36,7 @@
 #include "combat/GamePlay/Scripts/Utils/CharacterColliderTriggerEngineEvent.h"
 #include "combat/GamePlay/Scripts/Utils/CharacterTrail.h"
 #include "combat/GamePlay/Scripts/Utils/CompoundCollider/CompoundColliderTrigger.h"
+#include "combat/Input/JoyStickControl.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/Physics.h"
@@ -105,6 +106,7 @@ void RegisterBattleCoreClasses() {
   Character::Interrupt::RegisterInterruptClasses();
   Character::AccumulateStatus::RegisterAccumulateStatusClasses();
   Engine::RegisterUIClasses();
+  InputSystem::RegisterInputClasses();
   // The battle system's and the battlefields' templates carry cameras, colliders and surfaces.
   Engine::RegisterRenderClasses();
   Engine::RegisterPhysicsClasses();
