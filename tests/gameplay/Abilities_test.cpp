@@ -155,3 +155,29 @@ TEST_F(GamePlayTest, AnEnemyOfATheaterAtLevelOneKeepsItsTableStats) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GamePlayTest, ASpotCountsOnlyItsOwnCurrentWaveAndReportsAWaveStartOncePerDevice) {
+  ASSERT_TRUE(ReadyRun({102}));
+  auto* killCount = dynamic_cast<BattleSpot_Project*>(Spot(2));
+  auto* idle = dynamic_cast<BattleSpot_Project*>(Spot(1));
+  ASSERT_TRUE(killCount && idle);
+  const auto five = Living(killCount);
+  ASSERT_EQ(five.size(), 5u);
+  KillCharacter(five[0]);
+  KillCharacter(five[1]);
+  EXPECT_EQ(killCount->expCount, 2);
+  EXPECT_EQ(idle->expCount, 0) << "an idle spot keeps its count";
+  EXPECT_EQ(host_->waveProgress.currentCount, 2);
+  EXPECT_EQ(host_->Count("UpdateWaveStackedCoinText:6"), 1) << "90 gold over 3 stages, 2 of 5 kills";
+  EXPECT_EQ(EventCount("Sample_1_Stage_Stage_1_2_Wave0_Started"), 1);
+  EXPECT_EQ(Engine::PlayerPrefs::GetInt("GA_WaveStart_Sample_1_Stage_Stage_1_2_Wave0", -1), 0);
+
+  project_->Kill();
+  Frames(1);
+  ASSERT_TRUE(ReadyRun({102}));
+  EXPECT_EQ(EventCount("Sample_1_Stage_Stage_1_2_Wave0_Started"), 1) << "not again on this device";
+}
+
+}  // namespace

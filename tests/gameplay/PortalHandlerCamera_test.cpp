@@ -267,4 +267,38 @@ TEST_F(OrbitTest, LockAndUnlockMoveTheLookAtAndTheDamping) {
   EXPECT_EQ(camera_->GetCurrentRunningCamera(), lock);
 }
 
+TEST_F(OrbitTest, TheCameraSystemStacksTheUICameraOnTheSceneCameraAndRendersToTheTexture) {
+  auto* cs = dynamic_cast<CameraSystem_Project*>(project_->cameraSystem());
+  ASSERT_TRUE(cs);
+  Engine::Camera* scene = world().CreateGameObject("Scene")->AddComponent<Engine::Camera>();
+  Engine::Camera* other = world().CreateGameObject("Other")->AddComponent<Engine::Camera>();
+  other->depth = 4;
+  scene->cameraStack().Add(other);
+  host_->calls.clear();
+  cs->SetupBaseCamera(scene);
+  EXPECT_EQ(scene->cameraStack()[0], cs->gamePlayUICamera.get());
+  EXPECT_FLOAT_EQ(cs->gamePlayUICamera->depth, 3);
+  EXPECT_EQ(cs->gamePlayUICamera->renderType, Engine::CameraRenderType::Overlay);
+  EXPECT_TRUE(cs->gamePlayBaseCamera->targetTexture) << "the runtime render texture";
+  EXPECT_EQ(scene->clearFlags, cs->gamePlayBaseCamera->clearFlags);
+  cs->ResetBaseCamera(scene);
+  EXPECT_FALSE(scene->cameraStack().Contains(cs->gamePlayUICamera.get()));
+  EXPECT_EQ(scene->clearFlags, Engine::CameraClearFlags::SolidColor);
+  EXPECT_EQ(host_->Count("ReleaseRenderTexture"), 1);
+  cs->SetupBaseCamera(nullptr);
+}
+
+TEST_F(OrbitTest, OrbitLookAtWaitsItsDelayAndDropsTheLock) {
+  Engine::GameObject* target = world().CreateGameObject("Target");
+  target->transform()->SetPosition(project_->character->transform()->position() + Engine::Vector3(10, 0, 0));
+  project_->character->isAimingLockOn = true;
+  project_->OrbitLookAt(target->transform(), 1, 2, true);
+  EXPECT_FALSE(project_->character->isAimingLockOn);
+  Seconds(1.9f);
+  EXPECT_FALSE(camera_->lastingOrbitAngle);
+  Seconds(0.2f);
+  ASSERT_TRUE(camera_->lastingOrbitAngle_Total);
+  EXPECT_EQ(camera_->easing, Engine::Ease::EaseOutQuart);
+}
+
 }  // namespace
