@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "combat/GamePlay/Scripts/Core/DamageInfo.h"
 #include "tests/gameplay/GamePlayFixture.h"
 
 using namespace GamePlayTesting;
@@ -164,6 +165,84 @@ TEST_F(RunEndTest, TheTutorialVictoryMovesTheStepAndSendsItsGuardsOnce) {
   Frames(2);
   EXPECT_EQ(EventCount("VictoryView_First_Started"), 1) << "once per device";
   EXPECT_EQ(EventCount("Tutorial_SceneLoaded"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunEndTest, TheRecordCountsThePlayerSidesHitsKillsAndDeaths) {
+  ASSERT_TRUE(ReadyRun({101}));
+  CharacterBase* player = project_->character.get();
+  EnterSpot(1);
+  CharacterBase* enemy = Living(Spot(1)).front();
+  BattleRecord& record = *project_->battleRecord;
+
+  DamageInfo dealt;
+  dealt.attacker = player;
+  dealt.victimBase = enemy;
+  for (int damage : {30, 70, 10}) {
+    dealt.damage = damage;
+    project_->OnDamageDealed(&dealt);
+  }
+  dealt.attacker = enemy;
+  project_->OnDamageDealed(&dealt);  // not the player side
+  EXPECT_EQ(record.maxDamageApplied, 70);
+  EXPECT_EQ(record.totalDamageApplied, 110);
+
+  DamageInfo taken;
+  taken.attacker = enemy;
+  taken.victimBase = player;
+  taken.damage = 25;
+  project_->ResolveDamageInfoReport(&taken);
+  taken.damage = 0;
+  taken.immunityLevel = 2;
+  project_->ResolveDamageInfoReport(&taken);
+  taken.immunityLevel = 0;
+  project_->ResolveDamageInfoReport(&taken);  // nothing taken, nothing absorbed
+  EXPECT_EQ(record.damageReceived, 25);
+  EXPECT_EQ(record.bonusActionCount, 1);
+
+  KillCharacter(enemy);
+  EXPECT_EQ(record.enemyKillCount, 1);
+  EXPECT_EQ(record.bossKillCount, 0);
+  project_->OnPlayerCharacterDie(player);
+  EXPECT_EQ(record.deadCharacterIDList, std::vector<int>({player->characterData->id}));
+  EXPECT_EQ(BattleRecord::LoadFromLocal()->enemyKillCount, 0) << "counters are saved with the next save only";
+}
+
+TEST_F(RunEndTest, ADevelopmentRunLevelsItsCharactersWithItsOwnGrowth) {
+  auto setting = RunSetting({1001});
+  setting->isDevelopment = true;
+  setting->playerCharacterLV = 10;
+  setting->enemyLV = 1;  // 1 or less: table stats
+  setting->characterHpGrow = 0.5f;
+  setting->characterAtkGrow = 0.25f;
+  setting->characterDefGrow = 0;
+  ASSERT_TRUE(ReadyRun({101}, setting));
+  std::shared_ptr<Data::CharacterData> kaede, husk;
+  auto db = Game::RuntimeData::GetDatabase<Game::RuntimeDB_Project>();
+  db->TryGetCharacterData(1001, kaede);
+  db->TryGetCharacterData(1011, husk);
+  const auto status = kaede->GetLevelStatus_Simple(10, 0.5f, 0.25f, 0);
+  const auto& data = *project_->character->characterData;
+  EXPECT_EQ(data.baseHP, status.HP);
+  EXPECT_EQ(data.baseAttack, status.ATK);
+  EXPECT_EQ(data.baseDefence, kaede->baseDefence);
+  EXPECT_EQ(data.lv, 10);
+  EnterSpot(1);
+  EXPECT_EQ(Living(Spot(1)).front()->characterData->baseHP, husk->baseHP);
+}
+
+TEST_F(RunEndTest, TheCharacterTutorialPausesAndItsCloseResumes) {
+  ASSERT_TRUE(ReadyRun({101}));
+  host_->calls.clear();
+  project_->ShowCurrentCharacterTutorial(true);
+  EXPECT_EQ(host_->calls, std::vector<std::string>({"PauseGame", "ShowTutorialVideo", "ResumePauseGame"}));
+  host_->calls.clear();
+  project_->ShowCharacterTutorial(9999, true);
+  EXPECT_EQ(host_->calls, std::vector<std::string>({"PauseGame"})) << "no such member: only the pause";
+  host_->ResumePauseGame();
 }
 
 }  // namespace
