@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "combat/Core/Scripts/Database.h"
+#include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Scripts/AI/AIActions.h"
 #include "combat/GamePlay/Scripts/AI/AIConditionals.h"
 #include "combat/GamePlay/Scripts/AI/ProbabilitySelector.h"
@@ -364,6 +366,76 @@ TEST_F(AITest, TheProbabilitySelectorDrawsByWeight) {
   BtTest::TakeTrace();
   for (int i = 0; i < 50; ++i) Once(*extra);
   EXPECT_EQ(Count(BtTest::TakeTrace(), "c>"), 50);
+}
+
+}  // namespace
+
+namespace {
+
+float Float(NPCControl* npc, const char* key) { return npc->AnimControl()->animator->GetFloat(key); }
+
+TEST_F(AITest, NPCOperations) {
+  NPCControl* husk = Husk({0, 0, 4});
+  ASSERT_TRUE(husk);
+
+  // A second transition of a float starts from the value the first one reached.
+  husk->TweeningAnimator("MovementSpeed", 1, husk->moveAnimTransitionTweener);
+  Frames(15);
+  const float reached = Float(husk, "MovementSpeed");
+  EXPECT_GT(reached, 0.5f);
+  EXPECT_LT(reached, 1.0f);
+  husk->TweeningAnimator("MovementSpeed", 0, husk->moveAnimTransitionTweener);
+  Frames(1);
+  EXPECT_LT(Float(husk, "MovementSpeed"), reached);
+  EXPECT_GT(Float(husk, "MovementSpeed"), reached - 0.2f);
+  Frames(30);
+  EXPECT_EQ(Float(husk, "MovementSpeed"), 0.0f);
+
+  // Walking around keeps it turned to its target; the animator floats follow.
+  husk->AimSpecifyTarget(player_);
+  husk->StartMoveAroundTarget();
+  EXPECT_TRUE(husk->currentControlCondition.forceMoveLookAtTarget);
+  for (int i = 0; i < 30; ++i) {
+    husk->UpdateMoveAroundTarget({1, 0, 0}, 2, 360);
+    Frames(1);
+  }
+  EXPECT_NEAR(Float(husk, "MoveDirectionX"), 1, 1e-3f);
+  EXPECT_NEAR(Float(husk, "AimMove"), 1, 1e-3f);
+  const Engine::Vector3 toPlayer = player_->transform()->position() - husk->transform()->position();
+  EXPECT_GT(Engine::Vector3::Dot(husk->transform()->forward(), toPlayer.normalized()), 0.95f) << "faces the target";
+  EXPECT_NE(husk->JumpRoot()->localRotation(), Engine::Quaternion::identity()) << "the body turns into the walk";
+  husk->StopMoveAroundTarget();
+  Frames(31);
+  EXPECT_FALSE(husk->currentControlCondition.forceMoveLookAtTarget);
+  EXPECT_EQ(Float(husk, "AimMove"), 0.0f);
+  EXPECT_NEAR(Engine::Quaternion::Dot(husk->JumpRoot()->localRotation(), Engine::Quaternion::identity()), 1, 1e-4f);
+
+  // Death: the trace stops, the phase is left, the hit boxes go off.
+  husk->currentActiveSkillID = 21001;
+  husk->EnterAttackPhase();
+  husk->StartTrace(player_->transform()->position(), true);
+  husk->characterData->currentHP = 0;
+  husk->OnDie(nullptr);
+  EXPECT_FALSE(husk->runtimeState->isMoving);
+  EXPECT_FALSE(husk->IsInAttackPhase());
+  EXPECT_TRUE(husk->IsDead());
+  EXPECT_FALSE(system_->enemyDict.contains(husk->instanceID)) << "reported to the battle";
+}
+
+TEST_F(AITest, AnNPCWithoutATreeStandsIdleAndSaysSoOnce) {
+  std::shared_ptr<Data::CharacterDataBase> row;
+  ASSERT_TRUE(Game::RuntimeData::GetDatabase()->CharacterDataDict().TryGetValue(1011, row));
+  row->aiResourcePath = "GamePlay/AI/NoSuchTree";
+  Engine::LogCapture log;
+  NPCControl* a = Husk({2, 0, 4}, false);
+  NPCControl* b = Husk({-2, 0, 4}, false);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->behaviorTree->tree(), nullptr);
+  int lines = 0;
+  for (const auto& line : log.Lines()) lines += line.text.find("stands idle") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  Frames(60);
+  EXPECT_EQ(a->behaviorTree->status(), TaskStatus::Inactive);
 }
 
 }  // namespace
