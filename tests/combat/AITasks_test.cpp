@@ -9,6 +9,7 @@
 #include "combat/GamePlay/Scripts/AI/AIConditionals.h"
 #include "combat/GamePlay/Scripts/AI/ProbabilitySelector.h"
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
+#include "combat/GamePlay/Scripts/Movement/MovementModuleBase.h"
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -436,6 +437,39 @@ TEST_F(AITest, AnNPCWithoutATreeStandsIdleAndSaysSoOnce) {
   EXPECT_EQ(lines, 1);
   Frames(60);
   EXPECT_EQ(a->behaviorTree->status(), TaskStatus::Inactive);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AITest, TheMovementModuleTraceHomesInAndFailsOnceMovementIsDisabled) {
+  NPCControl* husk = Husk({0, 0, -6});
+  ASSERT_TRUE(husk);
+  husk->AimSpecifyTarget(player_);
+  husk->currentActiveSkillID = 21001;
+  auto trace = TreeOf(Task("AI_TraceTarget_MovementModule", R"({"overrideDataMoveAngularSpeed": true, "angularSpeedPerSecond": 360})"),
+                      husk);
+  const float start = (husk->transform()->position() - player_->transform()->position()).magnitude();
+  trace->Start();
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    ASSERT_EQ(trace->Tick(), TaskStatus::Running);
+  }
+  ASSERT_TRUE(husk->traceTargetMovement);
+  EXPECT_TRUE(husk->traceTargetMovement->isRunning);
+  EXPECT_TRUE(husk->runtimeState->isMoving);
+  EXPECT_LT((husk->transform()->position() - player_->transform()->position()).magnitude(), start) << "homes in";
+  husk->currentControlCondition.disableMovement = true;
+  EXPECT_EQ(trace->Tick(), TaskStatus::Failure);
+  EXPECT_FALSE(husk->traceTargetMovement->isRunning);
+  EXPECT_FALSE(husk->runtimeState->isMoving);
+
+  // In range and in the arc: done at once, and its end stops the module.
+  husk->currentControlCondition.disableMovement = false;
+  husk->WarpTo({0, 0, -1.2f});
+  EXPECT_EQ(Once(*trace), TaskStatus::Success);
+  EXPECT_FALSE(husk->traceTargetMovement->isRunning);
 }
 
 }  // namespace
