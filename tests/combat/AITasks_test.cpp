@@ -356,6 +356,14 @@ TEST_F(AITest, TheProbabilitySelectorDrawsByWeight) {
   Engine::Random::InitState(999);
   EXPECT_EQ(draws(), first);
 
+  // A draw of exactly the sum (a state whose next value is 1) takes the last child weighted above 0.
+  auto edge = TreeOf(Weighted(R"({"probailities": [1, 2, 0]})"), nullptr);
+  Engine::Random::SetState({0, 1, 2, 0x007FFFF0u});
+  BtTest::TakeTrace();
+  EXPECT_EQ(Once(*edge), TaskStatus::Success);
+  EXPECT_FLOAT_EQ(static_cast<ProbabilitySelector*>(edge->root())->randomedNumber, 3.0f);
+  EXPECT_EQ(Count(BtTest::TakeTrace(), "b>"), 1);
+
   // Nothing to pick fails; bad weights count 0; extra weights are dropped with one line.
   EXPECT_EQ(Once(*TreeOf(Weighted(R"({"probailities": [0, -2]})"), nullptr)), TaskStatus::Failure);
   EXPECT_EQ(Once(*TreeOf(Weighted(R"({"probailities": []})"), nullptr)), TaskStatus::Failure);
