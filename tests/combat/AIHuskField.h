@@ -56,7 +56,7 @@ class AttackEndsWithClip : public Engine::Component {
 
 class HuskFieldTemplate {
  public:
-  RESOURCE_INFO(HuskFieldTemplate, {RavikCommon::ResourceIdentifier::GamePlaySystem, "GamePlay/GamePlaySystem"})
+  RESOURCE_INFO(HuskFieldTemplate, {RavikCommon::ResourceIdentifier::GamePlaySystem, "GamePlay/GamePlaySystem_Core"})
 };
 
 // `count` Husks on a ring of `radius` around the player at the origin.
