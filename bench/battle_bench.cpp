@@ -32,7 +32,6 @@
 #include "engine/templates/Templates.h"
 #include "tests/alloc/AllocationCounter.h"
 
-extern bool g_allocTrace;
 namespace {
 
 using namespace Ravik::GamePlay;
@@ -150,9 +149,7 @@ void BM_BattleWorldTick(benchmark::State& state) {
     battle.marks->start = Clock::now();
     battle.marks->fixedEnd = battle.marks->start;  // a frame without a fixed step
     battle.marks->allocStart = battle.marks->allocFixed = Korvane::Testing::AllocationCount();
-    g_allocTrace = frames >= 200 && frames < 260;
     battle.world.Tick(1.0f / 60.0f);
-    g_allocTrace = false;
     allocPhysics += battle.marks->allocFixed - battle.marks->allocStart;
     allocNavigation += battle.marks->allocPre - battle.marks->allocFixed;
     allocFrame += battle.marks->allocLate - battle.marks->allocPre;

@@ -45,7 +45,7 @@ using Clock = std::chrono::steady_clock;
 
 class SystemTemplate {
  public:
-  RESOURCE_INFO(SystemTemplate, {RavikCommon::ResourceIdentifier::GamePlaySystem, "GamePlay/GamePlaySystem"})
+  RESOURCE_INFO(SystemTemplate, {RavikCommon::ResourceIdentifier::GamePlaySystem, "GamePlay/GamePlaySystem_Core"})
 };
 
 // Marks the phases of one tick: after the fixed steps, after the pre-update systems.

@@ -92,7 +92,7 @@ void VirtualCamera::ForceCameraPosition(Vector3 position, Quaternion rotation) {
       const Vector3 now = position - trackedPoint_;
       const float offsetYaw = std::atan2(followOffset.x, followOffset.z) * Mathf::Rad2Deg;
       const bool flat = std::abs(now.x) < 1e-5f && std::abs(now.z) < 1e-5f;
-      if (!flat) heading = std::atan2(now.x, now.z) * Mathf::Rad2Deg - offsetYaw;
+      if (!flat) heading = Mathf::Repeat(std::atan2(now.x, now.z) * Mathf::Rad2Deg - offsetYaw, 360.0f);
     }
   }
   stateValid_ = true;

@@ -4,16 +4,12 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
-#include <execinfo.h>
-#include <unistd.h>
-bool g_allocTrace = false;
 
 namespace {
 std::atomic<long> g_allocations{0};
 
 void* Allocate(std::size_t size, std::size_t alignment = 0) noexcept {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (g_allocTrace) { g_allocTrace = false; void* f[40]; int n = backtrace(f, 40); write(2, "--TRACE\n", 8); backtrace_symbols_fd(f, n, 2); g_allocTrace = true; }
   if (size == 0) size = 1;
   if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
   return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);

@@ -34,6 +34,8 @@ TEST_F(PlayerControlAllocationTest, ADraggingPlayerAllocatesNothingPerFrame) {
   ASSERT_EQ(kaede->stateMachine->currentState->StateName(), "idle");
   // Something to aim at ahead of her.
   ASSERT_TRUE(s->battleField()->CreateEnemyInstance(1011, kaede->transform()->position() + Engine::Vector3(0, 0, 4), false));
+  // The enemies stand still: their attacks on her are another path than the player's.
+  for (CharacterBase* c : s->GetAllCharacter()) HoldStill(c);
   auto* controller = world().CreateGameObject("Input")->AddComponent<Ravik::InputSystem::InputController>();
   controller->RegisterInterface(kaede);
 

@@ -25,6 +25,7 @@
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderClasses.h"
 #include "engine/templates/Templates.h"
 
@@ -55,7 +56,7 @@ class AttackEndsWithClip : public Engine::Component {
 
 class HuskFieldTemplate {
  public:
-  RESOURCE_INFO(HuskFieldTemplate, {RavikCommon::ResourceIdentifier::GamePlaySystem, "GamePlay/GamePlaySystem"})
+  RESOURCE_INFO(HuskFieldTemplate, {RavikCommon::ResourceIdentifier::GamePlaySystem, "GamePlay/GamePlaySystem_Core"})
 };
 
 // `count` Husks on a ring of `radius` around the player at the origin.
@@ -89,6 +90,12 @@ struct HuskField {
     setting->battleField = world.CreateGameObject("Field")->AddComponent<BattleField>();
     system->Setup(setting, {}, nullptr);
     system->character->WarpTo({0, 0, 0});
+    GamePlaySystem::SetShouldUpdate(true);  // no stage to wait for
+    // The battle camera looks down at the ring (a stage's set-up would place it).
+    if (Engine::Camera* cam = system->MainCam()) {
+      cam->transform()->SetPosition({0, 14, -18});
+      cam->transform()->SetRotation(Engine::Quaternion::Euler(35, 0, 0));
+    }
     for (int i = 0; i < count; ++i) {
       auto* husk = dynamic_cast<NPCControl*>(system->CreateEnemy(1011, false));
       if (!husk) continue;

@@ -3,10 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include "combat/Core/Scripts/Database.h"
+#include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Scripts/AI/AIActions.h"
 #include "combat/GamePlay/Scripts/AI/AIConditionals.h"
 #include "combat/GamePlay/Scripts/AI/ProbabilitySelector.h"
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
+#include "combat/GamePlay/Scripts/Movement/MovementModuleBase.h"
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -353,6 +356,14 @@ TEST_F(AITest, TheProbabilitySelectorDrawsByWeight) {
   Engine::Random::InitState(999);
   EXPECT_EQ(draws(), first);
 
+  // A draw of exactly the sum (a state whose next value is 1) takes the last child weighted above 0.
+  auto edge = TreeOf(Weighted(R"({"probailities": [1, 2, 0]})"), nullptr);
+  Engine::Random::SetState({0, 1, 2, 0x007FFFF0u});
+  BtTest::TakeTrace();
+  EXPECT_EQ(Once(*edge), TaskStatus::Success);
+  EXPECT_FLOAT_EQ(static_cast<ProbabilitySelector*>(edge->root())->randomedNumber, 3.0f);
+  EXPECT_EQ(Count(BtTest::TakeTrace(), "b>"), 1);
+
   // Nothing to pick fails; bad weights count 0; extra weights are dropped with one line.
   EXPECT_EQ(Once(*TreeOf(Weighted(R"({"probailities": [0, -2]})"), nullptr)), TaskStatus::Failure);
   EXPECT_EQ(Once(*TreeOf(Weighted(R"({"probailities": []})"), nullptr)), TaskStatus::Failure);
@@ -364,6 +375,109 @@ TEST_F(AITest, TheProbabilitySelectorDrawsByWeight) {
   BtTest::TakeTrace();
   for (int i = 0; i < 50; ++i) Once(*extra);
   EXPECT_EQ(Count(BtTest::TakeTrace(), "c>"), 50);
+}
+
+}  // namespace
+
+namespace {
+
+float Float(NPCControl* npc, const char* key) { return npc->AnimControl()->animator->GetFloat(key); }
+
+TEST_F(AITest, NPCOperations) {
+  NPCControl* husk = Husk({0, 0, 4});
+  ASSERT_TRUE(husk);
+
+  // A second transition of a float starts from the value the first one reached.
+  husk->TweeningAnimator("MovementSpeed", 1, husk->moveAnimTransitionTweener);
+  Frames(15);
+  const float reached = Float(husk, "MovementSpeed");
+  EXPECT_GT(reached, 0.5f);
+  EXPECT_LT(reached, 1.0f);
+  husk->TweeningAnimator("MovementSpeed", 0, husk->moveAnimTransitionTweener);
+  Frames(1);
+  EXPECT_LT(Float(husk, "MovementSpeed"), reached);
+  EXPECT_GT(Float(husk, "MovementSpeed"), reached - 0.2f);
+  Frames(30);
+  EXPECT_EQ(Float(husk, "MovementSpeed"), 0.0f);
+
+  // Walking around keeps it turned to its target; the animator floats follow.
+  husk->AimSpecifyTarget(player_);
+  husk->StartMoveAroundTarget();
+  EXPECT_TRUE(husk->currentControlCondition.forceMoveLookAtTarget);
+  for (int i = 0; i < 30; ++i) {
+    husk->UpdateMoveAroundTarget({1, 0, 0}, 2, 360);
+    Frames(1);
+  }
+  EXPECT_NEAR(Float(husk, "MoveDirectionX"), 1, 1e-3f);
+  EXPECT_NEAR(Float(husk, "AimMove"), 1, 1e-3f);
+  const Engine::Vector3 toPlayer = player_->transform()->position() - husk->transform()->position();
+  EXPECT_GT(Engine::Vector3::Dot(husk->transform()->forward(), toPlayer.normalized()), 0.95f) << "faces the target";
+  EXPECT_NE(husk->JumpRoot()->localRotation(), Engine::Quaternion::identity()) << "the body turns into the walk";
+  husk->StopMoveAroundTarget();
+  Frames(31);
+  EXPECT_FALSE(husk->currentControlCondition.forceMoveLookAtTarget);
+  EXPECT_EQ(Float(husk, "AimMove"), 0.0f);
+  EXPECT_NEAR(Engine::Quaternion::Dot(husk->JumpRoot()->localRotation(), Engine::Quaternion::identity()), 1, 1e-4f);
+
+  // Death: the trace stops, the phase is left, the hit boxes go off.
+  husk->currentActiveSkillID = 21001;
+  husk->EnterAttackPhase();
+  husk->StartTrace(player_->transform()->position(), true);
+  husk->characterData->currentHP = 0;
+  husk->OnDie(nullptr);
+  EXPECT_FALSE(husk->runtimeState->isMoving);
+  EXPECT_FALSE(husk->IsInAttackPhase());
+  EXPECT_TRUE(husk->IsDead());
+  EXPECT_FALSE(system_->enemyDict.contains(husk->instanceID)) << "reported to the battle";
+}
+
+TEST_F(AITest, AnNPCWithoutATreeStandsIdleAndSaysSoOnce) {
+  std::shared_ptr<Data::CharacterDataBase> row;
+  ASSERT_TRUE(Game::RuntimeData::GetDatabase()->CharacterDataDict().TryGetValue(1011, row));
+  row->aiResourcePath = "GamePlay/AI/NoSuchTree";
+  Engine::LogCapture log;
+  NPCControl* a = Husk({2, 0, 4}, false);
+  NPCControl* b = Husk({-2, 0, 4}, false);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->behaviorTree->tree(), nullptr);
+  int lines = 0;
+  for (const auto& line : log.Lines()) lines += line.text.find("stands idle") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  Frames(60);
+  EXPECT_EQ(a->behaviorTree->status(), TaskStatus::Inactive);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AITest, TheMovementModuleTraceHomesInAndFailsOnceMovementIsDisabled) {
+  NPCControl* husk = Husk({0, 0, -6});
+  ASSERT_TRUE(husk);
+  husk->AimSpecifyTarget(player_);
+  husk->currentActiveSkillID = 21001;
+  auto trace = TreeOf(Task("AI_TraceTarget_MovementModule", R"({"overrideDataMoveAngularSpeed": true, "angularSpeedPerSecond": 360})"),
+                      husk);
+  const float start = (husk->transform()->position() - player_->transform()->position()).magnitude();
+  trace->Start();
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    ASSERT_EQ(trace->Tick(), TaskStatus::Running);
+  }
+  ASSERT_TRUE(husk->traceTargetMovement);
+  EXPECT_TRUE(husk->traceTargetMovement->isRunning);
+  EXPECT_TRUE(husk->runtimeState->isMoving);
+  EXPECT_LT((husk->transform()->position() - player_->transform()->position()).magnitude(), start) << "homes in";
+  husk->currentControlCondition.disableMovement = true;
+  EXPECT_EQ(trace->Tick(), TaskStatus::Failure);
+  EXPECT_FALSE(husk->traceTargetMovement->isRunning);
+  EXPECT_FALSE(husk->runtimeState->isMoving);
+
+  // In range and in the arc: done at once, and its end stops the module.
+  husk->currentControlCondition.disableMovement = false;
+  husk->WarpTo({0, 0, -1.2f});
+  EXPECT_EQ(Once(*trace), TaskStatus::Success);
+  EXPECT_FALSE(husk->traceTargetMovement->isRunning);
 }
 
 }  // namespace

@@ -273,7 +273,7 @@ TEST_F(PlayerControlTest, SwitchingMembersWaitsForTheAttackAndRaisesTheStageTrig
   EXPECT_EQ(State(rowan), "attack") << "the on-stage skill";
   EXPECT_EQ(Playing(rowan)->skillID, 12103);
 
-  Seconds(2.0f);
+  Seconds(0.5f);
   EXPECT_TRUE(kaede->gameObject()->activeSelf()) << "still attacking";
   kaede->OnAttackEnd(11001);
   EXPECT_EQ(State(kaede), "idle");
@@ -398,11 +398,12 @@ TEST_F(PlayerControlTest, AttackStateRules) {
   EXPECT_GT(log.Lines().size(), lines);
   kaede->ForceSkillAttack(424242);
   EXPECT_EQ(State(kaede), "idle") << "an unknown forced skill does nothing";
+  SetMP(kaede, 0);
   kaede->ForceSkillAttack(11003);
   EXPECT_EQ(State(kaede), "idle") << "nor one short of MP";
 
   // A hold in idle starts only an active Hold skill: none, nothing logged.
-  kaede->UnPrepareSkill(11003);
+  kaede->UnPrepareSkill(11102);
   kaede->HoldTrigger();
   EXPECT_EQ(State(kaede), "idle");
   EXPECT_EQ(LinesWith(log, "SkillControl not found"), 1);

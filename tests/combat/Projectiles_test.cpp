@@ -76,7 +76,7 @@ TEST_F(ProjectilesTest, FrostLanceHomesHitsOnceAndGoesBackToThePool) {
   auto* trace = dynamic_cast<TraceTargetMovement*>(lance->movementModule.get());
   ASSERT_TRUE(trace);
   EXPECT_EQ(trace->traceTarget.get(), husk->CenterRoot()) << "it homes on the aim target";
-  EXPECT_NEAR(Yaw(lance->transform()), 0, 1.0f) << "fired straight ahead";
+  EXPECT_NEAR(Yaw(lance->transform()), Yaw(rowan->transform()), 1.0f) << "fired along Rowan's facing";
 
   ASSERT_TRUE(FramesUntil([&] { return husk->characterData->currentHP < hp; }, 90));
   const int afterHit = husk->characterData->currentHP;

@@ -115,7 +115,7 @@ TEST_F(GamePlayTest, EnemyLevelTable) {
   } cases[] = {
       {nullptr, 26, 3, 0},  {"0", 26, 3, 0},     {"2", 5, 5, 0},  {"2", 6, 10, 0},   {"2", 15, 15, 0},
       {"2", 25, 15, 0},     {"2", 26, 20, 0},    {"-3", 0, 1, 0}, {"-3", 6, 2, 0},   {"abc", 6, 6, 1},
-      {"5000", 0, 999, 1},  {"-99999999999999999999", 0, 3, 1},
+      {"5000", 0, 999, 1},  {"-99999999999999999999", 0, 3, 1}, {" +2 ", 6, 10, 0}, {"+-2", 0, 3, 1},
   };
   for (const Case& c : cases) {
     Engine::RemoteConfig::Reset();
@@ -152,6 +152,32 @@ TEST_F(GamePlayTest, AnEnemyOfATheaterAtLevelOneKeepsItsTableStats) {
   EXPECT_EQ(enemy->characterData->lv, 3);
   data = dynamic_cast<Data::CharacterData*>(enemy->characterData.get());
   EXPECT_EQ(data->baseBuffList, std::vector<std::string>({"AtkUp"})) << "the theater's enemy buffs";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GamePlayTest, ASpotCountsOnlyItsOwnCurrentWaveAndReportsAWaveStartOncePerDevice) {
+  ASSERT_TRUE(ReadyRun({102}));
+  auto* killCount = dynamic_cast<BattleSpot_Project*>(Spot(2));
+  auto* idle = dynamic_cast<BattleSpot_Project*>(Spot(1));
+  ASSERT_TRUE(killCount && idle);
+  const auto five = Living(killCount);
+  ASSERT_EQ(five.size(), 5u);
+  KillCharacter(five[0]);
+  KillCharacter(five[1]);
+  EXPECT_EQ(killCount->expCount, 2);
+  EXPECT_EQ(idle->expCount, 0) << "an idle spot keeps its count";
+  EXPECT_EQ(host_->waveProgress.currentCount, 2);
+  EXPECT_EQ(host_->Count("UpdateWaveStackedCoinText:6"), 1) << "90 gold over 3 stages, 2 of 5 kills";
+  EXPECT_EQ(EventCount("Sample_1_Stage_Stage_1_2_Wave0_Started"), 1);
+  EXPECT_EQ(Engine::PlayerPrefs::GetInt("GA_WaveStart_Sample_1_Stage_Stage_1_2_Wave0", -1), 0);
+
+  project_->Kill();
+  Frames(1);
+  ASSERT_TRUE(ReadyRun({102}));
+  EXPECT_EQ(EventCount("Sample_1_Stage_Stage_1_2_Wave0_Started"), 1) << "not again on this device";
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ void BattlePortal::Setup(GamePlaySystem* system, EnterCallback onPlayerEnter) {
 }
 
 void BattlePortal::PlayerEnter(CharacterBase* player) {
+  // Entered once per set-up: a second entry while the next battlefield loads would load it twice.
+  if (isTriggered) return;
+  isTriggered = true;
   if (OnPlayerEnter) OnPlayerEnter(this, player);
 }
 

@@ -1,6 +1,7 @@
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -216,7 +217,12 @@ int GamePlaySystem_Project::EnemyLevel(const Data::TheaterData& theater, int sta
     const std::string text = Engine::RemoteConfig::GetValue(key, "0");
     if (text != "0") {
       long long d = 0;
-      if (ParseInt(text, d)) {
+      // An integer as the service writes it: blanks around it and a leading "+" are allowed.
+      std::string_view trimmed = text;
+      while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.front()))) trimmed.remove_prefix(1);
+      while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back()))) trimmed.remove_suffix(1);
+      if (trimmed.size() > 1 && trimmed.front() == '+' && trimmed[1] != '-') trimmed.remove_prefix(1);
+      if (ParseInt(trimmed, d)) {
         // Both terms fit in 64 bits: d is a long long, the level an int.
         level = (d > 0 && level > INT64_MAX - d) ? INT64_MAX : std::max<long long>(level + d, 1);
       } else {
