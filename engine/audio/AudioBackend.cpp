@@ -17,7 +17,8 @@ AudioCall Call(AudioCall::Kind kind, std::uint32_t instance, const EventDescript
 }  // namespace
 
 void HeadlessAudioBackend::Record(const AudioCall& call) {
-  if (calls_.size() >= capacity_) calls_.erase(calls_.begin());
+  // Full: the older half goes at once, so a long run costs no shift per call.
+  if (calls_.size() >= capacity_) calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>((capacity_ + 1) / 2));
   calls_.push_back(call);
 }
 

@@ -43,8 +43,8 @@ struct AudioCall {
   Vector3 position;
 };
 
-// Plays nothing and records every call, oldest first, up to `capacity` (older calls are dropped
-// first). The list is reserved once, so recording allocates nothing.
+// Plays nothing and records every call, oldest first, up to `capacity` (when full, the older
+// half is dropped). The list is reserved once, so recording allocates nothing.
 class HeadlessAudioBackend : public AudioBackend {
  public:
   explicit HeadlessAudioBackend(std::size_t capacity = 4096);

@@ -187,6 +187,8 @@ AudioSystem::Slot* AudioSystem::Resolve(const EventInstance& h) {
   return &s;
 }
 
+Guid EventReference::Id() const { return path.empty() ? Guid{} : AudioSystem::Get().Lookup(path); }
+
 // ---- EventInstance
 
 bool EventInstance::isValid() const { return AudioSystem::Get().Resolve(*this) != nullptr; }

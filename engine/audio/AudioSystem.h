@@ -40,6 +40,20 @@ class EventInstance {
   std::uint32_t generation_ = 0;  // 0: never valid
 };
 
+// An authored reference to a sound event, by path ({"path": "event:/Combat/Slash"}). Its id is
+// looked up in the loaded banks at each use; an empty or unknown path is the empty id.
+struct EventReference {
+  std::string path;
+
+  Guid Id() const;
+  bool IsNull() const { return Id().IsNull(); }
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("path", path);
+  }
+};
+
 // A mixing bus of the loaded banks.
 class Bus {
  public:

@@ -33,7 +33,7 @@ const bool g_registered = [] {
 
 void Record(const Haptics::Call& call) {
   auto& calls = S().calls;
-  if (calls.size() >= kCapacity) calls.erase(calls.begin());
+  if (calls.size() >= kCapacity) calls.erase(calls.begin(), calls.begin() + kCapacity / 2);
   calls.push_back(call);
 }
 

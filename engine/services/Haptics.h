@@ -29,7 +29,7 @@ struct HapticClip {
 
 // The phone's vibration motor. Headless it plays nothing and records what reached it; while
 // switched off, clips and pulses are dropped (not recorded). The record is reserved once and
-// keeps the newest calls, so playing allocates nothing.
+// keeps the newest calls (when full, the older half goes), so playing allocates nothing.
 class Haptics {
  public:
   struct Call {

@@ -59,6 +59,9 @@ TEST_F(AudioTest, ShippedBankNamesItsEventsByPathAndId) {
     EXPECT_TRUE(e->FindParameter("Intensity"));
   }
   EXPECT_TRUE(sys().Lookup("event:/Nope").IsNull());
+  EXPECT_EQ(EventReference{"event:/Combat/Slash"}.Id(), slash->id);
+  EXPECT_TRUE(EventReference{"event:/Nope"}.IsNull());
+  EXPECT_TRUE(EventReference{}.IsNull());
   EXPECT_FALSE(sys().CreateInstance(Guid{}).isValid());
   EXPECT_TRUE(sys().GetBus("bus:/BGM").isValid());
   EXPECT_FALSE(sys().GetBus("bus:/Nope").isValid());
@@ -151,6 +154,16 @@ TEST_F(AudioTest, ParametersAndBusesAreHeldToTheirRanges) {
   EXPECT_EQ(bgm.getVolume(), 0);
   EXPECT_EQ(calls().back().kind, Kind::SetBusVolume);
   EXPECT_EQ(calls().back().bus->path, "bus:/BGM");
+}
+
+// The record is bounded: when full, the older half goes and the newest call stays last.
+TEST(HeadlessAudioBackend, RecordIsBoundedAndKeepsTheNewest) {
+  HeadlessAudioBackend backend(4);
+  BusDescription bus{"bus:/SFX"};
+  for (int i = 0; i < 5; ++i) backend.SetBusVolume(bus, static_cast<float>(i));
+  ASSERT_EQ(backend.calls().size(), 3u);
+  EXPECT_EQ(backend.calls().front().value, 2);
+  EXPECT_EQ(backend.calls().back().value, 4);
 }
 
 TEST_F(AudioTest, HapticsRecordClipsAndPulsesOnlyWhileOn) {

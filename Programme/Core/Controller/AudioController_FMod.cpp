@@ -36,7 +36,8 @@ void AudioController_FMod::Awake() {
   instance = this;
   RavikCommon::AudioService::SetController(this, this);
   Engine::DontDestroyOnLoad(gameObject());
-  if (sfxCahceCount > 0) sfxCahceList.reserve(static_cast<std::size_t>(sfxCahceCount));
+  // An authored capacity past a few hundred is not reserved up front.
+  if (sfxCahceCount > 0) sfxCahceList.reserve(static_cast<std::size_t>(std::min(sfxCahceCount, 256)));
   for (const std::string& path : bankPaths) AudioSystem::Get().LoadBank(path);
 }
 
