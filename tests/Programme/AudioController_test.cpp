@@ -197,6 +197,11 @@ TEST_F(AudioControllerTest, NewerControllerReplacesTheOlder) {
   EXPECT_TRUE(oldObject->IsDestroyPending());
   Frames(1);
   EXPECT_EQ(AudioController_FMod::Instance(), second);
+  // A newer one on the same object takes only the older component away.
+  auto* third = second->gameObject()->AddComponent<AudioController_FMod>();
+  Frames(1);
+  EXPECT_EQ(AudioController_FMod::Instance(), third);
+  EXPECT_EQ(third->gameObject()->GetComponent<AudioController_FMod>(), third);
 
   AudioController_FMod::SetVolume(AudioController_FMod::Bus_SFX, 0.3f);
   EXPECT_EQ(AudioSystem::Get().GetBus("bus:/SFX").getVolume(), 0.3f);

@@ -32,7 +32,11 @@ AudioController_FMod::AudioController_FMod() {
 }
 
 void AudioController_FMod::Awake() {
-  if (AudioController_FMod* old = instance.get(); old && old != this) Engine::Destroy(old->gameObject());
+  if (AudioController_FMod* old = instance.get(); old && old != this) {
+    // Its object goes with it, unless it is this one's too.
+    if (old->gameObject() == gameObject()) Engine::Destroy(old);
+    else Engine::Destroy(old->gameObject());
+  }
   instance = this;
   RavikCommon::AudioService::SetController(this, this);
   Engine::DontDestroyOnLoad(gameObject());
