@@ -69,7 +69,8 @@ class Bus {
 // The process's sound system: the loaded banks, the event instances and the buses. States and
 // times run on real time (the engine's unscaled real clock), so pausing the game pauses no sound.
 // Instance slots are reused once released and stopped; starting, stopping and releasing
-// allocate nothing once the slots in use have peaked. Main thread only.
+// allocate nothing once the slots in use have peaked. An instance holds the values of its event's
+// first kMaxParameters parameters; later ones are not found. Main thread only.
 class AudioSystem {
  public:
   static constexpr int kMaxParameters = 8;
