@@ -2,6 +2,7 @@
 
 #include "GeneralModule/Scripts/CommonClasses.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Core/Controller/AudioController_FMod.h"
 #include "Programme/Database/DatabaseClasses.h"
 #include "Programme/Dialog/Dialog_Project.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayProjectClasses.h"
@@ -34,6 +35,7 @@ void RegisterAllClasses() {
   ObjectPool::RegisterObjectPoolClasses();
   Ravik::GamePlay::RegisterGamePlayProjectClasses();
   Game::RegisterProgrammeUIClasses();
+  Game::RegisterAudioClasses();
 }
 
 }  // namespace Game

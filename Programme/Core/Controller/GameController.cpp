@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "GeneralModule/Scripts/Core/AudioService.h"
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "Programme/Data/EquipmentServerData.h"
 #include "Programme/Data/InventoryData.h"
@@ -350,6 +351,18 @@ void GameController::ShowPassDailyReward(const Data::MonthPassRecordDataPtr& pas
   if (items.empty()) return;
   QueuePassReward(passRecord->ID(), std::move(items), isLast,
                   Data::MonthPassRecordData::kMaxClaimDays - passRecord->claimedDay);
+}
+
+// ---- Music
+
+void GameController::PlayBattleBGM() {
+  if (auto* audio = RavikCommon::AudioService::GetInstance<RavikCommon::IAudioController>())
+    audio->PlayBGM(0, std::any(BattleBGMEvent));
+}
+
+void GameController::PlayBossBGM() {
+  if (auto* audio = RavikCommon::AudioService::GetInstance<RavikCommon::IAudioController>())
+    audio->PlayBGM(0, std::any(BossBGMEvent));
 }
 
 }  // namespace Game

@@ -78,6 +78,14 @@ class GameController {
   static void ShowPassDailyReward(const Data::ForeverPassRecordDataPtr& passRecord, bool isLast = false);
   static void ShowPassDailyReward(const Data::MonthPassRecordDataPtr& passRecord, bool isLast = false);
 
+  // ---- Music: the bank's battle and boss music on the main channel (0), through the audio
+  // service; nothing without an audio controller.
+
+  static constexpr const char* BattleBGMEvent = "event:/BGM/Battle";
+  static constexpr const char* BossBGMEvent = "event:/BGM/Boss";
+  static void PlayBattleBGM();
+  static void PlayBossBGM();
+
  private:
   static Engine::Routine _RunAtEndOfFrame(std::function<void()> action);
   static void ShowStackedView(int viewId, std::any obj, bool waitAFrame);

@@ -1,0 +1,99 @@
+// Playing sounds and haptics in battle allocates nothing once the instance slots have peaked.
+#include <gtest/gtest.h>
+
+#include <any>
+
+#include "GeneralModule/Scripts/Core/AudioService.h"
+#include "Programme/Core/Controller/AudioController_FMod.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/GameObject.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/services/Haptics.h"
+#include "tests/alloc/AllocationCounter.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using namespace Engine;
+using namespace Engine::Audio;
+using Korvane::Testing::CountAllocations;
+using AudioAllocationTest = Korvane::Testing::WorldTest;
+
+TEST_F(AudioAllocationTest, OneShotsLoopsAndPulsesReuseTheirSlots) {
+  Assets::SetContentRoot({});
+  AudioSystem& sys = AudioSystem::Get();
+  ASSERT_TRUE(sys.LoadBank("Audio/Banks/Master"));
+  const Guid slash = sys.Lookup("event:/Combat/Slash");
+  const Guid hum = sys.Lookup("event:/Combat/BladeHum");
+  const Guid boss = sys.Lookup("event:/BGM/Boss");
+  auto burst = [&] {
+    for (int i = 0; i < 8; ++i) {
+      EventInstance shot = sys.CreateInstance(slash);
+      shot.set3DAttributes(Vector3(0, 0, 0));
+      shot.start();
+      shot.release();
+    }
+    EventInstance loop = sys.CreateInstance(hum);
+    loop.start();
+    loop.stop(StopMode::AllowFadeOut);
+    loop.release();
+    EventInstance music = sys.CreateInstance(boss);
+    music.start();
+    music.setParameterByName("Intensity", 0.5f);
+    music.stop(StopMode::Immediate);
+    music.release();
+    Haptics::PlayEmphasis(0.5f, 0.3f);
+  };
+  for (int round = 0; round < 3; ++round) {
+    burst();
+    Frames(60, 0.02f);  // everything has played out
+  }
+  long allocations = 0;
+  {
+    CountAllocations counter;
+    burst();
+    allocations = counter.count();
+  }
+  EXPECT_EQ(allocations, 0);
+}
+
+// The controller's battle calls: cached one-shots, a footstep by path through the service, a
+// loop started and reset, music replaced on a channel.
+TEST_F(AudioAllocationTest, ControllerBattleCallsAllocateNothingOnceWarm) {
+  Assets::SetContentRoot({});
+  auto* audio = GameObject::Create("Audio")->AddComponent<Game::AudioController_FMod>();
+  AudioSystem& sys = AudioSystem::Get();
+  ASSERT_TRUE(sys.IsBankLoaded("Audio/Banks/Master"));
+  auto* service = RavikCommon::AudioService::GetInstance<RavikCommon::IAudioController>();
+  ASSERT_EQ(service, audio);
+  const Guid slash = sys.Lookup("event:/Combat/Slash");
+  const Guid grass = sys.Lookup("event:/Footstep/Grass");
+  const Guid hum = sys.Lookup("event:/Combat/BladeHum");
+  const Guid battle = sys.Lookup("event:/BGM/Battle");
+  const Guid boss = sys.Lookup("event:/BGM/Boss");
+  auto burst = [&] {
+    for (int i = 0; i < 4; ++i) {
+      audio->PlaySFX(slash);
+      service->PlaySFX(std::any(&grass));
+      service->PlaySFX_Simple(std::any("event:/Footstep/Stone"));
+    }
+    audio->PlayLoopSFX(5, hum);
+    audio->StopLoopSFX(5, false);
+    audio->PlayBGM(1, battle);
+    audio->PlayBGM(1, boss);
+    audio->StopBGM(1, true);
+  };
+  for (int round = 0; round < 3; ++round) {
+    burst();
+    Frames(100, 0.02f);
+  }
+  long allocations = 0;
+  {
+    CountAllocations counter;
+    burst();
+    allocations = counter.count();
+  }
+  EXPECT_EQ(allocations, 0);
+}
+
+}  // namespace
