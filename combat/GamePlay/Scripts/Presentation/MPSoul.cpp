@@ -5,6 +5,7 @@
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 #include "combat/GamePlay/Scripts/Presentation/PopText.h"
+#include "combat/GamePlay/Scripts/Presentation/TargetIndicators.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectInstancePool.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
@@ -113,6 +114,7 @@ void RegisterPresentationClasses() {
   });
   ClassRegistry::RegisterMethod<MoneyDropManager>("CreateMoneyParabola",
                                                   [](MoneyDropManager&, std::span<const MessageArg>) {});
+  RegisterTargetIndicatorClasses();
 }
 
 }  // namespace Ravik::GamePlay
