@@ -66,9 +66,13 @@ class ParticleSystem : public Component {
     bool enabled = true;
     float rateOverTime = 10.0f;  // particles per second
   };
+  struct ShapeModule {
+    Ref<SkinnedMeshRenderer> skinnedMeshRenderer;  // emits from this mesh when set
+  };
 
   MainModule main;
   EmissionModule emission;
+  ShapeModule shape;
 
   // Starts (or resumes when paused). A playing system is left as it is.
   void Play(bool withChildren = true);

@@ -9,6 +9,7 @@
 #include "combat/GamePlay/Scripts/Character/CharacterMapping.h"
 #include "combat/GamePlay/Scripts/Scene/SceneEventController.h"
 #include "combat/GamePlay/Scripts/VFX/GamePlayVFXCenter.h"
+#include "combat/GamePlay/Scripts/VFX/VFXEntities.h"
 #include "engine/core/Log.h"
 #include "tests/combat/CharacterFixture.h"
 
@@ -135,9 +136,10 @@ TEST_F(SceneEventTest, KaedesFootstepPutsDustAtHerFootAndPlaysTheZoneSoundOnce) 
   ExpectNear(fx->position(), mapping->Foot_LOrFallback()->position() + Engine::Vector3(0, 0.05f, 0));
   EXPECT_EQ(fx->rotation(), kaede->transform()->rotation());
   EXPECT_EQ(fx->localScale(), Engine::Vector3(1, 1, 1));
-  std::cerr << "UP " << fx->up() << " KR " << kaede->transform()->up() << " FXR " << fx->rotation().eulerAngles() << " P " << fx->parent()->position() << fx->parent()->rotation().eulerAngles() << "\n";
-  EXPECT_EQ(dust[0]->setupCount, 1);
-  EXPECT_FALSE(dust[0]->owner) << "the footstep passes no owner";
+  auto* particles = dynamic_cast<ParticleVFXEntity*>(dust[0]);
+  ASSERT_TRUE(particles) << "the dust is a particle effect";
+  EXPECT_TRUE(particles->isPlaying);
+  EXPECT_TRUE(particles->particle->isPlaying());
 
   // Zone 2 for the right foot; the first dust has gone back to the pool and is reused.
   const int firstDust = dust[0]->GetInstanceID();

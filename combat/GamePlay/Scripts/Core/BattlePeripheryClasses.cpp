@@ -6,6 +6,7 @@
 #include "combat/GamePlay/Scripts/Utils/Debug/BattleInspectors.h"
 #include "combat/GamePlay/Scripts/Utils/Render/ProcedureFillMesh.h"
 #include "combat/GamePlay/Scripts/VFX/GamePlayVFXCenter.h"
+#include "combat/GamePlay/Scripts/VFX/VFXEntities.h"
 #include "engine/core/ClassRegistry.h"
 
 namespace Ravik::GamePlay {
@@ -26,6 +27,7 @@ void RegisterBattlePeripheryClasses() {
       });
   ClassRegistry::Register<GamePlayVFXCenter, Component>("Ravik.GamePlay.GamePlayVFXCenter");
   ClassRegistry::Register<VFXEntity, Component>("Ravik.GamePlay.VFXEntity");
+  RegisterVFXClasses();
   ClassRegistry::Register<ActionEvent_PlayFootStepFX, ActionEventBase, Component>(
       "Ravik.GamePlay.ActionEvent_PlayFootStepFX");
   ActionEvent_PlayFootStepFX::RegisterMethods();

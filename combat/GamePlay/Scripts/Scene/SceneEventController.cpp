@@ -72,7 +72,7 @@ void SceneEventController::PlayStepFX(RavikCommon::Direction dir, std::span<cons
     GamePlayVFXCenter* center = system && system->rig ? system->rig->vfxCenter.get() : nullptr;
     VFXEntity* vfx = center ? center->GetVFX(zone.stepVFX) : nullptr;
     if (vfx) {
-      vfx->Setup(nullptr);
+      vfx->Setup({});
       Engine::Transform* t = vfx->transform();
       t->SetParent(system->spaceRoot(), true);
       Engine::Transform* foot =

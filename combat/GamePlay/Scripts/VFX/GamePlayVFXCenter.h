@@ -1,58 +1,120 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "combat/GamePlay/Scripts/Character/BuffSystem/BuffVFX.h"
+#include "combat/GamePlay/Scripts/Utils/ObjectPool/IObjectPoolItem.h"
+#include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectInstancePool.h"
 #include "engine/core/Component.h"
+#include "engine/core/MessageArg.h"
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace Engine {
+class GameObject;
 class ObjectTemplate;
-}
+}  // namespace Engine
 
 namespace Ravik::GamePlay {
 
-// An effect entry: a key of the effect centre's list, or the template path itself.
+// A resolved effect template: a loaded template, or a live object of a template to copy.
+struct VFXPrefab {
+  std::shared_ptr<const Engine::ObjectTemplate> asset;
+  Engine::Ref<const Engine::GameObject> object;
+
+  bool IsMissing() const { return !asset && !object; }
+  ObjectPool::PoolTemplate Pool() const;
+};
+
+// One entry of the effect centre: a key and its template (an object of the rig, else a path).
+// An entry without a key (a scene's own reference) names its template by key or path alone.
 struct VFXEntityInfo {
   std::string key;
-  std::string path;  // when set, used as is; otherwise the centre's entry of `key` gives it
+  Engine::Ref<Engine::GameObject> prefab;  // may be none
+  std::string resourcePath;                // used when prefab is none
+  bool isAssetAddressPath = false;         // resourcePath is an asset address
 
-  bool IsEmpty() const { return key.empty() && path.empty(); }
+  bool IsEmpty() const { return key.empty() && !prefab && resourcePath.empty(); }
 
   template <class V>
   void VisitFields(V& v) {
     v("key", key);
-    v("path", path);
+    v("prefab", prefab);
+    v("resourcePath", resourcePath);
+    v("isAssetAddressPath", isAssetAddressPath);
   }
 };
 
-// The effect side of a pooled effect instance. Its object goes back to the pool through the
-// pool item on it (a particle or timed auto-collect).
-class VFXEntity : public Engine::Component {
+// The effect component of a pooled effect template. It is the instance's pool item unless
+// another pool item comes first on the object; going back to the pool resets it.
+class VFXEntity : public Engine::Component,
+                  public ObjectPool::IObjectPoolItem,
+                  public BuffSystem::IBuffVFXEntity {
  public:
-  Engine::Ref<Engine::Object> owner;
-  int setupCount = 0;
+  Engine::Ref<Engine::ParticleSystem> particle;  // the main system: prewarm and replay
+  std::string key;                               // the key PlayVFX last played it under
 
-  // Prepares a taken effect: remembers the owner (may be none) and restarts its particles.
-  virtual void Setup(Engine::Object* effectOwner);
+  std::optional<int> myRefInstanceID() const override { return myRefInstanceID_; }
+  void set_myRefInstanceID(std::optional<int> id) override { myRefInstanceID_ = id; }
+  void ResetItem() override {}
+  // The payload is whatever the player passed: a damage or heal record, a character, or none.
+  virtual void Setup(const Engine::MessageArg& obj) {}
+  virtual void Replay();
+  void Prewarm();
+  void BackToObjectPool();
+
+  const std::string& VFXKey() const override { return key; }
+
+  template <class V>
+  void VisitFields(V& v) {
+    Engine::Component::VisitFields(v);
+    v("particle", particle);
+  }
 
  protected:
   bool ReceivesUpdates() const override { return false; }
+
+ private:
+  std::optional<int> myRefInstanceID_;
 };
 
 // The battle effect centre on the battle rig: effect templates by key, instances from the
-// object pool.
-class GamePlayVFXCenter : public Engine::Component {
+// object pool. While it lives it is the centre buffs play their effects through.
+class GamePlayVFXCenter : public Engine::Component, public BuffSystem::IBuffVFXCenter {
  public:
   std::vector<VFXEntityInfo> vfxList;
 
-  // A pooled instance of the entry's effect with its effect entity; null when the entry names
-  // no template that loads. The instance is active at the scene root or where the pool kept it.
+  // Key to template, rebuilt first whenever it holds nothing.
+  const std::map<std::string, VFXPrefab, std::less<>>& VFXDict();
+  // The first entry of a key wins; entries whose template does not resolve are left out.
+  void RefreshVFXDict();
+  // The entry's template: its object, else a load of its path (an asset address under the
+  // battle's profile, or a built-in resource); missing when the load fails.
+  static VFXPrefab GetPrefab(const VFXEntityInfo& info);
+
+  // Takes an instance of the key's template from the pool, stores the key on its entity and
+  // sets it up with obj. None for an unknown key, and for the damage number of a boss's
+  // killing blow.
+  Engine::GameObject* PlayVFX(std::string_view key, VFXEntity*& vfxEntity, const Engine::MessageArg& obj = {});
+  Engine::GameObject* PlayVFX(std::string_view key, const Engine::MessageArg& obj = {});
+  Engine::GameObject* PlayVFX(std::string_view key, CharacterBase* character) override;
+
+  // An active pooled instance of the entry's template, not set up; null when nothing resolves.
+  // An entry with only a key takes the template registered under it.
   VFXEntity* GetVFX(const VFXEntityInfo& info);
-  // The template path of an entry: its own path, else the path listed under its key.
-  std::string_view PathOf(const VFXEntityInfo& info) const;
+  Engine::GameObject* GetVFX(const VFXEntityInfo& info, VFXEntity*& vfxEntity);
+  // An active pooled instance of the key's template, prewarmed; null for an unknown key.
+  Engine::GameObject* PrewarmVFX(std::string_view key);
+  // Prewarms the keys' effects, then destroys those instances 0.1 s of game time later.
+  void PreloadVFX(const std::vector<std::string>& keys);
+
+  void Awake() override;
+  void OnDestroy() override;
 
   template <class V>
   void VisitFields(V& v) {
@@ -64,8 +126,12 @@ class GamePlayVFXCenter : public Engine::Component {
   bool ReceivesUpdates() const override { return false; }
 
  private:
-  // Loaded templates by path (kept while the centre lives); null for a path that failed.
-  std::map<std::string, std::shared_ptr<const Engine::ObjectTemplate>, std::less<>> loaded_;
+  Engine::Routine PreloadRoutine(std::vector<Engine::Ref<Engine::GameObject>> instances);
+  VFXPrefab Resolve(const VFXEntityInfo& info);
+
+  std::map<std::string, VFXPrefab, std::less<>> vfxDict_;
+  // Templates of key-less entries (scene references) by path, kept while the centre lives.
+  std::map<std::string, VFXPrefab, std::less<>> byPath_;
 };
 
 }  // namespace Ravik::GamePlay
