@@ -123,6 +123,13 @@ bool ServerContent::Load(const std::string& contentRoot, std::string& error) {
       !ReadJsonFile(dir + "missions.json", missions, error) || !ReadJsonFile(dir + "passes.json", passes, error) ||
       !ReadJsonFile(dir + "gifts.json", gifts, error) || !ReadJsonFile(dir + "login_events.json", loginEvents, error))
     return false;
+  Json theaterFile;
+  if (!ReadJsonFile(dir + "theaters.json", theaterFile, error)) return false;
+  theaters = theaterFile.is_object() ? theaterFile.value("theaterList", Json()) : Json();
+  if (!theaters.is_array()) {
+    error = dir + "theaters.json has no theaterList array";
+    return false;
+  }
   if (!server.is_object() || !settings.is_object() || !characters.is_object() || !missions.is_array() ||
       !passes.is_array() || !gifts.is_array() || !loginEvents.is_array()) {
     error = "a file under " + dir + " has the wrong shape";
@@ -143,12 +150,13 @@ const std::vector<std::string>& Api::Paths() {
   static const std::vector<std::string> paths = {
       "/register",      "/loginGuess",    "/loginAuth",     "/loginEmail", "/bindEmail",
       "/forgetPassword", "/deleteAccount", "/suspendAccount", "/getApiUrl", "/checkJWT",
-      "/checkBaseOp",   "/updateTutorialRecord"};
+      "/checkBaseOp",   "/updateTutorialRecord", "/enterBattle", "/battleReport", "/sweepTheater",
+      "/reviveAd",      "/reviveGem",     "/reviveStone",   "/rerollStone", "/theaterList"};
   return paths;
 }
 
 bool Api::ChangesState(std::string_view path) {
-  return path != "/getApiUrl" && path != "/checkJWT" && path != "/checkBaseOp";
+  return path != "/getApiUrl" && path != "/checkJWT" && path != "/checkBaseOp" && path != "/theaterList";
 }
 
 // ---------------------------------------------------------------- state and auth
@@ -264,6 +272,18 @@ Reply Api::Handle(const std::string& path, const Json& body, std::string_view au
     reply = SuspendAccount(session);
   else if (path == "/updateTutorialRecord")
     reply = UpdateTutorialRecord(session, body);
+  else if (path == "/enterBattle")
+    reply = EnterBattle(session, body, now);
+  else if (path == "/battleReport")
+    reply = BattleReport(session, body, now);
+  else if (path == "/sweepTheater")
+    reply = SweepTheater(session, body, now);
+  else if (path == "/reviveAd" || path == "/reviveGem" || path == "/reviveStone")
+    reply = Revive(session, path.substr(7), now);
+  else if (path == "/rerollStone")
+    reply = RerollStone(session, now);
+  else if (path == "/theaterList")
+    reply = TheaterList(now);
   else
     reply = Reply::Ok();  // /checkJWT, /checkBaseOp: the token and the account checked out
   reply.account = session.account;
@@ -485,7 +505,7 @@ void Api::Credit(const std::string& account, const Json& item) {
   const std::int64_t quantity = Quantity(item);
   const char* column = nullptr;
   switch (type) {
-    case 1: column = sub == 1 ? "gem_paid" : "gem_free"; break;
+    case 1: column = "gem_paid"; break;  // every gem credit is paid gems, as the client counts it
     case 2: column = "gold"; break;
     case 3: column = "stone"; break;
     case 4: column = "stamina"; break;

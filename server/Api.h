@@ -42,6 +42,7 @@ struct ServerContent {
   std::int64_t minVersion = 0;
   std::string apiUrl;
   Json newAccount, setting, dynamicSetting, characters, missions, passes, gifts, loginEvents;
+  Json theaters;  // array of theater objects
   // False with `error` set when a file is missing or malformed.
   bool Load(const std::string& contentRoot, std::string& error);
 };
@@ -84,6 +85,32 @@ class Api {
   Reply SuspendAccount(const Session& s);
   Reply UpdateTutorialRecord(const Session& s, const Json& body);
   Reply GetApiUrl();
+
+  // Battle requests (ApiBattle.cpp).
+  Reply EnterBattle(const Session& s, const Json& body, std::int64_t now);
+  Reply BattleReport(const Session& s, const Json& body, std::int64_t now);
+  Reply SweepTheater(const Session& s, const Json& body, std::int64_t now);
+  Reply Revive(const Session& s, const std::string& kind, std::int64_t now);
+  Reply RerollStone(const Session& s, std::int64_t now);
+  Reply TheaterList(std::int64_t now);
+
+  const Json* FindTheater(const std::string& id) const;
+  // The account's stamina brought up to now and stored.
+  struct StaminaState {
+    std::int64_t seconds = 0, lastTime = 0;
+  };
+  StaminaState RefreshStamina(const std::string& account, std::int64_t now);
+  // Adds experience and answers rank, rankEXP and isRankUp.
+  Json AddRankExp(const std::string& account, std::int64_t exp);
+  // The one ledger of currency changes: gem credits and costs go to paid gems, as the client
+  // counts them. False (nothing changed) when a cost is more than the balance.
+  bool ChangeCurrency(const std::string& account, const std::string& path, const char* currency, std::int64_t delta,
+                      std::int64_t now);
+  std::int64_t Balance(const std::string& account, const char* currency);
+  // Uses one of a daily allowance; false when `limit` are used today.
+  bool UseAllowance(const std::string& account, const char* kind, std::int64_t limit, std::int64_t now);
+  std::int64_t AllowanceUsed(const std::string& account, const char* kind, std::int64_t now);
+  int SettingInt(const char* key, int fallback) const;
 
   // The sign-in answer of an account whose credentials checked out.
   Reply SignIn(const std::string& account, std::int64_t now, const std::string& guessToken, const std::string& authID);
