@@ -151,7 +151,9 @@ const std::vector<std::string>& Api::Paths() {
       "/register",      "/loginGuess",    "/loginAuth",     "/loginEmail", "/bindEmail",
       "/forgetPassword", "/deleteAccount", "/suspendAccount", "/getApiUrl", "/checkJWT",
       "/checkBaseOp",   "/updateTutorialRecord", "/enterBattle", "/battleReport", "/sweepTheater",
-      "/reviveAd",      "/reviveGem",     "/reviveStone",   "/rerollStone", "/theaterList"};
+      "/reviveAd",      "/reviveGem",     "/reviveStone",   "/rerollStone", "/theaterList",
+      "/levelUpCharacter", "/levelUpCharacter_project", "/gradeUpCharacter", "/limitBreakCharacter",
+      "/equipEquipment_project", "/sellEquipment"};
   return paths;
 }
 
@@ -284,6 +286,16 @@ Reply Api::Handle(const std::string& path, const Json& body, std::string_view au
     reply = RerollStone(session, now);
   else if (path == "/theaterList")
     reply = TheaterList(now);
+  else if (path == "/levelUpCharacter" || path == "/levelUpCharacter_project")
+    reply = LevelUpCharacter(session, body, now, path == "/levelUpCharacter_project");
+  else if (path == "/gradeUpCharacter")
+    reply = GradeUpCharacter(session, body, now);
+  else if (path == "/limitBreakCharacter")
+    reply = LimitBreakCharacter(session, body, now);
+  else if (path == "/equipEquipment_project")
+    reply = EquipEquipment(session, body);
+  else if (path == "/sellEquipment")
+    reply = SellEquipment(session, body, now);
   else
     reply = Reply::Ok();  // /checkJWT, /checkBaseOp: the token and the account checked out
   reply.account = session.account;
@@ -538,7 +550,7 @@ void Api::Credit(const std::string& account, const Json& item) {
 Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
   auto a = db_.Prepare(
       "SELECT name, email, rank, rank_exp, gold, gem_paid, gem_free, stone, stamina, last_stamina_time, "
-      "total_login_day, tutorial_record, team_set FROM accounts WHERE id = ?1");
+      "total_login_day, tutorial_record, team_set, curr_equippings FROM accounts WHERE id = ?1");
   a.Bind(1, account).Step();
   Json user = {{"id", account},
                {"name", a.Text(0)},
@@ -552,7 +564,7 @@ Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
                {"stamina", a.Int(8)},
                {"lastStaminaTime", a.Int(9)},
                {"totalLoginDay", a.Int(10)},
-               {"currEquippings", Json::array()},
+               {"currEquippings", ParseOr(a.Text(13), Json::array())},
                {"nextWatchAdGetStoneTime", 0},
                {"missionRecord", Json::object()},
                {"battleRecord", Json::object()},

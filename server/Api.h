@@ -94,6 +94,21 @@ class Api {
   Reply RerollStone(const Session& s, std::int64_t now);
   Reply TheaterList(std::int64_t now);
 
+  // Growth requests (ApiGrowth.cpp).
+  Reply LevelUpCharacter(const Session& s, const Json& body, std::int64_t now, bool toTarget);
+  Reply GradeUpCharacter(const Session& s, const Json& body, std::int64_t now);
+  Reply LimitBreakCharacter(const Session& s, const Json& body, std::int64_t now);
+  Reply EquipEquipment(const Session& s, const Json& body);
+  Reply SellEquipment(const Session& s, const Json& body, std::int64_t now);
+  // An owned item as the client reads it; null when not owned.
+  Json LoadItem(const std::string& account, const std::string& id);
+  void SaveInfo(const std::string& account, const std::string& id, const Json& info);
+  // Takes `count` of an owned stack; false (nothing taken) when fewer are owned.
+  bool TakeItem(const std::string& account, const std::string& id, std::int64_t count);
+  // Pays a cost object (item id -> count; "1_", "2_", "3_" ids are gems, gold, stone); false
+  // when anything is short (the caller's transaction then rolls back).
+  bool PayCost(const std::string& account, const std::string& path, const Json& cost, std::int64_t now);
+
   const Json* FindTheater(const std::string& id) const;
   // The account's stamina brought up to now and stored.
   struct StaminaState {

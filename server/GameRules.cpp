@@ -119,3 +119,28 @@ Json MergeItems(const Json& items) {
 }
 
 }  // namespace Korvane::Server::Rules
+
+namespace Korvane::Server::Rules {
+
+std::int64_t LevelUpGold(const std::vector<int>& table, int from, int to) {
+  if (table.empty()) return 0;
+  std::int64_t sum = 0;
+  for (int level = std::max(from, 1); level < to; ++level) {
+    const size_t index = std::min<size_t>(static_cast<size_t>(level - 1), table.size() - 1);
+    sum = std::min<std::int64_t>(sum + std::max(table[index], 0), INT_MAX);
+  }
+  return sum;
+}
+
+int LevelClamp(const Json& setting, int grade) {
+  const std::vector<int> clamps = IntList(setting.value("characterLevelClamp", Json::array()));
+  if (clamps.empty()) return 1;
+  return clamps[static_cast<size_t>(std::clamp(grade, 0, static_cast<int>(clamps.size()) - 1))];
+}
+
+std::int64_t ExpOfLevel(const std::vector<int>& table, int level) {
+  if (level <= 1 || table.empty()) return 0;
+  return table[static_cast<size_t>(std::min<int>(level, static_cast<int>(table.size())) - 1)];
+}
+
+}  // namespace Korvane::Server::Rules

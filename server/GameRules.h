@@ -46,3 +46,15 @@ int DailyGrade(int score);
 Json MergeItems(const Json& items);
 
 }  // namespace Korvane::Server::Rules
+
+namespace Korvane::Server::Rules {
+
+// Gold to raise a level from `from` to `to`: the table's entry of each level passed (the last
+// entry repeating past the table), saturating at the int range.
+std::int64_t LevelUpGold(const std::vector<int>& table, int from, int to);
+// The highest level a grade allows: the clamp list's entry of the grade (clamped to the list).
+int LevelClamp(const Json& setting, int grade);
+// The experience that starts a level by the cumulative table (0 for level 1 and below).
+std::int64_t ExpOfLevel(const std::vector<int>& table, int level);
+
+}  // namespace Korvane::Server::Rules

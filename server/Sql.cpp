@@ -130,6 +130,7 @@ CREATE TABLE ledger (
   at INTEGER NOT NULL
 );
 ALTER TABLE accounts ADD COLUMN tutorial_reported INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN curr_equippings TEXT NOT NULL DEFAULT '[]';
 )sql",
 };
 
