@@ -126,6 +126,11 @@ bool ServerContent::Load(const std::string& contentRoot, std::string& error) {
   Json theaterFile;
   if (!ReadJsonFile(dir + "theaters.json", theaterFile, error)) return false;
   theaters = theaterFile.is_object() ? theaterFile.value("theaterList", Json()) : Json();
+  if (!ReadJsonFile(contentRoot + "/tables/TeamSkillTreeDataDB.json", skillTree, error)) return false;
+  if (!skillTree.is_array()) {
+    error = "the team skill-tree table is not an array";
+    return false;
+  }
   if (!theaters.is_array()) {
     error = dir + "theaters.json has no theaterList array";
     return false;
@@ -153,12 +158,17 @@ const std::vector<std::string>& Api::Paths() {
       "/checkBaseOp",   "/updateTutorialRecord", "/enterBattle", "/battleReport", "/sweepTheater",
       "/reviveAd",      "/reviveGem",     "/reviveStone",   "/rerollStone", "/theaterList",
       "/levelUpCharacter", "/levelUpCharacter_project", "/gradeUpCharacter", "/limitBreakCharacter",
-      "/equipEquipment_project", "/sellEquipment"};
+      "/equipEquipment_project", "/sellEquipment", "/recoverStaminaAd", "/recoverStaminaStone",
+      "/recoverStaminaGem", "/recoverStaminaItem", "/getGiftList", "/claimGift", "/claimAllGift",
+      "/checkWatchAdGetStone", "/watchAdGetStone", "/addGem", "/template", "/getInventory", "/timestamp",
+      "/setTeam", "/setTeamSkillTree", "/resetTeamSkillTreeStone"};
   return paths;
 }
 
 bool Api::ChangesState(std::string_view path) {
-  return path != "/getApiUrl" && path != "/checkJWT" && path != "/checkBaseOp" && path != "/theaterList";
+  return path != "/getApiUrl" && path != "/checkJWT" && path != "/checkBaseOp" && path != "/theaterList" &&
+         path != "/getGiftList" && path != "/checkWatchAdGetStone" && path != "/template" && path != "/getInventory" &&
+         path != "/timestamp";
 }
 
 // ---------------------------------------------------------------- state and auth
@@ -296,6 +306,22 @@ Reply Api::Handle(const std::string& path, const Json& body, std::string_view au
     reply = EquipEquipment(session, body);
   else if (path == "/sellEquipment")
     reply = SellEquipment(session, body, now);
+  else if (path.starts_with("/recoverStamina"))
+    reply = RecoverStamina(session, path.substr(15), body, now);
+  else if (path == "/getGiftList")
+    reply = GetGiftList(session, now);
+  else if (path == "/claimGift" || path == "/claimAllGift")
+    reply = ClaimGifts(session, body, path == "/claimAllGift", now);
+  else if (path == "/checkWatchAdGetStone" || path == "/watchAdGetStone")
+    reply = WatchAdGetStone(session, path == "/checkWatchAdGetStone", now);
+  else if (path == "/addGem")
+    reply = AddTestGem(session, now);
+  else if (path == "/setTeam")
+    reply = SetTeam(session, body);
+  else if (path == "/setTeamSkillTree")
+    reply = SetTeamSkillTree(session, body, now);
+  else if (path == "/resetTeamSkillTreeStone")
+    reply = ResetTeamSkillTree(session, body, now);
   else
     reply = Reply::Ok();  // /checkJWT, /checkBaseOp: the token and the account checked out
   reply.account = session.account;

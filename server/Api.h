@@ -42,7 +42,8 @@ struct ServerContent {
   std::int64_t minVersion = 0;
   std::string apiUrl;
   Json newAccount, setting, dynamicSetting, characters, missions, passes, gifts, loginEvents;
-  Json theaters;  // array of theater objects
+  Json theaters;   // array of theater objects
+  Json skillTree;  // the shipped team skill-tree table: array of nodes
   // False with `error` set when a file is missing or malformed.
   bool Load(const std::string& contentRoot, std::string& error);
 };
@@ -108,6 +109,17 @@ class Api {
   // Pays a cost object (item id -> count; "1_", "2_", "3_" ids are gems, gold, stone); false
   // when anything is short (the caller's transaction then rolls back).
   bool PayCost(const std::string& account, const std::string& path, const Json& cost, std::int64_t now);
+
+  // Stamina, gifts, team sets and the rest (ApiAccount.cpp).
+  Reply RecoverStamina(const Session& s, const std::string& kind, const Json& body, std::int64_t now);
+  Reply GetGiftList(const Session& s, std::int64_t now);
+  Reply ClaimGifts(const Session& s, const Json& body, bool all, std::int64_t now);
+  Reply WatchAdGetStone(const Session& s, bool check, std::int64_t now);
+  Reply AddTestGem(const Session& s, std::int64_t now);
+  Reply SetTeam(const Session& s, const Json& body);
+  Reply SetTeamSkillTree(const Session& s, const Json& body, std::int64_t now);
+  Reply ResetTeamSkillTree(const Session& s, const Json& body, std::int64_t now);
+  Json TeamSets(const std::string& account);
 
   const Json* FindTheater(const std::string& id) const;
   // The account's stamina brought up to now and stored.

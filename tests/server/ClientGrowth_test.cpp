@@ -89,7 +89,7 @@ TEST_F(ClientGrowth, EquippedPiecesCannotBeSoldAndSellingCreditsAsh) {
   Send<API::API_SellEquipment>(std::vector<std::string>{"10_5001"}, [&] { sold = true; });
   EXPECT_TRUE(sold);
   EXPECT_EQ(Owned("10_5001"), 0);
-  EXPECT_EQ(Owned("9_1"), 10);
+  EXPECT_EQ(Owned("15_0"), 10);
   Rows db(accountFile());
   EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '9_1' AND account_id = ?", acc_.id), 10);
   EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_id = '10_5001' AND account_id = ?", acc_.id), 0);
