@@ -126,7 +126,10 @@ bool ServerContent::Load(const std::string& contentRoot, std::string& error) {
   Json theaterFile;
   if (!ReadJsonFile(dir + "theaters.json", theaterFile, error)) return false;
   theaters = theaterFile.is_object() ? theaterFile.value("theaterList", Json()) : Json();
-  if (!ReadJsonFile(contentRoot + "/tables/TeamSkillTreeDataDB.json", skillTree, error)) return false;
+  // The shipped skill-tree table; a content root without tables has no skill-tree nodes.
+  const std::string treeFile = contentRoot + "/tables/TeamSkillTreeDataDB.json";
+  skillTree = Json::array();
+  if (std::ifstream(treeFile).good() && !ReadJsonFile(treeFile, skillTree, error)) return false;
   if (!skillTree.is_array()) {
     error = "the team skill-tree table is not an array";
     return false;

@@ -91,7 +91,7 @@ TEST_F(ClientGrowth, EquippedPiecesCannotBeSoldAndSellingCreditsAsh) {
   EXPECT_EQ(Owned("10_5001"), 0);
   EXPECT_EQ(Owned("15_0"), 10);
   Rows db(accountFile());
-  EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '9_1' AND account_id = ?", acc_.id), 10);
+  EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '15_0' AND account_id = ?", acc_.id), 10);
   EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_id = '10_5001' AND account_id = ?", acc_.id), 0);
 }
 
