@@ -164,14 +164,16 @@ const std::vector<std::string>& Api::Paths() {
       "/equipEquipment_project", "/sellEquipment", "/recoverStaminaAd", "/recoverStaminaStone",
       "/recoverStaminaGem", "/recoverStaminaItem", "/getGiftList", "/claimGift", "/claimAllGift",
       "/checkWatchAdGetStone", "/watchAdGetStone", "/addGem", "/template", "/getInventory", "/timestamp",
-      "/setTeam", "/setTeamSkillTree", "/resetTeamSkillTreeStone"};
+      "/setTeam", "/setTeamSkillTree", "/resetTeamSkillTreeStone", "/claimMissionTask",
+      "/claimMultipleMissionTask", "/claimAllMissionTask", "/claimAllMissionScoreReward", "/getMissionRecord",
+      "/missionList"};
   return paths;
 }
 
 bool Api::ChangesState(std::string_view path) {
   return path != "/getApiUrl" && path != "/checkJWT" && path != "/checkBaseOp" && path != "/theaterList" &&
          path != "/getGiftList" && path != "/checkWatchAdGetStone" && path != "/template" && path != "/getInventory" &&
-         path != "/timestamp";
+         path != "/timestamp" && path != "/getMissionRecord" && path != "/missionList";
 }
 
 // ---------------------------------------------------------------- state and auth
@@ -325,6 +327,14 @@ Reply Api::Handle(const std::string& path, const Json& body, std::string_view au
     reply = SetTeamSkillTree(session, body, now);
   else if (path == "/resetTeamSkillTreeStone")
     reply = ResetTeamSkillTree(session, body, now);
+  else if (path == "/claimMissionTask" || path == "/claimMultipleMissionTask" || path == "/claimAllMissionTask")
+    reply = ClaimMissionTasks(session, body, path, now);
+  else if (path == "/claimAllMissionScoreReward")
+    reply = ClaimMissionScoreRewards(session, body, now);
+  else if (path == "/getMissionRecord")
+    reply = GetMissionRecord(session, now);
+  else if (path == "/missionList")
+    reply = Reply::Ok({{"missionList", content_.missions}});
   else
     reply = Reply::Ok();  // /checkJWT, /checkBaseOp: the token and the account checked out
   reply.account = session.account;
@@ -503,6 +513,7 @@ void Api::FirstSignInOfDay(const std::string& account, std::int64_t now, bool& n
               "WHERE id = ?1")
       .Bind(1, account).Bind(2, today)
       .Run();
+  MissionEvent(account, 1, 1, now);  // a login task counts days
 
   // Login events under way: today joins the event's dates and brings that day's rewards.
   for (const Json& event : content_.loginEvents) {
@@ -616,6 +627,8 @@ Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
       if (gift.value("id", std::string()) == id) giftData.push_back(gift);
   }
   user["gifts"] = giftIds;
+  for (const Json& mission : content_.missions)
+    if (mission.is_object()) user["missionRecord"][mission.value("id", std::string())] = MissionRecord(account, mission, now);
 
   Json loginEventRecord = Json::object();
   auto d = db_.Prepare("SELECT event_id, date FROM login_event_days WHERE account_id = ?1 ORDER BY event_id, date");

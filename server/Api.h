@@ -121,6 +121,14 @@ class Api {
   Reply ResetTeamSkillTree(const Session& s, const Json& body, std::int64_t now);
   Json TeamSets(const std::string& account);
 
+  // Missions (ApiMission.cpp): task progress comes from the server's own events.
+  void MissionEvent(const std::string& account, int taskType, std::int64_t amount, std::int64_t now);
+  Json MissionRecord(const std::string& account, const Json& mission, std::int64_t now);
+  Reply ClaimMissionTasks(const Session& s, const Json& body, const std::string& path, std::int64_t now);
+  Reply ClaimMissionScoreRewards(const Session& s, const Json& body, std::int64_t now);
+  Reply GetMissionRecord(const Session& s, std::int64_t now);
+  const Json* FindMission(const std::string& id) const;
+
   const Json* FindTheater(const std::string& id) const;
   // The account's stamina brought up to now and stored.
   struct StaminaState {

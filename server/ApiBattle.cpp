@@ -207,6 +207,10 @@ Reply Api::BattleReport(const Session& s, const Json& body, std::int64_t now) {
   const std::int64_t gold = stages > 0 ? static_cast<std::int64_t>(std::max(theater->value("gold", 0), 0)) * done / stages : 0;
   ChangeCurrency(s.account, "/battleReport", "gold", gold, now);
 
+  MissionEvent(s.account, 2, 1, now);  // joined a battle
+  if (cleared) MissionEvent(s.account, 17, 1, now);
+  const Json kills = record.value("enemyKillCount", Json(0));
+  if (kills.is_number_integer()) MissionEvent(s.account, 4, std::clamp<std::int64_t>(kills.get<std::int64_t>(), 0, 100000), now);
   Json data = AddRankExp(s.account, cleared ? theater->value("exp", 0) : 0);
   const StaminaState st = RefreshStamina(s.account, now);
   data["stamina"] = st.seconds;

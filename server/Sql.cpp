@@ -131,6 +131,23 @@ CREATE TABLE ledger (
 );
 ALTER TABLE accounts ADD COLUMN tutorial_reported INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE accounts ADD COLUMN curr_equippings TEXT NOT NULL DEFAULT '[]';
+CREATE TABLE mission_tasks (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  mission_id TEXT NOT NULL,
+  period_start INTEGER NOT NULL,
+  task_id TEXT NOT NULL,
+  progress INTEGER NOT NULL DEFAULT 0,
+  claimed INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (account_id, mission_id, period_start, task_id)
+);
+CREATE TABLE mission_scores (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  mission_id TEXT NOT NULL,
+  period_start INTEGER NOT NULL,
+  score INTEGER NOT NULL DEFAULT 0,
+  claimed_rewards TEXT NOT NULL DEFAULT '[]',
+  PRIMARY KEY (account_id, mission_id, period_start)
+);
 )sql",
 };
 
