@@ -1,7 +1,9 @@
 // The local game server over loopback: requests per second and latency percentiles of a read
 // (/checkJWT: token and account checks) and a write (/updateTutorialRecord: one committed
 // transaction with its stored answer), 8 keep-alive connections at once; and the client's cost
-// per request over a bare cpp-httplib round trip, through the HTTP client and as a game request.
+// per request over a bare cpp-httplib round trip, through the HTTP client and as a game request;
+// a battle report (after an un-timed /enterBattle), a claim of the gift box, and the client's
+// cost of applying a battle report's answer.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -18,6 +20,9 @@
 
 #include "GeneralModule/API/APICore/ApiBase.h"
 #include "Programme/API/AccountRequests.h"
+#include "Programme/API/Battle/BattleRequests.h"
+#include "Programme/Data/InventoryData.h"
+#include "Programme/Data/UserData.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -35,6 +40,7 @@ struct BenchServer {
   std::unique_ptr<Korvane::Server::GameServer> server;
   std::vector<std::string> jwts;  // one signed-in account per connection
   std::atomic<long> nextId{0};
+  std::atomic<std::int64_t> clockTicks{0};
 
   BenchServer() {
     char pattern[] = "/tmp/korvane-server-bench-XXXXXX";
@@ -45,6 +51,9 @@ struct BenchServer {
     o.hashIterations = 10000;
     o.threads = kConnections;
     o.logSink = [](std::string_view) {};
+    // Half an hour passes per request, so stamina refills between battles; logins outlast the run.
+    o.clock = [this] { return std::int64_t{1767268800} + 1800 * clockTicks++; };
+    o.sessionSeconds = 2000000000;
     server = std::make_unique<Korvane::Server::GameServer>(o);
     if (!server->Start()) std::abort();
     httplib::Client cli(server->url());
@@ -111,6 +120,81 @@ void BM_ServerRead(benchmark::State& state) { Run(state, "/checkJWT", false); }
 void BM_ServerWrite(benchmark::State& state) { Run(state, "/updateTutorialRecord", true); }
 BENCHMARK(BM_ServerRead)->Threads(kConnections)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ServerWrite)->Threads(kConnections)->UseRealTime()->MinTime(2.0);
+
+// /battleReport of a cleared three-stage run: battle id check, ratings, drops, rank, stamina.
+void BM_ServerBattleReport(benchmark::State& state) {
+  BenchServer& s = Server();
+  httplib::Client cli(s.server->url());
+  cli.set_keep_alive(true);
+  cli.set_tcp_nodelay(true);
+  const std::string& jwt = s.jwts[static_cast<size_t>(state.thread_index()) % s.jwts.size()];
+  std::vector<double> micros;
+  micros.reserve(1 << 16);
+  for (auto _ : state) {
+    const Json enter = Json::parse(s.Post(cli, "/enterBattle", {{"theaterID", "Sample_1"}}, jwt), nullptr, false);
+    if (!enter.is_object() || enter.value("code", -1) != 0) {
+      state.SkipWithError("enter failed");
+      break;
+    }
+    const Json record = {{"theaterID", "Sample_1"}, {"battleID", enter["data"]["battleID"]},
+                         {"completedStageIDList", {101, 102, 103}}, {"totalStageAmount", 3},
+                         {"deadCharacterIDList", Json::array()}, {"enemyKillCount", 30}};
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string answer = s.Post(cli, "/battleReport", {{"theaterID", "Sample_1"}, {"battleRecord", record}}, jwt);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    micros.push_back(seconds * 1e6);
+    if (answer.find("\"code\":0") == std::string::npos) {
+      state.SkipWithError("report failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+  Percentiles(state, micros);
+}
+BENCHMARK(BM_ServerBattleReport)->Threads(kConnections)->UseManualTime()->MinTime(2.0);
+
+// /claimAllGift: the box's rows, the credits and the stored answer (an empty box after the first).
+void BM_ServerClaimAllGift(benchmark::State& state) { Run(state, "/claimAllGift", false); }
+BENCHMARK(BM_ServerClaimAllGift)->Threads(kConnections)->UseRealTime()->MinTime(2.0);
+
+// The client's side of a battle report's answer: rank, stamina, ratings, the clear record, the
+// credits of rating rewards and drops, gold and the result.
+class AppliedReport : public API::API_BattleReport {
+ public:
+  using API_BattleReport::API_BattleReport;
+  using API_BattleReport::OnApiCallback;
+};
+
+void BM_ClientApplyBattleReport(benchmark::State& state) {
+  Engine::Log::SetConsoleEnabled(false);
+  Engine::World world;
+  Game::RuntimeData::GetInstance()._userData = std::make_shared<Data::UserData>();
+  Game::RuntimeData::GetInstance().inventory = std::make_shared<Data::InventoryData>();
+  const std::string answer = Json{{"code", 0},
+                                  {"data",
+                                   {{"rank", 2}, {"rankEXP", 240}, {"isRankUp", false}, {"stamina", 16200},
+                                    {"lastStaminaTime", 1767268800}, {"allCompletedRating", {"1", "2"}},
+                                    {"newCompletedRating", Json::array()},
+                                    {"battleRecord", {{"theaterID", "Sample_1"}, {"ratingRecord", {"1", "2"}}, {"completedCount", 2}}},
+                                    {"ratingRewardItem", Json::array()},
+                                    {"dropItem", {{{"id", "7_1001"}, {"itemType", 7}, {"subID", 1001}, {"quantity", 2}},
+                                                  {{"id", "7_1002"}, {"itemType", 7}, {"subID", 1002}, {"quantity", 1}}}},
+                                    {"gold", 90}}}}
+                                 .dump();
+  Engine::JSONNode record = Engine::JSONNode::Object();
+  record["theaterID"] = Engine::JSONNode("Sample_1");
+  for (auto _ : state) {
+    auto api = std::make_shared<AppliedReport>(record, [](std::shared_ptr<Data::GamePlayResultData> r) {
+      benchmark::DoNotOptimize(r.get());
+    });
+    api->OnApiCallback(answer);
+    world.Tick(0.0f);  // the end-of-frame clean-up of the credited items
+  }
+  state.SetItemsProcessed(state.iterations());
+  Game::RuntimeData::Dump();
+}
+BENCHMARK(BM_ClientApplyBattleReport);
 
 // One connection, one request at a time: a bare cpp-httplib round trip ...
 void BM_BareRoundTrip(benchmark::State& state) {

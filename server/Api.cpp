@@ -123,6 +123,21 @@ bool ServerContent::Load(const std::string& contentRoot, std::string& error) {
       !ReadJsonFile(dir + "missions.json", missions, error) || !ReadJsonFile(dir + "passes.json", passes, error) ||
       !ReadJsonFile(dir + "gifts.json", gifts, error) || !ReadJsonFile(dir + "login_events.json", loginEvents, error))
     return false;
+  Json theaterFile;
+  if (!ReadJsonFile(dir + "theaters.json", theaterFile, error)) return false;
+  theaters = theaterFile.is_object() ? theaterFile.value("theaterList", Json()) : Json();
+  // The shipped skill-tree table; a content root without tables has no skill-tree nodes.
+  const std::string treeFile = contentRoot + "/tables/TeamSkillTreeDataDB.json";
+  skillTree = Json::array();
+  if (std::ifstream(treeFile).good() && !ReadJsonFile(treeFile, skillTree, error)) return false;
+  if (!skillTree.is_array()) {
+    error = "the team skill-tree table is not an array";
+    return false;
+  }
+  if (!theaters.is_array()) {
+    error = dir + "theaters.json has no theaterList array";
+    return false;
+  }
   if (!server.is_object() || !settings.is_object() || !characters.is_object() || !missions.is_array() ||
       !passes.is_array() || !gifts.is_array() || !loginEvents.is_array()) {
     error = "a file under " + dir + " has the wrong shape";
@@ -143,12 +158,22 @@ const std::vector<std::string>& Api::Paths() {
   static const std::vector<std::string> paths = {
       "/register",      "/loginGuess",    "/loginAuth",     "/loginEmail", "/bindEmail",
       "/forgetPassword", "/deleteAccount", "/suspendAccount", "/getApiUrl", "/checkJWT",
-      "/checkBaseOp",   "/updateTutorialRecord"};
+      "/checkBaseOp",   "/updateTutorialRecord", "/enterBattle", "/battleReport", "/sweepTheater",
+      "/reviveAd",      "/reviveGem",     "/reviveStone",   "/rerollStone", "/theaterList",
+      "/levelUpCharacter", "/levelUpCharacter_project", "/gradeUpCharacter", "/limitBreakCharacter",
+      "/equipEquipment_project", "/sellEquipment", "/recoverStaminaAd", "/recoverStaminaStone",
+      "/recoverStaminaGem", "/recoverStaminaItem", "/getGiftList", "/claimGift", "/claimAllGift",
+      "/checkWatchAdGetStone", "/watchAdGetStone", "/addGem", "/template", "/getInventory", "/timestamp",
+      "/setTeam", "/setTeamSkillTree", "/resetTeamSkillTreeStone", "/claimMissionTask",
+      "/claimMultipleMissionTask", "/claimAllMissionTask", "/claimAllMissionScoreReward", "/getMissionRecord",
+      "/missionList"};
   return paths;
 }
 
 bool Api::ChangesState(std::string_view path) {
-  return path != "/getApiUrl" && path != "/checkJWT" && path != "/checkBaseOp";
+  return path != "/getApiUrl" && path != "/checkJWT" && path != "/checkBaseOp" && path != "/theaterList" &&
+         path != "/getGiftList" && path != "/checkWatchAdGetStone" && path != "/template" && path != "/getInventory" &&
+         path != "/timestamp" && path != "/getMissionRecord" && path != "/missionList";
 }
 
 // ---------------------------------------------------------------- state and auth
@@ -264,6 +289,52 @@ Reply Api::Handle(const std::string& path, const Json& body, std::string_view au
     reply = SuspendAccount(session);
   else if (path == "/updateTutorialRecord")
     reply = UpdateTutorialRecord(session, body);
+  else if (path == "/enterBattle")
+    reply = EnterBattle(session, body, now);
+  else if (path == "/battleReport")
+    reply = BattleReport(session, body, now);
+  else if (path == "/sweepTheater")
+    reply = SweepTheater(session, body, now);
+  else if (path == "/reviveAd" || path == "/reviveGem" || path == "/reviveStone")
+    reply = Revive(session, path.substr(7), now);
+  else if (path == "/rerollStone")
+    reply = RerollStone(session, now);
+  else if (path == "/theaterList")
+    reply = TheaterList(now);
+  else if (path == "/levelUpCharacter" || path == "/levelUpCharacter_project")
+    reply = LevelUpCharacter(session, body, now, path == "/levelUpCharacter_project");
+  else if (path == "/gradeUpCharacter")
+    reply = GradeUpCharacter(session, body, now);
+  else if (path == "/limitBreakCharacter")
+    reply = LimitBreakCharacter(session, body, now);
+  else if (path == "/equipEquipment_project")
+    reply = EquipEquipment(session, body);
+  else if (path == "/sellEquipment")
+    reply = SellEquipment(session, body, now);
+  else if (path.starts_with("/recoverStamina"))
+    reply = RecoverStamina(session, path.substr(15), body, now);
+  else if (path == "/getGiftList")
+    reply = GetGiftList(session, now);
+  else if (path == "/claimGift" || path == "/claimAllGift")
+    reply = ClaimGifts(session, body, path == "/claimAllGift", now);
+  else if (path == "/checkWatchAdGetStone" || path == "/watchAdGetStone")
+    reply = WatchAdGetStone(session, path == "/checkWatchAdGetStone", now);
+  else if (path == "/addGem")
+    reply = AddTestGem(session, now);
+  else if (path == "/setTeam")
+    reply = SetTeam(session, body);
+  else if (path == "/setTeamSkillTree")
+    reply = SetTeamSkillTree(session, body, now);
+  else if (path == "/resetTeamSkillTreeStone")
+    reply = ResetTeamSkillTree(session, body, now);
+  else if (path == "/claimMissionTask" || path == "/claimMultipleMissionTask" || path == "/claimAllMissionTask")
+    reply = ClaimMissionTasks(session, body, path, now);
+  else if (path == "/claimAllMissionScoreReward")
+    reply = ClaimMissionScoreRewards(session, body, now);
+  else if (path == "/getMissionRecord")
+    reply = GetMissionRecord(session, now);
+  else if (path == "/missionList")
+    reply = Reply::Ok({{"missionList", content_.missions}});
   else
     reply = Reply::Ok();  // /checkJWT, /checkBaseOp: the token and the account checked out
   reply.account = session.account;
@@ -442,6 +513,7 @@ void Api::FirstSignInOfDay(const std::string& account, std::int64_t now, bool& n
               "WHERE id = ?1")
       .Bind(1, account).Bind(2, today)
       .Run();
+  MissionEvent(account, 1, 1, now);  // a login task counts days
 
   // Login events under way: today joins the event's dates and brings that day's rewards.
   for (const Json& event : content_.loginEvents) {
@@ -485,7 +557,7 @@ void Api::Credit(const std::string& account, const Json& item) {
   const std::int64_t quantity = Quantity(item);
   const char* column = nullptr;
   switch (type) {
-    case 1: column = sub == 1 ? "gem_paid" : "gem_free"; break;
+    case 1: column = "gem_paid"; break;  // every gem credit is paid gems, as the client counts it
     case 2: column = "gold"; break;
     case 3: column = "stone"; break;
     case 4: column = "stamina"; break;
@@ -518,7 +590,7 @@ void Api::Credit(const std::string& account, const Json& item) {
 Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
   auto a = db_.Prepare(
       "SELECT name, email, rank, rank_exp, gold, gem_paid, gem_free, stone, stamina, last_stamina_time, "
-      "total_login_day, tutorial_record, team_set FROM accounts WHERE id = ?1");
+      "total_login_day, tutorial_record, team_set, curr_equippings FROM accounts WHERE id = ?1");
   a.Bind(1, account).Step();
   Json user = {{"id", account},
                {"name", a.Text(0)},
@@ -532,7 +604,7 @@ Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
                {"stamina", a.Int(8)},
                {"lastStaminaTime", a.Int(9)},
                {"totalLoginDay", a.Int(10)},
-               {"currEquippings", Json::array()},
+               {"currEquippings", ParseOr(a.Text(13), Json::array())},
                {"nextWatchAdGetStoneTime", 0},
                {"missionRecord", Json::object()},
                {"battleRecord", Json::object()},
@@ -555,6 +627,8 @@ Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
       if (gift.value("id", std::string()) == id) giftData.push_back(gift);
   }
   user["gifts"] = giftIds;
+  for (const Json& mission : content_.missions)
+    if (mission.is_object()) user["missionRecord"][mission.value("id", std::string())] = MissionRecord(account, mission, now);
 
   Json loginEventRecord = Json::object();
   auto d = db_.Prepare("SELECT event_id, date FROM login_event_days WHERE account_id = ?1 ORDER BY event_id, date");

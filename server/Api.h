@@ -42,6 +42,8 @@ struct ServerContent {
   std::int64_t minVersion = 0;
   std::string apiUrl;
   Json newAccount, setting, dynamicSetting, characters, missions, passes, gifts, loginEvents;
+  Json theaters;   // array of theater objects
+  Json skillTree;  // the shipped team skill-tree table: array of nodes
   // False with `error` set when a file is missing or malformed.
   bool Load(const std::string& contentRoot, std::string& error);
 };
@@ -84,6 +86,66 @@ class Api {
   Reply SuspendAccount(const Session& s);
   Reply UpdateTutorialRecord(const Session& s, const Json& body);
   Reply GetApiUrl();
+
+  // Battle requests (ApiBattle.cpp).
+  Reply EnterBattle(const Session& s, const Json& body, std::int64_t now);
+  Reply BattleReport(const Session& s, const Json& body, std::int64_t now);
+  Reply SweepTheater(const Session& s, const Json& body, std::int64_t now);
+  Reply Revive(const Session& s, const std::string& kind, std::int64_t now);
+  Reply RerollStone(const Session& s, std::int64_t now);
+  Reply TheaterList(std::int64_t now);
+
+  // Growth requests (ApiGrowth.cpp).
+  Reply LevelUpCharacter(const Session& s, const Json& body, std::int64_t now, bool toTarget);
+  Reply GradeUpCharacter(const Session& s, const Json& body, std::int64_t now);
+  Reply LimitBreakCharacter(const Session& s, const Json& body, std::int64_t now);
+  Reply EquipEquipment(const Session& s, const Json& body);
+  Reply SellEquipment(const Session& s, const Json& body, std::int64_t now);
+  // An owned item as the client reads it; null when not owned.
+  Json LoadItem(const std::string& account, const std::string& id);
+  void SaveInfo(const std::string& account, const std::string& id, const Json& info);
+  // Takes `count` of an owned stack; false (nothing taken) when fewer are owned.
+  bool TakeItem(const std::string& account, const std::string& id, std::int64_t count);
+  // Pays a cost object (item id -> count; "1_", "2_", "3_" ids are gems, gold, stone); false
+  // when anything is short (the caller's transaction then rolls back).
+  bool PayCost(const std::string& account, const std::string& path, const Json& cost, std::int64_t now);
+
+  // Stamina, gifts, team sets and the rest (ApiAccount.cpp).
+  Reply RecoverStamina(const Session& s, const std::string& kind, const Json& body, std::int64_t now);
+  Reply GetGiftList(const Session& s, std::int64_t now);
+  Reply ClaimGifts(const Session& s, const Json& body, bool all, std::int64_t now);
+  Reply WatchAdGetStone(const Session& s, bool check, std::int64_t now);
+  Reply AddTestGem(const Session& s, std::int64_t now);
+  Reply SetTeam(const Session& s, const Json& body);
+  Reply SetTeamSkillTree(const Session& s, const Json& body, std::int64_t now);
+  Reply ResetTeamSkillTree(const Session& s, const Json& body, std::int64_t now);
+  Json TeamSets(const std::string& account);
+
+  // Missions (ApiMission.cpp): task progress comes from the server's own events.
+  void MissionEvent(const std::string& account, int taskType, std::int64_t amount, std::int64_t now);
+  Json MissionRecord(const std::string& account, const Json& mission, std::int64_t now);
+  Reply ClaimMissionTasks(const Session& s, const Json& body, const std::string& path, std::int64_t now);
+  Reply ClaimMissionScoreRewards(const Session& s, const Json& body, std::int64_t now);
+  Reply GetMissionRecord(const Session& s, std::int64_t now);
+  const Json* FindMission(const std::string& id) const;
+
+  const Json* FindTheater(const std::string& id) const;
+  // The account's stamina brought up to now and stored.
+  struct StaminaState {
+    std::int64_t seconds = 0, lastTime = 0;
+  };
+  StaminaState RefreshStamina(const std::string& account, std::int64_t now);
+  // Adds experience and answers rank, rankEXP and isRankUp.
+  Json AddRankExp(const std::string& account, std::int64_t exp);
+  // The one ledger of currency changes: gem credits and costs go to paid gems, as the client
+  // counts them. False (nothing changed) when a cost is more than the balance.
+  bool ChangeCurrency(const std::string& account, const std::string& path, const char* currency, std::int64_t delta,
+                      std::int64_t now);
+  std::int64_t Balance(const std::string& account, const char* currency);
+  // Uses one of a daily allowance; false when `limit` are used today.
+  bool UseAllowance(const std::string& account, const char* kind, std::int64_t limit, std::int64_t now);
+  std::int64_t AllowanceUsed(const std::string& account, const char* kind, std::int64_t now);
+  int SettingInt(const char* key, int fallback) const;
 
   // The sign-in answer of an account whose credentials checked out.
   Reply SignIn(const std::string& account, std::int64_t now, const std::string& guessToken, const std::string& authID);

@@ -164,7 +164,8 @@ struct GameServer::Impl {
       out = Envelope(kBadRequest, "BadRequest");
       return kBadRequest;
     }
-    const Json body = Json::parse(req.body, nullptr, false);
+    // A GET (the time check) carries no body.
+    const Json body = req.method == "GET" ? Json::object() : Json::parse(req.body, nullptr, false);
     const std::int64_t now = Now();
     std::lock_guard lock(dbMutex);
     try {
@@ -293,6 +294,7 @@ bool GameServer::Start() {
   m.http->set_payload_max_length(kMaxBody);
   for (const std::string& path : Api::Paths())
     m.http->Post(path, [this, path](const httplib::Request& req, httplib::Response& res) { impl_->HandleApi(path, req, res); });
+  m.http->Get("/timestamp", [this](const httplib::Request& req, httplib::Response& res) { impl_->HandleApi("/timestamp", req, res); });
   m.http->Get(R"(/content/(.+))", [this](const httplib::Request& req, httplib::Response& res) { impl_->HandleContent(req, res); });
 
   m.port = o.port > 0 ? (m.http->bind_to_port(o.host.c_str(), o.port) ? o.port : -1) : m.http->bind_to_any_port(o.host.c_str());

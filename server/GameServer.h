@@ -44,6 +44,7 @@ struct Options {
   std::function<std::int64_t()> clock;  // Unix seconds; default: the system clock
   std::function<void(std::string_view)> logSink;  // every log line; default: stderr
   std::string logFile;  // also appended there when set
+  bool testGrants = false;  // answers /addGem (a test grant of gems); off in play
 };
 
 // The local game server: the sign-in and account requests in the {code, data} envelope, the

@@ -89,6 +89,66 @@ CREATE TABLE replies (
 );
 CREATE INDEX replies_by_age ON replies(created);
 )sql",
+    R"sql(
+CREATE TABLE battles (
+  battle_id TEXT PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  theater_id TEXT NOT NULL,
+  issued INTEGER NOT NULL,
+  reported INTEGER NOT NULL DEFAULT 0,
+  revive_ad_used INTEGER NOT NULL DEFAULT 0,
+  revive_gem_used INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX battles_by_account ON battles(account_id, issued);
+CREATE TABLE theater_records (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  theater_id TEXT NOT NULL,
+  ratings TEXT NOT NULL DEFAULT '[]',
+  completed_count INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (account_id, theater_id)
+);
+CREATE TABLE daily_records (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  theater_id TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  grade INTEGER NOT NULL,
+  PRIMARY KEY (account_id, theater_id)
+);
+CREATE TABLE allowances (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  date TEXT NOT NULL,
+  used INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (account_id, kind, date)
+);
+CREATE TABLE ledger (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  path TEXT NOT NULL,
+  currency TEXT NOT NULL,
+  delta INTEGER NOT NULL,
+  at INTEGER NOT NULL
+);
+ALTER TABLE accounts ADD COLUMN tutorial_reported INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN curr_equippings TEXT NOT NULL DEFAULT '[]';
+CREATE TABLE mission_tasks (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  mission_id TEXT NOT NULL,
+  period_start INTEGER NOT NULL,
+  task_id TEXT NOT NULL,
+  progress INTEGER NOT NULL DEFAULT 0,
+  claimed INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (account_id, mission_id, period_start, task_id)
+);
+CREATE TABLE mission_scores (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  mission_id TEXT NOT NULL,
+  period_start INTEGER NOT NULL,
+  score INTEGER NOT NULL DEFAULT 0,
+  claimed_rewards TEXT NOT NULL DEFAULT '[]',
+  PRIMARY KEY (account_id, mission_id, period_start)
+);
+)sql",
 };
 
 }  // namespace

@@ -89,7 +89,9 @@ TEST_F(SignIn, DayFirstSignInCreditsLoginAndPassItemsOnce) {
   Account acc = NewAccount();
   ASSERT_TRUE(server_->GrantPass(acc.id, "month_card", "month", 30));
   auto gemsAndGold = [&](const Answer& a) {
-    return std::pair<int, int>(a.data()["user"]["gemF"].get<int>(), a.data()["user"]["gold"].get<int>());
+    // Every gem credit goes to paid gems, as the client counts it.
+    return std::pair<int, int>(a.data()["user"]["gemF"].get<int>() + a.data()["user"]["gemP"].get<int>(),
+                               a.data()["user"]["gold"].get<int>());
   };
   // Same day: nothing more.
   Answer again = LoginGuess(acc.id, acc.guessToken);
@@ -102,6 +104,7 @@ TEST_F(SignIn, DayFirstSignInCreditsLoginAndPassItemsOnce) {
   Answer day2 = LoginGuess(acc.id, acc.guessToken);
   EXPECT_TRUE(day2.data()["newLogin"].get<bool>());
   EXPECT_EQ(gemsAndGold(day2), std::make_pair(360, 6000));
+  EXPECT_EQ(day2.data()["user"]["gemP"], 60);
   EXPECT_EQ(day2.data()["inventory"]["8"]["8_1"]["quantity"], 15);
   EXPECT_EQ(day2.data()["user"]["monthPassRecord"]["month_card"]["claimedDay"], 1);
   EXPECT_EQ(day2.data()["user"]["loginEventRecord"]["first_week"]["dates"].size(), 2u);

@@ -1,5 +1,6 @@
 #include "Programme/Core/Controller/GameController.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,10 @@
 
 #include "GeneralModule/Scripts/Core/AudioService.h"
 #include "GeneralModule/Scripts/EditorDebug.h"
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Core/Controller/GameCommon_Data.h"
+#include "Programme/Core/Scripts/Common_Project.h"
+#include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/EquipmentServerData.h"
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/UserData.h"
@@ -31,6 +36,9 @@ struct ControllerState {
   Engine::Event<int, int> onGemUpdate_Free;
   Engine::Event<int, int> onGoldUpdate;
   Engine::Event<int, int> onStoneUpdate;
+  Engine::Event<int, int> onPlayerRankUpdate;
+  Engine::Event<int, int> onPlayerRankUp;
+  Engine::Event<int> onStaminaUpdate;
   Engine::Event<> onEquipInventoryChanged;
   Engine::Event<> onHomeViewLoadedOnce;
   // Waiting pop-up requests; the back is the most recent.
@@ -102,6 +110,9 @@ Engine::Event<int, int>& GameController::OnGemUpdate_Paid() { return State().onG
 Engine::Event<int, int>& GameController::OnGemUpdate_Free() { return State().onGemUpdate_Free; }
 Engine::Event<int, int>& GameController::OnGoldUpdate() { return State().onGoldUpdate; }
 Engine::Event<int, int>& GameController::OnStoneUpdate() { return State().onStoneUpdate; }
+Engine::Event<int, int>& GameController::OnPlayerRankUpdate() { return State().onPlayerRankUpdate; }
+Engine::Event<int, int>& GameController::OnPlayerRankUp() { return State().onPlayerRankUp; }
+Engine::Event<int>& GameController::OnStaminaUpdate() { return State().onStaminaUpdate; }
 Engine::Event<>& GameController::OnEquipInventoryChanged() { return State().onEquipInventoryChanged; }
 Engine::Event<>& GameController::OnHomeViewLoadedOnce() { return State().onHomeViewLoadedOnce; }
 
@@ -135,6 +146,48 @@ void GameController::UpdateUserStone(int delta) {
   if (!user) return;
   user->stone = Settled(user->stone, delta, "stone");
   State().onStoneUpdate.Invoke(delta, user->stone);
+}
+
+// ---- Rank and stamina
+
+void GameController::UpdateUserRank(int rankEXP, bool skipRankUpPopUp) {
+  UserData* user = User("UpdateUserRank");
+  if (!user) return;
+  const int fromRank = user->rank;
+  user->rankEXP = rankEXP;
+  int rank = 1;
+  int remainExp = 0;
+  GameCommonData::CalculateUserRankByExp(rankEXP, rank, remainExp);
+  user->rank = rank;
+  State().onPlayerRankUpdate.Invoke(rank, remainExp);
+  if (rank <= fromRank) return;
+  State().onPlayerRankUp.Invoke(fromRank, rank);
+  if (!skipRankUpPopUp)
+    RavikCommon::ViewController::ShowPopupViewInDialogLayer(RavikCommon::ViewIdentifier::PlayerRankUp_View, RankUpParam{fromRank, rank}, true);
+}
+
+void GameController::UpdateUserStamina(int newStamina, int lastStaminaTime) {
+  UserData* user = User("UpdateUserStamina");
+  if (!user) return;
+  user->stamina = newStamina;
+  user->lastStaminaTime = lastStaminaTime;
+  State().onStaminaUpdate.Invoke(newStamina);
+}
+
+int GameController::CalculateUserStamina() {
+  UserData* user = User("CalculateUserStamina");
+  if (!user) return 0;
+  auto setting = RuntimeData::Setting();
+  const std::int64_t perPoint = setting ? setting->staminaRecoverSecond : 0;
+  const std::int64_t cap = static_cast<std::int64_t>(GameCommonData::GetRankMaxStamina(user->rank)) * perPoint;
+  const std::int64_t now = Common::timestamp();
+  if (user->stamina < cap) {
+    // A clock behind the stored time adds nothing.
+    const std::int64_t elapsed = std::max<std::int64_t>(now - user->lastStaminaTime, 0);
+    user->stamina = static_cast<int>(std::min<std::int64_t>(user->stamina + elapsed, cap));
+  }
+  user->lastStaminaTime = static_cast<int>(std::clamp<std::int64_t>(now, 0, INT_MAX));
+  return user->stamina;
 }
 
 // ---- Items

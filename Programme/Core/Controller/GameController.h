@@ -30,6 +30,12 @@ class GameController {
   static Engine::Event<int, int>& OnGemUpdate_Free();
   static Engine::Event<int, int>& OnGoldUpdate();
   static Engine::Event<int, int>& OnStoneUpdate();
+  // The rank and the experience into it, at every rank update.
+  static Engine::Event<int, int>& OnPlayerRankUpdate();
+  // The old and the new rank, only when the rank rose.
+  static Engine::Event<int, int>& OnPlayerRankUp();
+  // The new stored stamina, in seconds.
+  static Engine::Event<int>& OnStaminaUpdate();
   static Engine::Event<>& OnEquipInventoryChanged();
   // One-shot: invoked and emptied by OnEnterHomeView.
   static Engine::Event<>& OnHomeViewLoadedOnce();
@@ -43,6 +49,22 @@ class GameController {
   // Raised also for a delta of 0.
   static void UpdateUserGold(int delta);
   static void UpdateUserStone(int delta);
+
+  // ---- Rank and stamina
+
+  // What the rank-up pop-up (view 202) is opened with.
+  struct RankUpParam {
+    int fromRank = 0;
+    int toRank = 0;
+  };
+  // rankEXP is the server's total. A rise raises OnPlayerRankUp and, unless skipped, shows the
+  // rank-up pop-up once, however many ranks were gained.
+  static void UpdateUserRank(int rankEXP, bool skipRankUpPopUp = false);
+  // Stores the server's stamina (seconds) and its Unix time as sent.
+  static void UpdateUserStamina(int newStamina, int lastStaminaTime);
+  // Brings the stored stamina (seconds) up to now, capped at the rank's maximum; stamina already
+  // above the cap stays. Returns the seconds.
+  static int CalculateUserStamina();
 
   // ---- Items
 

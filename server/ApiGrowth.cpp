@@ -1,0 +1,207 @@
+// The growth requests: character level-ups, grade-ups and limit breaks, the equipped set and
+// selling equipment. Every cost is the server's own; the client's figures are checked.
+#include <algorithm>
+#include <climits>
+
+#include "server/Api.h"
+#include "server/GameRules.h"
+
+namespace Korvane::Server {
+
+namespace {
+
+constexpr std::int64_t kMaxMaterialCount = 9999;
+constexpr size_t kMaxSlots = 8;
+constexpr size_t kMaxSold = 100;
+
+Json ParseInfo(const std::string& text) {
+  Json j = Json::parse(text, nullptr, false);
+  return j.is_object() ? j : Json::object();
+}
+
+int InfoInt(const Json& info, const char* key) {
+  auto it = info.find(key);
+  return it != info.end() && it->is_number_integer() ? static_cast<int>(std::clamp<std::int64_t>(it->get<std::int64_t>(), 0, INT_MAX)) : 0;
+}
+
+bool IdList(const Json& body, const char* key, size_t max, std::vector<std::string>& out) {
+  auto it = body.find(key);
+  if (it == body.end()) return true;
+  if (!it->is_array() || it->size() > max) return false;
+  for (const Json& v : *it) {
+    if (!v.is_string() || v.get<std::string>().size() > 64) return false;
+    out.push_back(v.get<std::string>());
+  }
+  return true;
+}
+
+}  // namespace
+
+Json Api::LoadItem(const std::string& account, const std::string& id) {
+  auto i = db_.Prepare("SELECT item_type, sub_id, quantity, info FROM inventory WHERE account_id = ?1 AND item_id = ?2");
+  if (!i.Bind(1, account).Bind(2, id).Step()) return nullptr;
+  Json info = Json::parse(i.Text(3), nullptr, false);
+  return {{"id", id}, {"itemType", i.Int(0)}, {"subID", i.Int(1)}, {"quantity", i.Int(2)},
+          {"info", info.is_discarded() ? Json("") : info}};
+}
+
+void Api::SaveInfo(const std::string& account, const std::string& id, const Json& info) {
+  db_.Prepare("UPDATE inventory SET info = ?3 WHERE account_id = ?1 AND item_id = ?2").Bind(1, account).Bind(2, id).Bind(3, info.dump()).Run();
+}
+
+bool Api::TakeItem(const std::string& account, const std::string& id, std::int64_t count) {
+  if (count < 0) return false;
+  db_.Prepare("UPDATE inventory SET quantity = quantity - ?3 WHERE account_id = ?1 AND item_id = ?2 AND quantity >= ?3")
+      .Bind(1, account).Bind(2, id).Bind(3, count)
+      .Run();
+  return count == 0 || db_.Changes() > 0;
+}
+
+bool Api::PayCost(const std::string& account, const std::string& path, const Json& cost, std::int64_t now) {
+  if (!cost.is_object()) return false;
+  for (const auto& [id, count] : cost.items()) {
+    if (!count.is_number_integer() || count.get<std::int64_t>() < 0) return false;
+    const std::int64_t n = count.get<std::int64_t>();
+    const std::string type = id.substr(0, id.find('_'));
+    const char* currency = type == "1" ? "gem_paid" : type == "2" ? "gold" : type == "3" ? "stone" : nullptr;
+    if (currency ? !ChangeCurrency(account, path, currency, -n, now) : !TakeItem(account, id, n)) return false;
+  }
+  return true;
+}
+
+// toTarget: "/levelUpCharacter_project" with a target level; else materials for experience.
+Reply Api::LevelUpCharacter(const Session& s, const Json& body, std::int64_t now, bool toTarget) {
+  auto idIt = body.find("id");
+  if (idIt == body.end() || !idIt->is_string()) return Reply::Fail(kBadRequest, "BadRequest");
+  const std::string id = idIt->get<std::string>();
+  Json character = LoadItem(s.account, id);
+  if (!character.is_object() || character["itemType"] != 11) return Reply::Fail(kFail, "NotOwned");
+  Json info = character["info"].is_object() ? character["info"] : Json::object();
+  const int level = std::max(InfoInt(info, "level"), 1);
+  const int clamp = Rules::LevelClamp(content_.setting, InfoInt(info, "grade"));
+  const std::vector<int> expTable = Rules::IntList(content_.setting.value("characterLevelExpTable", Json::array()));
+  const std::int64_t capExp = Rules::ExpOfLevel(expTable, clamp);
+  std::int64_t exp = std::max<std::int64_t>(InfoInt(info, "exp"), Rules::ExpOfLevel(expTable, level));
+  int target = level;
+  if (toTarget) {
+    auto t = body.find("targetLevel");
+    if (t == body.end() || !t->is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
+    const std::int64_t wanted = t->get<std::int64_t>();
+    if (wanted <= level || wanted > clamp) return Reply::Fail(kFail, "LevelOutOfRange");
+    target = static_cast<int>(wanted);
+    exp = Rules::ExpOfLevel(expTable, target);
+  } else {
+    auto items = body.find("item");
+    if (items == body.end() || !items->is_object() || items->empty() || items->size() > 16)
+      return Reply::Fail(kBadRequest, "BadRequest");
+    const Json expOf = content_.setting.value("characterExp", Json::object());
+    for (const auto& [material, countJson] : items->items()) {
+      if (!countJson.is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
+      const std::int64_t count = countJson.get<std::int64_t>();
+      auto per = expOf.find(material);
+      if (count < 1 || count > kMaxMaterialCount || per == expOf.end() || !per->is_number_integer())
+        return Reply::Fail(kBadRequest, "BadRequest");
+      if (!TakeItem(s.account, material, count)) return Reply::Fail(kFail, "NotEnoughMaterial");
+      exp = std::min<std::int64_t>(exp + count * std::max<std::int64_t>(per->get<std::int64_t>(), 0), INT32_MAX);
+    }
+    if (level >= clamp) return Reply::Fail(kFail, "LevelOutOfRange");
+    exp = std::min(exp, capExp);
+    target = std::min(Rules::RankFromExp(expTable, exp), clamp);
+  }
+  const std::int64_t gold = Rules::LevelUpGold(
+      Rules::IntList(content_.setting.value("characterLevelUpCurrencyTable", Json::array())), level, target);
+  if (!ChangeCurrency(s.account, toTarget ? "/levelUpCharacter_project" : "/levelUpCharacter", "gold", -gold, now))
+    return Reply::Fail(kFail, "NotEnoughGold");
+  info["level"] = target;
+  info["exp"] = exp;
+  SaveInfo(s.account, id, info);
+  return Reply::Ok({{"character", LoadItem(s.account, id)}, {"gold", Balance(s.account, "gold")}});
+}
+
+Reply Api::GradeUpCharacter(const Session& s, const Json& body, std::int64_t now) {
+  auto idIt = body.find("id");
+  auto gIt = body.find("grade");
+  if (idIt == body.end() || !idIt->is_string() || gIt == body.end() || !gIt->is_number_integer())
+    return Reply::Fail(kBadRequest, "BadRequest");
+  const std::string id = idIt->get<std::string>();
+  Json character = LoadItem(s.account, id);
+  if (!character.is_object() || character["itemType"] != 11) return Reply::Fail(kFail, "NotOwned");
+  Json info = character["info"].is_object() ? character["info"] : Json::object();
+  const int grade = InfoInt(info, "grade");
+  if (gIt->get<std::int64_t>() != grade) return Reply::Fail(kFail, "GradeMismatch");
+  const Json setting = content_.characters.value(std::to_string(character["subID"].get<std::int64_t>()), Json::object());
+  const Json steps = setting.value("gradeUpInfo", Json::array());
+  if (grade >= content_.setting.value("characterGradeClamp", 0) || !steps.is_array() ||
+      static_cast<size_t>(grade) >= steps.size())
+    return Reply::Fail(kFail, "GradeAtMaximum");
+  // A grade step is its cost: item id -> count, currencies included.
+  if (!PayCost(s.account, "/gradeUpCharacter", steps[static_cast<size_t>(grade)], now))
+    return Reply::Fail(kFail, "NotEnoughMaterial");
+  info["grade"] = grade + 1;
+  SaveInfo(s.account, id, info);
+  return Reply::Ok({{"character", LoadItem(s.account, id)}, {"gold", Balance(s.account, "gold")}});
+}
+
+Reply Api::LimitBreakCharacter(const Session& s, const Json& body, std::int64_t now) {
+  auto idIt = body.find("id");
+  auto bIt = body.find("break");
+  if (idIt == body.end() || !idIt->is_string() || bIt == body.end() || !bIt->is_number_integer())
+    return Reply::Fail(kBadRequest, "BadRequest");
+  const std::string id = idIt->get<std::string>();
+  Json character = LoadItem(s.account, id);
+  if (!character.is_object() || character["itemType"] != 11) return Reply::Fail(kFail, "NotOwned");
+  Json info = character["info"].is_object() ? character["info"] : Json::object();
+  const int level = InfoInt(info, "break");
+  if (bIt->get<std::int64_t>() != level) return Reply::Fail(kFail, "BreakMismatch");
+  const Json setting = content_.characters.value(std::to_string(character["subID"].get<std::int64_t>()), Json::object());
+  const Json steps = setting.value("breakLevelInfo", Json::array());
+  if (!steps.is_array() || static_cast<size_t>(level) >= steps.size()) return Reply::Fail(kFail, "BreakAtMaximum");
+  if (!PayCost(s.account, "/limitBreakCharacter", steps[static_cast<size_t>(level)].value("cost", Json::object()), now))
+    return Reply::Fail(kFail, "NotEnoughMaterial");
+  info["break"] = level + 1;
+  SaveInfo(s.account, id, info);
+  return Reply::Ok({{"character", LoadItem(s.account, id)}, {"gold", Balance(s.account, "gold")}});
+}
+
+Reply Api::EquipEquipment(const Session& s, const Json& body) {
+  std::vector<std::string> ids;
+  if (!IdList(body, "equipmentIDList", kMaxSlots, ids)) return Reply::Fail(kBadRequest, "BadRequest");
+  Json list = Json::array(), equipped = Json::array();
+  for (const std::string& id : ids) {
+    if (id.empty()) {
+      list.push_back(Json::object());
+      equipped.push_back("");
+      continue;
+    }
+    Json piece = LoadItem(s.account, id);
+    if (!piece.is_object() || piece["itemType"] != 10) return Reply::Fail(kFail, "NotOwned");
+    if (std::find(equipped.begin(), equipped.end(), Json(id)) != equipped.end()) return Reply::Fail(kBadRequest, "BadRequest");
+    list.push_back(piece);
+    equipped.push_back(id);
+  }
+  db_.Prepare("UPDATE accounts SET curr_equippings = ?2 WHERE id = ?1").Bind(1, s.account).Bind(2, equipped.dump()).Run();
+  return Reply::Ok({{"equipmentList", list}});
+}
+
+Reply Api::SellEquipment(const Session& s, const Json& body, std::int64_t now) {
+  std::vector<std::string> ids;
+  if (!IdList(body, "equipmentIDList", kMaxSold, ids) || ids.empty()) return Reply::Fail(kBadRequest, "BadRequest");
+  auto equippedRow = db_.Prepare("SELECT curr_equippings FROM accounts WHERE id = ?1");
+  equippedRow.Bind(1, s.account).Step();
+  const Json equipped = Json::parse(equippedRow.Text(0), nullptr, false);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Json piece = LoadItem(s.account, ids[i]);
+    if (!piece.is_object() || piece["itemType"] != 10) return Reply::Fail(kFail, "NotOwned");
+    if (std::find(ids.begin(), ids.begin() + static_cast<long>(i), ids[i]) != ids.begin() + static_cast<long>(i))
+      return Reply::Fail(kBadRequest, "BadRequest");
+    if (equipped.is_array() && std::find(equipped.begin(), equipped.end(), Json(ids[i])) != equipped.end())
+      return Reply::Fail(kFail, "Equipped");
+    db_.Prepare("DELETE FROM inventory WHERE account_id = ?1 AND item_id = ?2").Bind(1, s.account).Bind(2, ids[i]).Run();
+  }
+  Json ash = content_.setting.value("equipmentSellAsh", Json::object());
+  ash["quantity"] = std::min<std::int64_t>(ash.value("quantity", std::int64_t{0}) * static_cast<std::int64_t>(ids.size()), INT32_MAX);
+  Credit(s.account, ash);
+  return Reply::Ok({{"ashData", ash}, {"returnItem", Json::array()}});
+}
+
+}  // namespace Korvane::Server

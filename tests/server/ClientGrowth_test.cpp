@@ -1,0 +1,98 @@
+#include "Programme/API/Character/GrowthRequests.h"
+#include "tests/server/SignedInClient.h"
+
+namespace {
+
+using namespace Korvane::Testing;
+using ClientGrowth = SignedInClient;
+
+// Gives the account and the client's inventory the same stack.
+void Give(ClientGrowth& t, const std::string& id, int type, int sub, int quantity) {
+  t.Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + t.acc_.id + "', '" + id +
+         "', " + std::to_string(type) + ", " + std::to_string(sub) + ", " + std::to_string(quantity) +
+         ", '\"\"') ON CONFLICT(account_id, item_id) DO UPDATE SET quantity = quantity + excluded.quantity");
+  auto item = std::make_shared<Data::ItemData>(static_cast<Data::ItemData::ItemTypeEnum>(type), sub, quantity, 1);
+  item->id = id;
+  Game::RuntimeData::Inventory()->AddItem(item);
+}
+
+TEST_F(ClientGrowth, CharacterStepsChargeWhatTheServerCounts) {
+  auto user = Game::RuntimeData::UserData();
+  Give(*this, "6_1", 6, 1, 5);
+  Give(*this, "7_1001", 7, 1001, 10);
+  struct Row {
+    const char* name;
+    std::function<void(API::CharacterCallback)> send;
+    bool answered;
+    int level, grade, goldSpent;
+    std::map<std::string, int> owned;
+  };
+  auto target = [this](int level) {
+    return [this, level](API::CharacterCallback cb) { Send<API::API_LevelUpCharacter_Project>("11_1001", level, cb); };
+  };
+  auto materials = [this](API::MaterialDict items) {
+    return [this, items](API::CharacterCallback cb) { Send<API::API_LevelUpCharacter>("11_1001", items, cb); };
+  };
+  auto grade = [this](int g) {
+    return [this, g](API::CharacterCallback cb) { Send<API::API_GradeUpCharacter>("11_1001", g, cb); };
+  };
+  Row rows[] = {
+      {"to a target level: the gold of each level passed", target(3), true, 3, 0, 100 + 150, {}},
+      {"a target past the grade's clamp is refused", target(21), false, 3, 0, 0, {}},
+      {"a target at or below the level is refused", target(3), false, 3, 0, 0, {}},
+      {"materials for experience, deducted on both sides", materials({{"6_1", 3}}), true, 6, 0, 200 + 260 + 330, {{"6_1", 2}}},
+      {"a material without experience is refused", materials({{"8_1", 1}}), false, 6, 0, 0, {{"8_1", 10}}},
+      {"more material than owned is refused", materials({{"6_1", 3}}), false, 6, 0, 0, {{"6_1", 2}}},
+      {"a grade-up takes its step's cost", grade(0), true, 6, 1, 500, {{"7_1001", 0}}},
+      {"the client's grade must be the server's", grade(0), false, 6, 1, 0, {}},
+      {"no limit-break step: refused",
+       [this](API::CharacterCallback cb) { Send<API::API_LimitBreakCharacter>("11_1001", 0, cb); }, false, 6, 1, 0, {}},
+  };
+  for (const Row& row : rows) {
+    const int gold = user->gold;
+    Data::CharacterServerDataPtr got;
+    bool called = false;
+    row.send([&](Data::CharacterServerDataPtr c) {
+      called = true;
+      got = c;
+    });
+    for (auto* d : OpenDialogs()) {
+      if (row.answered) ADD_FAILURE() << row.name << ": " << Text(d);
+      Press(d, 0);
+    }
+    ASSERT_EQ(called, row.answered) << row.name;
+    auto held = std::dynamic_pointer_cast<Data::CharacterServerData>(Game::RuntimeData::Inventory()->GetInventoryItem("11_1001"));
+    ASSERT_TRUE(held) << row.name;
+    EXPECT_EQ(held->_level, row.level) << row.name;
+    EXPECT_EQ(held->grade, row.grade) << row.name;
+    EXPECT_EQ(gold - user->gold, row.goldSpent) << row.name;
+    for (const auto& [id, count] : row.owned) EXPECT_EQ(Owned(id), count) << row.name << " " << id;
+    ExpectBalancesMatch(row.name);
+    Rows db(accountFile());
+    for (const auto& [id, count] : row.owned)
+      EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '" + id + "' AND account_id = ?", acc_.id), count)
+          << row.name << " " << id;
+  }
+}
+
+TEST_F(ClientGrowth, EquippedPiecesCannotBeSoldAndSellingCreditsAsh) {
+  Give(*this, "10_5001", 10, 5001, 1);
+  std::vector<Data::EquipmentServerDataPtr> got;
+  Send<API::API_EquipEquipment_Project>(std::vector<std::string>{"10_5001", ""}, [&](auto list) { got = list; });
+  EXPECT_EQ(Game::RuntimeData::UserData()->currEquippings, (std::vector<std::string>{"10_5001", ""}));
+  EXPECT_EQ(got.size(), 1u);
+  bool sold = false;
+  Send<API::API_SellEquipment>(std::vector<std::string>{"10_5001"}, [&] { sold = true; });
+  for (auto* d : OpenDialogs()) Press(d, 0);
+  EXPECT_FALSE(sold);
+  Send<API::API_EquipEquipment_Project>(std::vector<std::string>{"", ""}, [](auto) {});
+  Send<API::API_SellEquipment>(std::vector<std::string>{"10_5001"}, [&] { sold = true; });
+  EXPECT_TRUE(sold);
+  EXPECT_EQ(Owned("10_5001"), 0);
+  EXPECT_EQ(Owned("15_0"), 10);
+  Rows db(accountFile());
+  EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '15_0' AND account_id = ?", acc_.id), 10);
+  EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_id = '10_5001' AND account_id = ?", acc_.id), 0);
+}
+
+}  // namespace

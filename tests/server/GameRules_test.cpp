@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "server/GameRules.h"
+
+namespace {
+
+using namespace Korvane::Server;
+using Json = nlohmann::json;
+
+TEST(GameRules, RankFromCumulativeExperience) {
+  const std::vector<int> table = {100, 200, 350, 550, 800};
+  struct Case {
+    std::int64_t exp;
+    int rank;
+  } cases[] = {{0, 1}, {99, 1}, {199, 1}, {200, 2}, {349, 2}, {350, 3}, {799, 4}, {800, 5}, {INT64_MAX, 5}, {-5, 1}};
+  for (const Case& c : cases) EXPECT_EQ(Rules::RankFromExp(table, c.exp), c.rank) << c.exp;
+  EXPECT_EQ(Rules::RankFromExp({}, 1000), 1);
+}
+
+TEST(GameRules, StaminaRefreshAndCap) {
+  const Json setting = {{"userRankStaminaTable", {60, 62}}, {"staminaRecoverSecond", 300}};
+  EXPECT_EQ(Rules::StaminaCapSeconds(setting, 1), 18000);
+  EXPECT_EQ(Rules::StaminaCapSeconds(setting, 9), 62 * 300);  // clamped to the table's end
+  EXPECT_EQ(Rules::StaminaCapSeconds(setting, 0), 18000);
+  EXPECT_EQ(Rules::StaminaCapSeconds(Json::object(), 1), 0);
+  struct Case {
+    const char* name;
+    Rules::Stamina in;
+    std::int64_t now, seconds;
+  } cases[] = {
+      {"grows one per second", {100, 1000}, 1060, 160},
+      {"stops at the cap", {17990, 1000}, 2000, 18000},
+      {"above the cap stays", {20000, 1000}, 5000, 20000},
+      {"a clock behind adds nothing", {100, 5000}, 4000, 100},
+  };
+  for (const Case& c : cases) {
+    const auto out = Rules::Refresh(c.in, 18000, c.now);
+    EXPECT_EQ(out.seconds, c.seconds) << c.name;
+    EXPECT_EQ(out.lastTime, c.now) << c.name;
+  }
+}
+
+TEST(GameRules, RatingsDropsAndStages) {
+  const Json theater = Json::parse(R"({"mainStageID": "103", "prefixStage": "101, 102",
+    "rating": {"rating": {"1": {"requirementType": 2, "requirementValue": 0},
+                          "2": {"requirementType": 2, "requirementValue": 1},
+                          "3": {"requirementType": 1, "requirementValue": 60}}},
+    "drop": [{"dropItem": [{"id": "a"}], "ratio": 1.0, "requireTotalRating": 0},
+             {"dropItem": [{"id": "b"}], "ratio": 1.0, "requireTotalRating": 2},
+             {"dropItem": [{"id": "c"}], "ratio": 0.0, "requireTotalRating": 0}]})");
+  EXPECT_EQ(Rules::StageCount(theater), 3);
+  EXPECT_EQ(Rules::StageCount(Json::object()), 0);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Rules::RatingsMet(theater, {{"deadCharacterIDList", Json::array()}}, true), (V{"1", "2"}));
+  EXPECT_EQ(Rules::RatingsMet(theater, {{"deadCharacterIDList", {1}}, {"clearTime", 30.0}}, true), (V{"2", "3"}));
+  EXPECT_EQ(Rules::RatingsMet(theater, {{"deadCharacterIDList", {1, 2}}}, true), V{});
+  EXPECT_EQ(Rules::RatingsMet(theater, Json::object(), false), V{});  // not cleared: none
+  std::mt19937_64 rng(1);
+  EXPECT_EQ(Rules::DrawDrops(theater, 1, rng), Json::parse(R"([{"id": "a"}])"));
+  EXPECT_EQ(Rules::DrawDrops(theater, 2, rng), Json::parse(R"([{"id": "a"}, {"id": "b"}])"));
+  EXPECT_EQ(Rules::MergeItems(Json::parse(R"([{"id": "a", "quantity": 2}, {"id": "b", "quantity": 1},
+                                               {"id": "a", "quantity": 2147483647}])")),
+            Json::parse(R"([{"id": "a", "quantity": 2147483647}, {"id": "b", "quantity": 1}])"));
+}
+
+}  // namespace
