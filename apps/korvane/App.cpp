@@ -1,0 +1,221 @@
+#include "apps/korvane/App.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <string_view>
+
+#include "GeneralModule/Scripts/CoroutineReceiver.h"
+#include "Programme/Core/Controller/GameClasses.h"
+#include "Programme/Core/Controller/RuntimeAccountSource.h"
+#include "Programme/ViewController/ViewPopUpPresenter.h"
+#include "apps/korvane/HeadlessRun.h"
+#include "apps/korvane/SignIn.h"
+#include "combat/Core/Scripts/RuntimeData.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/io/PlayerPrefs.h"
+
+namespace Korvane::App {
+
+namespace {
+
+using namespace Engine;
+
+// Walks forward and turns, reporting each second.
+class Walker : public Component {
+ public:
+  void Start() override { std::printf("  [%5.2fs] %s starts at %s\n", Time::time(), name().c_str(), Where().c_str()); }
+  void Update() override {
+    transform()->Translate(Vector3::forward() * (2.0f * Time::deltaTime()));
+    transform()->Rotate({0, 45.0f * Time::deltaTime(), 0});
+  }
+  std::string Where() const { return transform()->position().ToString(); }
+};
+
+Routine Announce(Walker* w) {
+  for (int i = 1; i <= 3; ++i) {
+    co_await Seconds{1.0f};
+    std::printf("  [%5.2fs] %s is at %s\n", Time::time(), w->name().c_str(), w->Where().c_str());
+  }
+}
+
+// Warnings and errors into `err`, errors counted; info lines are left out.
+class ConsoleLog {
+ public:
+  ConsoleLog(std::string& err, bool quiet) : err_(err), quiet_(quiet) {
+    Log::SetConsoleEnabled(false);
+    token_ = Log::AddSink([this](LogLevel level, std::string_view text) {
+      if (level == LogLevel::Info) return;
+      if (level == LogLevel::Error) ++errors;
+      if (quiet_) return;
+      err_ += level == LogLevel::Error ? "[error] " : "[warning] ";
+      err_.append(text);
+      err_ += '\n';
+    });
+  }
+  ~ConsoleLog() {
+    Log::RemoveSink(token_);
+    Log::SetConsoleEnabled(true);
+  }
+  int errors = 0;
+
+ private:
+  std::string& err_;
+  bool quiet_;
+  int token_ = 0;
+};
+
+const char* kUsage =
+    "usage: korvane [--input FILE] [--seed N] [--data DIR] [--quiet] | --demo [--server URL] [--quiet]\n"
+    "  (default)     play the sample theater headless and print the battle report\n"
+    "  --input FILE  the input script (timed gestures, ability picks, revive answers); none: no input\n"
+    "  --seed N      the seed of the shared random (default 0)\n"
+    "  --data DIR    keep the run's device data here instead of a fresh temporary folder\n"
+    "  --demo        run the engine demonstration and sign in on a game server\n"
+    "  --server URL  with --demo: sign in on this game server instead of one started in this process\n"
+    "  --quiet       do not print warnings and errors (the exit status still reports failed content)\n";
+
+// The registry the game builds at start-up and again for every battle: the number of errors
+// its tables logged (each names its file and why).
+int LoadDesignTables(ConsoleLog& console, size_t counts[4]) {
+  const int before = console.errors;
+  auto& runtime = Game::RuntimeData::GetInstance();
+  runtime.SetupOverrideDatabase("Game.RuntimeDB_Project");
+  auto db = Game::RuntimeData::GetDatabase();
+  counts[0] = db->StageDataDict().Count();
+  counts[1] = db->CharacterDataDict().Count();
+  counts[2] = db->SkillDataDict().Count();
+  counts[3] = db->BuffDataDict().Count();
+  return console.errors - before;
+}
+
+std::string ContentFailure(int errors, bool quiet) {
+  return "korvane: the content in " + Assets::ContentRoot().string() + " did not load (" + std::to_string(errors) +
+         (errors == 1 ? " error" : " errors") + (quiet ? "; run without --quiet to see them)\n" : " above)\n");
+}
+
+int RunDemo(ConsoleLog& console, bool quiet, const std::string& serverUrl, std::string& err) {
+  Game::RegisterAllClasses();
+  World world(WorldOptions{.fixedDeltaTime = 0.02f, .startUnixTime = std::nullopt});
+  std::printf("Korvane engine demo (headless)\n");
+
+  Scene* arena = world.CreateScene("Arena");
+  world.SetActiveScene(arena);
+  GameObject* hero = world.CreateGameObject("Hero");
+  auto* walker = hero->AddComponent<Walker>();
+  walker->StartCoroutine(Announce(walker));
+  GameObject* sword = world.CreateGameObject("Sword", hero->transform());
+  sword->transform()->SetLocalPosition({0.5f, 1.0f, 0.0f});
+
+  RavikCommon::CoroutineReceiver::Register(
+      [] { std::printf("  [%5.2fs] deferred call ran after 1.5 s of game time\n", Time::time()); }, 1.5f);
+  RavikCommon::CoroutineReceiver::Register(
+      [] { std::printf("  [%5.2fs] real-time call ran during the pause\n", Time::time()); }, 3.2f, true);
+
+  world.Advance(3.05f, 1.0f / 60.0f);
+  std::printf("  pausing (time scale 0) for 1 s\n");
+  Time::SetTimeScale(0);
+  world.Advance(1.0f, 1.0f / 60.0f);
+  Time::SetTimeScale(1);
+  std::printf("  sword world position %s\n", sword->transform()->position().ToString().c_str());
+
+  world.UnloadScene(arena);
+  world.Tick(1.0f / 60.0f);
+  std::printf("  unloaded Arena: %d objects left, frames run %d\n", world.objectCount(), Time::frameCount());
+
+  size_t counts[4];
+  const int contentErrors = LoadDesignTables(console, counts);
+  Game::InstallRuntimeAccountSource();
+  Game::InstallViewPopUpPresenter();
+  std::printf("  design tables: %zu stages, %zu characters, %zu skills, %zu buffs\n", counts[0], counts[1], counts[2],
+              counts[3]);
+  if (contentErrors > 0) {
+    std::fflush(stdout);
+    err += ContentFailure(contentErrors, quiet);
+    return 1;
+  }
+
+  if (int status = SignInDevice(world, serverUrl); status != 0) return status;
+
+  int runs = PlayerPrefs::GetInt("demoRuns", 0) + 1;
+  PlayerPrefs::SetInt("demoRuns", runs);
+  bool saved = PlayerPrefs::Save();
+  std::printf("  prefs: demo run #%d %s %s\n", runs, saved ? "saved to" : "could not be saved to",
+              PlayerPrefs::FilePath().string().c_str());
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& args, std::string& out, std::string& err) {
+  bool quiet = false, demo = false;
+  std::string serverUrl, inputFile, dataDir;
+  int seed = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--quiet" || a == "-q") {
+      quiet = true;
+    } else if (a == "--demo") {
+      demo = true;
+    } else if (a == "--server" && hasValue) {
+      serverUrl = args[++i];
+    } else if (a == "--input" && hasValue) {
+      inputFile = args[++i];
+    } else if (a == "--data" && hasValue) {
+      dataDir = args[++i];
+    } else if (a == "--seed" && hasValue) {
+      const std::string& v = args[++i];
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+      if (ec != std::errc() || end != v.data() + v.size()) {
+        err += "korvane: --seed needs an integer, not " + v.substr(0, 32) + "\n";
+        return 2;
+      }
+    } else if (a == "--help" || a == "-h") {
+      out += kUsage;
+      return 0;
+    } else {
+      err += "korvane: unknown option " + a.substr(0, 64) + "\n";
+      err += kUsage;
+      return 2;
+    }
+  }
+
+  ConsoleLog console(err, quiet);
+  if (demo) return RunDemo(console, quiet, serverUrl, err);
+
+  RunOptions options;
+  options.seed = seed;
+  options.dataDir = dataDir;
+  if (!inputFile.empty()) {
+    std::ifstream in(inputFile, std::ios::binary);
+    if (!in) {
+      err += "korvane: cannot read the input script " + inputFile + "\n";
+      return 2;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::string why;
+    std::optional<InputScript> script = ParseInputScript(text, why);
+    if (!script) {
+      err += "korvane: bad input script " + inputFile + ": " + why + "\n";
+      return 2;
+    }
+    options.script = std::move(*script);
+  }
+  options.checkContent = [&console, quiet, &err] {
+    size_t counts[4];
+    const int errors = LoadDesignTables(console, counts);
+    if (errors > 0) err += ContentFailure(errors, quiet);
+    return errors == 0;
+  };
+  RunResult result = RunHeadlessBattle(options);
+  out += result.report;
+  err += result.error;
+  return result.exitCode;
+}
+
+}  // namespace Korvane::App

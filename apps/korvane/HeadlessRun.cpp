@@ -1,0 +1,518 @@
+#include "apps/korvane/HeadlessRun.h"
+
+#include <algorithm>
+#include <map>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "GeneralModule/Scripts/CoroutineReceiver.h"
+#include "GeneralModule/Scripts/ResourcesController.h"
+#include "Programme/Core/Controller/GameClasses.h"
+#include "Programme/Core/Controller/RuntimeAccountSource.h"
+#include "Programme/Data/GamePlayResultData.h"
+#include "Programme/Data/RuntimeAbilityData.h"
+#include "Programme/Data/TheaterData.h"
+#include "Programme/Data/UserData.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/BattleFlowHost.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/RuntimeAbilitySystem.h"
+#include "combat/Core/Scripts/RuntimeData.h"
+#include "combat/GamePlay/Data/CharacterDataBase.h"
+#include "combat/GamePlay/Scripts/Character/CharacterBase.h"
+#include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
+#include "combat/GamePlay/Scripts/Core/GamePlaySystemSetup.h"
+#include "combat/Input/InputController.h"
+#include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationControl.h"
+#include "engine/anim/Animator.h"
+#include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/ContentFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/Singletons.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/io/DataPaths.h"
+#include "engine/io/PlayerPrefs.h"
+#include "engine/math/Random.h"
+#include "engine/render/Screen.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/RemoteConfig.h"
+
+namespace Korvane::App {
+
+namespace {
+
+using Ravik::GamePlay::BattleFlowHost;
+using Ravik::GamePlay::BattleRecord;
+using Ravik::GamePlay::GamePlaySystem;
+using Ravik::GamePlay::GamePlaySystem_Project;
+using Ravik::InputSystem::InputController;
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
+
+bool ReadNumber(const nlohmann::json& entry, const char* key, double& out, bool nonNegative, std::string& error,
+                size_t index) {
+  auto it = entry.find(key);
+  if (it == entry.end()) return true;
+  if (!it->is_number() || !std::isfinite(it->get<double>()) || (nonNegative && it->get<double>() < 0)) {
+    error = "gesture " + std::to_string(index) + ": \"" + key + "\" must be a " +
+            (nonNegative ? "non-negative " : "") + "finite number";
+    return false;
+  }
+  out = it->get<double>();
+  return true;
+}
+
+bool ReadInt(const nlohmann::json& entry, const char* key, int& out, int lo, int hi, std::string& error,
+             size_t index) {
+  auto it = entry.find(key);
+  if (it == entry.end()) return true;
+  if (!it->is_number_integer() || it->get<long long>() < lo || it->get<long long>() > hi) {
+    error = "gesture " + std::to_string(index) + ": \"" + key + "\" must be an integer in " + std::to_string(lo) +
+            ".." + std::to_string(hi);
+    return false;
+  }
+  out = static_cast<int>(it->get<long long>());
+  return true;
+}
+
+// The game flow's stand-in around the battle: covers wait their time on the real clock, the
+// pick and revive offers are answered from the script, reports go nowhere (the record stays
+// stored, as after an offline run), and the way back to the menus ends the run.
+class HeadlessHost : public BattleFlowHost {
+ public:
+  const InputScript* script = nullptr;
+  size_t nextPick = 0, nextRevive = 0;
+  bool backToMenus = false;
+  bool won = false, lost = false;
+  std::vector<std::string> reportBodies;
+  std::vector<std::string> picked;
+
+  void FadeInLoadingCover(float wait, Action onFadedIn) override {
+    Record("FadeInLoadingCover");
+    After(wait, std::move(onFadedIn));
+  }
+  void FadeOutLoadingCover(float wait, Action onFadedOut) override {
+    Record("FadeOutLoadingCover");
+    After(wait, std::move(onFadedOut));
+  }
+  void FadeInOutLoadingCover(float wait, Action onFadedIn, Action onFadedOut) override {
+    Record("FadeInOutLoadingCover");
+    After(wait, [in = std::move(onFadedIn), out = std::move(onFadedOut)] {
+      Run(in);
+      Run(out);
+    });
+  }
+  void FadeInOutCover(float wait, Action onFadedIn, Action onFadedOut) override {
+    Record("FadeInOutCover");
+    After(wait, [in = std::move(onFadedIn), out = std::move(onFadedOut)] {
+      Run(in);
+      Run(out);
+    });
+  }
+  void FadeInLandmarkCover(float wait, Action onFadedIn) override {
+    Record("FadeInLandmarkCover");
+    After(wait, std::move(onFadedIn));
+  }
+  void ShowVictoryCover(float wait, Action onComplete) override {
+    Record("ShowVictoryCover");
+    After(wait, std::move(onComplete));
+  }
+
+  void BackGameMenu() override {
+    Record("BackGameMenu");
+    backToMenus = true;
+  }
+  void SetLastBattleWin(bool value) override {
+    BattleFlowHost::SetLastBattleWin(value);
+    (value ? won : lost) = true;
+  }
+  void SendBattleReport(const BattleRecord& record, std::function<void(ResultPtr)> onComplete) override {
+    Record("SendBattleReport");
+    reportBodies.push_back(BattleRecord::EncodeToJson(record).ToString());
+    if (onComplete) onComplete(nullptr);
+  }
+  void ShowRollRuntimeAbility(Ravik::GamePlay::RuntimeAbilitySystem& system, AbilityPicked onPicked) override {
+    Record("ShowRollRuntimeAbility");
+    const auto offer = system.Roll(3);
+    const Data::RuntimeAbilityData* choice = nullptr;
+    if (!offer.empty()) {
+      size_t index = nextPick < script->picks.size() ? static_cast<size_t>(script->picks[nextPick]) : 0;
+      if (index >= offer.size()) index = offer.size() - 1;
+      choice = offer[index].get();
+      picked.push_back(choice->key.empty() ? std::to_string(choice->id) : choice->key);
+    }
+    ++nextPick;
+    if (onPicked) onPicked(choice);
+  }
+  void ShowDefeatReviveView(DefeatReviveParam param) override {
+    Record("ShowDefeatReviveView");
+    const bool revive = nextRevive < script->revives.size() && script->revives[nextRevive];
+    ++nextRevive;
+    Run(revive ? param.onRevive : param.onConfirmDefeat);
+  }
+  void ShowDefeatView(DefeatParam param) override {
+    Record("ShowDefeatView");
+    Run(param.onConfirmDefeat);
+  }
+  // Whole seconds of the run's own clock: no wall clock.
+  long long NowSeconds() const override { return static_cast<long long>(Engine::Time::unscaledTime()); }
+
+  static void After(float wait, Action action) {
+    if (!(wait > 0)) {
+      Run(action);
+      return;
+    }
+    RavikCommon::CoroutineReceiver::Register([action = std::move(action)] { Run(action); }, wait, true);
+  }
+};
+
+std::string ReadFile(const std::filesystem::path& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  return ok ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+}
+
+// A folder of the run's own under the system's temp folder.
+std::filesystem::path FreshDataFolder() {
+  std::random_device rd;
+  const auto base = std::filesystem::temp_directory_path();
+  for (int attempt = 0;; ++attempt) {
+    auto candidate = base / ("korvane-run-" + std::to_string(::getpid()) + "-" + std::to_string(rd() % 1000000));
+    std::error_code ec;
+    if (std::filesystem::create_directory(candidate, ec) || attempt > 100) return candidate;
+  }
+}
+
+// The scripted gestures as touches on the screen, and the button and switch moments by frame.
+struct Schedule {
+  std::vector<std::pair<int, const ScriptedGesture*>> actions;  // skill buttons and switches
+};
+
+int FrameOf(double seconds) { return static_cast<int>(std::lround(seconds * 60.0)); }
+
+Schedule BuildTouches(const InputScript& script, Engine::ScriptedInputSource& source) {
+  Schedule schedule;
+  const Engine::Vector2 centre{kScreenWidth * 0.5f, kScreenHeight * 0.5f};
+  const float diagonal = std::sqrt(float(kScreenWidth * kScreenWidth + kScreenHeight * kScreenHeight));
+  int id = 0;
+  for (const ScriptedGesture& g : script.gestures) {
+    const int start = FrameOf(g.at);
+    const float rad = static_cast<float>(g.angle) * 3.14159265f / 180.0f;
+    const Engine::Vector2 dir{std::sin(rad), std::cos(rad)};  // clockwise from screen up
+    const Engine::Vector2 end = centre + dir * (static_cast<float>(g.distance) * diagonal);
+    const int touch = id++ % 8;
+    switch (g.kind) {
+      case ScriptedGesture::Kind::Tap:
+        source.At(start).Tap(touch, centre);
+        break;
+      case ScriptedGesture::Kind::Hold:
+        source.At(start).TouchDown(touch, centre);
+        source.At(start + std::max(1, FrameOf(g.time))).TouchUp(touch, centre);
+        break;
+      case ScriptedGesture::Kind::Drag: {
+        const int frames = std::max(2, FrameOf(g.time));
+        source.At(start).TouchDown(touch, centre);
+        // Reaches the far point over the first fifth, then holds it there.
+        const int reach = std::max(1, frames / 5);
+        for (int f = 1; f <= reach; ++f) source.At(start + f).TouchMove(touch, centre + (end - centre) * (float(f) / reach));
+        source.At(start + frames).TouchUp(touch, end);
+        break;
+      }
+      case ScriptedGesture::Kind::Swipe:
+        source.At(start).TouchDown(touch, centre);
+        source.At(start + 1).TouchMove(touch, end);
+        source.At(start + 2).TouchUp(touch, end);
+        break;
+      case ScriptedGesture::Kind::Skill:
+      case ScriptedGesture::Kind::Switch:
+        schedule.actions.emplace_back(start, &g);
+        break;
+    }
+  }
+  std::stable_sort(schedule.actions.begin(), schedule.actions.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return schedule;
+}
+
+void RunAction(const ScriptedGesture& g, GamePlaySystem_Project& run, InputController& input) {
+  using namespace Ravik::InputSystem;
+  if (g.kind == ScriptedGesture::Kind::Skill) {
+    const auto function = static_cast<InputFunction>(static_cast<int>(InputFunction::Skill1) + g.slot - 1);
+    input.FireEvent(MakeConfiguration(function, Ravik::InputSystem::TriggerType::Down), {});
+    input.FireEvent(MakeConfiguration(function, Ravik::InputSystem::TriggerType::Up), {});
+    return;
+  }
+  const auto* setting = run.gameSetting.get();
+  if (!setting || g.member < 1 || g.member > static_cast<int>(setting->characterIDList.size())) return;
+  const int characterID = setting->characterIDList[g.member - 1];
+  for (const auto& [instanceID, player] : run.playerDict)
+    if (player && player->characterData && player->characterData->id == characterID) {
+      run.ChangePlayerCharacter(instanceID);
+      return;
+    }
+}
+
+// Stands in for the skill-end action events the content does not carry yet: a running skill
+// ends when its character's animator has played a clip that does not loop to its end, or has
+// gone back to a looping state (idle, move) after one.
+class SkillEndsWithClip {
+ public:
+  void Step(GamePlaySystem& run) {
+    for (Ravik::GamePlay::CharacterBase* c : run.GetAllCharacter()) {
+      if (!c || c->IsDead()) continue;
+      Ravik::GamePlay::SkillControlBase* skill = c->GetLastSkillControl();
+      auto* anim = c->AnimControl();
+      Engine::Animator* animator = anim ? anim->animator.get() : nullptr;
+      bool& sawClip = sawClip_[c->instanceID];
+      if (!skill || !skill->skillOn || !animator) {
+        sawClip = false;
+        continue;
+      }
+      if (animator->IsInTransition(0)) continue;
+      const Engine::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+      if (!info.loop && info.normalizedTime < 1) {
+        sawClip = true;
+        continue;
+      }
+      if (info.loop && !sawClip) continue;
+      sawClip = false;
+      c->OnAttackEnd(skill->skillID);
+    }
+  }
+
+ private:
+  std::map<int, bool> sawClip_;
+};
+
+std::string Line(const char* format, auto... values) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, format, values...);
+  return buffer;
+}
+
+}  // namespace
+
+std::optional<InputScript> ParseInputScript(std::string_view text, std::string& error) {
+  nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+  if (root.is_discarded()) {
+    error = "the input script is not valid JSON";
+    return std::nullopt;
+  }
+  if (!root.is_object()) {
+    error = "the input script must be a JSON object with \"gestures\"";
+    return std::nullopt;
+  }
+  InputScript script;
+  const nlohmann::json gestures = root.value("gestures", nlohmann::json::array());
+  if (!gestures.is_array()) {
+    error = "\"gestures\" must be a list";
+    return std::nullopt;
+  }
+  static const std::pair<const char*, ScriptedGesture::Kind> kKinds[] = {
+      {"tap", ScriptedGesture::Kind::Tap},     {"hold", ScriptedGesture::Kind::Hold},
+      {"drag", ScriptedGesture::Kind::Drag},   {"swipe", ScriptedGesture::Kind::Swipe},
+      {"skill", ScriptedGesture::Kind::Skill}, {"switch", ScriptedGesture::Kind::Switch}};
+  for (size_t i = 0; i < gestures.size(); ++i) {
+    const nlohmann::json& entry = gestures[i];
+    if (!entry.is_object() || !entry.contains("gesture") || !entry["gesture"].is_string() || !entry.contains("at")) {
+      error = "gesture " + std::to_string(i) + ": needs \"gesture\" (a name) and \"at\" (seconds)";
+      return std::nullopt;
+    }
+    ScriptedGesture g;
+    const std::string name = entry["gesture"].get<std::string>();
+    auto kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& k) { return name == k.first; });
+    if (kind == std::end(kKinds)) {
+      error = "gesture " + std::to_string(i) + ": unknown gesture \"" + (name.size() > 32 ? name.substr(0, 32) : name) + "\"";
+      return std::nullopt;
+    }
+    g.kind = kind->second;
+    if (!ReadNumber(entry, "at", g.at, true, error, i) || !ReadNumber(entry, "time", g.time, true, error, i) ||
+        !ReadNumber(entry, "angle", g.angle, false, error, i) ||
+        !ReadNumber(entry, "distance", g.distance, true, error, i) || !ReadInt(entry, "slot", g.slot, 1, 4, error, i) ||
+        !ReadInt(entry, "member", g.member, 1, 8, error, i))
+      return std::nullopt;
+    if (g.at > kRunTimeLimit || g.time > kRunTimeLimit || g.distance > 1) {
+      error = "gesture " + std::to_string(i) + ": times past the run's limit or a distance over 1";
+      return std::nullopt;
+    }
+    g.angle = std::fmod(g.angle, 360.0);
+    script.gestures.push_back(g);
+  }
+  const nlohmann::json picks = root.value("picks", nlohmann::json::array());
+  const nlohmann::json revives = root.value("revives", nlohmann::json::array());
+  if (!picks.is_array() || !revives.is_array()) {
+    error = "\"picks\" and \"revives\" must be lists";
+    return std::nullopt;
+  }
+  for (const auto& p : picks) {
+    if (!p.is_number_integer() || p.get<long long>() < 0 || p.get<long long>() > 2) {
+      error = "\"picks\" holds offer indices 0..2";
+      return std::nullopt;
+    }
+    script.picks.push_back(static_cast<int>(p.get<long long>()));
+  }
+  for (const auto& r : revives) {
+    if (!r.is_boolean()) {
+      error = "\"revives\" holds true (revive) or false (give up the offer)";
+      return std::nullopt;
+    }
+    script.revives.push_back(r.get<bool>());
+  }
+  return script;
+}
+
+RunResult RunHeadlessBattle(const RunOptions& options) {
+  RunResult result;
+  Engine::Singletons::ResetAll();
+  Engine::PlayerPrefs::ResetForTests();
+  const bool temporary = options.dataDir.empty();
+  const std::filesystem::path dataDir = temporary ? FreshDataFolder() : std::filesystem::path(options.dataDir);
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  Engine::DataPaths::SetPersistentDataPath(dataDir);
+
+  {
+    // A fixed start time: nothing of the run reads the wall clock.
+    Engine::World world(Engine::WorldOptions{.fixedDeltaTime = kStep, .startUnixTime = 0.0});
+    Engine::Random::InitState(options.seed);
+    Engine::Screen::SetSize(kScreenWidth, kScreenHeight);
+    Game::RegisterAllClasses();
+    auto& runtime = Game::RuntimeData::GetInstance();
+    auto fail = [&](const std::string& why) {
+      result.exitCode = 1;
+      result.error = "korvane: " + why + "\n";
+    };
+    if (!options.checkContent)
+      runtime.SetupOverrideDatabase("Game.RuntimeDB_Project");
+    else if (!options.checkContent())
+      result.exitCode = 1;
+    Game::InstallRuntimeAccountSource();
+    Engine::Analytics::Initialize({{}, false});
+    Engine::RemoteConfig::Initialize();
+
+    // The sign-in the game would get from its server, shipped with the content.
+    bool ok = false;
+    const std::string payloadText = ReadFile(Engine::Assets::ContentRoot() / "payload/SignInPayload.json", ok);
+    Engine::JSONNode payload;
+    if (result.exitCode != 0) {
+    } else if (!ok || !Engine::JSONNode::TryParse(payloadText, payload) || !payload.IsObject()) {
+      fail("the sign-in payload content/payload/SignInPayload.json did not load");
+    } else {
+      Data::UserDataPtr user = Data::UserData::FromJson(payload["user"]);
+      if (user) Game::RuntimeData::UpdateUserData(user);
+      Game::RuntimeData::LoadLoginJson(payload);
+      // The theater list, as the theater-list request fills it.
+      const std::string theaters = ReadFile(Engine::Assets::ContentRoot() / "tables/TheaterList.json", ok);
+      Engine::JSONNode list;
+      if (ok && Engine::JSONNode::TryParse(theaters, list))
+        for (const Engine::JSONNode& element : list["theaterList"].Children())
+          if (Data::TheaterDataPtr theater = Data::TheaterData::DecodeFromJson(element.ToString()))
+            runtime.theaterDict.TryAdd(theater->id, theater);
+    }
+    Data::TheaterDataPtr theater;
+    if (result.exitCode == 0 && !runtime.theaterDict.TryGetValue("Sample_1", theater))
+      fail("the sample theater \"Sample_1\" is not in content/tables/TheaterList.json");
+
+    auto host = std::make_shared<HeadlessHost>();
+    host->script = &options.script;
+    BattleFlowHost::Set(host);
+    GamePlaySystem_Project* run = nullptr;
+    if (result.exitCode == 0) {
+      auto* rig = RavikCommon::ResourcesController::CreateResourceInfoWithType<Ravik::GamePlay::GamePlaySystemSetup,
+                                                                               GamePlaySystem_Project>(
+          RavikCommon::ResourceIdentifier::GamePlaySystem);
+      run = rig ? dynamic_cast<GamePlaySystem_Project*>(rig->gpSystem.get()) : nullptr;
+      if (!run) fail("the battle system template (resource 2) did not load");
+    }
+
+    Engine::ScriptedInputSource* source = nullptr;
+    InputController* input = nullptr;
+    Schedule schedule;
+    if (run) {
+      auto& inputSystem = Engine::InputSystem::Install(world);
+      source = &inputSystem.SetSource(std::make_unique<Engine::ScriptedInputSource>());
+      input = RavikCommon::ResourcesController::Create<InputController>("Input/InputController", nullptr);
+      if (!input) fail("the input controller template \"Input/InputController\" did not load");
+      else schedule = BuildTouches(options.script, *source);
+    }
+
+    if (run && input) {
+      auto setting = std::make_shared<GamePlaySystem_Project::Setting_Project>();
+      setting->theaterID = theater->id;
+      setting->battleID = "Headless-" + std::to_string(options.seed);
+      setting->characterIDList = {1001, 1002};  // Kaede and Rowan, the payload's characters
+      std::vector<GamePlaySystem::StagePtr> stages;
+      for (const auto& stage : theater->StageDataList()) stages.push_back(stage);
+      run->Setup(setting, std::move(stages), nullptr);
+
+      // The battle view hands gestures to the character on stage.
+      Engine::Ref<Ravik::GamePlay::CharacterBase> registered;
+      auto follow = [&] {
+        Ravik::GamePlay::CharacterBase* now = GamePlaySystem::GetInstance() ? run->character.get() : nullptr;
+        if (now == registered.get()) return;
+        if (auto* before = dynamic_cast<Ravik::GamePlay::CharacterControl*>(registered.get()))
+          input->UnregisterInterface(before);
+        registered = now;
+        if (auto* c = dynamic_cast<Ravik::GamePlay::CharacterControl*>(now)) input->RegisterInterface(c);
+      };
+
+      const int limit = FrameOf(kRunTimeLimit);
+      size_t nextAction = 0;
+      SkillEndsWithClip skillEnds;
+      int frame = 0;
+      Engine::Ref<GamePlaySystem_Project> alive(run);
+      float battleTime = 0;
+      std::shared_ptr<BattleRecord> record = run->battleRecord;
+      for (; frame < limit && !host->backToMenus; ++frame) {
+        if (alive) {
+          follow();
+          while (nextAction < schedule.actions.size() && schedule.actions[nextAction].first <= frame)
+            RunAction(*schedule.actions[nextAction++].second, *run, *input);
+          battleTime = run->battleTimeCount;
+          if (run->battleRecord) record = run->battleRecord;
+        }
+        world.Tick(kStep);
+        if (alive) skillEnds.Step(*run);
+      }
+      if (alive) battleTime = run->battleTimeCount;
+
+      result.outcome = host->backToMenus ? (host->won ? "victory" : "defeat") : "timeout";
+      if (!host->backToMenus) result.exitCode = 3;
+      const BattleRecord empty;
+      const BattleRecord& r = record ? *record : empty;
+      std::string abilities;
+      for (const auto& name : host->picked) abilities += (abilities.empty() ? "" : ", ") + name;
+      result.report += "outcome: " + result.outcome + "\n";
+      result.report += Line("stages cleared: %zu of %d\n", r.completedStageIDList.size(), r.totalStageAmount);
+      result.report += Line("kills: %d (bosses: %d)\n", r.enemyKillCount, r.bossKillCount);
+      result.report += Line("damage dealt: %d (largest hit: %d)\n", r.totalDamageApplied, r.maxDamageApplied);
+      result.report += Line("damage taken: %d\n", r.damageReceived);
+      result.report += Line("battle time: %.2f s\n", static_cast<double>(battleTime));
+      result.report += "abilities picked: " + (abilities.empty() ? std::string("none") : abilities) + "\n";
+      result.reportBodies = host->reportBodies;
+      result.storedRecord = Engine::PlayerPrefs::GetString(BattleRecord::PlayerPrefKey);
+      result.hostCalls = host->calls;
+      if (alive) run->Kill();
+      world.Tick(kStep);
+    }
+    BattleFlowHost::Set(nullptr);
+  }
+  Engine::Singletons::ResetAll();
+  Engine::PlayerPrefs::ResetForTests();
+  if (temporary) std::filesystem::remove_all(dataDir, ec);
+  return result;
+}
+
+}  // namespace Korvane::App

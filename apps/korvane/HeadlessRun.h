@@ -1,0 +1,61 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Korvane::App {
+
+// One scripted gesture. Times are seconds of game time from the run's start; angles are screen
+// degrees clockwise from up.
+struct ScriptedGesture {
+  enum class Kind { Tap, Hold, Drag, Swipe, Skill, Switch };
+  Kind kind = Kind::Tap;
+  double at = 0;
+  double time = 0;      // hold and drag: how long the finger stays down
+  double angle = 0;     // drag and swipe
+  double distance = 0.15;  // drag and swipe: fraction of the screen's diagonal
+  int slot = 1;         // skill: the skill button 1..4
+  int member = 1;       // switch: the party member 1..n
+};
+
+// A run's input: the gestures, then the answers to the ability offers (an index into each
+// offer, in order; past the list the first is taken) and to revive offers (past the list: no).
+struct InputScript {
+  std::vector<ScriptedGesture> gestures;
+  std::vector<int> picks;
+  std::vector<bool> revives;
+};
+
+// Reads a script; nullopt with one line in `error` when it is malformed (bad JSON, an unknown
+// gesture, a negative or not finite time or angle, a field of the wrong type).
+std::optional<InputScript> ParseInputScript(std::string_view text, std::string& error);
+
+struct RunOptions {
+  InputScript script;
+  int seed = 0;
+  std::string dataDir;  // empty: a fresh temporary folder, removed at the end
+  // Builds the design tables once the classes are registered; false stops the run (exit 1).
+  std::function<bool()> checkContent;
+};
+
+struct RunResult {
+  int exitCode = 0;      // 0 victory or defeat, 1 content or set-up failure, 3 timeout
+  std::string report;    // the printed report
+  std::string error;     // one line when the run could not start
+  std::string outcome;   // "victory", "defeat", "timeout"
+  std::vector<std::string> reportBodies;  // the battle report bodies the run sent
+  std::string storedRecord;               // "LastBattleRecord" at the end of the run
+  std::vector<std::string> hostCalls;     // what the headless host was asked, in order
+};
+
+// Boots as the game does (classes, content, the shipped sign-in payload, remote values), plays
+// the sample theater from resource 2 on a headless host with `options.script` as touches and
+// writes the battle report. A fixed step of 1/60 s, the shared random seeded once, no wall clock.
+RunResult RunHeadlessBattle(const RunOptions& options);
+
+// Game time after which a run still going ends as a timeout.
+constexpr double kRunTimeLimit = 15 * 60;
+
+}  // namespace Korvane::App

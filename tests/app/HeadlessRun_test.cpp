@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "apps/korvane/App.h"
+#include "apps/korvane/HeadlessRun.h"
+#include "engine/assets/Assets.h"
+#include "engine/json/JSONNode.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using Korvane::App::Main;
+
+std::string ContentFile(const std::string& rel) { return (Engine::Assets::ContentRoot() / rel).string(); }
+
+bool Contains(const std::vector<std::string>& calls, const std::string& call) {
+  for (const auto& c : calls)
+    if (c == call) return true;
+  return false;
+}
+
+// Each bad script stops before the battle with exit status 2 and one line naming the fault.
+TEST(HeadlessRun, ABadInputScriptIsOneLineAndExitTwo) {
+  Korvane::Testing::TempDir dir;
+  struct Case {
+    const char* text;
+    const char* fault;
+  } cases[] = {
+      {R"({"gestures": [{"at": 1, "gesture": "tap"})", "not valid JSON"},
+      {R"({"gestures": [{"at": 1, "gesture": "pinch"}]})", "unknown gesture \"pinch\""},
+      {R"({"gestures": [{"at": -0.5, "gesture": "tap"}]})", "\"at\" must be a non-negative finite number"},
+      {R"({"gestures": [{"at": "NaN", "gesture": "tap"}]})", "\"at\" must be a non-negative finite number"},
+      {R"({"gestures": [{"at": 1, "gesture": "hold", "time": -1}]})", "\"time\" must be a non-negative"},
+      {R"({"gestures": [{"at": 1, "gesture": "drag", "angle": 1e999}]})", "not valid JSON"},
+      {R"({"gestures": [{"gesture": "tap"}]})", "needs \"gesture\" (a name) and \"at\""},
+      {R"({"gestures": [], "picks": [5]})", "offer indices"},
+      {R"({"gestures": [], "revives": ["yes"]})", "\"revives\""},
+      {R"([1, 2])", "must be a JSON object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string file = (dir.path() / "script.json").string();
+    std::ofstream(file) << c.text;
+    std::string out, err;
+    EXPECT_EQ(Main({"--input", file, "--quiet"}, out, err), 2);
+    EXPECT_TRUE(out.empty());
+    EXPECT_NE(err.find(c.fault), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+  std::string out, err;
+  EXPECT_EQ(Main({"--input", (dir.path() / "missing.json").string()}, out, err), 2);
+  EXPECT_EQ(Main({"--seed", "x"}, out, err), 2);
+}
+
+TEST(HeadlessRun, TheShippedScriptsParse) {
+  for (const char* name : {"input/victory.json", "input/defeat.json"}) {
+    std::ifstream in(ContentFile(name));
+    std::string text{std::istreambuf_iterator<char>(in), {}}, why;
+    EXPECT_TRUE(Korvane::App::ParseInputScript(text, why)) << name << ": " << why;
+  }
+}
+
+Korvane::App::InputScript Script(const std::string& rel) {
+  std::ifstream in(ContentFile(rel));
+  std::string text{std::istreambuf_iterator<char>(in), {}}, why;
+  auto script = Korvane::App::ParseInputScript(text, why);
+  EXPECT_TRUE(script) << why;
+  return script ? *script : Korvane::App::InputScript{};
+}
+
+// The defeat script walks into the first spot and stands there: the party is beaten, the
+// defeat goes through the confirm path (no revive on offer for a user without revives), the
+// report body is recorded and the run ends back at the menus.
+TEST(HeadlessRun, StandingStillTheRunIsLostThroughTheConfirmPath) {
+  std::string out, err;
+  ASSERT_EQ(Main({"--input", ContentFile("input/defeat.json"), "--quiet"}, out, err), 0) << out << err;
+  EXPECT_NE(out.find("outcome: defeat\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("stages cleared: 0 of 3\n"), std::string::npos) << out;
+  for (const char* line : {"kills: ", "damage dealt: ", "damage taken: ", "battle time: ", "abilities picked: "})
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+
+  Korvane::App::RunOptions options;
+  options.script = Script("input/defeat.json");
+  const Korvane::App::RunResult run = Korvane::App::RunHeadlessBattle(options);
+  EXPECT_EQ(run.report, out) << "the same run through the entry function";
+  EXPECT_FALSE(Contains(run.hostCalls, "ShowDefeatReviveView")) << "no revive to offer";
+  EXPECT_TRUE(Contains(run.hostCalls, "ShowDefeatView"));
+  EXPECT_TRUE(Contains(run.hostCalls, "SetLastBattleWin:false") || !Contains(run.hostCalls, "SetLastBattleWin:true"));
+  EXPECT_EQ(run.hostCalls.back(), "BackGameMenu");
+  ASSERT_EQ(run.reportBodies.size(), 1u);
+  const Engine::JSONNode body = Engine::JSONNode::Parse(run.reportBodies.front());
+  EXPECT_EQ(body["theaterID"].Value(), "Sample_1");
+  EXPECT_EQ(body["totalStageAmount"].AsInt(), 3);
+  EXPECT_GT(body["damageReceived"].AsInt(), 0);
+  // No server: the record stays stored (as saved at set-up; counters are saved at stage clears
+  // and picks only).
+  const Engine::JSONNode stored = Engine::JSONNode::Parse(run.storedRecord);
+  EXPECT_EQ(stored["theaterID"].Value(), "Sample_1");
+  EXPECT_EQ(stored["battleID"].Value(), body["battleID"].Value());
+}
+
+// Without any input the party never reaches a spot: the run is still going at the limit.
+TEST(HeadlessRun, ARunStillGoingAtFifteenMinutesIsATimeout) {
+  std::string out, err;
+  EXPECT_EQ(Main({"--quiet"}, out, err), 3);
+  EXPECT_NE(out.find("outcome: timeout\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("battle time: 899."), std::string::npos) << out;
+}
+
+// The victory script's gestures reach the party as on a device: it walks in, its taps,
+// swipe, hold and switches land hits. It cannot win yet (see the README).
+TEST(HeadlessRun, TheVictoryScriptFightsThroughGestures) {
+  Korvane::App::RunOptions options;
+  options.script = Script("input/victory.json");
+  const Korvane::App::RunResult run = Korvane::App::RunHeadlessBattle(options);
+  EXPECT_NE(run.outcome, "timeout");
+  ASSERT_EQ(run.reportBodies.size(), 1u) << run.report;
+  const Engine::JSONNode stored = Engine::JSONNode::Parse(run.reportBodies.front());
+  EXPECT_GT(stored["totalDamageApplied"].AsInt(), 0) << run.report;
+  EXPECT_GT(stored["maxDamageApplied"].AsInt(), 0);
+  EXPECT_GT(stored["damageReceived"].AsInt(), 0);
+}
+
+// The same script and seed give the same report, byte for byte.
+TEST(HeadlessRun, TheSameScriptAndSeedGiveTheSameReport) {
+  std::string first, second, err;
+  const std::vector<std::string> args = {"--input", ContentFile("input/victory.json"), "--seed", "7", "--quiet"};
+  const int status = Main(args, first, err);
+  EXPECT_EQ(Main(args, second, err), status);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first.find("outcome: "), std::string::npos);
+}
+
+}  // namespace
