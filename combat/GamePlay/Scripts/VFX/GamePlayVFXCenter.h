@@ -64,7 +64,7 @@ class VFXEntity : public Engine::Component,
   void ResetItem() override {}
   // The payload is whatever the player passed: a damage or heal record, a character, or none.
   virtual void Setup(const Engine::MessageArg& obj) {}
-  virtual void Replay();
+  void Replay() override;
   void Prewarm();
   void BackToObjectPool();
 
