@@ -1,4 +1,5 @@
 #include "engine/anim/Animator.h"
+#include "engine/anim/LegacyAnimation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -692,6 +693,16 @@ void Animator::ApplyBuiltinRootMotion() {
 
 // ---- registration ----
 
-void RegisterAnimClasses() { ClassRegistry::Register<Animator, Component>("Engine.Animator"); }
+bool LegacyAnimation::Play() {
+  if (clip.empty()) return false;
+  isPlaying_ = true;
+  ++playCount_;
+  return true;
+}
+
+void RegisterAnimClasses() {
+  ClassRegistry::Register<Animator, Component>("Engine.Animator");
+  ClassRegistry::Register<LegacyAnimation, Component>("Engine.LegacyAnimation");
+}
 
 }  // namespace Engine

@@ -3,6 +3,11 @@
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventBase.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventConditions.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventLibrary.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEventTester.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_AnimatorTime.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Audio.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_CameraShake.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_HitDriven.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Flow.h"
 #include "engine/constraints/Constraints.h"
 #include "engine/core/ClassRegistry.h"
@@ -23,6 +28,11 @@ void RegisterActionEventCoreClasses() {
   ActionEvent::Condition::RegisterConditionClasses();
   RegisterFlowActionEventClasses();
   RegisterLibraryActionEventClasses();
+  RegisterAudioActionEventClasses();
+  RegisterAnimatorTimeActionEventClasses();
+  RegisterHitDrivenActionEventClasses();
+  RegisterCameraShakeActionEventClasses();
+  RegisterActionEventTesterClass();
   Engine::RegisterConstraintClasses();
 }
 

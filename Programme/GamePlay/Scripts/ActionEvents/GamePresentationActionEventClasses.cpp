@@ -1,0 +1,9 @@
+#include "Programme/GamePlay/Scripts/ActionEvents/GamePresentationActionEventClasses.h"
+
+#include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_Camera.h"
+
+namespace Ravik::GamePlay {
+
+void RegisterGamePresentationActionEventClasses() { RegisterCameraActionEventClasses(); }
+
+}  // namespace Ravik::GamePlay
