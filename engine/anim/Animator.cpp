@@ -1,5 +1,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/LegacyAnimation.h"
+#include "engine/anim/TailAnimator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -703,6 +704,7 @@ bool LegacyAnimation::Play() {
 void RegisterAnimClasses() {
   ClassRegistry::Register<Animator, Component>("Engine.Animator");
   ClassRegistry::Register<LegacyAnimation, Component>("Engine.LegacyAnimation");
+  ClassRegistry::Register<TailAnimator, Component>("Engine.TailAnimator");
 }
 
 }  // namespace Engine

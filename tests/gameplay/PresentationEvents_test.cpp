@@ -18,6 +18,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/services/Haptics.h"
 #include "tests/gameplay/GamePlayFixture.h"
@@ -327,6 +328,11 @@ TEST_F(PresentationEventTest, KaedesComboHitIsWiredWithItsHitFeel) {
   auto& cameras = Engine::VirtualCameraSystem::Of(world());
   cameras.ClearImpulses();
   Engine::Haptics::ClearCalls();
+  // The model's toon material, rim off (the sample rig ships no meshes).
+  auto* body = world().CreateGameObject("Body", player_->transform())->AddComponent<Engine::SkinnedMeshRenderer>();
+  auto toon = std::make_shared<Engine::Material>("Toon");
+  toon->SetFloat("_RimPower", 0);
+  body->SetSharedMaterial(toon);
   const float speed = Speed();
   DamageInfo hit;
   hit.attacker = player_;
@@ -341,9 +347,14 @@ TEST_F(PresentationEventTest, KaedesComboHitIsWiredWithItsHitFeel) {
   EXPECT_EQ(Engine::Haptics::Calls()[0].kind, Engine::Haptics::Call::Kind::Clip);
   ASSERT_EQ(audio.oneShots.size(), 1u);
   EXPECT_EQ(audio.oneShots[0], "{d7aa6e1f-2bbd-4474-b0d1-da790e275deb}") << "event:/Combat/Slash";
+  Frames(2, 0.0f);
+  EXPECT_TRUE(body->material()->IsKeywordEnabled("_RIMLIGHTING_ON")) << "rim flash";
   Seconds(0.3f);
+  EXPECT_GT(body->material()->GetFloat("_RimPower"), 0.1f) << "flashed, on its way back";
   EXPECT_FLOAT_EQ(Speed(), speed);
   EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1.0f);
+  Seconds(0.5f);
+  EXPECT_FALSE(body->material()->IsKeywordEnabled("_RIMLIGHTING_ON")) << "the rim is off again";
   RavikCommon::AudioService::SetController(nullptr, nullptr);
 }
 
