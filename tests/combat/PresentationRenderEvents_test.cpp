@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventClasses.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Particle.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Render.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Transform.h"
+#include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
+#include "engine/core/Scene.h"
+#include "engine/tween/Tween.h"
 #include "combat/GamePlay/Scripts/ActionEvent/HitStrength.h"
 #include "combat/GamePlay/Scripts/Core/DamageInfo.h"
 #include "combat/GamePlay/Scripts/Utils/CharacterTrail.h"
@@ -326,6 +331,57 @@ TEST_F(RenderEventTest, TrailLightAndGravityRamp) {
   Frames(10, 0.05f);
   EXPECT_EQ(falling->main.gravityModifierMax, last) << "from 3 s on it stays";
   EXPECT_NEAR(last, 4.0f, 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+// Transforms: detaching keeps world poses, last child first; multi shape keys blend on from where
+// an earlier firing stood.
+TEST_F(RenderEventTest, DetachAndShapeKeys) {
+  Engine::GameObject* parent = world().CreateGameObject("Parent");
+  parent->transform()->SetPosition({1, 2, 3});
+  std::vector<Engine::Transform*> kids;
+  for (const char* n : {"A", "B", "C"}) {
+    Engine::GameObject* k = world().CreateGameObject(n, parent->transform());
+    k->transform()->SetLocalPosition({static_cast<float>(kids.size()), 0, 0});
+    kids.push_back(k->transform());
+  }
+  auto* detach = Add<ActionEvent_DetachAllChild>();
+  detach->target = parent->transform();
+  detach->RunAction();
+  EXPECT_EQ(parent->transform()->childCount(), 0);
+  for (size_t i = 0; i < kids.size(); ++i) {
+    EXPECT_EQ(kids[i]->parent(), nullptr);
+    EXPECT_NEAR(kids[i]->position().x, 1.0f + static_cast<float>(i), 1e-4f);
+  }
+  const auto roots = world().activeScene()->GetRootGameObjects();
+  const auto at = [&](Engine::Transform* t) {
+    return std::find(roots.begin(), roots.end(), t->gameObject()) - roots.begin();
+  };
+  EXPECT_LT(at(kids[2]), at(kids[0])) << "the last child first";
+
+  auto* face = Add<Engine::SkinnedMeshRenderer>("Face");
+  auto* blend = Add<ActionEvent_TweenShapeKeyMulti>();
+  blend->targetList.emplace_back(face);
+  blend->duration = 0.5f;
+  blend->endValue = {100, 50};
+  const Engine::Ease defaultEase = Engine::Tween::DefaultEase();
+  Engine::Tween::SetDefaultEase(Engine::Ease::Linear);
+  blend->RunAction();
+  Frames(4, 0.05f);
+  const float w0 = face->GetBlendShapeWeight(0);
+  EXPECT_NEAR(w0, 40.0f, 1.0f) << "0.2 s into the first blend";
+  blend->endValue = {0, 0};
+  blend->RunAction();
+  EXPECT_NEAR(blend->startValueList[0][0], w0, 1e-4f) << "goes on from where it stood";
+  EXPECT_EQ(Engine::Tween::ActiveCount(), 1) << "the first blend is killed, not left paused";
+  Frames(5, 0.05f);
+  EXPECT_NEAR(face->GetBlendShapeWeight(0), w0 / 2, 1.0f) << "half of a full 0.5 s";
+  Frames(6, 0.05f);
+  EXPECT_NEAR(face->GetBlendShapeWeight(0), 0.0f, 1e-3f);
+  Engine::Tween::SetDefaultEase(defaultEase);
 }
 
 }  // namespace

@@ -9,7 +9,16 @@
 #include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
 #include "GeneralModule/Scripts/Core/AudioService.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_AnimatorTime.h"
+#include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_BattleView.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEventTester.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_AttackBase.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_BattleTools.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Transform.h"
+#include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
+#include "combat/GamePlay/Scripts/Battlefield/BattleSpot.h"
+#include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationControl.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Core/DamageInfo.h"
@@ -356,6 +365,156 @@ TEST_F(PresentationEventTest, KaedesComboHitIsWiredWithItsHitFeel) {
   Seconds(0.5f);
   EXPECT_FALSE(body->material()->IsKeywordEnabled("_RIMLIGHTING_ON")) << "the rim is off again";
   RavikCommon::AudioService::SetController(nullptr, nullptr);
+}
+
+// A rotator on X | Z turns about its right axis; lifeTime 2 at 90 deg/s turns about 180 deg; while
+// the battle is paused it neither turns nor ages.
+TEST_F(PresentationEventTest, RotatorTurnsWhileTheBattleRuns) {
+  Engine::GameObject* wheel = world().CreateGameObject("Wheel");
+  auto* rotator = wheel->AddComponent<ActionEvent_Rotator>();
+  rotator->targetTransform = wheel->transform();
+  rotator->rotateAxis = ActionEvent_Rotator::X | ActionEvent_Rotator::Z;
+  rotator->angle = 90;
+  rotator->lifeTime = 2;
+  rotator->RunAction();
+  Frames(10, 0.1f);
+  const Engine::Vector3 right = wheel->transform()->rotation() * Engine::Vector3(1, 0, 0);
+  EXPECT_NEAR(right.x, 1.0f, 1e-4f) << "turned about its right axis only";
+  GamePlaySystem::SetShouldUpdate(false);
+  Frames(30, 0.1f);
+  EXPECT_NEAR(rotator->lifeCount, 1.0f, 1e-3f) << "paused: neither turns nor ages";
+  GamePlaySystem::SetShouldUpdate(true);
+  Frames(15, 0.1f);
+  EXPECT_FALSE(rotator->isActive) << "stopped after a little more than 2 s";
+  const Engine::Vector3 up = wheel->transform()->rotation() * Engine::Vector3(0, 1, 0);
+  EXPECT_NEAR(up.y, -1.0f, 0.05f) << "about 180 degrees";
+
+}
+
+// The spawner: count 3 on two points spawns at 0, 1, 0, reports each spawn and each death, and
+// "all dead" once; without spawn points it warns and spawns nothing.
+TEST_F(PresentationEventTest, SpawnerOnTwoPoints) {
+  BattleSpot* spot = project_->battleField()->battleSpotList.front().get();
+  ASSERT_TRUE(spot && spot->staticSpawnPointList.size() >= 2);
+  spot->staticSpawnPointList.resize(2);
+  auto* spawner = Event<ActionEvent_SpwanEnemy>("Spawner");
+  spawner->spawnCharacterID = 1011;
+  spawner->count = 3;
+  int started = 0, allDead = 0;
+  std::vector<CharacterBase*> spawned, died;
+  spawner->OnStartSpawn.AddListener([&] { ++started; });
+  spawner->OnSpawned.AddListener([&](std::span<const Engine::MessageArg> a) { spawned.push_back(Engine::ArgAs<CharacterBase>(a[0])); });
+  spawner->OnSpwanedDead.AddListener([&](std::span<const Engine::MessageArg> a) { died.push_back(Engine::ArgAs<CharacterBase>(a[0])); });
+  spawner->OnAllSpwanedDead.AddListener([&] { ++allDead; });
+  spawner->RunAction();
+  ASSERT_EQ(spawned.size(), 3u);
+  EXPECT_EQ(started, 1);
+  const Engine::Vector3 p0 = spot->staticSpawnPointList[0]->position(), p1 = spot->staticSpawnPointList[1]->position();
+  const Engine::Vector3 expected[] = {p0, p1, p0};
+  for (int i = 0; i < 3; ++i) EXPECT_LT(Engine::Vector3::Distance(spawned[i]->transform()->position(), expected[i]), 0.5f) << i;
+  spawned[0]->OnDie(nullptr);
+  spawned[1]->OnDie(nullptr);
+  EXPECT_EQ(allDead, 0);
+  spawned[2]->OnDie(nullptr);
+  EXPECT_EQ(allDead, 1);
+  EXPECT_EQ(died.size(), 3u);
+  spawned[2]->OnDie(nullptr);  // its listener came off
+  EXPECT_EQ(died.size(), 3u);
+  EXPECT_EQ(allDead, 1);
+
+  spot->staticSpawnPointList.clear();
+  Engine::LogCapture log;
+  spawner->RunAction();
+  EXPECT_EQ(spawned.size(), 3u);
+  EXPECT_EQ(LinesWith(log, "nothing spawned"), 1);
+  spawner->count = 0;
+  spawner->RunAction();
+  EXPECT_EQ(started, 3) << "count 0: only the start";
+}
+
+// The stand-alone bars: 750 of 1000 gives 0.75; base HP 0 gives 0; the boss bar fades in.
+TEST_F(PresentationEventTest, StandAloneHpBars) {
+  auto* bars = Event<ActionEvent_TempUpdateHPBar>("Bars");
+  bars->bossCanvas = bars->gameObject()->AddComponent<Engine::CanvasGroup>();
+  for (auto* fill : {&bars->bossHpfill, &bars->bossHpfillShadow, &bars->playerHpfill, &bars->playerHpfillShadow})
+    *fill = world().CreateGameObject("Fill", bars->transform())->AddComponent<Engine::Image>();
+  Frames(1);
+  EXPECT_EQ(bars->bossCanvas->alpha, 0.0f);
+  EnterSpot(1);
+  auto* boss = dynamic_cast<CharacterBase*>(player_->aimingTarget.get());
+  ASSERT_TRUE(boss);
+  boss->characterData->baseHP = 1000;
+  boss->characterData->currentHP = 750;
+  Engine::GameObject* holder = world().CreateGameObject("BossBar", boss->transform());
+  holder->AddComponent<ActionEvent_TempEnableBossHPBar>()->RunAction();
+  EXPECT_EQ(bars->nPC.get(), boss);
+  bars->RunAction();
+  EXPECT_EQ(bars->characterControl.get(), player_);
+  Seconds(0.7f);
+  EXPECT_FLOAT_EQ(bars->bossHpfill->fillAmount(), 0.75f);
+  EXPECT_FLOAT_EQ(bars->bossHpfillShadow->fillAmount(), 0.75f);
+  EXPECT_FLOAT_EQ(bars->bossCanvas->alpha, 1.0f);
+  boss->characterData->baseHP = 0;
+  EXPECT_EQ(ActionEvent_TempUpdateHPBar::Ratio(boss), 0.0f);
+}
+
+// Tutorial prompts and the low-health effect go to the battle view through the flow host.
+TEST_F(PresentationEventTest, TutorialPromptsAndLowHealth) {
+  host_->calls.clear();
+  Event<ActionEvent_ShowLowHealthEffect>("Low")->RunAction();
+  Event<ActionEvent_HideLowHealthEffect>("High")->RunAction();
+  Event<ActionEvent_DeflectTutorial>("Deflect")->RunAction();
+  auto* purple = Event<ActionEvent_PurpleTutorial>("Purple");
+  purple->RunAction();
+  purple->startTutorial = false;
+  purple->RunAction();
+  Event<ActionEvent_CompleteTutorialStep>("Done")->RunAction();
+  EXPECT_EQ(host_->calls, (std::vector<std::string>{"ShowLowHealthEffect", "HideLowHealthEffect", "ShowDeflectReadyTutorial",
+                                                     "SetTutorialStep:11", "SetPurpleSubStep:20", "SetupPurpleTutorial",
+                                                     "ShowPurpleReadyTutorial"}));
+}
+
+// The parameter event puts back the value the parameter had; a trigger is cleared; the tester
+// fires its list at start and on Run.
+TEST_F(PresentationEventTest, AnimatorParameterRestoresThePriorValueAndTheTesterFires) {
+  Engine::Animator* animator = player_->AnimControl()->animator.get();
+  auto* param = Event<ActionEvent_AnimatorParameter>("Param");
+  param->InitWithOwner(player_, -1, nullptr);
+  param->animatorParam.animatorKey = "MovementSpeed";
+  param->animatorParam.keyType = Engine::AnimatorControllerParameterType::Float;
+  param->animatorParam.paramFloat = 0.8f;
+  animator->SetFloat("MovementSpeed", 0.25f);
+  param->ResetAction();
+  EXPECT_FLOAT_EQ(animator->GetFloat("MovementSpeed"), 0.25f) << "never fired: nothing";
+  param->RunAction();
+  EXPECT_FLOAT_EQ(animator->GetFloat("MovementSpeed"), 0.8f);
+  param->ResetAction();
+  EXPECT_FLOAT_EQ(animator->GetFloat("MovementSpeed"), 0.25f);
+  param->autoRestoreValue = false;
+  param->RunAction();
+  param->ResetAction();
+  EXPECT_FLOAT_EQ(animator->GetFloat("MovementSpeed"), 0.8f);
+
+  auto* trigger = Event<ActionEvent_AnimatorParameter>("Trigger");
+  trigger->InitWithOwner(player_, -1, nullptr);
+  trigger->animatorParam.animatorKey = "Attack";
+  trigger->RunAction();
+  EXPECT_TRUE(animator->GetBool("Attack"));
+  trigger->ResetAction();
+  EXPECT_FALSE(animator->GetBool("Attack")) << "the unconsumed trigger is cleared";
+
+  Engine::GameObject* go = world().CreateGameObject("Tester");
+  go->SetActive(false);
+  auto* tester = go->AddComponent<ActionEventTester>();
+  tester->autoStart = true;
+  int fired = 0;
+  tester->onStartEvent.AddListener([&] { ++fired; });
+  go->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(fired, 1);
+  tester->Run();
+  tester->Stop();
+  EXPECT_EQ(fired, 2);
 }
 
 }  // namespace

@@ -112,6 +112,14 @@ class BattleFlowHost {
   virtual void UpdateWaveProgress(int count, int total);
   virtual void UpdateWaveStackedCoinText(int coins);
   virtual void UpdateTotalStackedCoin();
+  // The battle view's low-health effect and tutorial pages, and the purple-deflect tutorial state.
+  virtual void ShowLowHealthEffect();
+  virtual void HideLowHealthEffect();
+  virtual void ShowDeflectReadyTutorial();
+  virtual void SetupPurpleTutorial();
+  virtual void ShowPurpleReadyTutorial();
+  virtual bool IsPurpleDeflectTutorialCompleted() const { return false; }
+  virtual void SetPurpleSubStep(int subStep);
 
   // Null goes back to the default host.
   static void Set(std::shared_ptr<BattleFlowHost> host);
