@@ -161,7 +161,9 @@ void ActionEvent_TimeScale::Awake() {
   if (!originTimeScale) originTimeScale = Engine::Time::timeScale();
 }
 
-void ActionEvent_TimeScale::Restore() { TimeScaleController::SetTimeScale(originTimeScale.value_or(1.0f), false); }
+void ActionEvent_TimeScale::Restore() {
+  TimeScaleController::SetTimeScale(originTimeScale.value_or(1.0f), false);
+}
 
 void ActionEvent_TimeScale::RunActionCore() {
   if (lastingTime == 0) return;
