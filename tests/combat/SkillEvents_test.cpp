@@ -18,7 +18,9 @@
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
 #include "combat/GamePlay/Scripts/Projectile/ProjectileEmitter.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/MessageArg.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "tests/combat/BattlefieldFixture.h"
@@ -480,6 +482,36 @@ TEST_F(SkillEventsTest, UnequipTakesASkillOffItsTrigger) {
   unequip->skillID = 11101;
   unequip->RunAction();
   EXPECT_EQ(kaede->GetActiveTypeSkillID(CharacterBase::TriggerType::Swipe), -1);
+}
+
+// A head look-at as the rig's look-at component takes its amount.
+class LookAtProbe : public Engine::Component {
+ public:
+  float amount = 100;
+};
+
+// The look-at goes off with the event and back on with its reset; a component without the
+// amount call is left alone with a warning.
+TEST_F(SkillEventsTest, HeadLookAtOffAndBackOnWithTheReset) {
+  Engine::ClassRegistry::Register<LookAtProbe, Engine::Component>("Tests.LookAtProbe");
+  Engine::ClassRegistry::RegisterMethod<LookAtProbe>("SetLookAmount",
+                                                     [](LookAtProbe& p, std::span<const Engine::MessageArg> args) {
+                                                       if (!args.empty())
+                                                         if (auto* v = std::get_if<float>(&args[0])) p.amount = *v;
+                                                     });
+  Engine::GameObject* head = world().CreateGameObject("Head");
+  auto* look = head->AddComponent<LookAtProbe>();
+  auto* onOff = head->AddComponent<ActionEvent_HeadLookAtOnOff>();
+  onOff->headLookAt = look;
+  onOff->RunAction();
+  EXPECT_FLOAT_EQ(look->amount, 0);
+  onOff->ResetAction();
+  EXPECT_FLOAT_EQ(look->amount, 100);
+
+  Engine::LogCapture log;
+  onOff->headLookAt = head->AddComponent<CountingActionEvent>();
+  onOff->RunAction();
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
 }
 
 // Moving an attached object to a bone of the rig's mapping: it keeps its world placement at
