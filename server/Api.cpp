@@ -168,7 +168,9 @@ const std::vector<std::string>& Api::Paths() {
       "/setTeam", "/setTeamSkillTree", "/resetTeamSkillTreeStone", "/claimMissionTask",
       "/claimMultipleMissionTask", "/claimAllMissionTask", "/claimAllMissionScoreReward", "/getMissionRecord",
       "/missionList", "/getGachaList", "/gacha", "/getBundleList", "/getIAPProductList", "/getShopFullList",
-      "/purchaseBundle", "/purchaseExchange", "/tryPurchaseIAP", "/claimIAP"};
+      "/purchaseBundle", "/purchaseExchange", "/tryPurchaseIAP", "/claimIAP", "/claimMissionPassTask",
+      "/claimAllMissionPassTask", "/claimAllMissionPassReward", "/joinMissionPassVip", "/joinMissionPassVvip",
+      "/levelUpMissionPass"};
   return paths;
 }
 
@@ -331,8 +333,12 @@ Reply Api::Handle(const std::string& path, const Json& body, std::string_view au
     reply = SetTeamSkillTree(session, body, now);
   else if (path == "/resetTeamSkillTreeStone")
     reply = ResetTeamSkillTree(session, body, now);
-  else if (path == "/claimMissionTask" || path == "/claimMultipleMissionTask" || path == "/claimAllMissionTask")
+  else if (path == "/claimMissionTask" || path == "/claimMultipleMissionTask" || path == "/claimAllMissionTask" ||
+           path == "/claimMissionPassTask" || path == "/claimAllMissionPassTask")
     reply = ClaimMissionTasks(session, body, path, now);
+  else if (path == "/claimAllMissionPassReward" || path == "/joinMissionPassVip" || path == "/joinMissionPassVvip" ||
+           path == "/levelUpMissionPass")
+    reply = MissionPassRequest(session, body, path, now);
   else if (path == "/claimAllMissionScoreReward")
     reply = ClaimMissionScoreRewards(session, body, now);
   else if (path == "/getMissionRecord")
@@ -643,8 +649,7 @@ Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
       if (gift.value("id", std::string()) == id) giftData.push_back(gift);
   }
   user["gifts"] = giftIds;
-  for (const Json& mission : content_.missions)
-    if (mission.is_object()) user["missionRecord"][mission.value("id", std::string())] = MissionRecord(account, mission, now);
+  user["missionRecord"] = MissionRecords(account, now);
 
   Json loginEventRecord = Json::object();
   auto d = db_.Prepare("SELECT event_id, date FROM login_event_days WHERE account_id = ?1 ORDER BY event_id, date");

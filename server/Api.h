@@ -128,7 +128,14 @@ class Api {
   Reply ClaimMissionTasks(const Session& s, const Json& body, const std::string& path, std::int64_t now);
   Reply ClaimMissionScoreRewards(const Session& s, const Json& body, std::int64_t now);
   Reply GetMissionRecord(const Session& s, std::int64_t now);
+  // Every mission's and pass's record by id.
+  Json MissionRecords(const std::string& account, std::int64_t now);
   const Json* FindMission(const std::string& id) const;
+  const Json* FindPass(const std::string& id) const;
+  // Pass level ups, VIP and VVIP joins and the level rewards claimed with them or alone.
+  Reply MissionPassRequest(const Session& s, const Json& body, const std::string& path, std::int64_t now);
+  // Credits every reward of a reached level in an owned class not claimed yet; their ids.
+  Json ClaimPassRewards(const std::string& account, const Json& pass, std::int64_t now, Json& items);
 
   // Gacha and shop (ApiShop.cpp).
   Reply GetGachaList(std::int64_t now);
