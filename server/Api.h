@@ -45,6 +45,7 @@ struct ServerContent {
   Json theaters;   // array of theater objects
   Json shop;       // gachas, bundles, exchanges and store products
   Json skillTree;  // the shipped team skill-tree table: array of nodes
+  Json equipment;  // equipment kinds by sub id
   // False with `error` set when a file is missing or malformed.
   bool Load(const std::string& contentRoot, std::string& error);
 };
@@ -101,6 +102,16 @@ class Api {
   Reply GradeUpCharacter(const Session& s, const Json& body, std::int64_t now);
   Reply LimitBreakCharacter(const Session& s, const Json& body, std::int64_t now);
   Reply EquipEquipment(const Session& s, const Json& body);
+  // Equipment growth, on the kinds of content/server/equipment.json.
+  Reply LevelUpEquipment(const Session& s, const Json& body, std::int64_t now, bool toTarget);
+  Reply GradeUpEquipment(const Session& s, const Json& body, std::int64_t now);
+  Reply LimitBreakEquipment(const Session& s, const Json& body, std::int64_t now);
+  Reply AwakeEquipment(const Session& s, const Json& body, std::int64_t now);
+  // "/equipEquipment": pieces onto one character's slots by type, types emptied.
+  Reply EquipCharacter(const Session& s, const Json& body);
+  // An owned piece of equipment with its info; null when not owned. `equipped`: on a slot of the
+  // equipped set or of a character.
+  Json LoadEquipment(const std::string& account, const std::string& id, bool& equipped);
   Reply SellEquipment(const Session& s, const Json& body, std::int64_t now);
   // An owned item as the client reads it; null when not owned.
   Json LoadItem(const std::string& account, const std::string& id);
@@ -117,6 +128,8 @@ class Api {
   Reply ClaimGifts(const Session& s, const Json& body, bool all, std::int64_t now);
   Reply WatchAdGetStone(const Session& s, bool check, std::int64_t now);
   Reply AddTestGem(const Session& s, std::int64_t now);
+  // Opens an owned container: the picked entry, or all of them.
+  Reply ClaimItemContainer(const Session& s, const Json& body);
   Reply SetTeam(const Session& s, const Json& body);
   Reply SetTeamSkillTree(const Session& s, const Json& body, std::int64_t now);
   Reply ResetTeamSkillTree(const Session& s, const Json& body, std::int64_t now);
