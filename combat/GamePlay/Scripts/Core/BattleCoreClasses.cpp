@@ -9,6 +9,9 @@
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventBase.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventClasses.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_AttackBase.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Buff.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Drag.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Movement.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AimLookAtPointBase.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AnimationEventReceiver.h"
 #include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationCallback.h"
@@ -102,6 +105,9 @@ void RegisterBattleCoreClasses() {
   BuffSystem::RegisterBuffSystemClasses();
   BuffSystem::RegisterGameBuffClasses();
   RegisterAttackActionEventClasses();
+  RegisterBuffActionEventClasses();
+  RegisterDragActionEventClasses();
+  RegisterMovementActionEventClasses();
   RegisterSkillClasses();
   Character::Interrupt::RegisterInterruptClasses();
   Character::AccumulateStatus::RegisterAccumulateStatusClasses();
