@@ -12,6 +12,8 @@
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Buff.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Drag.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Movement.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Character.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Skill.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AimLookAtPointBase.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AnimationEventReceiver.h"
 #include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationCallback.h"
@@ -108,6 +110,8 @@ void RegisterBattleCoreClasses() {
   RegisterBuffActionEventClasses();
   RegisterDragActionEventClasses();
   RegisterMovementActionEventClasses();
+  RegisterSkillActionEventClasses();
+  RegisterCharacterActionEventClasses();
   RegisterSkillClasses();
   Character::Interrupt::RegisterInterruptClasses();
   Character::AccumulateStatus::RegisterAccumulateStatusClasses();
