@@ -54,6 +54,10 @@ bool ActionEvent_MovementModuleEvent::HookModule() {
   return true;
 }
 
+void ActionEvent_MovementModuleEvent::Awake() {
+  if (Module()) HookModule();
+}
+
 void ActionEvent_MovementModuleEvent::OnDestroy() {
   if (MovementModuleBase* module = hookedModule_.get()) module->OnEvaluate_Add.Unsubscribe(hookToken_);
   hookedModule_ = nullptr;

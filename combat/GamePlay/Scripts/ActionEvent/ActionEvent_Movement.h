@@ -15,7 +15,8 @@ class TargetRelativePositionMovement;
 // listens to the module's per-step change of position (and rotation) for as long as both live.
 class ActionEvent_MovementModuleEvent : public OwnedActionEvent {
  public:
-  void Awake() override { HookModule(); }
+  // A template's module is set by now; one made in code is hooked when bound or first run.
+  void Awake() override;
   void OnDestroy() override;
   void InitWithOwner(CharacterBase* owner, int skillID, const SharedActionEventList& childList) override;
 
