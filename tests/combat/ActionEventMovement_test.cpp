@@ -61,6 +61,19 @@ TEST_F(ActionEventFamiliesTest, SideStepResetEarlyOrCompleteAndItsTurnSettings) 
   step->RunAction();
   Control(kaede_, kSwiftDash)->ForceStopSkill();
   EXPECT_EQ(heard, std::vector<std::string>{"reset"});
+
+  // Through the skill: a swipe starts the dash, a second one to the left side-steps left.
+  SkillControl* dash = Control(kaede_, kSwiftDash);
+  auto* left = EventAt<ActionEvent_Movement>(kaede_, "Kaede_SwiftDash/SideStepLeft");
+  ASSERT_TRUE(dash && left);
+  dash->attackCD = 0;
+  dash->Swipe(0);
+  ASSERT_TRUE(dash->skillOn);
+  Frames(1);
+  EXPECT_FALSE(left->movement->isRunning);
+  dash->Swipe(270);
+  EXPECT_TRUE(left->movement->isRunning);
+  EXPECT_FALSE(step->movement->isRunning);
 }
 
 TEST_F(ActionEventFamiliesTest, ChargedLungeScalesWithTheHold) {
