@@ -1,4 +1,5 @@
 #pragma once
+#include "GeneralModule/Scripts/CommonEnumExtension.h"
 #include "engine/math/Math.h"
 
 namespace Engine {
@@ -29,6 +30,9 @@ class GamePlayCommon {
   // gives 0.
   static float GetPositionAngle_WithSign(const Engine::Vector3& me, const Engine::Vector3& target);
   static float GetPositionAngle_WithSign(const Engine::Transform* me, const Engine::Transform* target);
+  // The compass direction of a screen angle (degrees clockwise from up): [45, 135) Right,
+  // [135, 225) Down, [225, 315) Left, anything else Up (negative and non-finite angles too).
+  static RavikCommon::Direction ConvertAngleTo4Direction(float angle);
 };
 
 }  // namespace Ravik::GamePlay
