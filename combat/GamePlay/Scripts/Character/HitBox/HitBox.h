@@ -283,14 +283,22 @@ class HurtBox : public Engine::Component {
   Engine::Ref<CharacterBase> ownerCharacter_;
 };
 
-// A short rotation shake or scale punch on one model part; removes itself when done.
+// The short rotation shake or scale punch of one model part. It stays on the part once added
+// and replays its kept tweens for every hit, so a hit makes no tween of its own.
 class HurtShake : public Engine::Component {
  public:
-  Engine::TweenHandle tween;
+  Engine::TweenHandle tween;  // the shake playing, or the last one played
+  // Ends the shake still playing on the part (on its start value), then plays this one.
   void Setup(const HurtShakeInfo& info);
+  bool IsShaking() const { return tween.IsPlaying(); }
+
+  void OnDestroy() override;
 
  protected:
   bool ReceivesUpdates() const override { return false; }
+
+ private:
+  Engine::Tweener rotation_, scale_;  // kept (no auto-kill), made on first use
 };
 
 }  // namespace Ravik::GamePlay
