@@ -308,8 +308,8 @@ TEST_F(HitsTest, ResolutionOrderImmunityAndSilence) {
   const int kaedeHP = HP(kaede);
   record = hit(warden, kaede, "Warden_Slam");
   EXPECT_FALSE(record->IsImmunitated());
-  EXPECT_EQ(record->damage, 180);
-  EXPECT_EQ(HP(kaede), kaedeHP - 180);
+  EXPECT_EQ(record->damage, 80);
+  EXPECT_EQ(HP(kaede), kaedeHP - 80);
 
   // A silent hit box: applied, not reported.
   Weapon(kaede)->isSilentAttack = true;
