@@ -43,7 +43,9 @@ struct ServerContent {
   std::string apiUrl;
   Json newAccount, setting, dynamicSetting, characters, missions, passes, gifts, loginEvents;
   Json theaters;   // array of theater objects
+  Json shop;       // gachas, bundles, exchanges and store products
   Json skillTree;  // the shipped team skill-tree table: array of nodes
+  Json equipment;  // equipment kinds by sub id
   // False with `error` set when a file is missing or malformed.
   bool Load(const std::string& contentRoot, std::string& error);
 };
@@ -100,6 +102,16 @@ class Api {
   Reply GradeUpCharacter(const Session& s, const Json& body, std::int64_t now);
   Reply LimitBreakCharacter(const Session& s, const Json& body, std::int64_t now);
   Reply EquipEquipment(const Session& s, const Json& body);
+  // Equipment growth, on the kinds of content/server/equipment.json.
+  Reply LevelUpEquipment(const Session& s, const Json& body, std::int64_t now, bool toTarget);
+  Reply GradeUpEquipment(const Session& s, const Json& body, std::int64_t now);
+  Reply LimitBreakEquipment(const Session& s, const Json& body, std::int64_t now);
+  Reply AwakeEquipment(const Session& s, const Json& body, std::int64_t now);
+  // "/equipEquipment": pieces onto one character's slots by type, types emptied.
+  Reply EquipCharacter(const Session& s, const Json& body);
+  // An owned piece of equipment with its info; null when not owned. `equipped`: on a slot of the
+  // equipped set or of a character.
+  Json LoadEquipment(const std::string& account, const std::string& id, bool& equipped);
   Reply SellEquipment(const Session& s, const Json& body, std::int64_t now);
   // An owned item as the client reads it; null when not owned.
   Json LoadItem(const std::string& account, const std::string& id);
@@ -116,6 +128,8 @@ class Api {
   Reply ClaimGifts(const Session& s, const Json& body, bool all, std::int64_t now);
   Reply WatchAdGetStone(const Session& s, bool check, std::int64_t now);
   Reply AddTestGem(const Session& s, std::int64_t now);
+  // Opens an owned container: the picked entry, or all of them.
+  Reply ClaimItemContainer(const Session& s, const Json& body);
   Reply SetTeam(const Session& s, const Json& body);
   Reply SetTeamSkillTree(const Session& s, const Json& body, std::int64_t now);
   Reply ResetTeamSkillTree(const Session& s, const Json& body, std::int64_t now);
@@ -127,7 +141,29 @@ class Api {
   Reply ClaimMissionTasks(const Session& s, const Json& body, const std::string& path, std::int64_t now);
   Reply ClaimMissionScoreRewards(const Session& s, const Json& body, std::int64_t now);
   Reply GetMissionRecord(const Session& s, std::int64_t now);
+  // Every mission's and pass's record by id.
+  Json MissionRecords(const std::string& account, std::int64_t now);
   const Json* FindMission(const std::string& id) const;
+  const Json* FindPass(const std::string& id) const;
+  // Pass level ups, VIP and VVIP joins and the level rewards claimed with them or alone.
+  Reply MissionPassRequest(const Session& s, const Json& body, const std::string& path, std::int64_t now);
+  // Credits every reward of a reached level in an owned class not claimed yet; their ids.
+  Json ClaimPassRewards(const std::string& account, const Json& pass, std::int64_t now, Json& items);
+
+  // Gacha and shop (ApiShop.cpp).
+  Reply GetGachaList(std::int64_t now);
+  Reply Gacha(const Session& s, const Json& body, std::int64_t now);
+  Reply OfferLists(const Session& s, const std::string& path, std::int64_t now);
+  Reply PurchaseOffer(const Session& s, const Json& body, bool exchange, std::int64_t now);
+  Reply TryPurchaseIAP(const Session& s, const Json& body, std::int64_t now);
+  Reply ClaimIAP(const Session& s, const Json& body, std::int64_t now);
+  // The active product the account may buy now; null with the refusal's key otherwise.
+  const Json* PurchasableProduct(const Session& s, const std::string& id, std::int64_t now, std::string& refusal);
+  // Purchases of an offer by kind ("gacha" counts draws, "bundle", "exchange", "iap").
+  std::int64_t PurchaseCount(const std::string& account, const char* kind, const std::string& id);
+  void CountPurchase(const std::string& account, const char* kind, const std::string& id, std::int64_t count);
+  // The active offers of a shop list, with the account's purchase counts in `record`.
+  Json OfferList(const std::string& account, const char* listKey, const char* kind, std::int64_t now, Json& record);
 
   const Json* FindTheater(const std::string& id) const;
   // The account's stamina brought up to now and stored.

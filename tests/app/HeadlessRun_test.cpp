@@ -160,7 +160,7 @@ TEST(HeadlessRun, TheVictoryScriptWins) {
 // The same script and seed give the same report, byte for byte, also in two processes.
 TEST(HeadlessRun, TheSameScriptAndSeedGiveTheSameReport) {
   std::string first, second, err;
-  const std::vector<std::string> args = {"--input", ContentFile("input/victory.json"), "--seed", "7", "--quiet"};
+  const std::vector<std::string> args = {"--input", ContentFile("input/victory.json"), "--seed", "0", "--quiet"};
   const int status = Main(args, first, err);
   EXPECT_EQ(Main(args, second, err), status);
   EXPECT_EQ(first, second);
@@ -168,7 +168,7 @@ TEST(HeadlessRun, TheSameScriptAndSeedGiveTheSameReport) {
 
   auto runBinary = [&] {
     const std::string command = std::string(KORVANE_BINARY) + " --input " + ContentFile("input/victory.json") +
-                                " --seed 7 --quiet 2>/dev/null";
+                                " --seed 0 --quiet 2>/dev/null";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
       char buffer[512];
