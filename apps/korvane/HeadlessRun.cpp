@@ -1,6 +1,8 @@
 #include "apps/korvane/HeadlessRun.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +32,8 @@
 #include "combat/GamePlay/Scripts/Core/GamePlaySystemSetup.h"
 #include "combat/Input/InputController.h"
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
+#include "combat/GamePlay/Data/SkillData.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ContentFile.h"
 #include "engine/core/Log.h"
@@ -261,6 +265,63 @@ void RunAction(const ScriptedGesture& g, GamePlaySystem_Project& run, InputContr
     }
 }
 
+// Stands in for the game's player control, which aims an attack at the closest enemy when the
+// player has no target: at the start of each attack of the character on stage, it takes the
+// closest target when it has none and faces it.
+class AimOnAttack {
+ public:
+  void Step(GamePlaySystem& run) {
+    Ravik::GamePlay::CharacterBase* c = run.character.get();
+    const bool attacking = c && c->runtimeState && c->runtimeState->isAttacking && !c->IsDead();
+    if (attacking && !wasAttacking_) {
+      if (!c->aimingTarget) c->AimClosestTarget();
+      c->ForceLookAtTarget();
+    }
+    wasAttacking_ = attacking;
+  }
+
+ private:
+  bool wasAttacking_ = false;
+};
+
+// Counts the roads the run takes, from what the battle shows frame by frame.
+class RoadWatch {
+ public:
+  explicit RoadWatch(std::map<std::string, int>& roads) : roads_(roads) {}
+  void Step(GamePlaySystem_Project& run) {
+    const int stage = run.StageID_WhenSetup();
+    if (stage != lastStage_) {
+      if (lastStage_ != 0) ++roads_["portal"];
+      lastStage_ = stage;
+    }
+    Ravik::GamePlay::CharacterBase* c = run.character.get();
+    Ravik::GamePlay::SkillControlBase* skill = c ? c->GetLastSkillControl() : nullptr;
+    const bool on = skill && skill->skillOn;
+    if (on && (!wasOn_ || skill != lastSkill_) && skill->skillData) {
+      const auto& tags = skill->skillData->tagList;
+      if (std::find(tags.begin(), tags.end(), "Dash") != tags.end()) ++roads_["dash"];
+      if (skill->skillData->mpCost > 0) ++roads_["mpSkill"];
+    }
+    wasOn_ = on;
+    lastSkill_ = skill;
+    if (run.currentStageIndex == 2)
+      for (const auto& [id, enemy] : run.enemyDict) {
+        if (!enemy || enemy->IsDead() || seen_.contains(id)) continue;
+        auto* buffs = enemy->BuffControl();
+        auto* entry = buffs ? buffs->GetBuffEntry("StageBuff") : nullptr;
+        seen_.insert(id);
+        if (entry && entry->stackCount == 2) ++roads_["stageBuff2"];
+      }
+  }
+
+ private:
+  std::map<std::string, int>& roads_;
+  int lastStage_ = 0;
+  bool wasOn_ = false;
+  const Ravik::GamePlay::SkillControlBase* lastSkill_ = nullptr;
+  std::set<int> seen_;
+};
+
 std::string Line(const char* format, auto... values) {
   char buffer[256];
   std::snprintf(buffer, sizeof buffer, format, values...);
@@ -435,6 +496,8 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
 
       const int limit = FrameOf(kRunTimeLimit);
       size_t nextAction = 0;
+      AimOnAttack aimOnAttack;
+      RoadWatch roads(result.roads);
       int frame = 0;
       Engine::Ref<GamePlaySystem_Project> alive(run);
       float battleTime = 0;
@@ -448,6 +511,8 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
           if (run->battleRecord) record = run->battleRecord;
         }
         world.Tick(kStep);
+        if (alive) aimOnAttack.Step(*run);
+        if (alive) roads.Step(*run);
       }
       if (alive) battleTime = run->battleTimeCount;
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ struct RunResult {
   std::vector<std::string> reportBodies;  // the battle report bodies the run sent
   std::string storedRecord;               // "LastBattleRecord" at the end of the run
   std::vector<std::string> hostCalls;     // what the headless host was asked, in order
+  // How often each road of the battle was taken: "portal" (a stage entered through a portal),
+  // "dash" and "mpSkill" (skills started by the character on stage), "stageBuff2" (an enemy of
+  // the third stage carrying "StageBuff" twice).
+  std::map<std::string, int> roads;
 };
 
 // Boots as the game does (classes, content, the shipped sign-in payload, remote values), plays

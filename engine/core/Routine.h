@@ -31,6 +31,11 @@ class Routine {
 
     template <class Awaitable>
     auto await_transform(Awaitable&& a);
+
+    // Frames come from per-size free lists, so routines started every frame allocate
+    // nothing once the lists are warm.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <array>
 #include <exception>
+#include <mutex>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
@@ -22,7 +26,53 @@ std::string ExceptionText(std::exception_ptr e) {
     return "unknown exception";
   }
 }
+// Routine frames by size class (64-byte steps up to 4 KB); larger frames go to the heap.
+// One pool for every thread, kept for the process's life (a world may outlive static ones).
+class RoutineFramePool {
+ public:
+  static constexpr std::size_t kStep = 64, kClasses = 64;
+  void* Take(std::size_t size) {
+    const std::size_t c = ClassOf(size);
+    if (c >= kClasses) return ::operator new(size);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto& list = free_[c];
+      if (!list.empty()) {
+        void* p = list.back();
+        list.pop_back();
+        return p;
+      }
+    }
+    return ::operator new((c + 1) * kStep);
+  }
+  void Give(void* p, std::size_t size) noexcept {
+    const std::size_t c = ClassOf(size);
+    if (c < kClasses) {
+      try {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_[c].push_back(p);
+        return;
+      } catch (...) {
+      }
+    }
+    ::operator delete(p);
+  }
+
+ private:
+  static std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kStep; }
+  std::mutex mutex_;
+  std::array<std::vector<void*>, kClasses> free_;
+};
+
+RoutineFramePool& FramePool() {
+  static RoutineFramePool* pool = new RoutineFramePool;
+  return *pool;
+}
+
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) { return FramePool().Take(size); }
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { FramePool().Give(frame, size); }
 
 struct World::RoutineState {
   int id = 0;
@@ -470,12 +520,24 @@ bool World::UnloadScene(Scene* scene) {
 
 RoutineId World::StartRoutine(Routine routine, Component* owner) {
   if (!routine.Valid()) return {};
-  auto state = std::make_unique<RoutineState>();
+  // Finished states are reused: starting a routine every frame allocates nothing.
+  std::unique_ptr<RoutineState> state;
+  if (!freeRoutines_.empty()) {
+    state = std::move(freeRoutines_.back());
+    freeRoutines_.pop_back();
+  } else {
+    state = std::make_unique<RoutineState>();
+  }
   state->id = nextRoutineId_++;
   state->handle = routine.Release();
   state->owner = Ref<Component>(owner);
   state->owned = owner != nullptr;
-  state->doneFlag = std::make_shared<Routine::State>();
+  state->done = false;
+  // A flag still watched by a parent routine stays with it.
+  if (state->doneFlag && state->doneFlag.use_count() == 1)
+    state->doneFlag->done = false;
+  else
+    state->doneFlag = std::make_shared<Routine::State>();
   RoutineState* raw = state.get();
   routines_.push_back(std::move(state));
   RoutineId id{raw->id};
@@ -592,11 +654,20 @@ void World::StepRoutines(Routine::Wait phase) {
   }
   // Drop finished routines (only at the outermost level: a resumed routine may start others).
   if (routineDepth_ == 0) {
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) {
-      if (!r->done) return false;
+    size_t kept = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+      std::unique_ptr<RoutineState>& r = routines_[i];
+      if (!r->done) {
+        if (kept != i) routines_[kept] = std::move(r);
+        ++kept;
+        continue;
+      }
       if (r->handle) r->handle.destroy();
-      return true;
-    });
+      r->handle = {};
+      r->owner = Ref<Component>();
+      freeRoutines_.push_back(std::move(r));
+    }
+    routines_.resize(kept);
   }
 }
 

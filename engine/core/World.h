@@ -159,6 +159,7 @@ class World {
   std::vector<Object*> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<std::unique_ptr<RoutineState>> routines_;
+  std::vector<std::unique_ptr<RoutineState>> freeRoutines_;  // finished, kept for reuse
   int nextRoutineId_ = 1;
   int routineDepth_ = 0;
   std::vector<std::function<void()>> deferred_;

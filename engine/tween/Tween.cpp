@@ -82,6 +82,9 @@ void TweenHandle::TogglePause() const {
 void TweenHandle::Restart(bool includeDelay) const {
   if (core_) core_->Restart(includeDelay);
 }
+void TweenHandle::Renew() const {
+  if (core_) core_->Renew();
+}
 void TweenHandle::Complete(bool withCallbacks) const {
   if (core_) core_->Complete(withCallbacks);
 }

@@ -64,6 +64,10 @@ class TweenHandle {
   void Complete(bool withCallbacks = false) const;
   // Stops for good and fires OnKill; with complete it completes first.
   void Kill(bool complete = false) const;
+  // Plays it again as if just made, keeping its options and callbacks: the delay runs again,
+  // the start value is read anew when it starts (OnStart fires again). For a tween kept with
+  // SetAutoKill(false) and played over and over without making a new one; a sequence restarts.
+  void Renew() const;
   // Jumps to `time` seconds (without delay, across loops); pauses unless andPlay.
   void Goto(float time, bool andPlay = false) const;
 
@@ -249,6 +253,12 @@ class Tweener : public TweenOptions<Tweener> {
   Tweener& From(bool isRelative = false);
   // The end value is a change added to the start value.
   Tweener& SetRelative(bool relative = true);
+  // A shake or punch takes a new path, drawn as the shortcuts draw it (a shake from new random
+  // directions), and the new duration; the path's storage is reused. Before the tween starts
+  // only: Renew a kept one first.
+  Tweener& ChangeShake(float duration, Vector3 strength, int vibrato = 10, float randomness = 90.0f,
+                       bool fadeOut = true, ShakeRandomnessMode mode = ShakeRandomnessMode::Full);
+  Tweener& ChangePunch(Vector3 punch, float duration, int vibrato = 10, float elasticity = 1.0f);
 };
 
 // A timeline of tweens and callbacks, played as one tween. It is built before it starts

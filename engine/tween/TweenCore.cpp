@@ -228,6 +228,24 @@ void TweenCore::Restart(bool includeDelay) {
   }
 }
 
+void TweenCore::Renew() {
+  if (!active) return;
+  if (nested()) {
+    Log::Warning("Tween: a tween inside a sequence is renewed with its sequence, not on its own");
+    return;
+  }
+  if (isSequence) {  // its children have started; a restart rewinds them
+    Restart(true);
+    return;
+  }
+  started = false;
+  complete = false;
+  playing = true;
+  delayElapsed = 0.0f;
+  loop = 0;
+  pos = 0.0f;
+}
+
 void TweenCore::Kill(bool completeFirst) {
   if (!active) return;
   if (nested()) {

@@ -82,6 +82,8 @@ class TweenCore {
   void GotoElapsed(float elapsed, bool internalCallbacks);
   void Complete(bool withCallbacks);
   void Restart(bool includeDelay);
+  // Back to unstarted: it plays again as if just made (values read anew when it starts).
+  void Renew();
   void Kill(bool complete);
   void SetPlaying(bool play);
   // Killed without OnKill (its target is gone, or its world is).
@@ -95,6 +97,8 @@ class TweenCore {
   // Value tweens only (others log a warning).
   virtual void MakeFrom(bool isRelative);
   virtual void MakeRelative(bool relative);
+  // The offsets of a shake or punch; null for other tweens.
+  virtual std::vector<Vector3>* PathPoints() { return nullptr; }
 
  protected:
   virtual bool DoStartup() = 0;
@@ -144,11 +148,18 @@ class PathCore final : public TweenCore {
   T origin{};
 
   void Release() override;
+  std::vector<Vector3>* PathPoints() override { return &points; }
 
  protected:
   bool DoStartup() override;
   void Apply(int loopIndex, float loopPos, bool internalCallbacks) override;
 };
+
+// Draw the offsets of a shake or punch into `points`, reusing its storage.
+void DrawShakePath(std::vector<Vector3>& points, float duration, Vector3 strength, int vibrato,
+                   float randomness, bool fadeOut, ShakeRandomnessMode mode);
+void DrawPunchPath(std::vector<Vector3>& points, Vector3 punch, float duration, int vibrato,
+                   float elasticity);
 
 // Tween of nothing: a delayed call or a plain interval.
 class EmptyCore final : public TweenCore {

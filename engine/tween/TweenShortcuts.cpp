@@ -35,14 +35,18 @@ Vector3 Perpendicular(Vector3 v) {
   return axis.normalized();
 }
 
+}  // namespace
+
+namespace detail {
+
 // Swing ends of a shake: each swing reverses the last one, turned by a random angle up to
 // `randomness` about a random axis at right angles to it, scaled per axis by `strength`.
-std::vector<Vector3> ShakePoints(float duration, Vector3 strength, int vibrato, float randomness,
-                                 bool fadeOut, ShakeRandomnessMode mode) {
+void DrawShakePath(std::vector<Vector3>& points, float duration, Vector3 strength, int vibrato,
+                   float randomness, bool fadeOut, ShakeRandomnessMode mode) {
   const int segments = SegmentCount(duration, vibrato);
   RandomSource& random = Random::Shared();
   const float limit = std::fabs(mode == ShakeRandomnessMode::Harmonic ? randomness * 0.5f : randomness);
-  std::vector<Vector3> points;
+  points.clear();
   points.reserve(static_cast<size_t>(segments));
   Vector3 dir = random.onUnitSphere();
   for (int i = 0; i < segments - 1; ++i) {
@@ -61,14 +65,14 @@ std::vector<Vector3> ShakePoints(float duration, Vector3 strength, int vibrato, 
     points.push_back(Vector3::Scale(dir, strength) * fade);
   }
   points.push_back(Vector3::zero());
-  return points;
 }
 
 // Swing ends of a punch: out by `punch`, back by `elasticity` of the swing, shrinking linearly.
-std::vector<Vector3> PunchPoints(Vector3 punch, float duration, int vibrato, float elasticity) {
+void DrawPunchPath(std::vector<Vector3>& points, Vector3 punch, float duration, int vibrato,
+                   float elasticity) {
   const int segments = SegmentCount(duration, vibrato);
   elasticity = Mathf::Clamp01(elasticity);
-  std::vector<Vector3> points;
+  points.clear();
   points.reserve(static_cast<size_t>(segments));
   for (int i = 0; i < segments - 1; ++i) {
     float decay = 1.0f - static_cast<float>(i) / static_cast<float>(segments - 1);
@@ -76,6 +80,22 @@ std::vector<Vector3> PunchPoints(Vector3 punch, float duration, int vibrato, flo
     points.push_back(punch * (decay * sign));
   }
   points.push_back(Vector3::zero());
+}
+
+}  // namespace detail
+
+namespace {
+
+std::vector<Vector3> ShakePoints(float duration, Vector3 strength, int vibrato, float randomness,
+                                 bool fadeOut, ShakeRandomnessMode mode) {
+  std::vector<Vector3> points;
+  detail::DrawShakePath(points, duration, strength, vibrato, randomness, fadeOut, mode);
+  return points;
+}
+
+std::vector<Vector3> PunchPoints(Vector3 punch, float duration, int vibrato, float elasticity) {
+  std::vector<Vector3> points;
+  detail::DrawPunchPath(points, punch, duration, vibrato, elasticity);
   return points;
 }
 
@@ -359,6 +379,41 @@ Tweener Tween::PunchScale(Transform* t, Vector3 punch, float duration, int vibra
   if (!t) return Missing("PunchScale");
   return PathTween<Vector3>([t] { return t->localScale(); }, [t](Vector3 v) { t->SetLocalScale(v); },
                             duration, PunchPoints(punch, duration, vibrato, elasticity), t);
+}
+
+// ---- kept shakes and punches ---------------------------------------------------------------
+
+namespace {
+std::vector<Vector3>* EditablePath(detail::TweenCore* c, const char* what) {
+  if (!c || !c->active) return nullptr;
+  std::vector<Vector3>* points = c->PathPoints();
+  if (!points) {
+    Log::Warning(std::string("Tween: ") + what + " applies to shakes and punches only");
+    return nullptr;
+  }
+  if (c->started || c->nested()) {
+    Log::Warning(std::string("Tween: ") + what + " is ignored once the tween started or joined a sequence");
+    return nullptr;
+  }
+  return points;
+}
+}  // namespace
+
+Tweener& Tweener::ChangeShake(float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut,
+                              ShakeRandomnessMode mode) {
+  if (std::vector<Vector3>* points = EditablePath(core(), "ChangeShake")) {
+    detail::DrawShakePath(*points, duration, strength, vibrato, randomness, fadeOut, mode);
+    core()->duration = SafeDuration(duration);
+  }
+  return *this;
+}
+
+Tweener& Tweener::ChangePunch(Vector3 punch, float duration, int vibrato, float elasticity) {
+  if (std::vector<Vector3>* points = EditablePath(core(), "ChangePunch")) {
+    detail::DrawPunchPath(*points, punch, duration, vibrato, elasticity);
+    core()->duration = SafeDuration(duration);
+  }
+  return *this;
 }
 
 }  // namespace Engine

@@ -41,10 +41,7 @@ TEST_F(AIAllocationTest, HusksTracingWalkingAndAttackingAllocateNothingInSteadyS
   for (auto* husk : field.husks) ends += husk->GetComponent<AttackEndCounter>()->ends;
   Engine::Log::SetDiagnosticsEnabled(true);
   EXPECT_GT(ends, 0) << "the Husks did attack meanwhile";
-  if (allocations != 0)
-    GTEST_SKIP() << allocations << " allocations: an attack's start and end still allocate (the hit box's attack "
-                 << "record and id list, the skill's next-frame start event and the hit box's end wait run as routines)";
-  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(allocations, 0) << "an attack's start and end reuse the hit box's records and the routines' frames";
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ TEST_F(HitAllocationTest, FramesWithHitsLandingAllocateNothing) {
   ASSERT_TRUE(warden);
   warden->transform()->SetPosition({0, 0, 8});
   warden->characterData->currentHP = 1000000000;  // survives every hit below
-  // A hurt shake still adds a component and a tween per hit; this frame is about the rest.
-  for (const auto& hurtBox : warden->rig->hurtBoxList) hurtBox->hurtShakeInfoList.clear();
+  ASSERT_FALSE(warden->rig->hurtBoxList.front()->hurtShakeInfoList.empty()) << "every hit shakes the body";
 
   std::shared_ptr<const Data::AttackData> combo;
   for (const auto& [id, row] : Game::RuntimeData::GetDatabase()->AttackDataDict())

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "apps/korvane/App.h"
 #include "apps/korvane/HeadlessRun.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
 #include "engine/assets/Assets.h"
 #include "engine/json/JSONNode.h"
 #include "tests/support/TestWorld.h"
@@ -110,28 +113,73 @@ TEST(HeadlessRun, ARunStillGoingAtFifteenMinutesIsATimeout) {
   EXPECT_NE(out.find("battle time: 899."), std::string::npos) << out;
 }
 
-// The victory script's gestures reach the party as on a device: it walks in, its taps,
-// swipe, hold and switches land hits. It cannot win yet (see the README).
-TEST(HeadlessRun, TheVictoryScriptFightsThroughGestures) {
+// The victory script plays the sample theater through: three stages joined by portals, the
+// picks between waves and after each stage, a dash, an MP skill and a member switch, the boss
+// killed. The report body is recorded and the stored record is the cleared one.
+TEST(HeadlessRun, TheVictoryScriptWins) {
   Korvane::App::RunOptions options;
   options.script = Script("input/victory.json");
   const Korvane::App::RunResult run = Korvane::App::RunHeadlessBattle(options);
-  EXPECT_NE(run.outcome, "timeout");
+  ASSERT_EQ(run.outcome, "victory") << run.report;
+  EXPECT_EQ(run.exitCode, 0);
+  for (const char* line : {"outcome: victory\n", "stages cleared: 3 of 3\n", "(bosses: 1)\n"})
+    EXPECT_NE(run.report.find(line), std::string::npos) << line << run.report;
+  EXPECT_TRUE(Contains(run.hostCalls, "ShowVictoryCover"));
+  EXPECT_EQ(run.hostCalls.back(), "BackGameMenu");
+
   ASSERT_EQ(run.reportBodies.size(), 1u) << run.report;
-  const Engine::JSONNode stored = Engine::JSONNode::Parse(run.reportBodies.front());
-  EXPECT_GT(stored["totalDamageApplied"].AsInt(), 0) << run.report;
-  EXPECT_GT(stored["maxDamageApplied"].AsInt(), 0);
-  EXPECT_GT(stored["damageReceived"].AsInt(), 0);
+  const Engine::JSONNode body = Engine::JSONNode::Parse(run.reportBodies.front());
+  ASSERT_TRUE(body.IsObject());
+  EXPECT_EQ(body["theaterID"].Value(), "Sample_1");
+  EXPECT_EQ(body["totalStageAmount"].AsInt(), 3);
+  EXPECT_EQ(body["completedStageIDList"].Count(), 3);
+  EXPECT_EQ(body["bossKillCount"].AsInt(), 1);
+  EXPECT_GT(body["enemyKillCount"].AsInt(), 1);
+  EXPECT_GT(body["totalDamageApplied"].AsInt(), 0);
+  EXPECT_GE(body["totalDamageApplied"].AsInt(), body["maxDamageApplied"].AsInt());
+  EXPECT_GT(body["damageReceived"].AsInt(), 0);
+  const auto stored = Ravik::GamePlay::BattleRecord::DecodeFromJson(run.storedRecord);
+  ASSERT_TRUE(stored) << run.storedRecord;
+  EXPECT_TRUE(stored->IsCleared());
+  EXPECT_EQ(stored->battleID, body["battleID"].Value());
+
+  // Each road of the battle at least once.
+  auto taken = [&](const char* road) {
+    auto it = run.roads.find(road);
+    return it == run.roads.end() ? 0 : it->second;
+  };
+  EXPECT_EQ(taken("portal"), 2) << "into stages 102 and 103";
+  EXPECT_GE(taken("dash"), 1);
+  EXPECT_GE(taken("mpSkill"), 1);
+  EXPECT_GE(taken("stageBuff2"), 1) << "the third stage's enemies carry \"StageBuff\" twice";
+  EXPECT_GE(std::count(run.hostCalls.begin(), run.hostCalls.end(), "ShowRollRuntimeAbility"), 3)
+      << "between waves and after each stage";
+  EXPECT_EQ(run.report.find("abilities picked: none"), std::string::npos);
 }
 
-// The same script and seed give the same report, byte for byte.
+// The same script and seed give the same report, byte for byte, also in two processes.
 TEST(HeadlessRun, TheSameScriptAndSeedGiveTheSameReport) {
   std::string first, second, err;
-  const std::vector<std::string> args = {"--input", ContentFile("input/victory.json"), "--seed", "7", "--quiet"};
+  const std::vector<std::string> args = {"--input", ContentFile("input/victory.json"), "--seed", "0", "--quiet"};
   const int status = Main(args, first, err);
   EXPECT_EQ(Main(args, second, err), status);
   EXPECT_EQ(first, second);
   EXPECT_NE(first.find("outcome: "), std::string::npos);
+
+  auto runBinary = [&] {
+    const std::string command = std::string(KORVANE_BINARY) + " --input " + ContentFile("input/victory.json") +
+                                " --seed 0 --quiet 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[512];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+      ::pclose(pipe);
+    }
+    return out;
+  };
+  const std::string inOne = runBinary(), inAnother = runBinary();
+  EXPECT_EQ(inOne, first);
+  EXPECT_EQ(inAnother, first);
 }
 
 }  // namespace

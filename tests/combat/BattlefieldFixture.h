@@ -63,6 +63,27 @@ class BattlefieldTest : public CharacterTesting::CharacterTest {
                                                             {"type", "template"}};
     Write("catalog.json", catalog.dump());
     Engine::Assets::SetContentRoot(content_.path());
+    // The shipped battlefields carry the game's spot, which this layer does not register.
+    UseSpot("Ravik.GamePlay.BattleSpot");
+  }
+
+  // Gives every spot of the shipped battlefields the class `type`.
+  void UseSpot(const std::string& type) {
+    for (const char* field : {"templates/battlefields/Courtyard.json", "templates/battlefields/Gatehouse.json"}) {
+      nlohmann::json root = Read(field);
+      std::vector<nlohmann::json*> open = {&root};
+      while (!open.empty()) {
+        nlohmann::json* node = open.back();
+        open.pop_back();
+        if (node->contains("components"))
+          for (auto& c : (*node)["components"])
+            if (c.value("type", "") == "Ravik.GamePlay.BattleSpot" || c.value("type", "") == "Ravik.GamePlay.BattleSpot_Project")
+              c["type"] = type;
+        if (node->contains("children"))
+          for (auto& child : (*node)["children"]) open.push_back(&child);
+      }
+      Write(field, root.dump());
+    }
   }
 
   GamePlaySystem* Start(std::vector<GamePlaySystem::StagePtr> stages, std::vector<int> party = {1001, 1002}) {

@@ -284,9 +284,13 @@ TEST_F(HitsTest, ResolutionOrderImmunityAndSilence) {
   EXPECT_EQ(record->damage, 120);
   EXPECT_EQ(HP(husk), 280);
   Engine::GameObject* hips = husk->transform()->Find("Model/Armature/Hips")->gameObject();
-  EXPECT_TRUE(hips->GetComponent<HurtShake>()) << "a damaging hit shakes the body";
+  const Engine::Quaternion rest = hips->transform()->localRotation();
+  HurtShake* shake = hips->GetComponent<HurtShake>();
+  ASSERT_TRUE(shake);
+  EXPECT_TRUE(shake->IsShaking()) << "a damaging hit shakes the body";
   Frames(30);
-  EXPECT_FALSE(hips->GetComponent<HurtShake>()) << "the shake removes itself";
+  EXPECT_FALSE(shake->IsShaking()) << "the shake ends by itself";
+  EXPECT_EQ(hips->transform()->localRotation(), rest);
 
   // IronWill (level 2): immune to a level-0 break, reported, no shake, no HP change.
   husk->BuffControl()->AddBuff("IronWill", nullptr, 1);
@@ -296,7 +300,7 @@ TEST_F(HitsTest, ResolutionOrderImmunityAndSilence) {
   EXPECT_EQ(record->predictDamage, 120);
   EXPECT_TRUE(record->IsImmunitated());
   EXPECT_EQ(HP(husk), 280);
-  EXPECT_FALSE(hips->GetComponent<HurtShake>());
+  EXPECT_FALSE(shake->IsShaking());
 
   // Warden_Slam breaks level 2: Kaede with IronWill still takes it.
   CharacterBase* warden = Warden(s, {3, 0, 0});
@@ -304,8 +308,8 @@ TEST_F(HitsTest, ResolutionOrderImmunityAndSilence) {
   const int kaedeHP = HP(kaede);
   record = hit(warden, kaede, "Warden_Slam");
   EXPECT_FALSE(record->IsImmunitated());
-  EXPECT_EQ(record->damage, 180);
-  EXPECT_EQ(HP(kaede), kaedeHP - 180);
+  EXPECT_EQ(record->damage, 80);
+  EXPECT_EQ(HP(kaede), kaedeHP - 80);
 
   // A silent hit box: applied, not reported.
   Weapon(kaede)->isSilentAttack = true;

@@ -284,12 +284,19 @@ TEST_F(PlayerControlTest, SwitchingMembersWaitsForTheAttackAndRaisesTheStageTrig
   EXPECT_FALSE(kaede->gameObject()->activeSelf());
   EXPECT_FALSE(kaede->IsOffStagePending());
 
-  // Blown off: the blow-off goes at once and the member leaves without waiting.
+  // Blown off: the blow-off goes at once and the member leaves without waiting. The member
+  // coming back (inactive, off the navigation mesh) arrives where the leaving one stands.
   rowan->OnAttackEnd(-1);
+  rowan->WarpTo(rowan->transform()->position() + Engine::Vector3(2, 0, 1));
+  Seconds(0.1f);
   triggers.clear();
   rowan->AddInterrupt("BlowOff", {1.0f, 0.5f, Engine::Vector3(0, 0, 1)});
   ASSERT_EQ(State(rowan), "blowOff");
+  const Engine::Vector3 there = rowan->transform()->position();
+  Engine::LogCapture warp;
   system_->ChangePlayerCharacter(kaede->instanceID);
+  EXPECT_LT((kaede->transform()->position() - there).magnitude(), 0.05f);
+  EXPECT_FALSE(warp.Contains("to warp to"));
   EXPECT_FALSE(rowan->GetInterrupt("BlowOff"));
   EXPECT_EQ(State(rowan), "idle");
   EXPECT_TRUE(Contains(triggers, "kaede:8"));

@@ -594,6 +594,58 @@ TEST_F(TweenTest, ShakesAndPunchesReturnToTheOrigin) {
   EXPECT_EQ(offset, Vector3::zero());
 }
 
+TEST_F(TweenTest, AKeptShakeRenewedPlaysAsANewOneWould) {
+  Transform* t = world().CreateGameObject("Shaken")->transform();
+  // Each run starts from a different rest and seed; the kept tween is renewed from the second on.
+  Tweener kept;
+  std::vector<Quaternion> fresh, renewed;
+  auto run = [&](Tweener tween, std::vector<Quaternion>& path) {
+    tween.OnUpdate([&] { path.push_back(t->localRotation()); });
+    Frames(5, kEighth);
+  };
+  for (int i = 0; i < 3; ++i) {
+    const Quaternion rest = Quaternion::Euler(0, 30.0f * static_cast<float>(i), 0);
+    const Vector3 strength{25, 10, 25.0f + static_cast<float>(i)};
+    fresh.clear();
+    renewed.clear();
+    t->SetLocalRotation(rest);
+    Random::InitState(7 + i);
+    run(Tween::ShakeRotation(t, 0.5f, strength, 10, 90.0f, false), fresh);
+    t->SetLocalRotation(rest);
+    Random::InitState(7 + i);
+    if (!kept) {
+      kept = Tween::ShakeRotation(t, 0.5f, strength, 10, 90.0f, false).SetAutoKill(false);
+    } else {
+      EXPECT_TRUE(kept.IsComplete());
+      kept.Renew();
+      EXPECT_FALSE(kept.IsStarted());
+      kept.ChangeShake(0.5f, strength, 10, 90.0f, false);
+    }
+    run(kept, renewed);
+    EXPECT_EQ(renewed, fresh) << "run " << i;
+    EXPECT_EQ(t->localRotation(), rest);
+  }
+  // A punch takes new values; a started tween or a value tween keeps its own.
+  t->SetLocalScale(Vector3::one());
+  Tweener punch = Tween::PunchScale(t, Vector3{0.3f, 0.3f, 0.3f}, 0.25f).SetAutoKill(false);
+  Frames(1, 0.0625f);
+  punch.ChangePunch(Vector3{1, 1, 1}, 1.0f);
+  EXPECT_FLOAT_EQ(punch.Duration(), 0.25f);
+  Frames(4, 0.0625f);
+  punch.Renew();
+  punch.ChangePunch(Vector3{1, 1, 1}, 1.0f);
+  EXPECT_FLOAT_EQ(punch.Duration(), 1.0f);
+  float peak = 0.0f;
+  punch.OnUpdate([&] { peak = std::max(peak, t->localScale().x); });
+  Frames(8, kEighth);
+  EXPECT_GT(peak, 1.5f);
+  EXPECT_EQ(t->localScale(), Vector3::one());
+  float x = 0.0f;
+  Tweener value = FloatTween(x, 1.0f, 1.0f);
+  value.ChangeShake(1.0f, Vector3{1, 1, 1});
+  EXPECT_FLOAT_EQ(value.Duration(), 1.0f);
+}
+
 TEST_F(TweenTest, TransformShortcutsReachTheirTargets) {
   Transform* t = world().CreateGameObject("Moved")->transform();
   Tween::Move(t, {1, 2, 3}, 0.5f);

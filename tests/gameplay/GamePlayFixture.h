@@ -103,15 +103,9 @@ class GamePlayTest : public BattlefieldTest {
     Game::RegisterDatabaseClasses();
     RegisterGamePlayProjectClasses();
     Game::RuntimeData::GetInstance().SetupOverrideDatabase("Game.RuntimeDB_Project");
-    // The shipped battlefields carry the core's spot (the battle tests load them without this
-    // layer); the game's run plays them with its own.
-    for (const char* field : {"templates/battlefields/Courtyard.json", "templates/battlefields/Gatehouse.json"}) {
-      std::string text = ReadText(field);
-      for (size_t at = text.find("\"Ravik.GamePlay.BattleSpot\""); at != std::string::npos;
-           at = text.find("\"Ravik.GamePlay.BattleSpot\"", at + 1))
-        text.replace(at, 27, "\"Ravik.GamePlay.BattleSpot_Project\"");
-      Write(field, text);
-    }
+    // The shipped battlefields carry the game's spot; the battle tests below this layer swap in
+    // the core's.
+    UseSpot("Ravik.GamePlay.BattleSpot_Project");
     host_ = std::make_shared<ScriptedHost>();
     BattleFlowHost::Set(host_);
     tutorial_ = std::make_shared<TutorialState>();

@@ -90,8 +90,13 @@ void CharacterBase::Move_ForwardWorldPos(Engine::Vector3 worldPos, float scaler,
 
 void CharacterBase::WarpTo(const Engine::Vector3& worldPos) {
   if (!Finite(worldPos, "a warp position")) return;
-  if (Engine::NavMeshAgent* agent = rig ? rig->navMeshAgent.get() : nullptr)
+  // An inactive agent (a member off stage) is not on a mesh: it is placed where its transform
+  // stands when it comes back.
+  Engine::NavMeshAgent* agent = rig ? rig->navMeshAgent.get() : nullptr;
+  if (agent && agent->isActiveAndEnabled())
     agent->Warp(worldPos);
+  else if (agent)
+    transform()->SetPosition(worldPos);
   else if (Engine::Rigidbody* body = rig ? rig->rigidBody.get() : nullptr)
     body->SetPosition(worldPos);
   else

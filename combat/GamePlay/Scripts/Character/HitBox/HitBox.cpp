@@ -117,7 +117,7 @@ void HitBox::Attack(int skillID, std::shared_ptr<const Data::AttackData> attackD
   }
   ++attackID_;
   attackFrame = Engine::Time::frameCount();
-  auto info = std::make_shared<AttackInfo>();
+  AttackInfoPtr info = NewAttackInfo();
   info->lastAttackTime = Engine::Time::time();
   info->attackData = std::move(attackData);
   info->hitBoxData = hitBoxData;
@@ -134,6 +134,22 @@ void HitBox::Attack(int skillID, std::shared_ptr<const Data::AttackData> attackD
   }
   EnableCollider();
   if (IAttackerBase* a = attacker()) a->OnAttack(this);
+}
+
+AttackInfoPtr HitBox::NewAttackInfo() {
+  while (!spareAttackInfos_.empty()) {
+    AttackInfoPtr info = std::move(spareAttackInfos_.back());
+    spareAttackInfos_.pop_back();
+    if (info.use_count() != 1) continue;  // still held elsewhere: left to its holders
+    info->hittedIdDict.clear();
+    info->damageIntervalDict.clear();
+    info->currentHittedCount = 0;
+    info->currentAttackEndTime = -1;
+    info->lastAttackTime = 0;
+    info->skillID = -1;
+    return info;
+  }
+  return std::make_shared<AttackInfo>();
 }
 
 bool HitBox::IsAttacking(int skillID) const {
@@ -168,8 +184,15 @@ void HitBox::OmitTarget(HurtBox* damageableOwner) {
 }
 
 void HitBox::SkillAttackEnd(int skillID) {
-  std::vector<AttackInfoPtr> list = GetAttackInfo_SkillID(skillID);
+  // A scratch of its own: the end may run a pass that uses the others.
+  std::vector<AttackInfoPtr> list;
+  list.swap(endBatch_);
+  list.clear();
+  for (const AttackInfoPtr& a : attackInfoList)
+    if (a->skillID == skillID) list.push_back(a);
   if (!list.empty()) PrepareAttackInfoEnd(list);
+  list.clear();
+  if (endBatch_.capacity() < list.capacity()) endBatch_.swap(list);
 }
 
 void HitBox::PrepareAttackInfoEnd(const std::vector<AttackInfoPtr>& endList) {
@@ -181,16 +204,27 @@ void HitBox::PrepareAttackInfoEnd(const std::vector<AttackInfoPtr>& endList) {
     if (all) ResetDynamicHitBox();
   }
   // Contacts of the next physics step still resolve against the ending attacks.
-  if (isActiveAndEnabled())
-    StartCoroutine(WaitForNextPhysicsCycle(endList));
-  else
+  if (isActiveAndEnabled()) {
+    const int batch = ++nextEndBatch_;
+    for (const AttackInfoPtr& a : endList) ending_.push_back({a, batch});
+    StartCoroutine(WaitForNextPhysicsCycle(batch));
+  } else {
     RemoveAttacks(endList);
+  }
 }
 
-Engine::Routine HitBox::WaitForNextPhysicsCycle(std::vector<AttackInfoPtr> endList) {
+Engine::Routine HitBox::WaitForNextPhysicsCycle(int batch) {
   co_await Engine::NextFixedStep{};
   co_await Engine::EndOfFrame{};
-  RemoveAttacks(endList);
+  std::vector<AttackInfoPtr> list;
+  list.swap(endBatch_);
+  list.clear();
+  for (const EndingAttack& e : ending_)
+    if (e.batch == batch) list.push_back(e.attack);
+  std::erase_if(ending_, [batch](const EndingAttack& e) { return e.batch == batch; });
+  RemoveAttacks(list);
+  list.clear();
+  if (endBatch_.capacity() < list.capacity()) endBatch_.swap(list);
 }
 
 void HitBox::RemoveAttacks(const std::vector<AttackInfoPtr>& endList) {
@@ -198,7 +232,10 @@ void HitBox::RemoveAttacks(const std::vector<AttackInfoPtr>& endList) {
     if (auto it = std::find_if(attackInfoList.begin(), attackInfoList.end(),
                                [&](const AttackInfoPtr& a) { return *a == *e; });
         it != attackInfoList.end())
+    {
+      spareAttackInfos_.push_back(std::move(*it));
       attackInfoList.erase(it);
+    }
   if (attackInfoList.empty()) AttackEnd();
 }
 
@@ -340,10 +377,15 @@ void HitBox::Update() {
     }
   }
   if (!endScratch_.empty()) {
-    // The list may be reused by a pass this call starts; hand over a copy.
-    const std::vector<AttackInfoPtr> ended = endScratch_;
-    endScratch_.clear();
+    // The scratch may be reused by a pass this call starts; the ended ones move aside.
+    std::vector<AttackInfoPtr> ended;
+    ended.swap(endHandOff_);
+    ended.clear();
+    ended.swap(endScratch_);
     PrepareAttackInfoEnd(ended);
+    ended.clear();
+    if (endScratch_.capacity() < ended.capacity()) endScratch_.swap(ended);
+    else if (endHandOff_.capacity() < ended.capacity()) endHandOff_.swap(ended);
   }
   ResolveOnTriggerEvent();
 }

@@ -171,7 +171,9 @@ class HitBox : public Engine::Component {
   void ResolvePair(const AttackInfoPtr& attackInfo, HurtBox* hurtBox);
   void PrepareAttackInfoEnd(const std::vector<AttackInfoPtr>& endList);
   void RemoveAttacks(const std::vector<AttackInfoPtr>& endList);
-  Engine::Routine WaitForNextPhysicsCycle(std::vector<AttackInfoPtr> endList);
+  // Removes the ending attacks of `batch` after the next physics step, at the frame's end.
+  Engine::Routine WaitForNextPhysicsCycle(int batch);
+  AttackInfoPtr NewAttackInfo();
   void UpdateDynamicHitBox();
   void ResetDynamicHitBox();
 
@@ -183,6 +185,16 @@ class HitBox : public Engine::Component {
   int currentSkillID_ = -1;
   Engine::Vector3 currentIndicatorDirection_;
   std::vector<AttackInfoPtr> endScratch_;  // reused by the per-frame pass
+  std::vector<AttackInfoPtr> endHandOff_;  // the pass's ended attacks, handed to the end
+  struct EndingAttack {
+    AttackInfoPtr attack;
+    int batch;
+  };
+  std::vector<EndingAttack> ending_;  // attacks waiting for the next physics step to end
+  std::vector<AttackInfoPtr> endBatch_;
+  int nextEndBatch_ = 0;
+  // Ended attacks no one else holds, reused by the next attacks.
+  std::vector<AttackInfoPtr> spareAttackInfos_;
 };
 
 // Hands the colliders hit by the particles of its object to a hit box as contacts.
@@ -283,14 +295,22 @@ class HurtBox : public Engine::Component {
   Engine::Ref<CharacterBase> ownerCharacter_;
 };
 
-// A short rotation shake or scale punch on one model part; removes itself when done.
+// The short rotation shake or scale punch of one model part. It stays on the part once added
+// and replays its kept tweens for every hit, so a hit makes no tween of its own.
 class HurtShake : public Engine::Component {
  public:
-  Engine::TweenHandle tween;
+  Engine::TweenHandle tween;  // the shake playing, or the last one played
+  // Ends the shake still playing on the part (on its start value), then plays this one.
   void Setup(const HurtShakeInfo& info);
+  bool IsShaking() const { return tween.IsPlaying(); }
+
+  void OnDestroy() override;
 
  protected:
   bool ReceivesUpdates() const override { return false; }
+
+ private:
+  Engine::Tweener rotation_, scale_;  // kept (no auto-kill), made on first use
 };
 
 }  // namespace Ravik::GamePlay

@@ -74,7 +74,9 @@ void HurtBox::RunHurtShake() {
   for (const HurtShakeInfo& info : hurtShakeInfoList) {
     Engine::GameObject* target = info.shakeTarget.get();
     if (!target) continue;
-    target->AddComponent<HurtShake>()->Setup(info);
+    HurtShake* shake = target->GetComponent<HurtShake>();
+    if (!shake) shake = target->AddComponent<HurtShake>();
+    shake->Setup(info);
   }
 }
 
@@ -82,27 +84,45 @@ void HurtBox::RunHurtShake() {
 
 void HurtShake::Setup(const HurtShakeInfo& info) {
   Engine::Transform* t = transform();
-  // An earlier shake of this part completes (and removes itself) first.
+  // The earlier shake of this part ends on its start value first, and any other tween on it.
+  rotation_.Complete();
+  scale_.Complete();
   Engine::Tween::Complete(t, true);
   Engine::Tween::Kill(t);
-  Engine::Tweener played;
+  // The kept tweens target this component: they stay out of the part's tween controls above
+  // and die with it.
   switch (info.shakeType) {
     case HurtShakeInfo::ShakeType::Rotation:
-      played = Engine::Tween::ShakeRotation(t, info.duration, info.strength, info.vibrato, 90.0f, false,
-                                            Engine::ShakeRandomnessMode::Full);
+      if (rotation_.IsActive()) {
+        rotation_.Renew();
+        rotation_.ChangeShake(info.duration, info.strength, info.vibrato, 90.0f, false,
+                              Engine::ShakeRandomnessMode::Full);
+      } else {
+        rotation_ = Engine::Tween::ShakeRotation(t, info.duration, info.strength, info.vibrato, 90.0f, false,
+                                                 Engine::ShakeRandomnessMode::Full);
+        rotation_.SetUpdate(Engine::UpdateType::Late).SetAutoKill(false).SetTarget(this);
+      }
+      tween = rotation_;
       break;
     case HurtShakeInfo::ShakeType::Scale:
-      played = Engine::Tween::PunchScale(t, info.strength, info.duration, info.vibrato, 1.0f);
+      if (scale_.IsActive()) {
+        scale_.Renew();
+        scale_.ChangePunch(info.strength, info.duration, info.vibrato, 1.0f);
+      } else {
+        scale_ = Engine::Tween::PunchScale(t, info.strength, info.duration, info.vibrato, 1.0f);
+        scale_.SetUpdate(Engine::UpdateType::Late).SetAutoKill(false).SetTarget(this);
+      }
+      tween = scale_;
       break;
     default:
       return;
   }
-  const Engine::Ref<HurtShake> self(this);
-  played.SetUpdate(Engine::UpdateType::Late).OnComplete([self] {
-    if (!self) return;
-    Engine::Destroy(self.get());
-  });
-  tween = played;
+}
+
+void HurtShake::OnDestroy() {
+  // Kept tweens are not stepped once complete; they go with the component.
+  rotation_.Kill();
+  scale_.Kill();
 }
 
 }  // namespace Ravik::GamePlay
