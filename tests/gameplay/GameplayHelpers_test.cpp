@@ -19,6 +19,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/render/Mesh.h"
 #include "engine/services/RemoteConfig.h"
 #include "tests/support/TestWorld.h"
 
@@ -78,6 +79,22 @@ TEST_F(HelpersTest, SignedTargetAngleAndBillboard) {
   EXPECT_EQ(aim->sources[0].sourceTransform.get(), other);
   EXPECT_TRUE(aim->constraintActive);
   EXPECT_EQ(aim->aimVector, Engine::Vector3(0, 0, -1));
+}
+
+TEST_F(HelpersTest, AreaBlockWalls) {
+  auto mesh = GamePlayCommon::GenerateAreaBlockMesh(4, 2, 2, true);
+  ASSERT_EQ(mesh->vertices().size(), 10u);
+  ASSERT_EQ(mesh->uv().size(), 10u);
+  std::vector<float> top;
+  for (int i = 1; i < 10; i += 2) top.push_back(mesh->uv()[i].x);
+  EXPECT_EQ(top, (std::vector<float>{0, 2, 3, 5, 6}));
+  EXPECT_EQ(mesh->vertices()[0], Engine::Vector3(-2, 0, -1)) << "centred on the origin";
+  EXPECT_EQ(mesh->vertices()[5], Engine::Vector3(2, 2, 1));
+  EXPECT_EQ(mesh->GetTriangles(0).size(), 24u);
+  auto plain = GamePlayCommon::GenerateAreaBlockMesh(4, 2, 2, false);
+  EXPECT_EQ(plain->uv()[9].x, 4) << "one texture width per wall";
+  auto flat = GamePlayCommon::GenerateAreaBlockMesh(4, 2, 0, true);
+  for (const Engine::Vector2& uv : flat->uv()) EXPECT_TRUE(std::isfinite(uv.x));
 }
 
 class StrengthTest : public HelpersTest {

@@ -14,6 +14,9 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "GeneralModule/Scripts/ResourcesController.h"
+#include "combat/GamePlay/Scripts/Character/Skill/BaseSkill.h"
 
 namespace Ravik::GamePlay {
 
@@ -119,6 +122,41 @@ Engine::Vector2 GamePlayCommon::GetRandomPoint(Engine::Vector2 angleRange, Engin
   const float distance = Engine::Random::Range(distanceRange.x, distanceRange.y);
   const float radians = angle * Engine::Mathf::Deg2Rad;
   return Engine::Vector2(distance * std::sin(radians), distance * std::cos(radians));
+}
+
+std::shared_ptr<Engine::Mesh> GamePlayCommon::GenerateAreaBlockMesh(float width, float depth, float height,
+                                                                   bool heightBasedUniformUV) {
+  const float w = width, d = depth, h = height;
+  std::vector<Engine::Vector3> v = {{0, 0, 0}, {0, h, 0}, {w, 0, 0}, {w, h, 0}, {w, 0, d},
+                                    {w, h, d}, {0, 0, d}, {0, h, d}, {0, 0, 0}, {0, h, 0}};
+  for (Engine::Vector3& p : v) {
+    p.x -= w / 2;
+    p.z -= d / 2;
+  }
+  float u[5] = {0, 1, 2, 3, 4};
+  if (heightBasedUniformUV) {
+    const bool usable = h > 0 && std::isfinite(h);
+    const float ws = usable ? w / h : 0, ds = usable ? d / h : 0;
+    const float edges[5] = {0, ws, ws + ds, 2 * ws + ds, 2 * ws + 2 * ds};
+    std::copy(std::begin(edges), std::end(edges), std::begin(u));
+  }
+  std::vector<Engine::Vector2> uv;
+  uv.reserve(10);
+  for (float edge : u) {
+    uv.emplace_back(edge, 0);
+    uv.emplace_back(edge, 1);
+  }
+  auto mesh = std::make_shared<Engine::Mesh>();
+  mesh->SetVertices(std::move(v));
+  mesh->SetTriangles({0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4, 4, 5, 6, 5, 7, 6, 6, 7, 8, 7, 9, 8});
+  mesh->SetUV(std::move(uv));
+  mesh->RecalculateNormals();
+  return mesh;
+}
+
+BaseSkill* GamePlayCommon::LoadSkillModule(int id, Engine::Transform* parent) {
+  return RavikCommon::ResourcesController::Create<BaseSkill>("GamePlay/SkillModule/SkillModule_" + std::to_string(id),
+                                                             parent);
 }
 
 Engine::Vector3 GamePlayCommon::GetForceVector(const DamageInfo* damageInfo) {

@@ -1,13 +1,17 @@
 #pragma once
+#include <memory>
+
 #include "engine/math/Math.h"
 
 namespace Engine {
 class Camera;
+class Mesh;
 class Transform;
 }
 
 namespace Ravik::GamePlay {
 
+class BaseSkill;
 class DamageInfo;
 class HitBox;
 class HurtBox;
@@ -51,6 +55,13 @@ class GamePlayCommon {
   // An angle drawn uniformly from [angleRange.x, angleRange.y] degrees, then a distance from
   // [distanceRange.x, distanceRange.y]; returns (d sin a, d cos a).
   static Engine::Vector2 GetRandomPoint(Engine::Vector2 angleRange, Engine::Vector2 distanceRange);
+  // The four walls of a box around the origin, from y = 0 to `height`: ten vertices (the seam
+  // repeated), 24 indices, u one unit per wall or, height-based, the wall lengths over the height
+  // (a height that is not positive gives u 0 there).
+  static std::shared_ptr<Engine::Mesh> GenerateAreaBlockMesh(float width, float depth, float height,
+                                                            bool heightBasedUniformUV);
+  // The skill module of "GamePlay/SkillModule/SkillModule_<id>" under parent; null when missing.
+  static BaseSkill* LoadSkillModule(int id, Engine::Transform* parent);
   // The horizontal direction of a hit's push: from a projectile's hit box, else from the
   // attacker, toward the victim; without a usable attacker the victim's backward direction.
   static Engine::Vector3 GetForceVector(const DamageInfo* damageInfo);
