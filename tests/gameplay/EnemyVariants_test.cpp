@@ -114,8 +114,9 @@ TEST_F(EnemyVariantTest, DuelkinParriesTwiceThenCounters) {
   EXPECT_EQ(w->lastSkillID, counter);
   EXPECT_TRUE(w->GetSkillControl(counter)->skillOn);
   EXPECT_FALSE(w->behaviorTree->enabled()) << "the AI waits for the counter";
-  w->OnAttackEnd(counter);
-  EXPECT_TRUE(w->behaviorTree->enabled()) << "and comes back when its attack ends";
+  EXPECT_TRUE(FramesUntil([&] { return w->behaviorTree->enabled(); }, 120))
+      << "and comes back when the counter's clip ends it";
+  EXPECT_FALSE(w->GetSkillControl(counter)->skillOn);
 
   // Block, block, counter.
   EXPECT_EQ(Hit(w, 50, Attack(100)), 0);
