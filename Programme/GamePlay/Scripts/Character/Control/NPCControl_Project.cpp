@@ -253,8 +253,11 @@ bool NPCControl_Duelkin::TryBlock(DamageInfo* damageInfo) {
     if (!self) return true;
     blockCount = 0;
     PlaceAtParryPosition(ev);
-    counterSkillID_ = GetSkillControl(counter) ? counter : -1;
-    DisableControl();
+    // Without a counter skill nothing would give the AI back: it stays on.
+    if (GetSkillControl(counter)) {
+      counterSkillID_ = counter;
+      DisableControl();
+    }
     return true;
   }
   if (CharacterAnimationControl* anim = AnimControl()) anim->Play("Block");
