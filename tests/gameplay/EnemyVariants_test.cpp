@@ -62,6 +62,7 @@ TEST_F(EnemyVariantTest, ShippedEnemiesUseTheGameControlsAndPoints) {
   EXPECT_TRUE(dynamic_cast<NPCControl_Common*>(husk));
   NPCControl_Duelkin* warden = Warden();
   ASSERT_TRUE(warden);
+  EXPECT_EQ(warden->gameObject()->name().rfind("Warden", 0), 0u) << "a name without ')' stays";
   CharacterMappingProject* mapping = nullptr;
   ASSERT_TRUE(warden->rig->TryGetMapping(mapping));
   EXPECT_TRUE(mapping->finishAttackPos);
