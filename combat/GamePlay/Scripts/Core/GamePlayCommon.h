@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "GeneralModule/Scripts/CommonEnumExtension.h"
 #include "engine/math/Math.h"
 
 namespace Engine {
@@ -16,18 +17,8 @@ class DamageInfo;
 class HitBox;
 class HurtBox;
 
-// The eight screen directions of a swipe.
-enum class Direction : int {
-  None = -1,
-  Left = 0,
-  Right = 1,
-  Up = 2,
-  Down = 3,
-  Up_Left = 4,
-  Up_Right = 5,
-  Down_Left = 6,
-  Down_Right = 7,
-};
+// The eight screen directions of a swipe (the common library's enumeration).
+using RavikCommon::Direction;
 
 // Small battle helpers shared by hits, reactions and aiming. Ground angles are degrees, 0 along
 // +z and 90 along +x; screen angles degrees clockwise from screen up.
