@@ -8,6 +8,7 @@
 #include "Programme/Data/AttackDataEx.h"
 #include "Programme/Data/CharacterData.h"
 #include "Programme/Data/IProjectAttackData.h"
+#include "Programme/GamePlay/Scripts/Character/GamePlayExtension_Project.h"
 #include "combat/GamePlay/Data/AttackData.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/BuffFormulaParser.h"
@@ -61,14 +62,7 @@ const BattleSystem_Project::ElementTable& BattleSystem_Project::ElementDamageMap
 }
 
 Element BattleSystem_Project::AttackElement(const Data::AttackData* attackData) {
-  if (!attackData) return Element::NONE;
-  for (const std::string& tag : attackData->tagList) {
-    const Element e = Data::CharacterData::ElementOfText(tag);
-    if (e != Element::NONE) return e;
-  }
-  if (const auto* ex = dynamic_cast<const Data::AttackDataEx*>(attackData))
-    if (!ex->element.element.empty()) return Data::CharacterData::ElementOfText(ex->element.element);
-  return Element::NONE;
+  return GamePlayExtension_Project::ElementType(attackData);
 }
 
 DamageInfo* BattleSystem_Project::Calculation(DamageInfo* damageInfo, CharacterBase* attacker, CharacterBase* victim,

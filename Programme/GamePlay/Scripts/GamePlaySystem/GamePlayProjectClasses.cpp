@@ -5,6 +5,7 @@
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattleSpot_Project.h"
 #include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
+#include "Programme/GamePlay/Scripts/Character/Control/NPCControl_Project.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleSystem_Project.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayEventHandler_Project.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
@@ -42,6 +43,7 @@ void RegisterGamePlayProjectClasses() {
   ClassRegistry::Register<OrbitCameraController, GamePlayCameraControllerBase, Component>(
       "Ravik.GamePlay.OrbitCameraController");
   ClassRegistry::Register<CameraSystem_Project, CameraSystem, Component>("Ravik.GamePlay.CameraSystem_Project");
+  RegisterProjectEnemyAndSupporterClasses();
   RegisterProjectSkillActionEventClasses();
 }
 

@@ -21,6 +21,7 @@
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattleSpot_Project.h"
 #include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
+#include "Programme/GamePlay/Scripts/Character/Control/SupporterControl.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Data/StageData.h"
 #include "combat/GamePlay/Scripts/Battlefield/AnalyticsTracking.h"
@@ -781,6 +782,44 @@ void GamePlaySystem_Project::ResolveDamageInfoReport(DamageInfo* damageInfo) {
     battleRecord->RecordBonusAction();
   else if (damageInfo->damage > 0)
     battleRecord->RecordDamageReceived(damageInfo->damage);
+}
+
+}  // namespace Ravik::GamePlay
+
+namespace Ravik::GamePlay {
+
+// ------------------------------------------------------------------ supporters
+
+void GamePlaySystem_Project::OnCharacterSetuped(CharacterBase* mainCharacter) {
+  GamePlaySystem::OnCharacterSetuped(mainCharacter);
+  if (Setting_Project* setting = GameSetting())
+    for (const Setting_Project::SupporterPreset& preset : setting->supporterDataList) CreateSupporter(preset.characterID);
+}
+
+SupporterControl* GamePlaySystem_Project::CreateSupporter(int id) {
+  if (supporterDict.contains(id)) return nullptr;
+  std::shared_ptr<Data::CharacterDataBase> data;
+  CharacterSetup* characterRig = CreateCharacterHollow(id, data);
+  if (!characterRig || !data) {
+    Engine::Log::Error("[GamePlaySystem_Project] supporter " + std::to_string(id) + " could not be created");
+    return nullptr;
+  }
+  OnCharacterDataCreated(id, data, EntityParty::Player);
+  auto* supporter = characterRig->gameObject()->AddComponent<SupporterControl>();
+  supporter->entityParty = EntityParty::Player;
+  const int instanceID = GetObjectInstanceID();
+  supporter->instanceID = instanceID;
+  supporter->Setup(instanceID, data, characterRig, this);
+  supporter->transform()->SetParent(spaceRoot(), true);
+  supporter->gameObject()->SetActive(false);
+  supporterDict[id] = supporter;
+  return supporter;
+}
+
+void GamePlaySystem_Project::PlaySupporterSkill(int characterID, int skillID) {
+  const auto it = supporterDict.find(characterID);
+  SupporterControl* supporter = it != supporterDict.end() ? it->second.get() : nullptr;
+  if (supporter) supporter->PlaySupporterSkill(character.get(), skillID);
 }
 
 }  // namespace Ravik::GamePlay

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ namespace Ravik::GamePlay {
 
 class BattlePortal;
 class OrbitCameraController;
+class SupporterControl;
 
 // The game's run on the battle core: characters levelled from the player's records and the
 // theater, stage after stage with ability picks and portals, victory, defeat with revives,
@@ -100,6 +102,16 @@ class GamePlaySystem_Project : public GamePlaySystem {
   void OnPlayerCharacterDie(CharacterBase* cc) override;
   void OnEnemyDie(CharacterBase* enemy) override;
   void OnDamageDealed(DamageInfo* damageInfo) override;
+  // After the first player character: one hidden supporter per preset of the setting.
+  void OnCharacterSetuped(CharacterBase* mainCharacter) override;
+
+  // ---- supporters, by character id
+  std::map<int, Engine::Ref<SupporterControl>> supporterDict;
+  // A new hidden supporter of that character under the space root; null when one exists or the
+  // character cannot be made.
+  SupporterControl* CreateSupporter(int id);
+  // The supporter of that character plays the skill beside the current player character.
+  void PlaySupporterSkill(int characterID, int skillID);
 
   // ---- the run
   void UpdateRuntimeSetting();

@@ -25,6 +25,7 @@
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
 #include "combat/GamePlay/Scripts/Character/Control/NPCControl.h"
 #include "combat/GamePlay/Scripts/Character/HitBox/HitBox.h"
+#include "Programme/GamePlay/Scripts/Character/AnimationStateBehaviours.h"
 #include "Programme/GamePlay/Scripts/Character/GameBuffClasses.h"
 #include "combat/GamePlay/Scripts/Character/AccumulateStatus/AccumulateStatusBase.h"
 #include "combat/GamePlay/Scripts/Character/Interrupt/InterruptControlBase.h"
@@ -106,6 +107,7 @@ void RegisterBattleCoreClasses() {
   RegisterActionEventCoreClasses();
   BuffSystem::RegisterBuffSystemClasses();
   BuffSystem::RegisterGameBuffClasses();
+  RegisterProjectCharacterClasses();
   RegisterAttackActionEventClasses();
   RegisterBuffActionEventClasses();
   RegisterDragActionEventClasses();

@@ -2,18 +2,11 @@
 
 #include <cmath>
 
-#include "combat/GamePlay/Scripts/Utils/GamePlayCommon.h"
+#include "combat/GamePlay/Scripts/Core/GamePlayCommon.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 
 namespace Ravik::GamePlay {
-
-Engine::Vector2 GamePlayCommon::GetRandomPoint(Engine::Vector2 angleRange, Engine::Vector2 distanceRange) {
-  const float angle = Engine::Random::Range(angleRange.x, angleRange.y);
-  const float distance = Engine::Random::Range(distanceRange.x, distanceRange.y);
-  const float radians = angle * Engine::Mathf::Deg2Rad;
-  return Engine::Vector2(distance * std::sin(radians), distance * std::cos(radians));
-}
 
 Engine::Vector3 RandomOnCircularPlane::GetValue() {
   const Engine::Vector2 p = GamePlayCommon::GetRandomPoint(randomAngleRange, randomDistanceRange);
