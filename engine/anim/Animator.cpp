@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/anim/HeadLookAt.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -692,6 +693,9 @@ void Animator::ApplyBuiltinRootMotion() {
 
 // ---- registration ----
 
-void RegisterAnimClasses() { ClassRegistry::Register<Animator, Component>("Engine.Animator"); }
+void RegisterAnimClasses() {
+  ClassRegistry::Register<Animator, Component>("Engine.Animator");
+  ClassRegistry::Register<HeadLookAt, Component>("Engine.HeadLookAt");
+}
 
 }  // namespace Engine
