@@ -134,6 +134,13 @@ void BattleFlowHost::UpdateCollectedCoinText() { Record("UpdateCollectedCoinText
 void BattleFlowHost::DisablePauseButton() { Record("DisablePauseButton"); }
 void BattleFlowHost::EnablePauseButton() { Record("EnablePauseButton"); }
 void BattleFlowHost::ShowChangeCharacterTutorial() { Record("ShowChangeCharacterTutorial"); }
+void BattleFlowHost::RefreshLockIcon() { Record("RefreshLockIcon"); }
+void BattleFlowHost::EndSkillTutorial() { Record("EndSkillTutorial"); }
+void BattleFlowHost::PopChestNoti() { Record("PopChestNoti"); }
+void BattleFlowHost::SetTutorialBattleSubStep(int subStep) {
+  Record("SetTutorialBattleSubStep:" + std::to_string(subStep));
+  tutorialBattleSubStep = subStep;
+}
 void BattleFlowHost::ShowVictoryCover(float, Action onComplete) {
   Record("ShowVictoryCover");
   Run(onComplete);

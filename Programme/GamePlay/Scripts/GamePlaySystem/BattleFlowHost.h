@@ -112,6 +112,14 @@ class BattleFlowHost {
   virtual void UpdateWaveProgress(int count, int total);
   virtual void UpdateWaveStackedCoinText(int coins);
   virtual void UpdateTotalStackedCoin();
+  // The aim-lock button's icon, the end of the skill tutorial, the chest notice of the stage end.
+  virtual void RefreshLockIcon();
+  virtual void EndSkillTutorial();
+  virtual void PopChestNoti();
+  // The tutorial's battle sub-step (0 outside the tutorial's battle step).
+  virtual int TutorialBattleSubStep() const { return tutorialBattleSubStep; }
+  virtual void SetTutorialBattleSubStep(int subStep);
+  int tutorialBattleSubStep = 0;
 
   // Null goes back to the default host.
   static void Set(std::shared_ptr<BattleFlowHost> host);

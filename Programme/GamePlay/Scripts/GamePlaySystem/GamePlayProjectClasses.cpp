@@ -1,6 +1,7 @@
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayProjectClasses.h"
 
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
+#include "Programme/GamePlay/Scripts/Character/Control/CharacterControl_FinishAttack.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattleSpot_Project.h"
 #include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleSystem_Project.h"
@@ -39,6 +40,7 @@ void RegisterGamePlayProjectClasses() {
   ClassRegistry::Register<OrbitCameraController, GamePlayCameraControllerBase, Component>(
       "Ravik.GamePlay.OrbitCameraController");
   ClassRegistry::Register<CameraSystem_Project, CameraSystem, Component>("Ravik.GamePlay.CameraSystem_Project");
+  RegisterProjectCharacterControlClasses();
 }
 
 }  // namespace Ravik::GamePlay
