@@ -236,6 +236,41 @@ TEST_F(ProjectPlayerControlTest, InjuryCapsHealsAndExtraHP) {
   EXPECT_EQ(row->currentHP, 1);
 }
 
+TEST_F(ProjectPlayerControlTest, TutorialHooksAndTheRunsAimLock) {
+  ASSERT_TRUE(ReadyRun({101}));
+  CharacterControl_Project* kaede = Kaede();
+  tutorial_->inTutorial = true;
+  tutorial_->step = CharacterControl_Project::TutorialStep_SkillTutorial;
+  // The project control's tap (the finisher variant's tap is its own).
+  CharacterControl_Project* rowan = Rowan();
+  host_->tutorialBattleSubStep = 2;
+  rowan->Tap();
+  EXPECT_EQ(host_->tutorialBattleSubStep, 2) << "only the start-tap sub-step advances";
+  host_->tutorialBattleSubStep = 3;
+  rowan->Tap();
+  EXPECT_EQ(host_->tutorialBattleSubStep, 4);
+  Ravik::InputSystem::InputActionConfiguration skill1{8, Ravik::InputSystem::TriggerType::Down};
+  kaede->TriggerInputEvent(skill1, {});
+  EXPECT_EQ(host_->Count("EndSkillTutorial"), 0) << "a Down is not the skill tutorial's tap";
+  skill1.triggerType = Ravik::InputSystem::TriggerType::Tap;
+  kaede->TriggerInputEvent(skill1, {});
+  EXPECT_EQ(host_->Count("EndSkillTutorial"), 1);
+  tutorial_->inTutorial = false;
+
+  // The run's lock operations toggle the lock once and refresh the battle view's icon.
+  CharacterBase* husk = Enemy(1011, {0, 0, 3});
+  kaede->isAimingLockOn = false;
+  kaede->AimSpecifyTarget(husk);
+  const int icons = host_->Count("RefreshLockIcon");
+  GamePlaySystem_Project::ForceApplyTargetLock(kaede);
+  EXPECT_TRUE(kaede->isAimingLockOn);
+  GamePlaySystem_Project::ForceApplyTargetLock(kaede);
+  EXPECT_EQ(host_->Count("RefreshLockIcon"), icons + 1) << "already locked: nothing";
+  GamePlaySystem_Project::ForceReleaseTargetLock(kaede);
+  EXPECT_FALSE(kaede->isAimingLockOn);
+  EXPECT_EQ(host_->Count("RefreshLockIcon"), icons + 2);
+}
+
 TEST_F(ProjectPlayerControlTest, OppositeMoveFlipsOnlyAfterTwoSecondsOutsideBattle) {
   ASSERT_TRUE(ReadyRun({101}));
   CharacterControl_Project* rowan = Rowan();
