@@ -428,6 +428,35 @@ TEST_F(ProjectPlayerControlTest, FinisherEntryGuards) {
   EXPECT_EQ(*kaede->_activeFinisherKey, "FinishAttack2") << "a single number always plays its pair";
 }
 
+TEST_F(ProjectPlayerControlTest, SwipeFinisherCastsTheFinishSkillOrGivesControlBack) {
+  ASSERT_TRUE(ReadyRun({101}));
+  auto* player = Spawn<CharacterControl_FinishAttackSwipe>(Row(1001));
+  ASSERT_TRUE(player);
+  Seconds(1.6f);
+  CharacterBase* warden = Enemy(1021, {0, 0, 2});
+  warden->WarpTo(player->transform()->position() + Engine::Vector3(0, 0, 30));
+  warden->transform()->SetPosition(player->transform()->position() + Engine::Vector3(0, 0, 30));
+  warden->AddInterrupt("PostureBreak", {5.0f});
+  player->AimSpecifyTarget(warden);
+  player->Swipe(90);
+  EXPECT_FLOAT_EQ(player->AnimControl()->animator->GetFloat("SwipeDirectionX"), 1);
+  EXPECT_NEAR(player->AnimControl()->animator->GetFloat("SwipeDirectionY"), 0, 1e-6f);
+
+  // Out of the finish skill's reach: the finishable mark goes, control comes back at once.
+  player->Tap();
+  EXPECT_FALSE(Has(warden, "Finishable"));
+  EXPECT_TRUE(player->isReceivingInput);
+  EXPECT_NE(player->lastSkillID, 22);
+
+  // In reach: the skill bound to "FinishAttack" is cast with control off.
+  warden->BuffControl()->AddBuff("Finishable", nullptr, 1);
+  warden->WarpTo(player->transform()->position() + Engine::Vector3(0, 0, 2));
+  warden->transform()->SetPosition(player->transform()->position() + Engine::Vector3(0, 0, 2));
+  player->Tap();
+  EXPECT_EQ(player->lastSkillID, 22);
+  EXPECT_FALSE(player->isReceivingInput);
+}
+
 TEST_F(ProjectPlayerControlTest, EveryDeathGivesTheFinisherControlMP) {
   ASSERT_TRUE(ReadyRun({101}));
   CharacterControl_FinishAttack* kaede = Kaede();
