@@ -6,6 +6,7 @@
 
 #include "engine/anim/HeadLookAt.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/MessageArg.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -696,6 +697,12 @@ void Animator::ApplyBuiltinRootMotion() {
 void RegisterAnimClasses() {
   ClassRegistry::Register<Animator, Component>("Engine.Animator");
   ClassRegistry::Register<HeadLookAt, Component>("Engine.HeadLookAt");
+  // The look amount by message (the head look-at action event): a number, 0 to 100.
+  ClassRegistry::RegisterMethod<HeadLookAt>("SetLookAmount", [](HeadLookAt& h, std::span<const MessageArg> args) {
+    if (args.empty()) return;
+    if (const float* f = std::get_if<float>(&args[0])) h.SetAmount(*f);
+    else if (const int* i = std::get_if<int>(&args[0])) h.SetAmount(static_cast<float>(*i));
+  });
 }
 
 }  // namespace Engine

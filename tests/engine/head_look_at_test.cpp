@@ -3,7 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/anim/Animator.h"
 #include "engine/anim/HeadLookAt.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/MessageArg.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "tests/support/TestWorld.h"
@@ -68,7 +71,16 @@ TEST_F(HeadLookAtTest, DoesNotDriftAndTakesAnOutsidePoseAsItsBase) {
   EXPECT_NEAR(Heading(), -20, 0.05f);
 }
 
-TEST_F(HeadLookAtTest, AmountIsKeptInRange) {
+TEST_F(HeadLookAtTest, AmountIsKeptInRangeAlsoByMessage) {
+  RegisterAnimClasses();
+  const MethodFn* set = ClassRegistry::FindMethod(*look_, "SetLookAmount");
+  ASSERT_TRUE(set);
+  const MessageArg off = 0.0f;
+  (*set)(*look_, std::span<const MessageArg>(&off, 1));
+  EXPECT_EQ(look_->amount, 0);
+  const MessageArg on = 100;
+  (*set)(*look_, std::span<const MessageArg>(&on, 1));
+  EXPECT_EQ(look_->amount, 100);
   look_->SetAmount(150);
   EXPECT_EQ(look_->amount, 100);
   look_->SetAmount(-3);

@@ -393,6 +393,23 @@ TEST_F(ProjectPlayerControlTest, FinisherOnABrokenWarden) {
   Engine::Time::SetTimeScale(1);
 }
 
+TEST_F(ProjectPlayerControlTest, AFinisherSkillThatEndsGivesControlBackBeforeTheSafety) {
+  ASSERT_TRUE(ReadyRun({101}));
+  IdleKaede();
+  CharacterControl_FinishAttack* kaede = Kaede();
+  CharacterBase* warden = BrokenWarden();
+  ASSERT_TRUE(warden);
+  Engine::LogCapture log;
+  kaede->Tap();
+  ASSERT_FALSE(kaede->isReceivingInput);
+  Seconds(3.0f);
+  EXPECT_TRUE(kaede->isReceivingInput) << "the skill's end gave control back";
+  EXPECT_FALSE(kaede->_activeFinisherKey);
+  EXPECT_FALSE(kaede->_finishSafetyTween.IsActive()) << "the safety timer stopped with it";
+  Seconds(1.0f);
+  EXPECT_EQ(LinesWith(log, "SafetyCleanup"), 0);
+}
+
 TEST_F(ProjectPlayerControlTest, FinisherEntryGuards) {
   ASSERT_TRUE(ReadyRun({101}));
   IdleKaede();

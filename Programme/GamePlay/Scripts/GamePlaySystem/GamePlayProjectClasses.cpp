@@ -1,5 +1,6 @@
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayProjectClasses.h"
 
+#include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_ProjectSkill.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
 #include "Programme/GamePlay/Scripts/Character/Control/CharacterControl_FinishAttack.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattleSpot_Project.h"
@@ -41,6 +42,7 @@ void RegisterGamePlayProjectClasses() {
       "Ravik.GamePlay.OrbitCameraController");
   ClassRegistry::Register<CameraSystem_Project, CameraSystem, Component>("Ravik.GamePlay.CameraSystem_Project");
   RegisterProjectCharacterControlClasses();
+  RegisterProjectSkillActionEventClasses();
 }
 
 }  // namespace Ravik::GamePlay

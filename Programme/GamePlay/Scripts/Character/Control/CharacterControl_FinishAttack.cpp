@@ -273,6 +273,8 @@ bool CharacterControl_FinishAttack::FinishTarget(CharacterBase* target, Characte
   CharacterBase::ForceSkillAttack(FinishSkillID, true);
   if (!self) return false;
   _activeFinisherKey = std::string(FinishAttackAnimKey) + suffix;
+  // The skill's own trigger would take the animator to the first pair; this finisher's pair plays.
+  if (CharacterAnimationControl* anim = AnimControl()) anim->ResetTrigger(FinishAttackAnimKeyHash());
   PlayState(this, *_activeFinisherKey);
   Trace("Attacker_Play");
 
