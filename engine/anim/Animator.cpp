@@ -1,4 +1,6 @@
 #include "engine/anim/Animator.h"
+#include "engine/anim/LegacyAnimation.h"
+#include "engine/anim/TailAnimator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -694,8 +696,17 @@ void Animator::ApplyBuiltinRootMotion() {
 
 // ---- registration ----
 
+bool LegacyAnimation::Play() {
+  if (clip.empty()) return false;
+  isPlaying_ = true;
+  ++playCount_;
+  return true;
+}
+
 void RegisterAnimClasses() {
   ClassRegistry::Register<Animator, Component>("Engine.Animator");
+  ClassRegistry::Register<LegacyAnimation, Component>("Engine.LegacyAnimation");
+  ClassRegistry::Register<TailAnimator, Component>("Engine.TailAnimator");
   ClassRegistry::Register<HeadLookAt, Component>("Engine.HeadLookAt");
   // The look amount by message (the head look-at action event): a number, 0 to 100.
   ClassRegistry::RegisterMethod<HeadLookAt>("SetLookAmount", [](HeadLookAt& h, std::span<const MessageArg> args) {

@@ -143,6 +143,12 @@ void BattleFlowHost::SetTutorialBattleSubStep(int subStep) {
   Record("SetTutorialBattleSubStep:" + std::to_string(subStep));
   tutorialBattleSubStep = subStep;
 }
+void BattleFlowHost::ShowLowHealthEffect() { Record("ShowLowHealthEffect"); }
+void BattleFlowHost::HideLowHealthEffect() { Record("HideLowHealthEffect"); }
+void BattleFlowHost::ShowDeflectReadyTutorial() { Record("ShowDeflectReadyTutorial"); }
+void BattleFlowHost::SetupPurpleTutorial() { Record("SetupPurpleTutorial"); }
+void BattleFlowHost::ShowPurpleReadyTutorial() { Record("ShowPurpleReadyTutorial"); }
+void BattleFlowHost::SetPurpleSubStep(int subStep) { Record("SetPurpleSubStep:" + std::to_string(subStep)); }
 void BattleFlowHost::ShowVictoryCover(float, Action onComplete) {
   Record("ShowVictoryCover");
   Run(onComplete);
