@@ -6,7 +6,9 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/anim/HeadLookAt.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/MessageArg.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -705,6 +707,13 @@ void RegisterAnimClasses() {
   ClassRegistry::Register<Animator, Component>("Engine.Animator");
   ClassRegistry::Register<LegacyAnimation, Component>("Engine.LegacyAnimation");
   ClassRegistry::Register<TailAnimator, Component>("Engine.TailAnimator");
+  ClassRegistry::Register<HeadLookAt, Component>("Engine.HeadLookAt");
+  // The look amount by message (the head look-at action event): a number, 0 to 100.
+  ClassRegistry::RegisterMethod<HeadLookAt>("SetLookAmount", [](HeadLookAt& h, std::span<const MessageArg> args) {
+    if (args.empty()) return;
+    if (const float* f = std::get_if<float>(&args[0])) h.SetAmount(*f);
+    else if (const int* i = std::get_if<int>(&args[0])) h.SetAmount(static_cast<float>(*i));
+  });
 }
 
 }  // namespace Engine

@@ -46,7 +46,7 @@ TEST_F(CharacterTest, KaedeAndAHuskFromTheSampleContentAreSetUpInOrder) {
   EXPECT_EQ(husk->NavMeshAgent()->speed, 2.5f) << "the NPC walks at its record's speed";
 
   // Skills collected in child order and prepared by trigger type.
-  EXPECT_EQ(kaede->skillControlOrder, (std::vector<int>{11001, 11002, 11003, 11101, 11102, 11103}));
+  EXPECT_EQ(kaede->skillControlOrder, (std::vector<int>{22, 11001, 11002, 11003, 11101, 11102, 11103}));
   EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Tap), 11001);
   EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Down), 11002);
   EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Hold), 11102);

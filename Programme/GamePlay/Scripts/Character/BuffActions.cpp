@@ -10,6 +10,7 @@
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "GeneralModule/Scripts/ResourcesController.h"
 #include "Programme/Data/CharacterData.h"
+#include "Programme/GamePlay/Scripts/Character/ProjectPlayerControl.h"
 #include "combat/Core/Scripts/Database.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Data/SkillData.h"
@@ -180,16 +181,18 @@ void SwitchSkill::Invoke(BuffControlBase* con, BuffEntry*, Params p) {
   self->PrepareSkill(id, false);
 }
 
-void ApplyAppearence::Invoke(BuffControlBase*, BuffEntry*, Params) {
-  // Only the game's player control has a weapon appearance; no character here does yet.
+void ApplyAppearence::Invoke(BuffControlBase* con, BuffEntry* buff, Params) {
+  if (auto* player = dynamic_cast<IProjectPlayerControl*>(Self(con)); player && buff) player->ApplyAppearence(buff->key);
 }
 
 void PostureHeal::Invoke(BuffControlBase* con, BuffEntry* buff, Params p) {
   if (CharacterBase* self = Self(con)) self->DecreaseAccumulateStatus("Posture", Formula(buff, p));
 }
 
-void HealInjure::Invoke(BuffControlBase*, BuffEntry*, Params) {
-  // Only the game's player control carries injuries; no character here does yet.
+void HealInjure::Invoke(BuffControlBase* con, BuffEntry* buff, Params p) {
+  auto* player = dynamic_cast<IProjectPlayerControl*>(Self(con));
+  int amount = 0;
+  if (player && Whole(Formula(buff, p), true, "HealInjure", amount)) player->HealInjure(amount);
 }
 
 void AddElement::Invoke(BuffControlBase*, BuffEntry*, Params) {}

@@ -136,6 +136,13 @@ void BattleFlowHost::UpdateCollectedCoinText() { Record("UpdateCollectedCoinText
 void BattleFlowHost::DisablePauseButton() { Record("DisablePauseButton"); }
 void BattleFlowHost::EnablePauseButton() { Record("EnablePauseButton"); }
 void BattleFlowHost::ShowChangeCharacterTutorial() { Record("ShowChangeCharacterTutorial"); }
+void BattleFlowHost::RefreshLockIcon() { Record("RefreshLockIcon"); }
+void BattleFlowHost::EndSkillTutorial() { Record("EndSkillTutorial"); }
+void BattleFlowHost::PopChestNoti() { Record("PopChestNoti"); }
+void BattleFlowHost::SetTutorialBattleSubStep(int subStep) {
+  Record("SetTutorialBattleSubStep:" + std::to_string(subStep));
+  tutorialBattleSubStep = subStep;
+}
 void BattleFlowHost::ShowLowHealthEffect() { Record("ShowLowHealthEffect"); }
 void BattleFlowHost::HideLowHealthEffect() { Record("HideLowHealthEffect"); }
 void BattleFlowHost::ShowDeflectReadyTutorial() { Record("ShowDeflectReadyTutorial"); }

@@ -113,6 +113,14 @@ class BattleFlowHost {
   virtual void UpdateWaveProgress(int count, int total);
   virtual void UpdateWaveStackedCoinText(int coins);
   virtual void UpdateTotalStackedCoin();
+  // The aim-lock button's icon, the end of the skill tutorial, the chest notice of the stage end.
+  virtual void RefreshLockIcon();
+  virtual void EndSkillTutorial();
+  virtual void PopChestNoti();
+  // The tutorial's battle sub-step (0 outside the tutorial's battle step).
+  virtual int TutorialBattleSubStep() const { return tutorialBattleSubStep; }
+  virtual void SetTutorialBattleSubStep(int subStep);
+  int tutorialBattleSubStep = 0;
   // The skill buttons: rebuilt for the player character (while the view exists), or one moved
   // from a skill to another.
   virtual void SetupSkillButtons(CharacterControl* character, bool withAnimation);

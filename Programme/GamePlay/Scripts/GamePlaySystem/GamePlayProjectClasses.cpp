@@ -3,6 +3,7 @@
 #include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_ProjectSkill.h"
 #include "Programme/GamePlay/Scripts/ActionEvents/GamePresentationActionEventClasses.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
+#include "Programme/GamePlay/Scripts/Character/Control/CharacterControl_FinishAttack.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattleSpot_Project.h"
 #include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
 #include "Programme/GamePlay/Scripts/Character/Control/NPCControl_Project.h"
@@ -44,6 +45,7 @@ void RegisterGamePlayProjectClasses() {
       "Ravik.GamePlay.OrbitCameraController");
   ClassRegistry::Register<CameraSystem_Project, CameraSystem, Component>("Ravik.GamePlay.CameraSystem_Project");
   RegisterProjectEnemyAndSupporterClasses();
+  RegisterProjectCharacterControlClasses();
   RegisterProjectSkillActionEventClasses();
 }
 

@@ -9,6 +9,7 @@
 #include "GeneralModule/Scripts/CoroutineReceiver.h"
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "GeneralModule/Scripts/ResourcesController.h"
+#include "Programme/GamePlay/Scripts/Character/Control/CharacterControl_Project.h"
 #include "Programme/Core/Scripts/ItemData.h"
 #include "Programme/Data/CharacterData.h"
 #include "Programme/Data/CharacterServerData.h"
@@ -153,12 +154,20 @@ void GamePlaySystem_Project::SendOnce(OnceEvent moment) const {
 
 void GamePlaySystem_Project::ForceReleaseTargetLock(CharacterBase* c) {
   if (!c) return;
+  if (auto* player = dynamic_cast<CharacterControl_Project*>(c)) {
+    player->ForceReleaseTargetLock();
+    return;
+  }
   c->isAimingLockOn = false;
   if (c->gpSystem && c->IsMe()) c->gpSystem->UnlockAimTarget();
 }
 
 void GamePlaySystem_Project::ForceApplyTargetLock(CharacterBase* c) {
   if (!c) return;
+  if (auto* player = dynamic_cast<CharacterControl_Project*>(c)) {
+    player->ForceApplyTargetLock();
+    return;
+  }
   c->isAimingLockOn = true;
   if (c->gpSystem && c->IsMe() && c->aimingTarget) c->gpSystem->LockAimTarget(c->aimingTarget.get());
 }

@@ -10,6 +10,7 @@
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/RuntimeAbilitySystem.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayOption.h"
+#include "engine/anim/HeadLookAt.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AnimationEventReceiver.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
@@ -141,7 +142,7 @@ class GamePlaySystem_Project : public GamePlaySystem {
   // Sends the moment's design event when its guard (default -1) is negative, then sets it to 1.
   void SendOnce(OnceEvent moment) const;
 
-  // The player's target lock, until the game's player control takes it over.
+  // The player's target lock: the game's player control's own, else the plain flag and camera.
   static void ForceReleaseTargetLock(CharacterBase* c);
   static void ForceApplyTargetLock(CharacterBase* c);
 
@@ -169,15 +170,18 @@ class GamePlayOption_Project : public GamePlayOption {
   }
 };
 
-// The game's rig extension: what the rig runs when the run's first battlefield is ready.
+// The game's rig extension: what the rig runs when the run's first battlefield is ready, and
+// the head look-at that follows the aim target.
 class CharacterSetupEx_Project : public CharacterSetupExBase {
  public:
   Engine::EventList OnFirstBattleReadyCallback;
+  Engine::Ref<Engine::HeadLookAt> headLookAt;
 
   template <class V>
   void VisitFields(V& v) {
     CharacterSetupExBase::VisitFields(v);
     v("OnFirstBattleReadyCallback", OnFirstBattleReadyCallback);
+    v("headLookAt", headLookAt);
   }
 };
 

@@ -84,7 +84,7 @@ class CharacterControl : public CharacterBase, public ITargetable, public InputS
   void Swipe(float angle) override;
 
   // ---- movement relative to the camera
-  void ControlMove(const DragEventData& dragEvent);
+  virtual void ControlMove(const DragEventData& dragEvent);
   // The stick: full speed whatever the tilt.
   void ControlMove(Engine::Vector2 direction);
   void ControlDash(float angle);
