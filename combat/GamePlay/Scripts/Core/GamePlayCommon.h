@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/math/Math.h"
+#include "engine/render/Mesh.h"
 
 namespace Engine {
 class Transform;
@@ -29,6 +30,9 @@ class GamePlayCommon {
   // gives 0.
   static float GetPositionAngle_WithSign(const Engine::Vector3& me, const Engine::Vector3& target);
   static float GetPositionAngle_WithSign(const Engine::Transform* me, const Engine::Transform* target);
+  // The four walls of a width x depth box standing on y 0 to height around the origin, its
+  // texture wrapped once per wall, or scaled by the wall height when heightBasedUniformUV.
+  static Engine::MeshPtr GenerateAreaBlockMesh(float width, float depth, float height, bool heightBasedUniformUV);
 };
 
 }  // namespace Ravik::GamePlay
