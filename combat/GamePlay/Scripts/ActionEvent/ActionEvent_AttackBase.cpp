@@ -74,21 +74,12 @@ void ActionEvent_DirectAttack::ForceEnd() {
   if (CharacterBase* owner = character.get()) owner->OnAttackEnd(skillID);
 }
 
-void ActionEvent_DealSelfDamage::Action() {
-  CharacterBase* owner = character.get();
-  GamePlaySystem* system = owner ? owner->gpSystem.get() : nullptr;
-  if (!system || !system->battleSystem) return;
-  system->battleSystem->SimpleResolveBattle(nullptr, owner, damage, isSilent);
-}
-
 void RegisterAttackActionEventClasses() {
   using Engine::ClassRegistry;
   using Engine::Component;
   ClassRegistry::Register<ActionEvent_AttackBase, ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_AttackBase");
   ClassRegistry::Register<ActionEvent_DirectAttack, ActionEvent_AttackBase, ActionEventBase, Component>(
       "Ravik.GamePlay.ActionEvent.ActionEvent_DirectAttack");
-  ClassRegistry::Register<ActionEvent_DealSelfDamage, ActionEvent_AttackBase, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_DealSelfDamage");
   ClassRegistry::RegisterMethod<ActionEvent_AttackBase>(
       "Action", [](ActionEvent_AttackBase& e, std::span<const Engine::MessageArg>) { e.Action(); });
 }

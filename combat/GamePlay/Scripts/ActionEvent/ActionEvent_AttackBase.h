@@ -76,22 +76,6 @@ class ActionEvent_DirectAttack : public ActionEvent_AttackBase {
   std::shared_ptr<const Data::HitBoxData> hitBoxRow_;
 };
 
-// Deals damage to its own character without a hit box.
-class ActionEvent_DealSelfDamage : public ActionEvent_AttackBase {
- public:
-  int damage = 0;
-  bool isSilent = false;
-
-  void Action() override;
-
-  template <class V>
-  void VisitFields(V& v) {
-    ActionEvent_AttackBase::VisitFields(v);
-    v("damage", damage);
-    v("isSilent", isSilent);
-  }
-};
-
 void RegisterAttackActionEventClasses();
 
 }  // namespace Ravik::GamePlay

@@ -56,23 +56,6 @@ void ActionEvent_FireProjectileAtPoint::Action() {
   FireAt(nullptr, &pos);
 }
 
-void ActionEvent_EndSkillHitBox::Action() {
-  CharacterBase* owner = character.get();
-  SkillControlBase* control = owner ? owner->GetSkillControl(skillID) : nullptr;
-  if (BaseSkill* module = control ? control->skillModule.get() : nullptr) module->EndHitBox();
-}
-
-void ActionEvent_EndCharacterProjectile::Action() {
-  if (CharacterBase* owner = character.get()) owner->ClearAllProjectile();
-}
-
-void ActionEvent_EndCurrentSkillProjectile::Action() {
-  CharacterBase* owner = character.get();
-  if (!owner) return;
-  const int id = skillID;
-  owner->ClearAllProjectileWhen([id](ProjectileBase* p) { return p->SkillID == id; });
-}
-
 void RegisterProjectileActionEventClasses() {
   using Engine::ClassRegistry;
   using Engine::Component;
@@ -80,12 +63,6 @@ void RegisterProjectileActionEventClasses() {
       "Ravik.GamePlay.ActionEvent.ActionEvent_FireProjectile");
   ClassRegistry::Register<ActionEvent_FireProjectileAtPoint, ActionEvent_FireProjectile, ActionEvent_AttackBase,
                           ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_FireProjectileAtPoint");
-  ClassRegistry::Register<ActionEvent_EndSkillHitBox, ActionEvent_AttackBase, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_EndSkillHitBox");
-  ClassRegistry::Register<ActionEvent_EndCharacterProjectile, ActionEvent_AttackBase, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_EndCharacterProjectile");
-  ClassRegistry::Register<ActionEvent_EndCurrentSkillProjectile, ActionEvent_AttackBase, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_EndCurrentSkillProjectile");
 }
 
 }  // namespace Ravik::GamePlay
