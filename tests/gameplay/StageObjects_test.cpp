@@ -7,6 +7,8 @@
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffEntry.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayCommon.h"
+#include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectInstancePool.h"
+#include "combat/GamePlay/Scripts/Utils/ObjectPool/RuntimeObjectPoolItem.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshObstacle.h"
@@ -163,6 +165,32 @@ TEST_F(StageObjectTest, DecorationsListThemselvesAndDismissThroughTheirEvent) {
   Engine::Destroy(a);
   Frames(1);
   EXPECT_EQ(StageDecoration::GetActiveStageDecorationList().size(), 1u);
+}
+
+TEST_F(StageObjectTest, AChestDropsWaitsAndFliesToWhereThePlayerStoodIntoThePool) {
+  ASSERT_TRUE(ReadyRun({101}));
+  ObjectPool::ObjectInstancePool* pool = ObjectPool::ObjectInstancePool::GetInstance();
+  Engine::GameObject* source = world().CreateGameObject("Chest");
+  source->AddComponent<DropChest>();
+  source->AddComponent<ObjectPool::RuntimeObjectPoolItem>();
+  source->SetActive(false);
+  Engine::GameObject* go = pool->GetItem(ObjectPool::PoolTemplate(source));
+  ASSERT_TRUE(go);
+  auto* chest = go->GetComponent<DropChest>();
+  chest->groundHeight = 0.5f;
+  chest->collectDelay = 1;
+  const Engine::Vector3 player = Player()->CenterRoot()->position();
+  const Engine::Vector3 start = player + Engine::Vector3(3, 4, 0);
+  chest->Setup(start);
+  EXPECT_EQ(go->transform()->position(), start);
+  Seconds(2.05f);
+  EXPECT_NEAR(go->transform()->position().y, 0.5f, 1e-3f) << "on the ground";
+  Seconds(0.9f);
+  EXPECT_NEAR(go->transform()->position().x, start.x, 1e-3f) << "still waiting";
+  Player()->WarpTo(player + Engine::Vector3(-5, 0, 0));
+  Seconds(0.7f);
+  EXPECT_FALSE(go->activeSelf()) << "back in the pool";
+  EXPECT_NEAR(go->transform()->position().x, player.x, 1e-3f) << "where the player stood at set-up";
 }
 
 // ---- the sample battlefield: way points, the end portal, the area block
