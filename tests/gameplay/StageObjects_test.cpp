@@ -4,6 +4,7 @@
 
 #include "Programme/GamePlay/Scripts/BattleObjectControl/StageEndPortal.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/StageObjects.h"
+#include "Programme/GamePlay/Scripts/OpaqueDither/OpaqueDither.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffEntry.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayCommon.h"
@@ -217,6 +218,13 @@ TEST_F(RampartTest, WayPointsInOrderThenThePortalClearsTheStageWithItsPicks) {
   EXPECT_TRUE(WayPoint(1)->gameObject()->activeSelf());
   EXPECT_FALSE(WayPoint(2)->gameObject()->activeSelf());
   EXPECT_FALSE(Block()->gameObject()->activeSelf()) << "hidden until activated";
+  // The occluding scenery found the battle: the probe and the arch follow the player's character.
+  auto* probe = On<OpaqueDitherRaycaster>(Field(), "DitherProbe");
+  auto* arch = On<AutoOpaqueDither>(Field(), "Archway");
+  ASSERT_TRUE(probe && arch && On<OpaqueDitherObject>(Field(), "Colonnade"));
+  EXPECT_EQ(probe->target.get(), Player()->transform());
+  EXPECT_TRUE(probe->cam);
+  EXPECT_EQ(arch->target.get(), Player()->transform());
 
   // Only the current way point accepts the player.
   WayPoint(2)->PlayerEnter(Player());
