@@ -43,8 +43,8 @@ void StageEndPortal::Setup(GamePlaySystem* system, EnterCallback onPlayerEnter) 
 void StageEndPortal::OnWayPointReached(BattlePortal* wayPoint, CharacterBase*) {
   const auto it = std::find_if(wayPointList.begin(), wayPointList.end(),
                                [wayPoint](const Engine::Ref<StageWayPoint>& w) { return w.get() == wayPoint; });
-  // A way point that is not in the list counts as the last one.
-  const size_t next = it == wayPointList.end() ? wayPointList.size() : static_cast<size_t>(it - wayPointList.begin()) + 1;
+  // The one after it; one that is not in the list starts the walk again from the first.
+  const size_t next = it == wayPointList.end() ? 0 : static_cast<size_t>(it - wayPointList.begin()) + 1;
   if (next < wayPointList.size() && wayPointList[next]) {
     wayPointList[next]->gameObject()->SetActive(true);
     wayPointList[next]->SetCurrentWayPoint();
