@@ -1,5 +1,6 @@
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayProjectClasses.h"
 
+#include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_ProjectSkill.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattleSpot_Project.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/StageEndPortal.h"
@@ -51,6 +52,7 @@ void RegisterGamePlayProjectClasses() {
   ClassRegistry::Register<OrbitCameraController, GamePlayCameraControllerBase, Component>(
       "Ravik.GamePlay.OrbitCameraController");
   ClassRegistry::Register<CameraSystem_Project, CameraSystem, Component>("Ravik.GamePlay.CameraSystem_Project");
+  RegisterProjectSkillActionEventClasses();
 }
 
 }  // namespace Ravik::GamePlay
