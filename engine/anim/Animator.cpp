@@ -1,4 +1,6 @@
 #include "engine/anim/Animator.h"
+#include "engine/anim/LegacyAnimation.h"
+#include "engine/anim/TailAnimator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -692,6 +694,17 @@ void Animator::ApplyBuiltinRootMotion() {
 
 // ---- registration ----
 
-void RegisterAnimClasses() { ClassRegistry::Register<Animator, Component>("Engine.Animator"); }
+bool LegacyAnimation::Play() {
+  if (clip.empty()) return false;
+  isPlaying_ = true;
+  ++playCount_;
+  return true;
+}
+
+void RegisterAnimClasses() {
+  ClassRegistry::Register<Animator, Component>("Engine.Animator");
+  ClassRegistry::Register<LegacyAnimation, Component>("Engine.LegacyAnimation");
+  ClassRegistry::Register<TailAnimator, Component>("Engine.TailAnimator");
+}
 
 }  // namespace Engine

@@ -61,6 +61,9 @@ class ParticleSystem : public Component {
     Color startColor = Color::white();
     float startSize = 1.0f;
     float startSpeed = 5.0f;
+    // The gravity modifier as two constants (a value between them per particle).
+    float gravityModifierMin = 0.0f;
+    float gravityModifierMax = 0.0f;
   };
   struct EmissionModule {
     bool enabled = true;
@@ -117,6 +120,8 @@ class ParticleSystem : public Component {
     v("startColor", main.startColor);
     v("startSize", main.startSize);
     v("startSpeed", main.startSpeed);
+    v("gravityModifierMin", main.gravityModifierMin);
+    v("gravityModifierMax", main.gravityModifierMax);
     v("emissionEnabled", emission.enabled);
     v("rateOverTime", emission.rateOverTime);
   }

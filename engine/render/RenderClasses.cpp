@@ -1,5 +1,7 @@
 #include "engine/render/RenderClasses.h"
 
+#include "engine/render/RenderPipeline.h"
+
 #include "engine/core/ClassRegistry.h"
 #include "engine/render/Render.h"
 
@@ -18,6 +20,7 @@ void RegisterRenderClasses() {
   ClassRegistry::Register<ParticleSystemRenderer, Renderer, Component>("Engine.ParticleSystemRenderer");
   ClassRegistry::Register<Light, Component>("Engine.Light");
   ClassRegistry::Register<Volume, Component>("Engine.Volume");
+  ClassRegistry::Register<ReflectionProbe, Component>("Engine.ReflectionProbe");
   ClassRegistry::Register<TextMesh, Component>("Engine.TextMesh");
 }
 

@@ -4,25 +4,23 @@
 
 namespace Engine {
 
-ScriptableRendererFeature* ScriptableRendererData::FindFeature(const std::string& featureName) const {
-  for (const auto& f : rendererFeatures)
-    if (f && f->name == featureName) return f.get();
-  return nullptr;
-}
-
 namespace {
-std::shared_ptr<RenderPipelineAsset>& Current() {
-  static std::shared_ptr<RenderPipelineAsset> asset;
-  static const bool registered = [] {
-    Singletons::Register([] { asset.reset(); });
-    return true;
+std::shared_ptr<ScriptableRendererData>& CurrentData() {
+  static std::shared_ptr<ScriptableRendererData>* data = [] {
+    auto* d = new std::shared_ptr<ScriptableRendererData>();
+    Singletons::Register([d] {
+      d->reset();
+      RenderSettings::skybox.reset();
+    });
+    return d;
   }();
-  (void)registered;
-  return asset;
+  return *data;
 }
 }  // namespace
 
-std::shared_ptr<RenderPipelineAsset> GraphicsSettings::currentRenderPipeline() { return Current(); }
-void GraphicsSettings::SetCurrentRenderPipeline(std::shared_ptr<RenderPipelineAsset> asset) { Current() = std::move(asset); }
+MaterialPtr RenderSettings::skybox;
+
+std::shared_ptr<ScriptableRendererData> ScriptableRendererData::Current() { return CurrentData(); }
+void ScriptableRendererData::SetCurrent(std::shared_ptr<ScriptableRendererData> data) { CurrentData() = std::move(data); }
 
 }  // namespace Engine

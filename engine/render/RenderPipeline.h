@@ -3,40 +3,66 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+
 namespace Engine {
 
-// A pass the pipeline's renderer runs, switched on and off by name.
+// Scene-wide render settings: the sky material.
+class RenderSettings {
+ public:
+  static MaterialPtr skybox;
+};
+
+// A pass of the render pipeline that can be switched on and off by name.
 struct ScriptableRendererFeature {
   std::string name;
   bool isActive = true;
+
   void SetActive(bool active) { isActive = active; }
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("name", name);
+    v("isActive", isActive);
+  }
 };
 
-// The renderer of a pipeline asset: its features in order.
-class ScriptableRendererData {
- public:
+// The active pipeline's renderer data: its features in order.
+struct ScriptableRendererData {
   std::vector<std::shared_ptr<ScriptableRendererFeature>> rendererFeatures;
-  // The first feature of that name, or null.
-  ScriptableRendererFeature* FindFeature(const std::string& featureName) const;
+
+  // The active pipeline's data; none until one is set.
+  static std::shared_ptr<ScriptableRendererData> Current();
+  static void SetCurrent(std::shared_ptr<ScriptableRendererData> data);
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("rendererFeatures", rendererFeatures);
+  }
 };
 
-// The active render pipeline's settings asset.
-class RenderPipelineAsset {
+// A reflection probe: refreshed every frame, on awake, or when a script renders it. Headless it
+// counts the renders asked of it.
+class ReflectionProbe : public Component {
  public:
-  virtual ~RenderPipelineAsset() = default;
-};
+  enum class RefreshMode { OnAwake = 0, EveryFrame = 1, ViaScripting = 2 };
+  RefreshMode refreshMode = RefreshMode::OnAwake;
 
-// The pipeline asset that carries renderer data (and through it the renderer features).
-class UniversalRenderPipelineAsset : public RenderPipelineAsset {
- public:
-  std::shared_ptr<ScriptableRendererData> scriptableRendererData = std::make_shared<ScriptableRendererData>();
-};
+  int RenderProbe() { return ++renders_; }
+  int renderCount() const { return renders_; }
 
-// Process-wide graphics settings (reset with the singletons): the pipeline asset in use, none
-// by default.
-namespace GraphicsSettings {
-std::shared_ptr<RenderPipelineAsset> currentRenderPipeline();
-void SetCurrentRenderPipeline(std::shared_ptr<RenderPipelineAsset> asset);
-}  // namespace GraphicsSettings
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("refreshMode", refreshMode);
+  }
+
+ protected:
+  bool ReceivesUpdates() const override { return false; }
+
+ private:
+  int renders_ = 0;
+};
 
 }  // namespace Engine

@@ -187,6 +187,7 @@ class VirtualCameraSystem : public WorldSystem {
   void GenerateImpulse(Vector3 velocity, float duration);
   void ClearImpulses() { impulses_.clear(); }
   int ImpulseCount() const { return static_cast<int>(impulses_.size()); }
+  const std::vector<Impulse>& Impulses() const { return impulses_; }
   Vector3 ImpulseOffset() const;
 
   VirtualCamera* LiveCamera() const;

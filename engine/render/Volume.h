@@ -4,9 +4,22 @@
 #include <unordered_map>
 
 #include "engine/core/Component.h"
+#include "engine/math/Vector.h"
 #include "engine/render/DepthOfField.h"
 
 namespace Engine {
+
+// The radial (zoom) blur post effect: strength and its centre in screen pixels.
+struct RadialBlur {
+  float intensity = 0.0f;
+  Vector2 center;
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("intensity", intensity);
+    v("center", center);
+  }
+};
 
 // A post-processing profile asset: a name and its parameter values.
 struct VolumeProfile {
@@ -15,6 +28,8 @@ struct VolumeProfile {
 
   // The depth-of-field override, when the profile has one.
   std::shared_ptr<DepthOfField> depthOfField;
+  // The radial-blur override, when the profile has one.
+  std::shared_ptr<RadialBlur> radialBlur;
 
   VolumeProfile() = default;
   explicit VolumeProfile(std::string n) : name(std::move(n)) {}
@@ -23,6 +38,7 @@ struct VolumeProfile {
   void VisitFields(V& v) {
     v("name", name);
     v("depthOfField", depthOfField);
+    v("radialBlur", radialBlur);
   }
 };
 

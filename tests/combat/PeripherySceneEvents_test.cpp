@@ -158,7 +158,7 @@ TEST_F(SceneEventTest, ACharacterWithoutABoneMapPlaysOnlyTheSound) {
   ASSERT_TRUE(s);
   CountingCharacter* bare = Bare();
   auto* step = bare->gameObject()->AddComponent<ActionEvent_PlayFootStepFX>();
-  step->eventCall = Call::StepFX_R;
+  step->leftOrRight = ActionEvent_PlayFootStepFX::LR::R;
   EXPECT_EQ(step->Character(), bare) << "the character above it";
   step->Run();
   EXPECT_EQ(audio_->simple, (std::vector<std::string>{"event:/Footstep/Grass"}));

@@ -87,7 +87,7 @@ TEST_F(SkillsTest, KaedesComboFromTapToHit) {
   // The attack ends with the skill.
   combo->OnSkillEnd();
   EXPECT_FALSE(combo->skillOn);
-  Frames(2);  // closed after the next physics step
+  Frames(10);  // closed after the next physics step, once the hit's slow motion is over
   EXPECT_FALSE(weapon->IsAttacking());
 }
 

@@ -261,13 +261,11 @@ TEST_F(ProbeTest, ThrottledProbesTheMaskAndTheNearPlane) {
 }
 
 TEST(EngineUtilsTest, TheRendererDataOfTheActivePipeline) {
-  EXPECT_EQ(EngineUtils::GetCurrentScriptableRendererData(), nullptr);
-  Engine::GraphicsSettings::SetCurrentRenderPipeline(std::make_shared<Engine::RenderPipelineAsset>());
-  EXPECT_EQ(EngineUtils::GetCurrentScriptableRendererData(), nullptr) << "a pipeline without renderer data";
-  auto urp = std::make_shared<Engine::UniversalRenderPipelineAsset>();
-  Engine::GraphicsSettings::SetCurrentRenderPipeline(urp);
-  EXPECT_EQ(EngineUtils::GetCurrentScriptableRendererData(), urp->scriptableRendererData.get());
-  Engine::GraphicsSettings::SetCurrentRenderPipeline(nullptr);
+  EXPECT_EQ(EngineUtils::GetCurrentScriptableRendererData(), nullptr) << "no pipeline data yet";
+  auto data = std::make_shared<Engine::ScriptableRendererData>();
+  Engine::ScriptableRendererData::SetCurrent(data);
+  EXPECT_EQ(EngineUtils::GetCurrentScriptableRendererData(), data.get());
+  Engine::ScriptableRendererData::SetCurrent(nullptr);
 }
 
 // ---- the dish and the kill cam on the game's rig

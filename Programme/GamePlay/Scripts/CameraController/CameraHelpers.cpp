@@ -138,8 +138,7 @@ void AutoNearClippingPlane::LateUpdate() {
 // ---------------------------------------------------------------- EngineUtils
 
 Engine::ScriptableRendererData* EngineUtils::GetCurrentScriptableRendererData() {
-  auto* asset = dynamic_cast<Engine::UniversalRenderPipelineAsset*>(Engine::GraphicsSettings::currentRenderPipeline().get());
-  return asset ? asset->scriptableRendererData.get() : nullptr;
+  return Engine::ScriptableRendererData::Current().get();
 }
 
 // ---------------------------------------------------------------- OrbitAround

@@ -136,6 +136,12 @@ void BattleFlowHost::UpdateCollectedCoinText() { Record("UpdateCollectedCoinText
 void BattleFlowHost::DisablePauseButton() { Record("DisablePauseButton"); }
 void BattleFlowHost::EnablePauseButton() { Record("EnablePauseButton"); }
 void BattleFlowHost::ShowChangeCharacterTutorial() { Record("ShowChangeCharacterTutorial"); }
+void BattleFlowHost::ShowLowHealthEffect() { Record("ShowLowHealthEffect"); }
+void BattleFlowHost::HideLowHealthEffect() { Record("HideLowHealthEffect"); }
+void BattleFlowHost::ShowDeflectReadyTutorial() { Record("ShowDeflectReadyTutorial"); }
+void BattleFlowHost::SetupPurpleTutorial() { Record("SetupPurpleTutorial"); }
+void BattleFlowHost::ShowPurpleReadyTutorial() { Record("ShowPurpleReadyTutorial"); }
+void BattleFlowHost::SetPurpleSubStep(int subStep) { Record("SetPurpleSubStep:" + std::to_string(subStep)); }
 void BattleFlowHost::ShowVictoryCover(float, Action onComplete) {
   Record("ShowVictoryCover");
   Run(onComplete);

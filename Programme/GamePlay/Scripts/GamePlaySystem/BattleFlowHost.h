@@ -117,6 +117,14 @@ class BattleFlowHost {
   // from a skill to another.
   virtual void SetupSkillButtons(CharacterControl* character, bool withAnimation);
   virtual void OnSkillChanged(int fromSkillID, int toSkillID);
+  // The battle view's low-health effect and tutorial pages, and the purple-deflect tutorial state.
+  virtual void ShowLowHealthEffect();
+  virtual void HideLowHealthEffect();
+  virtual void ShowDeflectReadyTutorial();
+  virtual void SetupPurpleTutorial();
+  virtual void ShowPurpleReadyTutorial();
+  virtual bool IsPurpleDeflectTutorialCompleted() const { return false; }
+  virtual void SetPurpleSubStep(int subStep);
 
   // Null goes back to the default host.
   static void Set(std::shared_ptr<BattleFlowHost> host);

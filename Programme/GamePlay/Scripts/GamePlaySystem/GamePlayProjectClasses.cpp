@@ -1,6 +1,7 @@
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayProjectClasses.h"
 
 #include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_ProjectSkill.h"
+#include "Programme/GamePlay/Scripts/ActionEvents/GamePresentationActionEventClasses.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattleSpot_Project.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/StageEndPortal.h"
@@ -26,6 +27,7 @@ void RegisterGamePlayProjectClasses() {
   using Engine::ClassRegistry;
   using Engine::Component;
   Engine::RegisterVirtualCameraClasses();
+  RegisterGamePresentationActionEventClasses();
   ClassRegistry::Register<GamePlaySystem_Project, GamePlaySystem, Component>("Ravik.GamePlay.GamePlaySystem_Project");
   ClassRegistry::Register<BattleSystem_Project, BattleSystem>("Ravik.GamePlay.BattleSystem_Project");
   ClassRegistry::Register<GamePlayOption_Project, GamePlayOption, Component>("Ravik.GamePlay.GamePlayOption_Project");

@@ -3,6 +3,15 @@
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventBase.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventConditions.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventLibrary.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEventTester.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_AnimatorTime.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Audio.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_BattleTools.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_CameraShake.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_HitDriven.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Particle.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Render.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Transform.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Flow.h"
 #include "engine/constraints/Constraints.h"
 #include "engine/core/ClassRegistry.h"
@@ -23,6 +32,15 @@ void RegisterActionEventCoreClasses() {
   ActionEvent::Condition::RegisterConditionClasses();
   RegisterFlowActionEventClasses();
   RegisterLibraryActionEventClasses();
+  RegisterAudioActionEventClasses();
+  RegisterAnimatorTimeActionEventClasses();
+  RegisterHitDrivenActionEventClasses();
+  RegisterCameraShakeActionEventClasses();
+  RegisterRenderActionEventClasses();
+  RegisterParticleActionEventClasses();
+  RegisterTransformActionEventClasses();
+  RegisterBattleToolActionEventClasses();
+  RegisterActionEventTesterClass();
   Engine::RegisterConstraintClasses();
 }
 

@@ -26,11 +26,11 @@ void ActionEvent_PlayFootStepFX::RegisterMethods() {
   using Engine::MessageArg;
   Engine::ClassRegistry::RegisterMethod<ActionEvent_PlayFootStepFX>(
       "Run", [](ActionEvent_PlayFootStepFX& e, std::span<const MessageArg> args) {
-        e.Run(e.eventCall, args.empty() ? nullptr : Engine::ArgAs<CharacterBase>(args[0]));
+        e.Run(e.EventCall(), args.empty() ? nullptr : Engine::ArgAs<CharacterBase>(args[0]));
       });
   Engine::ClassRegistry::RegisterMethod<ActionEvent_PlayFootStepFX>(
       "PlayFootStepFX", [](ActionEvent_PlayFootStepFX& e, std::span<const MessageArg> args) {
-        SceneEventCall ev = e.eventCall;
+        SceneEventCall ev = e.EventCall();
         if (!args.empty()) {
           if (const auto* text = std::get_if<std::string>(&args[0])) {
             if (*text == "L") ev = SceneEventCall::StepFX_L;

@@ -12,18 +12,22 @@ namespace Ravik::GamePlay {
 //
 // By-name calls: "Run" (a character argument steps that character) and "PlayFootStepFX", the
 // clip-event form, whose argument chooses the foot ("L"/"R", or the call code 1/2) and
-// otherwise leaves `eventCall`.
+// otherwise leaves `leftOrRight`. "RunAction" plays the step of `leftOrRight`.
 class ActionEvent_PlayFootStepFX : public OwnedActionEvent {
  public:
   using SceneEventCall = SceneEventController::SceneEventCall;
 
-  SceneEventCall eventCall = SceneEventCall::StepFX_L;
+  enum class LR { L = 0, R = 1 };
+  LR leftOrRight = LR::L;
+
+  SceneEventCall EventCall() const { return leftOrRight == LR::R ? SceneEventCall::StepFX_R : SceneEventCall::StepFX_L; }
 
   CharacterBase* Character() const;
   // Plays the step of `ev` (StepFX_L or StepFX_R) for `character` (none: its own); nothing
   // without a scene controller.
   void Run(SceneEventCall ev, CharacterBase* character);
-  void Run() { Run(eventCall, nullptr); }
+  void Run() { Run(EventCall(), nullptr); }
+  void RunActionCore() override { Run(); }
 
   // The by-name calls (see above).
   static void RegisterMethods();
@@ -31,8 +35,14 @@ class ActionEvent_PlayFootStepFX : public OwnedActionEvent {
   template <class V>
   void VisitFields(V& v) {
     OwnedActionEvent::VisitFields(v);
-    v("eventCall", eventCall);
+    v("leftOrRight", leftOrRight);
   }
 };
 
 }  // namespace Ravik::GamePlay
+
+template <>
+struct Engine::EnumNames<Ravik::GamePlay::ActionEvent_PlayFootStepFX::LR> {
+  static constexpr std::pair<Ravik::GamePlay::ActionEvent_PlayFootStepFX::LR, std::string_view> entries[] = {
+      {Ravik::GamePlay::ActionEvent_PlayFootStepFX::LR::L, "L"}, {Ravik::GamePlay::ActionEvent_PlayFootStepFX::LR::R, "R"}};
+};

@@ -9,6 +9,9 @@
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventBase.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventClasses.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_AttackBase.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Buff.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Drag.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Movement.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Character.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Skill.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AimLookAtPointBase.h"
@@ -104,6 +107,9 @@ void RegisterBattleCoreClasses() {
   BuffSystem::RegisterBuffSystemClasses();
   BuffSystem::RegisterGameBuffClasses();
   RegisterAttackActionEventClasses();
+  RegisterBuffActionEventClasses();
+  RegisterDragActionEventClasses();
+  RegisterMovementActionEventClasses();
   RegisterSkillActionEventClasses();
   RegisterCharacterActionEventClasses();
   RegisterSkillClasses();

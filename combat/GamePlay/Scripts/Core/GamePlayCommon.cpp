@@ -73,4 +73,14 @@ float GamePlayCommon::GetPositionAngle_WithSign(const Engine::Transform* me, con
   return GetPositionAngle_WithSign(me->position(), target->position());
 }
 
+RavikCommon::Direction GamePlayCommon::ConvertAngleTo4Direction(float angle) {
+  using RavikCommon::Direction;
+  // Truncated toward zero as a float: a huge or non-finite angle never reaches an int cast.
+  const float k = std::trunc((angle + 45.0f) / 90.0f);
+  if (k == 1) return Direction::Right;
+  if (k == 2) return Direction::Down;
+  if (k == 3) return Direction::Left;
+  return Direction::Up;
+}
+
 }  // namespace Ravik::GamePlay

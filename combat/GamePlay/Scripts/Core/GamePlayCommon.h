@@ -1,4 +1,5 @@
 #pragma once
+#include "GeneralModule/Scripts/CommonEnumExtension.h"
 #include "engine/math/Math.h"
 #include "engine/render/Mesh.h"
 
@@ -33,6 +34,9 @@ class GamePlayCommon {
   // The four walls of a width x depth box standing on y 0 to height around the origin, its
   // texture wrapped once per wall, or scaled by the wall height when heightBasedUniformUV.
   static Engine::MeshPtr GenerateAreaBlockMesh(float width, float depth, float height, bool heightBasedUniformUV);
+  // The compass direction of a screen angle (degrees clockwise from up): [45, 135) Right,
+  // [135, 225) Down, [225, 315) Left, anything else Up (negative and non-finite angles too).
+  static RavikCommon::Direction ConvertAngleTo4Direction(float angle);
 };
 
 }  // namespace Ravik::GamePlay

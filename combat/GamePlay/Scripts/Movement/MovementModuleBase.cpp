@@ -191,6 +191,12 @@ Engine::Transform* MakeDummy(Engine::Component* owner, const char* name, Vector3
 }
 }  // namespace
 
+void TargetRelativePositionMovement::SetTarget(Engine::Transform* t) {
+  if (isDummyTarget && target && target.get() != t) Engine::Destroy(target->gameObject());
+  isDummyTarget = false;
+  target = t;
+}
+
 void TargetRelativePositionMovement::SetTarget(Vector3 worldPos) {
   if (isDummyTarget && target) {
     target->SetPosition(worldPos);
@@ -269,6 +275,12 @@ void TargetRelativePositionMovement::EndMovement() {
 }
 
 // ---- TraceTargetMovement
+
+void TraceTargetMovement::SetTarget(Engine::Transform* t) {
+  if (isDummyTarget && traceTarget && traceTarget.get() != t) Engine::Destroy(traceTarget->gameObject());
+  isDummyTarget = false;
+  traceTarget = t;
+}
 
 void TraceTargetMovement::SetTarget(Vector3 worldPos) {
   if (isDummyTarget && traceTarget) {

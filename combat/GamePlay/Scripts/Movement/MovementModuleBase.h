@@ -202,7 +202,8 @@ class TargetRelativePositionMovement : public MovementModuleBase {
 
   void Activate() override;
   using MovementModuleBase::Activate;
-  void SetTarget(Engine::Transform* t) { target = t; }
+  // A real target replaces (and removes) a dummy made for a point.
+  void SetTarget(Engine::Transform* t);
   void SetTarget(Engine::Vector3 worldPos);
   void SetReferenceTransform(Engine::Transform* t) { referenceTransform = t; }
   Engine::Vector3 GetLocalPoint();
@@ -257,7 +258,7 @@ class TraceTargetMovement : public MovementModuleBase {
 
   void Activate() override;
   using MovementModuleBase::Activate;
-  void SetTarget(Engine::Transform* t) { traceTarget = t; }
+  void SetTarget(Engine::Transform* t);
   void SetTarget(Engine::Vector3 worldPos);
   void SetReferenceTransform(Engine::Transform* t) { referenceTransform = t; }
   virtual Engine::Vector3 EvaluateDelta(Engine::Quaternion& rotation);

@@ -96,8 +96,9 @@ void BaseSkill::OnSwipe(float angle) {
   onSwipeEvent.Invoke();
 }
 
-void BaseSkill::OnDrag(const void* dragEvent, bool isHeld) {
-  runtimeInfo.dragEvent = dragEvent;
+void BaseSkill::OnDrag(const InputSystem::DragEventData* dragEvent, bool isHeld) {
+  // A copy: the controller's sample slot is reused and may go before the skill.
+  if (dragEvent) runtimeInfo.dragEvent = *dragEvent;
   runtimeInfo.drag_isHeld = isHeld;
   onDragEvent.Invoke();
 }

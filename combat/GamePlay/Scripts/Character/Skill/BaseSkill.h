@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "combat/GamePlay/Scripts/ActionEvent/OnTriggerEvent.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AnimationEventReceiver.h"
+#include "combat/Input/InputTypes.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -29,7 +31,7 @@ struct SkillRuntimeInfo {
   bool hold_isDragged = false;
   float swipeAngle = 0;
   Engine::Vector2 joyDirection;
-  const void* dragEvent = nullptr;  // the input's drag record; only kept
+  std::optional<InputSystem::DragEventData> dragEvent;  // the last touch drag; none before one (stick drags keep it)
   bool drag_isHeld = false;
 };
 
@@ -68,7 +70,7 @@ class BaseSkill : public Engine::Component {
   virtual void OnTap() { onTapEvent.Invoke(); }
   virtual void OnHold(float time, bool isDragged);
   virtual void OnSwipe(float angle);
-  virtual void OnDrag(const void* dragEvent, bool isHeld);
+  virtual void OnDrag(const InputSystem::DragEventData* dragEvent, bool isHeld);
   virtual void OnJoyDrag(Engine::Vector2 joyDir, bool isHeld);
   virtual void OnAttackHit(HitBox* hitBox, HurtBox* hurtBox);
   virtual void OnAttackHitNonCharacter(HitBox* hitBox, HurtBox* hurtBox);

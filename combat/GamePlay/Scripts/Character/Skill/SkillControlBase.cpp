@@ -318,7 +318,7 @@ void SkillControl::Release(Engine::Vector2) {
   }
 }
 
-void SkillControl::Drag(const void* dragEvent, bool isHeld) {
+void SkillControl::Drag(const InputSystem::DragEventData* dragEvent, bool isHeld) {
   if (!skillData) return;
   if (BaseSkill* module = skillModule.get()) module->OnDrag(dragEvent, isHeld);
 }

@@ -20,6 +20,10 @@ class ProjectileData;
 class ProjectileEmitterData;
 }  // namespace Data
 
+namespace Ravik::InputSystem {
+struct DragEventData;
+}
+
 namespace Ravik::GamePlay {
 
 class BaseSkill;
@@ -147,7 +151,7 @@ class SkillControl : public SkillControlBase {
   virtual void MouseDown();
   virtual void MouseStationary(float heldTime, bool isDragged);
   virtual void Release(Engine::Vector2 pos);
-  virtual void Drag(const void* dragEvent, bool isHeld);
+  virtual void Drag(const InputSystem::DragEventData* dragEvent, bool isHeld);
   virtual void JoyDrag(Engine::Vector2 joyDir, bool isHeld);
   virtual void TriggerInputEvent(const InputSystem::InputActionConfiguration& inputEvent);
   virtual void DirectPlaySkill();

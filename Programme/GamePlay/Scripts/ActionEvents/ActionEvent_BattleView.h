@@ -1,0 +1,44 @@
+#pragma once
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEventBase.h"
+
+namespace Ravik::GamePlay {
+
+// The battle view's low-health effect on and off; nothing while another screen is current.
+class ActionEvent_ShowLowHealthEffect : public ActionEventBase {
+ public:
+  void RunActionCore() override;
+};
+
+class ActionEvent_HideLowHealthEffect : public ActionEventBase {
+ public:
+  void RunActionCore() override;
+};
+
+// The battle view's deflect page.
+class ActionEvent_DeflectTutorial : public ActionEventBase {
+ public:
+  void RunActionCore() override;
+};
+
+// The purple-light deflect tutorial: with `startTutorial` its step (11) and sub-step (20) and the
+// view's set-up, else the view's ready page; nothing once the tutorial was completed.
+class ActionEvent_PurpleTutorial : public ActionEventBase {
+ public:
+  static constexpr int PurpleTutorialStep = 11;
+  static constexpr int KorvanePurpleLightSubStep = 20;
+  bool startTutorial = true;
+  void RunActionCore() override;
+
+  template <class V>
+  void VisitFields(V& v) {
+    ActionEventBase::VisitFields(v);
+    v("startTutorial", startTutorial);
+  }
+};
+
+void RegisterBattleViewActionEventClasses();
+
+}  // namespace Ravik::GamePlay
+
+// A named placeholder of tutorial event lists: firing does nothing.
+class ActionEvent_CompleteTutorialStep : public Ravik::GamePlay::ActionEventBase {};
