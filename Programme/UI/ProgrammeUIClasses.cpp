@@ -2,6 +2,7 @@
 
 #include "Programme/UI/BackgroundController.h"
 #include "Programme/UI/CommonWidgets.h"
+#include "Programme/UI/CutInCover.h"
 #include "Programme/UI/FocusMask.h"
 #include "Programme/UI/ProgressBars.h"
 #include "Programme/UI/QuickMessage_View.h"
@@ -14,6 +15,7 @@
 namespace Game {
 
 void RegisterProgrammeUIClasses() {
+  RegisterCutInCoverClasses();
   using Engine::ClassRegistry;
   using Engine::Component;
   Engine::RegisterVirtualCameraClasses();

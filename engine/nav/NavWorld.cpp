@@ -1,4 +1,5 @@
 #include "engine/nav/internal/NavWorld.h"
+#include "engine/nav/NavMeshObstacle.h"
 
 #include <DetourAlloc.h>
 #include <DetourCommon.h>
@@ -146,6 +147,7 @@ int NavWorld::AddMesh(std::shared_ptr<const NavMeshData> data) {
     return 0;
   }
   const int id = m->id;
+  ApplyObstacles(*m);
   meshes_.push_back(std::move(m));
   PlaceLooseAgents();
   return id;
@@ -557,7 +559,46 @@ int NavMesh::GetAreaFromName(std::string_view name) {
   return -1;
 }
 
+void NavDetail::NavWorld::AddObstacle(NavMeshObstacle& obstacle) {
+  if (std::find(obstacles_.begin(), obstacles_.end(), &obstacle) == obstacles_.end()) obstacles_.push_back(&obstacle);
+  for (auto& m : meshes_) ApplyObstacles(*m);
+}
+
+void NavDetail::NavWorld::RemoveObstacle(NavMeshObstacle& obstacle) {
+  const auto it = std::find(obstacles_.begin(), obstacles_.end(), &obstacle);
+  if (it == obstacles_.end()) return;
+  obstacles_.erase(it);
+  for (auto& m : meshes_) ApplyObstacles(*m);
+}
+
+// Reopens what the mesh had closed, then closes what the enabled obstacles touch now.
+void NavDetail::NavWorld::ApplyObstacles(MeshInstance& m) {
+  for (const auto& [ref, flags] : m.closed) m.mesh->setPolyFlags(ref, flags);
+  m.closed.clear();
+  if (obstacles_.empty()) return;
+  dtQueryFilter all;
+  all.setIncludeFlags(0xffff);
+  constexpr int kMaxPolys = 512;
+  dtPolyRef polys[kMaxPolys];
+  for (NavMeshObstacle* o : obstacles_) {
+    Vector3 lo, hi;
+    o->WorldBox(lo, hi);
+    if (!Finite(lo) || !Finite(hi)) continue;
+    const Vector3 c = (lo + hi) * 0.5f;
+    const Vector3 ext = (hi - lo) * 0.5f;
+    int count = 0;
+    if (dtStatusFailed(m.query->queryPolygons(Ptr(c), Ptr(ext), &all, polys, &count, kMaxPolys))) continue;
+    for (int i = 0; i < count; ++i) {
+      unsigned short flags = 0;
+      if (dtStatusFailed(m.mesh->getPolyFlags(polys[i], &flags)) || flags == 0) continue;
+      m.closed.emplace_back(polys[i], flags);
+      m.mesh->setPolyFlags(polys[i], 0);
+    }
+  }
+}
+
 void RegisterNavClasses() {
+  ClassRegistry::Register<NavMeshObstacle, Component>("Engine.NavMeshObstacle");
   ClassRegistry::Register<NavMeshSurface, Component>("Engine.NavMeshSurface");
   ClassRegistry::Register<NavMeshAgent, Component>("Engine.NavMeshAgent");
 }

@@ -62,6 +62,12 @@ std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, f
   return w ? w->RaycastAll(Ray(origin, direction), maxDistance, layerMask, q) : std::vector<RaycastHit>{};
 }
 
+int Physics::RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<RaycastHit> results, float maxDistance,
+                             int layerMask, QueryTriggerInteraction q) {
+  PhysicsWorld* w = Current("RaycastNonAlloc");
+  return w ? w->RaycastNonAlloc(Ray(origin, direction), results, maxDistance, layerMask, q) : 0;
+}
+
 bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
                          int layerMask, QueryTriggerInteraction q) {
   PhysicsWorld* w = Current("SphereCast");

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -45,6 +46,9 @@ class Physics {
   static void SetGravity(Vector3 g);
   static bool queriesHitTriggers();  // what UseGlobal means; true by default
   static void SetQueriesHitTriggers(bool value);
+  // Whether rays hit mesh triangles from behind; false by default.
+  static bool queriesHitBackfaces();
+  static void SetQueriesHitBackfaces(bool value);
   static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layer1, int layer2);
 
@@ -66,6 +70,11 @@ class Physics {
                                             float maxDistance = Mathf::Infinity,
                                             int layerMask = AllLayers,
                                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  // The hits of RaycastAll, nearest first, into the caller's buffer: as many as fit; returns
+  // how many were written. Allocates nothing once the world's scratch lists are at size.
+  static int RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<RaycastHit> results,
+                             float maxDistance = Mathf::Infinity, int layerMask = AllLayers,
+                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   // Sweeps a sphere; distance is how far the sphere travelled, point the contact point.
   static bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
                          float maxDistance = Mathf::Infinity, int layerMask = AllLayers,

@@ -48,6 +48,7 @@ bool LayerInMask(int layer, int mask) {
 struct Settings {
   Vector3 gravity{0.0f, -9.81f, 0.0f};
   bool queriesHitTriggers = true;
+  bool queriesHitBackfaces = false;
   uint32_t ignoredLayers[32] = {};
 };
 
@@ -261,9 +262,9 @@ bool MeshWithin(const ColliderBody& b, Vector3 p, float radius) {
 
 // The segment against one synced collider. Boxes take the simplex cast, which sees their
 // sharp corners; round shapes take the GJK cast, which is exact on them; meshes are hit on
-// their front faces only.
+// their front faces only, unless backfaces.
 bool RayTestOne(ColliderShape kind, ColliderBody& b, Vector3 from, Vector3 to, float& fraction,
-                Vector3& normal) {
+                Vector3& normal, bool backfaces = false) {
   btCollisionWorld::ClosestRayResultCallback cb(ToBt(from), ToBt(to));
   switch (kind) {
     case ColliderShape::Box:
@@ -274,7 +275,7 @@ bool RayTestOne(ColliderShape kind, ColliderBody& b, Vector3 from, Vector3 to, f
       cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
       break;
     case ColliderShape::Mesh:
-      cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+      cb.m_flags = backfaces ? 0u : unsigned(btTriangleRaycastCallback::kF_FilterBackfaces);
       break;
   }
   const btQuaternion identity = btQuaternion::getIdentity();
@@ -310,6 +311,7 @@ struct CandidatePair {
 struct QueryFilter {
   int layerMask = -1;
   bool hitTriggers = true;
+  bool hitBackfaces = false;
   bool Accepts(const Collider* c) const {
     if (!c) return false;
     if (c->isTrigger() && !hitTriggers) return false;
@@ -670,9 +672,10 @@ struct WorldImpl {
 
   // Gathers the colliders whose boxes the ray crosses; each is then tested on its own.
   struct RayCandidates : btCollisionWorld::RayResultCallback {
+    explicit RayCandidates(std::vector<Collider*>& list) : found(list) {}
     QueryFilter filter;
     Vector3 origin;
-    mutable std::vector<Collider*> found;
+    std::vector<Collider*>& found;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       Collider* c = ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
@@ -754,17 +757,28 @@ struct WorldImpl {
 
   std::vector<RaycastHit> CastRay(const ::Engine::Ray& ray, float maxDistance, const QueryFilter& filter, bool all) {
     std::vector<RaycastHit> out;
+    CastRayInto(ray, maxDistance, filter, out);
+    if (!all && out.size() > 1) out.resize(1);
+    return out;
+  }
+
+  // Every hit, nearest first, into `out` (cleared first); the candidate list is kept between
+  // calls, so a caller that keeps `out` allocates nothing once both are at size.
+  void CastRayInto(const ::Engine::Ray& ray, float maxDistance, const QueryFilter& filter,
+                   std::vector<RaycastHit>& out) {
+    out.clear();
     const Vector3 dir = ray.direction.normalized();
     if (dir == Vector3::zero() || !(maxDistance > 0) || std::isnan(ray.origin.x + ray.origin.y + ray.origin.z))
-      return out;
+      return;
     Vector3 bmin, bmax;
     float t0, t1;
-    if (!SceneBox(bmin, bmax, 1.0f) || !ClipToBox(ray.origin, dir, maxDistance, bmin, bmax, t0, t1)) return out;
+    if (!SceneBox(bmin, bmax, 1.0f) || !ClipToBox(ray.origin, dir, maxDistance, bmin, bmax, t0, t1)) return;
     const Vector3 from = ray.origin + dir * t0;
     const Vector3 to = ray.origin + dir * t1;
-    RayCandidates cb;
+    RayCandidates cb(rayScratch);
     cb.filter = filter;
     cb.origin = ray.origin;
+    cb.found.clear();
     world.rayTest(ToBt(from), ToBt(to), cb);
     std::sort(cb.found.begin(), cb.found.end(),
               [](const Collider* x, const Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); });
@@ -772,15 +786,15 @@ struct WorldImpl {
     for (Collider* c : cb.found) {
       float fraction;
       Vector3 normal;
-      if (!RayTestOne(c->shape(), *c->body_, from, to, fraction, normal)) continue;
+      if (!RayTestOne(c->shape(), *c->body_, from, to, fraction, normal, filter.hitBackfaces)) continue;
       const float d = t0 + (t1 - t0) * fraction;
       if (d > maxDistance) continue;
       out.push_back(MakeHit(c, ray.origin + dir * d, normal, d));
     }
     std::sort(out.begin(), out.end(), ByDistance);
-    if (!all && out.size() > 1) out.resize(1);
-    return out;
   }
+  std::vector<Collider*> rayScratch;
+  std::vector<RaycastHit> hitScratch;
 
   std::vector<RaycastHit> CastSphere(const ::Engine::Ray& ray, float radius, float maxDistance, const QueryFilter& filter,
                                 bool all) {
@@ -937,6 +951,7 @@ QueryFilter MakeFilter(int layerMask, QueryTriggerInteraction q) {
   f.layerMask = layerMask;
   f.hitTriggers = q == QueryTriggerInteraction::Collide ||
                   (q == QueryTriggerInteraction::UseGlobal && GlobalSettings().queriesHitTriggers);
+  f.hitBackfaces = GlobalSettings().queriesHitBackfaces;
   return f;
 }
 }  // namespace
@@ -953,6 +968,16 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
                                                  QueryTriggerInteraction q) {
   SyncTransforms();
   return impl_->CastRay(ray, maxDistance, MakeFilter(layerMask, q), true);
+}
+
+int PhysicsWorld::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance, int layerMask,
+                                  QueryTriggerInteraction q) {
+  SyncTransforms();
+  std::vector<RaycastHit>& hits = impl_->hitScratch;
+  impl_->CastRayInto(ray, maxDistance, MakeFilter(layerMask, q), hits);
+  const size_t n = std::min(hits.size(), results.size());
+  std::copy_n(hits.begin(), n, results.begin());
+  return static_cast<int>(n);
 }
 
 bool PhysicsWorld::SphereCast(const Ray& ray, float radius, RaycastHit* hit, float maxDistance, int layerMask,
@@ -1054,6 +1079,8 @@ Vector3 Physics::gravity() { return GlobalSettings().gravity; }
 void Physics::SetGravity(Vector3 g) { GlobalSettings().gravity = g; }
 bool Physics::queriesHitTriggers() { return GlobalSettings().queriesHitTriggers; }
 void Physics::SetQueriesHitTriggers(bool value) { GlobalSettings().queriesHitTriggers = value; }
+bool Physics::queriesHitBackfaces() { return GlobalSettings().queriesHitBackfaces; }
+void Physics::SetQueriesHitBackfaces(bool value) { GlobalSettings().queriesHitBackfaces = value; }
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
   if (layer1 < 0 || layer1 >= 32 || layer2 < 0 || layer2 >= 32) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -35,6 +36,8 @@ class PhysicsWorld : public WorldSystem {
 
   bool Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask, QueryTriggerInteraction q);
   std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction q);
+  int RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance, int layerMask,
+                      QueryTriggerInteraction q);
   bool SphereCast(const Ray& ray, float radius, RaycastHit* hit, float maxDistance, int layerMask,
                   QueryTriggerInteraction q);
   std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance, int layerMask,

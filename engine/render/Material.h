@@ -92,6 +92,12 @@ class Material : public ShaderProperties {
   using ShaderProperties::SetColor;
   TexturePtr mainTexture() const { return GetTexture("_MainTex"); }
   void SetMainTexture(TexturePtr texture) { SetTexture("_MainTex", std::move(texture)); }
+  // The main texture's offset, kept as "_MainTex_Offset" (x, y).
+  Vector2 mainTextureOffset() const {
+    const Vector4 v = GetVector("_MainTex_Offset");
+    return {v.x, v.y};
+  }
+  void SetMainTextureOffset(Vector2 offset) { SetVector("_MainTex_Offset", Vector4(offset.x, offset.y, 0, 0)); }
 
   void EnableKeyword(std::string_view keyword);
   void DisableKeyword(std::string_view keyword);

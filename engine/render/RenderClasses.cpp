@@ -15,6 +15,7 @@ void RegisterRenderClasses() {
   ClassRegistry::Register<MeshRenderer, Renderer, Component>("Engine.MeshRenderer");
   ClassRegistry::Register<SkinnedMeshRenderer, Renderer, Component>("Engine.SkinnedMeshRenderer");
   ClassRegistry::Register<TrailRenderer, Renderer, Component>("Engine.TrailRenderer");
+  ClassRegistry::Register<SpriteRenderer, Renderer, Component>("Engine.SpriteRenderer");
   ClassRegistry::Register<ParticleSystem, Component>("Engine.ParticleSystem");
   ClassRegistry::Register<ParticleSystemRenderer, Renderer, Component>("Engine.ParticleSystemRenderer");
   ClassRegistry::Register<Light, Component>("Engine.Light");

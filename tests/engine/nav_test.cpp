@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 #include "tests/support/TestWorld.h"
@@ -424,6 +425,43 @@ TEST_F(NavTest, ComponentsAreMadeByName) {
   EXPECT_NE(dynamic_cast<NavMeshAgent*>(go->AddComponent("Engine.NavMeshAgent")), nullptr);
   EXPECT_NE(dynamic_cast<NavMeshSurface*>(go->AddComponent("Engine.NavMeshSurface")), nullptr);
   EXPECT_EQ(EnumFromName<ObstacleAvoidanceType>("NoObstacleAvoidance"), ObstacleAvoidanceType::NoObstacleAvoidance);
+}
+
+}  // namespace
+
+namespace {
+
+float PathLength(Vector3 from, Vector3 to, NavMeshPathStatus* status = nullptr) {
+  NavMeshPath path;
+  if (!NavMesh::CalculatePath(from, to, NavMesh::AllAreas, path)) return -1;
+  if (status) *status = path.status;
+  float length = 0;
+  for (size_t i = 1; i < path.corners.size(); ++i) length += Vector3::Distance(path.corners[i - 1], path.corners[i]);
+  return length;
+}
+
+TEST_F(NavTest, AnEnabledObstacleClosesTheMeshUnderItUntilDisabled) {
+  Arena arena(world());
+  // Closed before the bake too: a mesh added later takes the obstacles already there.
+  GameObject* go = world().CreateGameObject("Gate");
+  go->transform()->SetPosition({7.5f, 0, 0});
+  auto* gate = go->AddComponent<NavMeshObstacle>();
+  gate->size = {5, 2, 1};
+  ASSERT_TRUE(arena.surface->BuildNavMesh());
+  const Vector3 from{7.5f, 0, -4}, to{7.5f, 0, 2};
+  NavMeshPathStatus status;
+  const float closed = PathLength(from, to, &status);
+  gate->SetEnabled(false);
+  const float open = PathLength(from, to, &status);
+  EXPECT_EQ(status, NavMeshPathStatus::PathComplete);
+  EXPECT_LT(open, 7.0f) << "straight past the wall's end";
+  EXPECT_TRUE(closed < 0 || closed > open + 3) << "round the far end, or no way: " << closed;
+
+  gate->SetEnabled(true);
+  NavMeshHit hit;
+  EXPECT_FALSE(NavMesh::SamplePosition({7.5f, 0, 0}, hit, 0.1f, NavMesh::AllAreas)) << "nothing to stand on";
+  go->SetActive(false);
+  EXPECT_NEAR(PathLength(from, to), open, 1e-3f) << "an inactive object opens it too";
 }
 
 }  // namespace

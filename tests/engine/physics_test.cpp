@@ -338,6 +338,35 @@ TEST_F(PhysicsTest, RaycastHitsEachShapeAtTheRightDistanceAndNormal) {
   EXPECT_NEAR(hit.distance, 4, 2e-3f);
 }
 
+TEST_F(PhysicsTest, RaycastNonAllocFillsTheCallersBufferAndBackFacesCanBeHit) {
+  Box("near", {0, 0, 3.5f});
+  Box("mid", {0, 0, 6.5f}, Vector3::one(), true);
+  Box("far", {0, 0, 9.5f});
+  auto* mesh = Make<MeshCollider>("mesh", {0, 0, 12});
+  mesh->SetMesh({{{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}}, {0, 1, 2, 0, 2, 3}});  // faces -Z
+
+  std::vector<RaycastHit> buffer(8);
+  int n = Physics::RaycastNonAlloc({0, 0, 0}, {0, 0, 1}, buffer, 100, -1, QueryTriggerInteraction::Ignore);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(buffer[0].collider->name(), "near");
+  EXPECT_EQ(buffer[1].collider->name(), "far");
+  EXPECT_EQ(buffer[2].collider->name(), "mesh");
+  std::vector<RaycastHit> small(2);
+  EXPECT_EQ(Physics::RaycastNonAlloc({0, 0, 0}, {0, 0, 1}, small, 100), 2) << "as many as fit, nearest first";
+  EXPECT_EQ(small[1].collider->name(), "mid");
+  EXPECT_EQ(Physics::RaycastNonAlloc({0, 0, 0}, {0, 0, 1}, buffer, -1), 0) << "a negative length finds nothing";
+
+  // From behind, the mesh answers only while back faces are on.
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0, 0, 20}, {0, 0, -1}, hit, 9));
+  EXPECT_FALSE(Physics::queriesHitBackfaces());
+  Physics::SetQueriesHitBackfaces(true);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 20}, {0, 0, -1}, hit, 9));
+  EXPECT_EQ(hit.collider, mesh);
+  EXPECT_NEAR(hit.distance, 8, 2e-3f);
+  Physics::SetQueriesHitBackfaces(false);
+}
+
 TEST_F(PhysicsTest, RaycastAllSortsByDistanceAndFiltersLayersAndTriggers) {
   auto* far = Box("far", {0, 0, 9.5f});
   auto* near = Box("near", {0, 0, 3.5f});

@@ -512,7 +512,10 @@ void Common::SetMeshVerticesColor(Engine::MeshFilter* meshFilter, Engine::Color 
   if (!meshFilter) return;
   Engine::MeshPtr mesh = meshFilter->mesh();
   if (!mesh) return;
-  mesh->SetColors(std::vector<Engine::Color>(static_cast<size_t>(mesh->vertexCount()), color));
+  // One scratch list for every call: fades set colours every frame and allocate nothing.
+  static std::vector<Engine::Color> scratch;
+  scratch.assign(static_cast<size_t>(mesh->vertexCount()), color);
+  mesh->CopyColors(scratch);
 }
 
 std::shared_ptr<Engine::Texture2D> Common::CreateColorTexture(Engine::Color color) {

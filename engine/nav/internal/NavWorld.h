@@ -14,6 +14,7 @@
 
 namespace Engine {
 class NavMeshAgent;
+class NavMeshObstacle;
 }
 
 namespace Engine::NavDetail {
@@ -43,6 +44,8 @@ struct MeshInstance {
   int crowdCapacity = 0;
   std::vector<NavMeshAgent*> agents;  // by crowd slot
   std::vector<int> filterMasks;       // crowd filter index -> area mask
+  // Polygons closed by obstacles, with the flags they had.
+  std::vector<std::pair<dtPolyRef, unsigned short>> closed;
 
   int FilterFor(int areaMask);  // crowd filter index of the mask (added on first use)
 };
@@ -84,9 +87,16 @@ class NavWorld : public WorldSystem {
   // kMaxAgentCorners).
   int Corners(const NavMeshAgent& agent, float* verts, unsigned char* flags, int max) const;
 
+  // Obstacles: each enabled one closes the polygons its box touches on every mesh.
+  void AddObstacle(NavMeshObstacle& obstacle);
+  void RemoveObstacle(NavMeshObstacle& obstacle);
+  int obstacleCount() const { return static_cast<int>(obstacles_.size()); }
+
   void PreUpdate() override;
 
  private:
+  void ApplyObstacles(MeshInstance& mesh);
+  std::vector<NavMeshObstacle*> obstacles_;
   void PushParams(NavMeshAgent& agent);
   void PlaceLooseAgents();
   bool GrowCrowd(MeshInstance& mesh);

@@ -5,6 +5,12 @@
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
 #include "Programme/GamePlay/Scripts/Character/Control/CharacterControl_FinishAttack.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattleSpot_Project.h"
+#include "Programme/GamePlay/Scripts/BattleObjectControl/StageEndPortal.h"
+#include "Programme/GamePlay/Scripts/BattleObjectControl/StageObjects.h"
+#include "Programme/GamePlay/Scripts/BattleObjectControl/TargetPieDish.h"
+#include "Programme/GamePlay/Scripts/CameraController/CameraHelpers.h"
+#include "Programme/GamePlay/Scripts/CameraController/NewKillCamController.h"
+#include "Programme/GamePlay/Scripts/OpaqueDither/OpaqueDither.h"
 #include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
 #include "Programme/GamePlay/Scripts/Character/Control/NPCControl_Project.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleSystem_Project.h"
@@ -39,6 +45,12 @@ void RegisterGamePlayProjectClasses() {
   });
   ClassRegistry::RegisterMethod<BattlePortal>("EnableCollider",
                                               [](BattlePortal& p, std::span<const Engine::MessageArg>) { p.EnableCollider(); });
+  RegisterStagePortalClasses();
+  RegisterStageObjectClasses();
+  RegisterCameraHelperClasses();
+  RegisterOpaqueDitherClasses();
+  RegisterKillCamClasses();
+  RegisterTargetPieDishClasses();
   ClassRegistry::Register<GamePlayEventHandler_Project, GamePlayEventHandler_EngineEvent, GamePlayEventHandlerBase,
                           Component>("Ravik.GamePlay.GamePlayEventHandler_Project");
   ClassRegistry::Register<OrbitCameraController, GamePlayCameraControllerBase, Component>(

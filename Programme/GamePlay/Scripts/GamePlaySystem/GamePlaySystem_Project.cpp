@@ -20,6 +20,7 @@
 #include "Programme/Data/UserData.h"
 #include "Programme/Database/RuntimeDB_Project.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
+#include "Programme/GamePlay/Scripts/BattleObjectControl/StageEndPortal.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattleSpot_Project.h"
 #include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
 #include "Programme/GamePlay/Scripts/Character/Control/SupporterControl.h"
@@ -348,6 +349,7 @@ void GamePlaySystem_Project::OnBattleFieldReady() {
   for (const auto& portal : portalList)
     if (portal) Engine::Destroy(portal->gameObject());
   portalList.clear();
+  stageEndSpot.reset();
   if (Host().IsBattleViewCurrent()) Host().EndLoadScene();
 
   const StagePtr stage =
@@ -462,12 +464,38 @@ void GamePlaySystem_Project::SetupBattlePortal() {
     if (player) player->aimingTarget = portalList.front().get();
 }
 
-void GamePlaySystem_Project::OnPortalReached(BattlePortal*, CharacterBase*) {
+void GamePlaySystem_Project::SetupStageEndSpot(StageEndPortal* endSpot) {
+  if (!endSpot) return;
+  stageEndSpot = endSpot;
+  const Engine::Ref<GamePlaySystem_Project> self(this);
+  endSpot->Setup(this, [self](BattlePortal* p, CharacterBase* player) {
+    if (self) self->OnPortalReached(p, player);
+  });
+  if (!endSpot->isHidingEndSpot) OrbitLookAt(endSpot->transform(), 1, 2, true);
+}
+
+void GamePlaySystem_Project::OnPortalReached(BattlePortal* portal, CharacterBase*) {
   for (const auto& [id, player] : playerDict)
     if (player) player->aimingTarget.reset();
   if (OrbitCameraController* camera = CameraController()) {
     camera->OnForceUnlockAimTarget();
     camera->ResetCameraOffSet();
+  }
+  if (auto* endPortal = dynamic_cast<StageEndPortal*>(portal)) {
+    const Engine::Ref<GamePlaySystem_Project> self(this);
+    const int picks = endPortal->abilityPickCount;
+    StageClear([self, picks] {
+      if (!self) return;
+      self->PickStageAbility_Recursive(picks, [self] {
+        if (!self) return;
+        const int count = static_cast<int>(self->stageDataList().size());
+        const int index = self->currentStageIndex;
+        if (index < 0 || index >= count || !self->stageDataList()[index]) return;
+        const StagePtr next = self->stageDataList()[index];
+        self->SetupBattleField(next->battleFieldID, next);
+      });
+    });
+    return;
   }
   AnalyticsTracking::FirstTimeBattleTracking(AnalyticsTracking::FirstBattleEvent::EnterDoor, 0);
   const int stages = static_cast<int>(stageDataList().size());

@@ -27,6 +27,7 @@ namespace Ravik::GamePlay {
 
 class BattlePortal;
 class OrbitCameraController;
+class StageEndPortal;
 class SupporterControl;
 
 // The game's run on the battle core: characters levelled from the player's records and the
@@ -75,6 +76,7 @@ class GamePlaySystem_Project : public GamePlaySystem {
 
   std::unique_ptr<RuntimeAbilitySystem> runtimeAbilitySystem;
   std::vector<Engine::Ref<BattlePortal>> portalList;
+  Engine::Ref<StageEndPortal> stageEndSpot;
   std::shared_ptr<BattleRecord> battleRecord;
   long long apiCallTimestamp = 0;
   std::vector<int> tutorialSeen;
@@ -128,6 +130,9 @@ class GamePlaySystem_Project : public GamePlaySystem {
   void OnPortalReached(BattlePortal* portal, CharacterBase* enterPlayer);
   void StageClear(std::function<void()> onNextStageExist);
   void SetupBattlePortal();
+  // A stage end portal that starts in the battlefield: set up with OnPortalReached, and the
+  // camera turned to it unless way points come first.
+  void SetupStageEndSpot(StageEndPortal* endSpot);
   static Engine::Vector3 GetBattlePortalPosition(const BattleField* bf, int index);
   void BattleDefeatUIQuick();
   void TestBuildGameEnd();

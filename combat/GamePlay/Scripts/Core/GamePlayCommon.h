@@ -3,6 +3,7 @@
 
 #include "GeneralModule/Scripts/CommonEnumExtension.h"
 #include "engine/math/Math.h"
+#include "engine/render/Mesh.h"
 
 namespace Engine {
 class Camera;
