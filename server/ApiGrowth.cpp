@@ -233,8 +233,8 @@ Json Api::LoadEquipment(const std::string& account, const std::string& id, bool&
   auto chars = db_.Prepare("SELECT info FROM inventory WHERE account_id = ?1 AND item_type = 11");
   chars.Bind(1, account);
   while (!equipped && chars.Step()) {
-    const Json info = ParseInfo(chars.Text(0));
-    for (const auto& [type, worn] : info.value("equipment", Json::object()).items())
+    const Json slots = ParseInfo(chars.Text(0)).value("equipment", Json::object());
+    for (const auto& [type, worn] : slots.items())
       if (worn == id) equipped = true;
   }
   return piece;
