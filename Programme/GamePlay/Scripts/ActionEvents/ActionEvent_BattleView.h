@@ -40,5 +40,5 @@ void RegisterBattleViewActionEventClasses();
 
 }  // namespace Ravik::GamePlay
 
-// A named placeholder of tutorial event lists: firing does nothing.
+// Marks a tutorial step in an event list; by design, firing it changes nothing.
 class ActionEvent_CompleteTutorialStep : public Ravik::GamePlay::ActionEventBase {};
