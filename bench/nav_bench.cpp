@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 
@@ -66,5 +67,29 @@ void BM_NavAgentsStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_NavAgentsStep)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// One navigation step that carves a gate switched on or off just before it (the tiles it
+// touches are rebuilt), with 10 agents walking.
+void BM_NavObstacleSwitchStep(benchmark::State& state) {
+  World world;
+  MakeArena(world)->BuildNavMesh();
+  GameObject* gate = world.CreateGameObject("Gate");
+  gate->transform()->SetPosition({7.5f, 1, 0});
+  gate->AddComponent<NavMeshObstacle>()->size = {5, 2, 1};
+  std::vector<NavMeshAgent*> agents;
+  for (int i = 0; i < 10; ++i) {
+    GameObject* go = world.CreateGameObject("Agent");
+    go->transform()->SetPosition({-8.0f + static_cast<float>(i % 8) * 2.0f, 0, -8.0f + static_cast<float>(i / 8) * 1.2f});
+    agents.push_back(go->AddComponent<NavMeshAgent>());
+    agents.back()->SetDestination({8.0f - static_cast<float>(i % 8) * 2.0f, 0, 8});
+  }
+  bool on = true;
+  for (auto _ : state) {
+    on = !on;
+    gate->SetActive(on);
+    world.Tick(1.0f / 60.0f);
+  }
+}
+BENCHMARK(BM_NavObstacleSwitchStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -64,19 +64,28 @@ struct NavMeshBuildSource {
   int area = NavMeshAreas::Walkable;
 };
 
-// A baked mesh. Immutable; several instances may be added from one data.
+namespace NavDetail {
+struct BakedTiles;
+}
+
+// A baked mesh: square tiles, each kept as tile cache layers (from which obstacles have
+// tiles rebuilt) and as the tiles built from them with no obstacles. Immutable; several
+// instances may be added from one data.
 class NavMeshData {
  public:
   const Bounds& sourceBounds() const { return bounds_; }
   int polygonCount() const { return polygonCount_; }
+  int tileCount() const { return tileCount_; }
   const NavMeshBuildSettings& settings() const { return settings_; }
-  const std::vector<unsigned char>& bytes() const { return bytes_; }
+  // Internal to the navigation.
+  const NavDetail::BakedTiles* baked() const { return baked_.get(); }
 
  private:
   friend class NavMeshBuilder;
-  std::vector<unsigned char> bytes_;
+  std::shared_ptr<const NavDetail::BakedTiles> baked_;
   Bounds bounds_;
   int polygonCount_ = 0;
+  int tileCount_ = 0;
   NavMeshBuildSettings settings_;
 };
 

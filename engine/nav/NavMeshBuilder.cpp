@@ -1,5 +1,5 @@
 #include <DetourAlloc.h>
-#include <DetourNavMeshBuilder.h>
+#include <DetourCommon.h>
 #include <Recast.h>
 
 #include <algorithm>
@@ -10,20 +10,23 @@
 
 #include "engine/core/Log.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/internal/TileCache.h"
 
 namespace Engine {
 namespace {
 
 // A larger grid is coarsened until it fits, so a huge level cannot exhaust memory.
 constexpr double kMaxCells = 4.0e6;
-constexpr int kVertsPerPoly = 6;
+// Neighbouring columns each tile sees, so its layers know their portals to the next tile.
+constexpr int kTileBorder = 3;
+// Polygon references have 22 bits for tile and polygon indices.
+constexpr int kRefBits = 22;
+constexpr int kMaxTileBits = 14;
 
 struct RecastDeleter {
   void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
   void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
-  void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
-  void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
-  void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+  void operator()(rcHeightfieldLayerSet* p) const { rcFreeHeightfieldLayerSet(p); }
 };
 template <class T>
 using RcPtr = std::unique_ptr<T, RecastDeleter>;
@@ -198,6 +201,77 @@ bool Fail(const std::string& what) {
   return false;
 }
 
+// Spans the whole-level pass closed (eroded next to walls and edges, or in an island smaller
+// than the minimum region) are closed in the height field the tiles are cut from.
+void CloseDropped(const rcCompactHeightfield& chf, rcHeightfield& hf) {
+  for (int z = 0; z < chf.height; ++z)
+    for (int x = 0; x < chf.width; ++x) {
+      const rcCompactCell& cell = chf.cells[x + z * chf.width];
+      for (unsigned int i = cell.index, n = cell.index + cell.count; i < n; ++i) {
+        if (chf.areas[i] != RC_NULL_AREA && chf.spans[i].reg != 0) continue;
+        for (rcSpan* s = hf.spans[x + z * hf.width]; s; s = s->next)
+          if (s->smax == chf.spans[i].y) s->area = RC_NULL_AREA;
+      }
+    }
+}
+
+// The tile cache layers of tile (tx, tz): its columns of the level's height field with a
+// border of neighbouring columns, split into layers that do not overlap.
+bool BuildTileLayers(rcContext& ctx, const rcConfig& cfg, const rcHeightfield& level, int tx, int tz,
+                     NavDetail::StoredLayers& stored, std::vector<std::vector<unsigned char>>& out) {
+  const int side = cfg.tileSize + 2 * cfg.borderSize;
+  const int x0 = tx * cfg.tileSize - cfg.borderSize;
+  const int z0 = tz * cfg.tileSize - cfg.borderSize;
+  float tmin[3] = {cfg.bmin[0] + static_cast<float>(x0) * cfg.cs, cfg.bmin[1], cfg.bmin[2] + static_cast<float>(z0) * cfg.cs};
+  float tmax[3] = {tmin[0] + static_cast<float>(side) * cfg.cs, cfg.bmax[1], tmin[2] + static_cast<float>(side) * cfg.cs};
+  RcPtr<rcHeightfield> hf(rcAllocHeightfield());
+  if (!hf || !rcCreateHeightfield(&ctx, *hf, side, side, tmin, tmax, cfg.cs, cfg.ch)) return Fail("out of memory for a tile");
+  bool any = false;
+  for (int z = 0; z < side; ++z)
+    for (int x = 0; x < side; ++x) {
+      const int lx = x0 + x, lz = z0 + z;
+      if (lx < 0 || lz < 0 || lx >= level.width || lz >= level.height) continue;
+      for (const rcSpan* s = level.spans[lx + lz * level.width]; s; s = s->next) {
+        if (!rcAddSpan(&ctx, *hf, x, z, s->smin, s->smax, s->area, cfg.walkableClimb)) return Fail("out of memory for a tile");
+        any |= s->area != RC_NULL_AREA;
+      }
+    }
+  if (!any) return true;
+  RcPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))
+    return Fail("building a tile's compact height field failed");
+  hf.reset();
+  RcPtr<rcHeightfieldLayerSet> lset(rcAllocHeightfieldLayerSet());
+  if (!lset || !rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight, *lset))
+    return Fail("building a tile's layers failed");
+  for (int i = 0; i < lset->nlayers; ++i) {
+    const rcHeightfieldLayer& layer = lset->layers[i];
+    dtTileCacheLayerHeader header{};
+    header.magic = DT_TILECACHE_MAGIC;
+    header.version = DT_TILECACHE_VERSION;
+    header.tx = tx;
+    header.ty = tz;
+    header.tlayer = i;
+    rcVcopy(header.bmin, layer.bmin);
+    rcVcopy(header.bmax, layer.bmax);
+    header.width = static_cast<unsigned char>(layer.width);
+    header.height = static_cast<unsigned char>(layer.height);
+    header.minx = static_cast<unsigned char>(layer.minx);
+    header.maxx = static_cast<unsigned char>(layer.maxx);
+    header.miny = static_cast<unsigned char>(layer.miny);
+    header.maxy = static_cast<unsigned char>(layer.maxy);
+    header.hmin = static_cast<unsigned short>(layer.hmin);
+    header.hmax = static_cast<unsigned short>(layer.hmax);
+    unsigned char* bytes = nullptr;
+    int size = 0;
+    if (dtStatusFailed(dtBuildTileCacheLayer(&stored, &header, layer.heights, layer.areas, layer.cons, &bytes, &size)))
+      return Fail("packing a tile layer failed");
+    out.emplace_back(bytes, bytes + size);
+    dtFree(bytes);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const NavMeshData> NavMeshBuilder::BuildNavMeshData(const NavMeshBuildSettings& settings,
@@ -244,17 +318,20 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::BuildNavMeshData(const NavMes
   cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(settings.agentHeight / ch)));
   cfg.walkableClimb = static_cast<int>(std::floor(settings.agentClimb / ch));
   cfg.walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / cs));
-  cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
   cfg.maxSimplificationError = 1.3f;
   cfg.minRegionArea = static_cast<int>(std::max(0.0f, settings.minRegionArea) / (cs * cs));
   cfg.mergeRegionArea = 400;
-  cfg.maxVertsPerPoly = kVertsPerPoly;
-  cfg.detailSampleDist = cs * 6.0f;
-  cfg.detailSampleMaxError = ch;
+  cfg.tileSize = NavDetail::kTileCells;
+  cfg.borderSize = kTileBorder;
   rcVcopy(cfg.bmin, bmin);
   rcVcopy(cfg.bmax, bmax);
+  // Geometry without extent along x or z (a lone upright quad) still gets one column of cells.
+  cfg.bmax[0] = std::max(cfg.bmax[0], cfg.bmin[0] + cfg.cs);
+  cfg.bmax[2] = std::max(cfg.bmax[2], cfg.bmin[2] + cfg.cs);
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
+  // The whole level is voxelised, filtered and eroded at once, and small islands dropped, so
+  // tiles agree at their seams; then each tile's columns become tile cache layers.
   rcContext ctx(false);
   RcPtr<rcHeightfield> hf(rcAllocHeightfield());
   if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
@@ -270,81 +347,95 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::BuildNavMeshData(const NavMes
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+  {
+    RcPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) {
+      Fail("building the compact height field failed");
+      return nullptr;
+    }
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+      Fail("building regions failed");
+      return nullptr;
+    }
+    CloseDropped(*chf, *hf);
+  }
 
-  RcPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) {
-    Fail("building the compact height field failed");
-    return nullptr;
-  }
+  auto baked = std::make_shared<NavDetail::BakedTiles>();
+  baked->tilesX = (cfg.width + cfg.tileSize - 1) / cfg.tileSize;
+  baked->tilesZ = (cfg.height + cfg.tileSize - 1) / cfg.tileSize;
+  NavDetail::StoredLayers stored;
+  for (int tz = 0; tz < baked->tilesZ; ++tz)
+    for (int tx = 0; tx < baked->tilesX; ++tx)
+      if (!BuildTileLayers(ctx, cfg, *hf, tx, tz, stored, baked->layers)) return nullptr;
   hf.reset();
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-      !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-    Fail("building regions failed");
-    return nullptr;
-  }
-  RcPtr<rcContourSet> cset(rcAllocContourSet());
-  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
-    Fail("building contours failed");
-    return nullptr;
-  }
-  RcPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
-    Fail("building polygons failed");
-    return nullptr;
-  }
-  RcPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
-    Fail("building the detail mesh failed");
-    return nullptr;
-  }
-  if (pmesh->npolys == 0) {
+  if (baked->layers.empty()) {
     Log::Warning("NavMeshBuilder: nothing walkable in the baked geometry");
     return nullptr;
   }
-  if (pmesh->nverts >= 0xffff) {
-    Fail("too many vertices for one mesh (" + std::to_string(pmesh->nverts) + "); raise the voxel size");
+
+  const int layerCount = static_cast<int>(baked->layers.size());
+  const int tileBits = static_cast<int>(dtIlog2(dtNextPow2(static_cast<unsigned int>(layerCount))));
+  if (tileBits > kMaxTileBits) {
+    Fail("too many tiles (" + std::to_string(layerCount) + "); raise the voxel size");
     return nullptr;
   }
-  for (int i = 0; i < pmesh->npolys; ++i) {
-    const int area = pmesh->areas[i] > 0 ? pmesh->areas[i] - 1 : 0;
-    pmesh->flags[i] = static_cast<unsigned short>(1u << area);
+  dtTileCacheParams& tc = baked->cache;
+  rcVcopy(tc.orig, cfg.bmin);
+  tc.cs = cfg.cs;
+  tc.ch = cfg.ch;
+  tc.width = cfg.tileSize;
+  tc.height = cfg.tileSize;
+  tc.walkableHeight = settings.agentHeight;
+  tc.walkableRadius = settings.agentRadius;
+  tc.walkableClimb = settings.agentClimb;
+  tc.maxSimplificationError = cfg.maxSimplificationError;
+  tc.maxTiles = 1 << tileBits;
+  tc.maxObstacles = NavDetail::kMaxObstaclePieces;
+  dtNavMeshParams& mp = baked->mesh;
+  rcVcopy(mp.orig, cfg.bmin);
+  mp.tileWidth = static_cast<float>(cfg.tileSize) * cfg.cs;
+  mp.tileHeight = mp.tileWidth;
+  mp.maxTiles = 1 << tileBits;
+  mp.maxPolys = 1 << (kRefBits - tileBits);
+
+  // Build the tiles once with no obstacles: they are what a world adds, and the check that
+  // Detour takes the layers.
+  int polygons = 0, mostPolygons = 0;
+  {
+    NavDetail::TileMesh live;
+    const char* why = nullptr;
+    if (!live.Open(*baked, true, &why)) {
+      Fail(std::string("making tiles failed: ") + why);
+      return nullptr;
+    }
+    const dtNavMesh& mesh = *live.mesh;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+      const dtMeshTile* tile = mesh.getTile(i);
+      if (!tile || !tile->header || tile->dataSize <= 0) continue;
+      polygons += tile->header->polyCount;
+      mostPolygons = std::max(mostPolygons, tile->header->polyCount);
+      baked->tiles.emplace_back(tile->data, tile->data + tile->dataSize);
+    }
+    baked->scratchBytes = live.scratch.highWater();
   }
-
-  dtNavMeshCreateParams params{};
-  params.verts = pmesh->verts;
-  params.vertCount = pmesh->nverts;
-  params.polys = pmesh->polys;
-  params.polyAreas = pmesh->areas;
-  params.polyFlags = pmesh->flags;
-  params.polyCount = pmesh->npolys;
-  params.nvp = pmesh->nvp;
-  params.detailMeshes = dmesh->meshes;
-  params.detailVerts = dmesh->verts;
-  params.detailVertsCount = dmesh->nverts;
-  params.detailTris = dmesh->tris;
-  params.detailTriCount = dmesh->ntris;
-  params.walkableHeight = settings.agentHeight;
-  params.walkableRadius = settings.agentRadius;
-  params.walkableClimb = settings.agentClimb;
-  rcVcopy(params.bmin, pmesh->bmin);
-  rcVcopy(params.bmax, pmesh->bmax);
-  params.cs = cfg.cs;
-  params.ch = cfg.ch;
-  params.buildBvTree = true;
-
-  unsigned char* navData = nullptr;
-  int navDataSize = 0;
-  if (!dtCreateNavMeshData(&params, &navData, &navDataSize)) {
-    Fail("packing the mesh failed");
+  if (polygons == 0) {
+    Log::Warning("NavMeshBuilder: nothing walkable in the baked geometry");
     return nullptr;
   }
+  // Obstacles cut tiles into more polygons; keep room for that.
+  if (mostPolygons * 4 > mp.maxPolys) {
+    Fail("too many polygons in one tile (" + std::to_string(mostPolygons) + "); raise the voxel size");
+    return nullptr;
+  }
+
   auto data = std::make_shared<NavMeshData>();
-  data->bytes_.assign(navData, navData + navDataSize);
-  dtFree(navData);
+  data->baked_ = std::move(baked);
   Bounds b;
   b.SetMinMax(Vector3(bmin[0], bmin[1], bmin[2]), Vector3(bmax[0], bmax[1], bmax[2]));
   data->bounds_ = b;
-  data->polygonCount_ = pmesh->npolys;
+  data->polygonCount_ = polygons;
+  data->tileCount_ = static_cast<int>(data->baked_->tiles.size());
   data->settings_ = settings;
   return data;
 }

@@ -4,15 +4,21 @@
 
 namespace Engine {
 
-// A box that closes the navigation mesh under it while the obstacle is enabled on an active
-// object: every polygon the box (in the object's space, as a world-aligned box around its
-// corners) touches stops being walkable for paths, sampling and agents, and opens again when
-// the obstacle is disabled. Agents already walking re-plan at their next destination.
+// A box (in the object's space) that carves the navigation mesh while the obstacle is enabled
+// on an active object and `carving` is on: nothing an agent could stand on within its radius
+// of the box, or under it by less than its height, stays walkable for paths, sampling and
+// agents. Carving is done by each mesh's tile cache, which rebuilds the tiles the box touches
+// a few a frame: a change shows from the next navigation step (before Update) on, and a mesh
+// added later is carved as it comes in. A box turned only about the vertical carves as turned;
+// a tilted one carves the world-aligned box around its corners. Moving the object (or changing
+// the box) by more than `carvingMoveThreshold` carves again where it is now. Agents whose path
+// crosses a carved tile re-plan.
 class NavMeshObstacle : public Component {
  public:
   Vector3 center{0, 0, 0};
   Vector3 size{1, 1, 1};
-  bool carving = true;  // authored; the obstacle always closes the polygons it touches
+  bool carving = true;  // off: the obstacle leaves the mesh alone
+  float carvingMoveThreshold = 0.1f;
 
   template <class V>
   void VisitFields(V& v) {
@@ -20,10 +26,12 @@ class NavMeshObstacle : public Component {
     v("center", center);
     v("size", size);
     v("carving", carving);
+    v("carvingMoveThreshold", carvingMoveThreshold);
   }
 
-  // The world box the obstacle closes.
-  void WorldBox(Vector3& min, Vector3& max) const;
+  // The carved box in world space: its centre, half extents along its own axes, and its turn
+  // about the vertical in radians (0 for a tilted box, given as the world-aligned box around it).
+  void CarveBox(Vector3& worldCenter, Vector3& halfExtents, float& yawRadians) const;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -24,6 +24,14 @@ constexpr int kQueryNodes = 2048;
 constexpr float kArriveSlack = 0.01f;
 // Transform moves below this (squared) are rounding, not an outside move.
 constexpr float kMovedSqr = 1e-8f;
+// Tiles rebuilt for obstacles in one navigation step, per mesh.
+constexpr int kTileRebuildsPerFrame = 4;
+// Tiles rebuilt while a mesh is added: all of them (bounded, against a damaged cache).
+constexpr int kLoadRebuildLimit = 1 << 16;
+// What the tile cache takes in one batch: requests, and tiles they touch.
+constexpr int kCacheRequests = 64;
+constexpr int kCacheTouchedTiles = 64;
+constexpr int kMaxPiecesPerObstacle = 256;
 
 void SetAvoidanceParams(dtCrowd& crowd) {
   // Low, medium, good and high quality: finer velocity sampling as the index rises.
@@ -42,8 +50,8 @@ void SetAvoidanceParams(dtCrowd& crowd) {
 
 // A new crowd for `m` with room for `capacity` agents (still empty), or false leaving `m` as it was.
 bool InitCrowd(MeshInstance& m, int capacity) {
-  std::unique_ptr<dtCrowd, MeshDeleter> crowd(dtAllocCrowd());
-  if (!crowd || !crowd->init(capacity, kCrowdMaxAgentRadius, m.mesh.get())) return false;
+  std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
+  if (!crowd || !crowd->init(capacity, kCrowdMaxAgentRadius, m.mesh)) return false;
   SetAvoidanceParams(*crowd);
   for (size_t i = 0; i < m.filterMasks.size(); ++i)
     crowd->getEditableFilter(static_cast<int>(i))->setIncludeFlags(FlagsOf(m.filterMasks[i]));
@@ -115,29 +123,21 @@ NavWorld::~NavWorld() {
 }
 
 int NavWorld::AddMesh(std::shared_ptr<const NavMeshData> data) {
-  if (!data || data->bytes().empty()) {
+  if (!data || !data->baked()) {
     Log::Warning("NavMesh: no data to add");
     return 0;
   }
   auto m = std::make_unique<MeshInstance>();
   m->id = nextId_++;
   m->data = data;
-  m->mesh.reset(dtAllocNavMesh());
-  const int size = static_cast<int>(data->bytes().size());
-  auto* bytes = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(size), DT_ALLOC_PERM));
-  if (!m->mesh || !bytes) {
-    dtFree(bytes);
-    Log::Error("NavMesh: out of memory adding a mesh");
+  const char* why = nullptr;
+  if (!m->tiles.Open(*data->baked(), false, &why)) {
+    Log::Error(std::string("NavMesh: could not add a mesh: ") + why);
     return 0;
   }
-  std::memcpy(bytes, data->bytes().data(), static_cast<size_t>(size));
-  if (dtStatusFailed(m->mesh->init(bytes, size, DT_TILE_FREE_DATA))) {
-    dtFree(bytes);
-    Log::Error("NavMesh: the mesh data is damaged");
-    return 0;
-  }
+  m->mesh = m->tiles.mesh.get();
   m->query.reset(dtAllocNavMeshQuery());
-  if (!m->query || dtStatusFailed(m->query->init(m->mesh.get(), kQueryNodes))) {
+  if (!m->query || dtStatusFailed(m->query->init(m->mesh, kQueryNodes))) {
     Log::Error("NavMesh: could not set up queries for a mesh");
     return 0;
   }
@@ -147,7 +147,11 @@ int NavWorld::AddMesh(std::shared_ptr<const NavMeshData> data) {
     return 0;
   }
   const int id = m->id;
-  ApplyObstacles(*m);
+  // A mesh comes in carved by the obstacles already there, as they are now.
+  RefreshObstacles();
+  for (const ObstacleEntry& e : obstacles_)
+    if (e.carving) AddCarve(*m, e);
+  StepCache(*m, kLoadRebuildLimit);
   meshes_.push_back(std::move(m));
   PlaceLooseAgents();
   return id;
@@ -389,6 +393,7 @@ void NavWorld::AfterStep(NavMeshAgent& agent, float dt) {
 }
 
 void NavWorld::PreUpdate() {
+  SyncObstacles();
   if (agents_.empty()) return;
   const float dt = world_ ? world_->clock().deltaTime : 0.0f;
   // Objects moved from outside (a parent moved, a position set) take their agents along.
@@ -415,6 +420,217 @@ void NavWorld::PreUpdate() {
       m->crowd->update(dt, nullptr);
   for (NavMeshAgent* a : agents_)
     if (a->isOnNavMesh()) AfterStep(*a, dt);
+}
+
+// ------------------------------------------------------------------ obstacles
+
+namespace {
+
+bool FiniteBox(const CarveBox& b) { return Finite(b.center) && Finite(b.half) && std::isfinite(b.yaw); }
+
+CarveBox BoxOf(const NavMeshObstacle& o) {
+  CarveBox b;
+  o.CarveBox(b.center, b.half, b.yaw);
+  return b;
+}
+
+// Whether the carve no longer fits the box: a corner moved by more than the threshold.
+bool Moved(const CarveBox& was, const CarveBox& now, float threshold) {
+  const bool finiteWas = FiniteBox(was), finiteNow = FiniteBox(now);
+  if (finiteWas != finiteNow) return true;
+  if (!finiteNow) return false;
+  const float t = threshold >= 0 ? threshold : 0.0f;
+  if (Vector3::Distance(was.center, now.center) > t) return true;
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(was.half[i] - now.half[i]) > t) return true;
+  const float turn = std::fabs(std::remainder(was.yaw - now.yaw, 2.0f * Mathf::PI));
+  return turn * std::max(now.half.x, now.half.z) > t;
+}
+
+// The box's own x and z axes in world space.
+Vector3 AxisX(float yaw) { return {std::cos(yaw), 0.0f, -std::sin(yaw)}; }
+Vector3 AxisZ(float yaw) { return {std::sin(yaw), 0.0f, std::cos(yaw)}; }
+
+// Bounds of a piece as the tile cache reckons them: a turned box by its circumscribed square.
+void PieceBounds(const CarveBox& p, float* bmin, float* bmax) {
+  float rx = p.half.x, rz = p.half.z;
+  if (p.yaw != 0.0f) rx = rz = 1.41f * std::max(p.half.x, p.half.z);
+  bmin[0] = p.center.x - rx;
+  bmin[1] = p.center.y - p.half.y;
+  bmin[2] = p.center.z - rz;
+  bmax[0] = p.center.x + rx;
+  bmax[1] = p.center.y + p.half.y;
+  bmax[2] = p.center.z + rz;
+}
+
+int TouchedTiles(const dtTileCache& cache, const CarveBox& p) {
+  float bmin[3], bmax[3];
+  PieceBounds(p, bmin, bmax);
+  dtCompressedTileRef tiles[kCacheTouchedTiles];
+  int n = 0;
+  if (dtStatusFailed(cache.queryTiles(bmin, bmax, tiles, &n, kCacheTouchedTiles))) return 0;
+  return n;
+}
+
+// Cuts the box in halves along its longer side until each piece touches no more tiles than
+// one tile cache obstacle records; pieces off the mesh are dropped.
+void Split(const dtTileCache& cache, const CarveBox& box, int depth, std::vector<CarveBox>& out) {
+  if (out.size() >= static_cast<size_t>(kMaxPiecesPerObstacle)) return;
+  const int n = TouchedTiles(cache, box);
+  if (n == 0) return;
+  if (n <= DT_MAX_TOUCHED_TILES || depth >= 16) {
+    out.push_back(box);
+    return;
+  }
+  const bool alongX = box.half.x >= box.half.z;
+  const float h = (alongX ? box.half.x : box.half.z) * 0.5f;
+  const Vector3 step = (alongX ? AxisX(box.yaw) : AxisZ(box.yaw)) * h;
+  CarveBox a = box, b = box;
+  (alongX ? a.half.x : a.half.z) = h;
+  (alongX ? b.half.x : b.half.z) = h;
+  a.center = box.center - step;
+  b.center = box.center + step;
+  Split(cache, a, depth + 1, out);
+  Split(cache, b, depth + 1, out);
+}
+
+dtStatus AddPiece(dtTileCache& cache, const CarveBox& p, dtObstacleRef* ref) {
+  if (p.yaw == 0.0f) {
+    const Vector3 lo = p.center - p.half, hi = p.center + p.half;
+    return cache.addBoxObstacle(Ptr(lo), Ptr(hi), ref);
+  }
+  return cache.addBoxObstacle(Ptr(p.center), Ptr(p.half), p.yaw, ref);
+}
+
+}  // namespace
+
+void NavWorld::AddObstacle(NavMeshObstacle& obstacle) {
+  for (const ObstacleEntry& e : obstacles_)
+    if (e.obstacle == &obstacle) return;
+  ObstacleEntry e{&obstacle, BoxOf(obstacle), obstacle.carving};
+  if (e.carving)
+    for (auto& m : meshes_) AddCarve(*m, e);
+  obstacles_.push_back(e);
+}
+
+void NavWorld::RemoveObstacle(NavMeshObstacle& obstacle) {
+  const auto it = std::find_if(obstacles_.begin(), obstacles_.end(),
+                               [&](const ObstacleEntry& e) { return e.obstacle == &obstacle; });
+  if (it == obstacles_.end()) return;
+  for (auto& m : meshes_) DropCarve(*m, &obstacle);
+  obstacles_.erase(it);
+}
+
+void NavWorld::SyncObstacles() {
+  RefreshObstacles();
+  for (auto& m : meshes_) StepCache(*m, kTileRebuildsPerFrame);
+}
+
+// Obstacles switched to carving or away from it, or moved, are carved again.
+void NavWorld::RefreshObstacles() {
+  for (ObstacleEntry& e : obstacles_) {
+    const bool carving = e.obstacle->carving;
+    const CarveBox box = BoxOf(*e.obstacle);
+    if (carving == e.carving && (!carving || !Moved(e.box, box, e.obstacle->carvingMoveThreshold))) continue;
+    for (auto& m : meshes_) DropCarve(*m, e.obstacle);
+    e.box = box;
+    e.carving = carving;
+    if (carving)
+      for (auto& m : meshes_) AddCarve(*m, e);
+  }
+}
+
+void NavWorld::AddCarve(MeshInstance& m, const ObstacleEntry& entry) {
+  CarveBox box = entry.box;
+  if (!FiniteBox(box)) return;
+  const dtTileCache& cache = *m.tiles.cache;
+  const dtTileCacheParams& params = *cache.getParams();
+  // Where an agent cannot stand: within its radius of the box, or under it by less than its height.
+  box.half.x += params.walkableRadius;
+  box.half.z += params.walkableRadius;
+  box.center.y -= params.walkableHeight * 0.5f;
+  box.half.y += params.walkableHeight * 0.5f;
+  // A box reaching far past the mesh is carved as its world-aligned box cut to the mesh.
+  const BakedTiles& baked = *m.data->baked();
+  const float tile = static_cast<float>(params.width) * params.cs;
+  const float lo[2] = {params.orig[0], params.orig[2]};
+  const float hi[2] = {lo[0] + static_cast<float>(baked.tilesX) * tile, lo[1] + static_cast<float>(baked.tilesZ) * tile};
+  const float reach = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+  float bmin[3], bmax[3];
+  PieceBounds(box, bmin, bmax);
+  if (bmin[0] < lo[0] - reach || bmax[0] > hi[0] + reach || bmin[2] < lo[1] - reach || bmax[2] > hi[1] + reach) {
+    bmin[0] = std::max(bmin[0], lo[0] - 1.0f);
+    bmin[2] = std::max(bmin[2], lo[1] - 1.0f);
+    bmax[0] = std::min(bmax[0], hi[0] + 1.0f);
+    bmax[2] = std::min(bmax[2], hi[1] + 1.0f);
+    if (!(bmin[0] <= bmax[0] && bmin[2] <= bmax[2])) return;
+    box.center = Vector3((bmin[0] + bmax[0]) * 0.5f, box.center.y, (bmin[2] + bmax[2]) * 0.5f);
+    box.half = Vector3((bmax[0] - bmin[0]) * 0.5f, box.half.y, (bmax[2] - bmin[2]) * 0.5f);
+    box.yaw = 0.0f;
+  }
+  Carve carve;
+  carve.obstacle = entry.obstacle;
+  Split(cache, box, 0, carve.pieces);
+  if (carve.pieces.size() >= static_cast<size_t>(kMaxPiecesPerObstacle))
+    Log::Warning("NavMeshObstacle '" + entry.obstacle->name() + "': too large to carve whole");
+  if (carve.pieces.empty()) return;
+  carve.refs.assign(carve.pieces.size(), 0);
+  m.carves.push_back(std::move(carve));
+}
+
+void NavWorld::DropCarve(MeshInstance& m, const NavMeshObstacle* obstacle) {
+  const auto it = std::find_if(m.carves.begin(), m.carves.end(), [&](const Carve& c) { return c.obstacle == obstacle; });
+  if (it == m.carves.end()) return;
+  for (size_t i = 0; i < it->asked; ++i)
+    if (it->refs[i]) m.removals.push_back(it->refs[i]);
+  m.carves.erase(it);
+}
+
+// One batch of removals and pieces, as much as the cache takes at once; false when there
+// was nothing to hand over. Only called while the cache has no work left.
+bool NavWorld::HandOver(MeshInstance& m) {
+  dtTileCache& cache = *m.tiles.cache;
+  int requests = 0, touched = 0;
+  auto fits = [&](int n) { return requests == 0 || (requests < kCacheRequests && touched + n <= kCacheTouchedTiles); };
+  while (!m.removals.empty()) {
+    const dtObstacleRef ref = m.removals.back();
+    const dtTileCacheObstacle* ob = cache.getObstacleByRef(ref);
+    const int n = ob ? ob->ntouched : 0;
+    if (!fits(n)) return true;
+    m.removals.pop_back();
+    if (!ob || dtStatusFailed(cache.removeObstacle(ref))) continue;
+    ++requests;
+    touched += n;
+  }
+  for (Carve& c : m.carves)
+    while (c.asked < c.pieces.size()) {
+      const CarveBox& piece = c.pieces[c.asked];
+      const int n = TouchedTiles(cache, piece);
+      if (!fits(n)) return true;
+      dtObstacleRef ref = 0;
+      if (dtStatusFailed(AddPiece(cache, piece, &ref))) {
+        if (!m.warnedCache) Log::Error("NavMeshObstacle '" + c.obstacle->name() + "': the mesh holds no more obstacles");
+        m.warnedCache = true;
+        ref = 0;
+      } else {
+        ++requests;
+        touched += n;
+      }
+      c.refs[c.asked++] = ref;
+    }
+  return requests > 0;
+}
+
+void NavWorld::StepCache(MeshInstance& m, int budget) {
+  for (; budget > 0; --budget) {
+    if (!m.cacheBusy && !HandOver(m)) return;
+    bool upToDate = false;
+    if (dtStatusFailed(m.tiles.cache->update(0.0f, m.mesh, &upToDate))) {
+      if (!m.warnedCache) Log::Error("NavMeshObstacle: a navigation tile could not be rebuilt");
+      m.warnedCache = true;
+    }
+    m.cacheBusy = !upToDate;
+  }
 }
 
 }  // namespace Engine::NavDetail
@@ -557,44 +773,6 @@ int NavMesh::GetAreaFromName(std::string_view name) {
   if (name == "Not Walkable") return NavMeshAreas::NotWalkable;
   if (name == "Jump") return NavMeshAreas::Jump;
   return -1;
-}
-
-void NavDetail::NavWorld::AddObstacle(NavMeshObstacle& obstacle) {
-  if (std::find(obstacles_.begin(), obstacles_.end(), &obstacle) == obstacles_.end()) obstacles_.push_back(&obstacle);
-  for (auto& m : meshes_) ApplyObstacles(*m);
-}
-
-void NavDetail::NavWorld::RemoveObstacle(NavMeshObstacle& obstacle) {
-  const auto it = std::find(obstacles_.begin(), obstacles_.end(), &obstacle);
-  if (it == obstacles_.end()) return;
-  obstacles_.erase(it);
-  for (auto& m : meshes_) ApplyObstacles(*m);
-}
-
-// Reopens what the mesh had closed, then closes what the enabled obstacles touch now.
-void NavDetail::NavWorld::ApplyObstacles(MeshInstance& m) {
-  for (const auto& [ref, flags] : m.closed) m.mesh->setPolyFlags(ref, flags);
-  m.closed.clear();
-  if (obstacles_.empty()) return;
-  dtQueryFilter all;
-  all.setIncludeFlags(0xffff);
-  constexpr int kMaxPolys = 512;
-  dtPolyRef polys[kMaxPolys];
-  for (NavMeshObstacle* o : obstacles_) {
-    Vector3 lo, hi;
-    o->WorldBox(lo, hi);
-    if (!Finite(lo) || !Finite(hi)) continue;
-    const Vector3 c = (lo + hi) * 0.5f;
-    const Vector3 ext = (hi - lo) * 0.5f;
-    int count = 0;
-    if (dtStatusFailed(m.query->queryPolygons(Ptr(c), Ptr(ext), &all, polys, &count, kMaxPolys))) continue;
-    for (int i = 0; i < count; ++i) {
-      unsigned short flags = 0;
-      if (dtStatusFailed(m.mesh->getPolyFlags(polys[i], &flags)) || flags == 0) continue;
-      m.closed.emplace_back(polys[i], flags);
-      m.mesh->setPolyFlags(polys[i], 0);
-    }
-  }
 }
 
 void RegisterNavClasses() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,19 @@ TEST_F(NavTest, BadInputIsRefusedWithALogLine) {
   broken.indices = {0, 1, 2};
   EXPECT_EQ(NavMeshBuilder::BuildNavMeshData({}, {broken}), nullptr);
   EXPECT_TRUE(log.Contains("bad indices"));
+
+  // Nothing to bake, or nothing to stand on: no data, one line, and adding none is refused.
+  log.Clear();
+  EXPECT_EQ(NavMeshBuilder::BuildNavMeshData({}, {}), nullptr);
+  EXPECT_TRUE(log.Contains("no geometry to bake"));
+  NavMeshBuildSource wall;
+  wall.vertices = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
+  wall.indices = {0, 1, 2, 0, 2, 3};
+  EXPECT_EQ(NavMeshBuilder::BuildNavMeshData({}, {wall}), nullptr);
+  EXPECT_TRUE(log.Contains("nothing walkable"));
+  const int meshes = NavMesh::dataInstanceCount();
+  EXPECT_EQ(NavMesh::AddNavMeshData(nullptr).id, 0);
+  EXPECT_EQ(NavMesh::dataInstanceCount(), meshes);
 }
 
 TEST_F(NavTest, SurfaceBakesSolidCollidersOnItsLayersAndExtraSources) {
@@ -440,28 +454,173 @@ float PathLength(Vector3 from, Vector3 to, NavMeshPathStatus* status = nullptr) 
   return length;
 }
 
-TEST_F(NavTest, AnEnabledObstacleClosesTheMeshUnderItUntilDisabled) {
+bool Walkable(Vector3 at) {
+  NavMeshHit hit;
+  return NavMesh::SamplePosition(at, hit, 0.1f, NavMesh::AllAreas);
+}
+
+NavMeshObstacle* MakeObstacle(World& w, Vector3 at, Vector3 size, float yawDegrees = 0) {
+  GameObject* go = w.CreateGameObject("Gate");
+  go->transform()->SetPosition(at);
+  go->transform()->SetRotation(Quaternion::Euler(0, yawDegrees, 0));
+  auto* o = go->AddComponent<NavMeshObstacle>();
+  o->size = size;
+  return o;
+}
+
+// The gap between the wall's east end and the floor's edge (x 5..10 at z 0), gated.
+TEST_F(NavTest, ObstaclesSwitchedOnBlockAPathAndOffRestoreIt) {
   Arena arena(world());
-  // Closed before the bake too: a mesh added later takes the obstacles already there.
-  GameObject* go = world().CreateGameObject("Gate");
-  go->transform()->SetPosition({7.5f, 0, 0});
-  auto* gate = go->AddComponent<NavMeshObstacle>();
-  gate->size = {5, 2, 1};
+  // Carving before the bake too: a mesh added later comes in carved.
+  NavMeshObstacle* gate = MakeObstacle(world(), {7.5f, 1, 0}, {5, 2, 1});
   ASSERT_TRUE(arena.surface->BuildNavMesh());
+  EXPECT_GT(arena.surface->navMeshData()->tileCount(), 1);
   const Vector3 from{7.5f, 0, -4}, to{7.5f, 0, 2};
   NavMeshPathStatus status;
   const float closed = PathLength(from, to, &status);
+  EXPECT_TRUE(closed < 0 || closed > 20) << "round the wall's west end, or no way: " << closed;
+  EXPECT_FALSE(Walkable({7.5f, 0, 0})) << "nothing to stand on";
+  EXPECT_FALSE(Walkable({7.5f, 0, 0.8f})) << "nor within an agent's radius of it";
+  EXPECT_TRUE(Walkable({7.5f, 0, 1.3f}));
+
+  // Switched off: open from the next step on.
   gate->SetEnabled(false);
+  EXPECT_NEAR(PathLength(from, to), closed, 1e-3f) << "not before the step";
+  world().Tick(0.02f);
   const float open = PathLength(from, to, &status);
   EXPECT_EQ(status, NavMeshPathStatus::PathComplete);
-  EXPECT_LT(open, 7.0f) << "straight past the wall's end";
-  EXPECT_TRUE(closed < 0 || closed > open + 3) << "round the far end, or no way: " << closed;
+  EXPECT_LT(open, 7.0f) << "straight through the gap";
 
-  gate->SetEnabled(true);
-  NavMeshHit hit;
-  EXPECT_FALSE(NavMesh::SamplePosition({7.5f, 0, 0}, hit, 0.1f, NavMesh::AllAreas)) << "nothing to stand on";
-  go->SetActive(false);
-  EXPECT_NEAR(PathLength(from, to), open, 1e-3f) << "an inactive object opens it too";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"enabled again", [&] { gate->SetEnabled(true); }, true},
+      {"carving off", [&] { gate->carving = false; }, false},
+      {"carving on", [&] { gate->carving = true; }, true},
+      {"its object inactive", [&] { gate->gameObject()->SetActive(false); }, false},
+      {"its object active", [&] { gate->gameObject()->SetActive(true); }, true},
+      {"destroyed", [&] { world().DestroyImmediate(gate->gameObject()); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    world().Tick(0.02f);
+    const float length = PathLength(from, to, &status);
+    if (c.blocked)
+      EXPECT_TRUE(length < 0 || length > 20) << length;
+    else
+      EXPECT_NEAR(length, open, 1e-3f);
+  }
+}
+
+TEST_F(NavTest, AMovingObstacleCarvesWhereItIsAndAWalkerGoesRound) {
+  Arena arena(world());
+  ASSERT_TRUE(arena.surface->BuildNavMesh());
+  NavMeshObstacle* gate = MakeObstacle(world(), {7.5f, 1, -6}, {5, 2, 1});
+  world().Tick(0.02f);
+  EXPECT_FALSE(Walkable({7.5f, 0, -6}));
+  EXPECT_TRUE(Walkable({7.5f, 0, 0}));
+
+  // Moves below the threshold leave the carve; a move past it carves anew and opens the old place.
+  gate->transform()->SetPosition({7.55f, 1, -6});
+  world().Tick(0.02f);
+  EXPECT_FALSE(Walkable({7.5f, 0, -6}));
+  gate->transform()->SetPosition({20, 1, 20});
+  world().Tick(0.02f);
+  EXPECT_TRUE(Walkable({7.5f, 0, -6}));
+
+  // A walker heading through the gap when the gate slides in goes round by the west end.
+  NavMeshAgent* agent = MakeAgent(world(), {7.5f, 0, -4});
+  const Vector3 goal{7.5f, 0, 2};
+  ASSERT_TRUE(agent->SetDestination(goal));
+  for (int i = 0; i < 10; ++i) world().Tick(0.02f);
+  gate->transform()->SetPosition({7.5f, 1, 0});
+  const Footprint gap{5, 10, -0.5f, 0.5f};
+  bool wentWest = false;
+  for (int i = 0; i < 1000 && FlatDistance(agent->transform()->position(), goal) > 0.1f; ++i) {
+    world().Tick(0.02f);
+    const Vector3 p = agent->transform()->position();
+    ASSERT_FALSE(gap.Contains(p, 0.2f)) << "frame " << i << " at " << p.ToString();
+    wentWest |= p.x < -5;
+  }
+  EXPECT_LT(FlatDistance(agent->transform()->position(), goal), 0.1f);
+  EXPECT_TRUE(wentWest);
+
+  // Turned a quarter about the vertical it closes along z; turned by 30 degrees, its own footprint.
+  gate->transform()->SetPosition({-7.5f, 1, -6});
+  gate->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+  world().Tick(0.02f);
+  EXPECT_FALSE(Walkable({-7.5f, 0, -8}));
+  EXPECT_TRUE(Walkable({-9.1f, 0, -6}));
+  gate->size = {8, 2, 0.2f};
+  gate->transform()->SetRotation(Quaternion::Euler(0, 30, 0));
+  world().Tick(0.02f);
+  const Vector3 along = gate->transform()->TransformDirection(Vector3::right());
+  EXPECT_FALSE(Walkable(Vector3(-7.5f, 0, -6) + along * 3.5f));
+  EXPECT_FALSE(Walkable(Vector3(-7.5f, 0, -6) - along * 3.5f));
+  EXPECT_TRUE(Walkable({-7.5f + 3.5f, 0, -6})) << "inside the world-aligned box, clear of the turned one";
+}
+
+// A 96 x 96 floor is many tiles; a band across all of it takes several steps to carve.
+TEST_F(NavTest, TheTileCacheRebuildsAFewTilesAStepUntilDone) {
+  GameObject* root = world().CreateGameObject("Plain");
+  auto* surface = root->AddComponent<NavMeshSurface>();
+  MakeBox(world(), root->transform(), "Floor", {0, -0.5f, 0}, {96, 1, 96});
+  ASSERT_TRUE(surface->BuildNavMesh());
+  EXPECT_GE(surface->navMeshData()->tileCount(), 100);
+  const Vector3 from{0, 0, -10}, to{0, 0, 10};
+  const float open = PathLength(from, to);
+  EXPECT_NEAR(open, 20, 0.01f);
+
+  MakeObstacle(world(), {0, 1, 0}, {100, 2, 1});
+  auto closedPoints = [] {
+    int n = 0;
+    for (float x = -46; x <= 46; x += 2) n += Walkable({x, 0, 0}) ? 0 : 1;
+    return n;
+  };
+  const int all = 47;
+  std::vector<int> closedAfter;
+  for (int step = 0; step < 40 && (closedAfter.empty() || closedAfter.back() < all); ++step) {
+    world().Tick(0.02f);
+    closedAfter.push_back(closedPoints());
+  }
+  ASSERT_FALSE(closedAfter.empty());
+  EXPECT_GT(closedAfter.front(), 0) << "some tiles in the first step";
+  EXPECT_LT(closedAfter.front(), all) << "not all of them";
+  EXPECT_EQ(closedAfter.back(), all);
+  EXPECT_GE(closedAfter.size(), 3u);
+  for (size_t i = 1; i < closedAfter.size(); ++i) EXPECT_GE(closedAfter[i], closedAfter[i - 1]);
+  NavMeshPathStatus status;
+  const float blocked = PathLength(from, to, &status);
+  EXPECT_TRUE(blocked < 0 || status == NavMeshPathStatus::PathPartial) << blocked;
+  // Nothing left to do: a step changes nothing.
+  world().Tick(0.02f);
+  EXPECT_EQ(closedPoints(), all);
+}
+
+TEST_F(NavTest, ObstaclesOfNoSizeOrNoNumbersOrOffTheMeshAreHarmless) {
+  Arena arena(world());
+  ASSERT_TRUE(arena.surface->BuildNavMesh());
+  const float nan = std::nanf("");
+  LogCapture log;
+  NavMeshObstacle* broken = MakeObstacle(world(), {nan, 0, 0}, {1, 1, 1});
+  NavMeshObstacle* huge = MakeObstacle(world(), {1e30f, 0, 0}, {1e30f, 1, 1e30f});
+  NavMeshObstacle* far = MakeObstacle(world(), {500, 0, 500}, {4, 2, 4});
+  NavMeshObstacle* flat = MakeObstacle(world(), {-7.5f, 1, -6}, {0, 0, 0});
+  for (int i = 0; i < 5; ++i) world().Tick(0.02f);
+  EXPECT_TRUE(Walkable({-2, 0, -6}));
+  EXPECT_FALSE(Walkable({-7.5f, 0, -6})) << "no size still keeps an agent's radius off it";
+  broken->transform()->SetPosition({0, 0, 0});
+  broken->size = {nan, 1, 1};
+  huge->transform()->SetPosition({0, 0, 1e30f});
+  far->SetEnabled(false);
+  flat->SetEnabled(false);
+  for (int i = 0; i < 5; ++i) world().Tick(0.02f);
+  EXPECT_TRUE(Walkable({-7.5f, 0, -6}));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 }  // namespace

@@ -321,6 +321,7 @@ TEST_F(RampartTest, TheAreaBlockBuildsItsMeshOnceAndItsObstaclesRerouteAnAgent) 
   block->Activate();
   EXPECT_EQ(block->gameObject()->GetComponent<Engine::MeshFilter>()->sharedMesh(), mesh) << "built once";
   EXPECT_EQ(block->gameObject()->GetComponents<Engine::MeshRenderer>().size(), 1u);
+  Frames(1);  // the navigation's next step carves the obstacles
   const float closed = PathLength(from, to);
   EXPECT_TRUE(closed < 0 || closed > open + 10) << "around the lane wall, or no way at all: " << closed;
 
@@ -337,6 +338,7 @@ TEST_F(RampartTest, TheAreaBlockBuildsItsMeshOnceAndItsObstaclesRerouteAnAgent) 
   EXPECT_TRUE(crossesRight || path.status != Engine::NavMeshPathStatus::PathComplete);
 
   block->Deactivae();
+  Frames(1);
   EXPECT_NEAR(PathLength(from, to), open, 0.01f) << "open again";
 
   // Scrolling: both speeds 0 stop the class-wide scroll and start none.

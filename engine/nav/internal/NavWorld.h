@@ -11,6 +11,7 @@
 
 #include "engine/core/World.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/internal/TileCache.h"
 
 namespace Engine {
 class NavMeshAgent;
@@ -19,9 +20,7 @@ class NavMeshObstacle;
 
 namespace Engine::NavDetail {
 
-struct MeshDeleter {
-  void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
-  void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+struct CrowdDeleter {
   void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
 };
 
@@ -34,18 +33,37 @@ inline constexpr int kMaxAgentCorners = 256;
 // Include flags of a query filter for an area mask (polygon flags are 1 << area).
 unsigned short FlagsOf(int areaMask);
 
-// One added mesh with its query object and the crowd of agents standing on it.
+// A box turned by `yaw` radians about the vertical (as a rotation about +y turns it).
+struct CarveBox {
+  Vector3 center;
+  Vector3 half;
+  float yaw = 0.0f;
+};
+
+// One obstacle's carve in one mesh: its box cut into pieces that each touch few enough tiles
+// for the tile cache, and the tile cache's reference of each piece handed over so far.
+struct Carve {
+  const NavMeshObstacle* obstacle = nullptr;
+  std::vector<CarveBox> pieces;
+  std::vector<dtObstacleRef> refs;  // refs[i] of pieces[i], for i < asked
+  size_t asked = 0;
+};
+
+// One added mesh with its tile cache, its query object and the crowd of agents standing on it.
 struct MeshInstance {
   int id = 0;
   std::shared_ptr<const NavMeshData> data;
-  std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
+  TileMesh tiles;
+  dtNavMesh* mesh = nullptr;  // tiles.mesh
   std::unique_ptr<dtNavMeshQuery, MeshDeleter> query;
-  std::unique_ptr<dtCrowd, MeshDeleter> crowd;
+  std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
   int crowdCapacity = 0;
   std::vector<NavMeshAgent*> agents;  // by crowd slot
   std::vector<int> filterMasks;       // crowd filter index -> area mask
-  // Polygons closed by obstacles, with the flags they had.
-  std::vector<std::pair<dtPolyRef, unsigned short>> closed;
+  std::vector<Carve> carves;
+  std::vector<dtObstacleRef> removals;  // pieces to take out, not yet handed over
+  bool cacheBusy = false;               // tiles still to rebuild for requests handed over
+  bool warnedCache = false;
 
   int FilterFor(int areaMask);  // crowd filter index of the mask (added on first use)
 };
@@ -87,7 +105,7 @@ class NavWorld : public WorldSystem {
   // kMaxAgentCorners).
   int Corners(const NavMeshAgent& agent, float* verts, unsigned char* flags, int max) const;
 
-  // Obstacles: each enabled one closes the polygons its box touches on every mesh.
+  // Obstacles: each enabled, carving one is carved into every mesh by its tile cache.
   void AddObstacle(NavMeshObstacle& obstacle);
   void RemoveObstacle(NavMeshObstacle& obstacle);
   int obstacleCount() const { return static_cast<int>(obstacles_.size()); }
@@ -95,8 +113,20 @@ class NavWorld : public WorldSystem {
   void PreUpdate() override;
 
  private:
-  void ApplyObstacles(MeshInstance& mesh);
-  std::vector<NavMeshObstacle*> obstacles_;
+  // An enabled obstacle and the box carved for it (when `carving`).
+  struct ObstacleEntry {
+    NavMeshObstacle* obstacle = nullptr;
+    CarveBox box;
+    bool carving = false;
+  };
+  void SyncObstacles();
+  void RefreshObstacles();
+  void AddCarve(MeshInstance& mesh, const ObstacleEntry& entry);
+  void DropCarve(MeshInstance& mesh, const NavMeshObstacle* obstacle);
+  // Hands queued carves to the cache and rebuilds at most `budget` tiles.
+  void StepCache(MeshInstance& mesh, int budget);
+  bool HandOver(MeshInstance& mesh);
+  std::vector<ObstacleEntry> obstacles_;
   void PushParams(NavMeshAgent& agent);
   void PlaceLooseAgents();
   bool GrowCrowd(MeshInstance& mesh);
