@@ -1,6 +1,7 @@
 #include "engine/render/RenderClasses.h"
 
 #include "engine/core/ClassRegistry.h"
+#include "engine/render/LightningBolt.h"
 #include "engine/render/Render.h"
 
 namespace Engine {
@@ -18,6 +19,7 @@ void RegisterRenderClasses() {
   ClassRegistry::Register<Light, Component>("Engine.Light");
   ClassRegistry::Register<Volume, Component>("Engine.Volume");
   ClassRegistry::Register<TextMesh, Component>("Engine.TextMesh");
+  ClassRegistry::Register<LightningBoltScript, Component>("Engine.LightningBoltScript");
 }
 
 }  // namespace Engine

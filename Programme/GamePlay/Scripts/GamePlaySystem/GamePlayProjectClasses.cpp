@@ -1,5 +1,7 @@
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayProjectClasses.h"
 
+#include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_FinishTarget.h"
+#include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_Guard.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattleSpot_Project.h"
 #include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
@@ -39,6 +41,8 @@ void RegisterGamePlayProjectClasses() {
   ClassRegistry::Register<OrbitCameraController, GamePlayCameraControllerBase, Component>(
       "Ravik.GamePlay.OrbitCameraController");
   ClassRegistry::Register<CameraSystem_Project, CameraSystem, Component>("Ravik.GamePlay.CameraSystem_Project");
+  RegisterGuardActionEventClasses();
+  RegisterFinishTargetActionEventClass();
 }
 
 }  // namespace Ravik::GamePlay
