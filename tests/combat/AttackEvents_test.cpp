@@ -19,8 +19,11 @@
 #include "combat/GamePlay/Scripts/Projectile/Projectile.h"
 #include "combat/GamePlay/Scripts/Projectile/ProjectileEmitter.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectPoolAutoCollect.h"
+#include "combat/GamePlay/Scripts/EnvironmentEffect/Attraction.h"
 #include "combat/GamePlay/Scripts/VFX/ChainLightningVFX.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
+#include "engine/templates/Templates.h"
 #include "engine/core/Transform.h"
 #include "tests/combat/BattlefieldFixture.h"
 
@@ -273,6 +276,25 @@ TEST_F(AttackEventsTest, ProjectileEventsAndTheirCount) {
   count->Run();
   EXPECT_EQ(lance->protectileEmitterData->projectileCount, 3);
   EXPECT_EQ(ProjectileEmitter::GetEmitterData(1)->projectileCount, 1) << "the table row is left alone";
+
+  // The shipped point-shot template counts Frenzy: five stacks fire three lances at the next shot.
+  auto tmpl = Engine::Assets::LoadTemplate("GamePlay/Skill/Rowan_FrostLance");
+  ASSERT_TRUE(tmpl);
+  Engine::GameObject* skill = Engine::Templates::Instantiate(*tmpl, nullptr);
+  ASSERT_TRUE(skill);
+  Engine::Transform* fire = skill->transform()->Find("Fire");
+  ASSERT_TRUE(fire);
+  auto* shot = fire->gameObject()->GetComponent<ActionEvent_FireProjectileAtPoint>();
+  auto* shotCount = fire->gameObject()->GetComponent<ActionEvent_ChangeProjectileCountByBuff>();
+  ASSERT_TRUE(shot && shotCount);
+  EXPECT_EQ(shotCount->actionEvent_FireProjectile.get(), shot);
+  shot->InitWithOwner(rowan, 12002, nullptr);
+  rowan->BuffControl()->AddBuff("Frenzy", nullptr, 2);
+  ASSERT_EQ(rowan->BuffControl()->GetBuffEntry("Frenzy")->stackCount, 5);
+  const size_t before = rowan->projectileList.size();
+  shotCount->Run();
+  shot->RunAction();
+  EXPECT_EQ(rowan->projectileList.size() - before, 3u);
 }
 
 // The derived record of a transfer, and Rising Blade hanging it on the Husk it blew off.
@@ -328,6 +350,76 @@ TEST_F(AttackEventsTest, TransferableBlowOffFromRisingBlade) {
   Engine::LogCapture log;
   lone->RunAction();
   EXPECT_TRUE(log.Contains("ActionEvent_AddTransferableBlowOff have to be used with SkillControl"));
+}
+
+// The attraction event's field: it pulls the enemies within its radius (exactly the radius
+// included, height counted) horizontally toward itself, leaves those within the acceptance radius
+// and those whose blow-affect rate is 0, and ends after its time.
+TEST_F(AttackEventsTest, AttractionFieldPullsWithinItsRadius) {
+  using Ravik::GamePlay::EnvironmentEffect::Attraction;
+  GamePlaySystem* s = Field({1001});
+  ASSERT_TRUE(s);
+  CharacterBase* kaede = s->character.get();
+  kaede->WarpTo(At(-8, -8));
+  CharacterBase* edge = Husk(s, At(0, 5));
+  CharacterBase* close = Husk(s, At(0.3f, 0));
+  CharacterBase* heavy = Husk(s, At(-3, 0));
+  CharacterBase* high = Husk(s, At(4, 0));
+  ASSERT_TRUE(edge && close && heavy && high);
+  Frames(2);
+  const Engine::Vector3 center = At(0, 0);
+  edge->transform()->SetPosition(center + Engine::Vector3(0, 0, 5));
+  close->transform()->SetPosition(center + Engine::Vector3(0.3f, 0, 0));
+  heavy->transform()->SetPosition(center + Engine::Vector3(-3, 0, 0));
+  high->transform()->SetPosition(center + Engine::Vector3(3, 4, 0));  // 5 away in 3D, 3 on the ground
+  heavy->characterData->blowAffectRate = 0;
+  edge->characterData->blowAffectRate = 1;
+  high->characterData->blowAffectRate = 1;
+
+  Engine::GameObject* go = world().CreateGameObject("Pull");
+  go->transform()->SetPosition(center - Engine::Vector3(0, 0, 1));
+  go->transform()->SetRotation(Engine::Quaternion::identity());
+  auto* pull = go->AddComponent<ActionEvent_Attraction>();
+  pull->localOffset = Engine::Vector3(0, 0, 1);
+  pull->setting.affectMask = EntityPartyMask::Enemy;
+  pull->autoEndTime = 1;
+  pull->RunAction();
+  Engine::GameObject* fieldObject = Engine::GameObject::Find("Attraction");
+  ASSERT_TRUE(fieldObject);
+  auto* field = fieldObject->GetComponent<Attraction>();
+  ASSERT_TRUE(field);
+  EXPECT_EQ(fieldObject->transform()->position(), center);
+  EXPECT_FLOAT_EQ(field->affectRadius, 5);
+  EXPECT_FLOAT_EQ(field->tickRate, 0.2f);
+
+  ASSERT_TRUE(FramesUntil([&] { return !field->inRangeList.empty(); }, 10)) << "the first tick comes at once";
+  std::vector<CharacterBase*> found;
+  for (const auto& c : field->inRangeList) found.push_back(c.get());
+  EXPECT_EQ(found.size(), 4u) << "enemies only, the edge and the 3D edge included";
+  EXPECT_EQ(std::count(found.begin(), found.end(), kaede), 0);
+  auto pushOf = [&](CharacterBase* c) -> const CharacterBase::ExternalForce* {
+    for (const auto& f : c->externalForceList)
+      if (f.handlerID == fieldObject->GetInstanceID()) return &f;
+    return nullptr;
+  };
+  ASSERT_TRUE(pushOf(edge));
+  EXPECT_LT(Engine::Vector3::Distance(pushOf(edge)->extraForce, Engine::Vector3(0, 0, -2)), 1e-4f);
+  ASSERT_TRUE(pushOf(high));
+  EXPECT_FLOAT_EQ(pushOf(high)->extraForce.y, 0) << "the push is horizontal";
+  EXPECT_LT(pushOf(high)->extraForce.x, 0);
+  EXPECT_FALSE(pushOf(close)) << "within the acceptance radius";
+  const CharacterBase::ExternalForce* none = pushOf(heavy);
+  EXPECT_TRUE(!none || none->extraForce.sqrMagnitude() == 0) << "blow-affect rate 0 moves nothing";
+
+  Frames(70);
+  EXPECT_FALSE(Engine::GameObject::Find("Attraction")) << "ended after 1 s";
+
+  // With no end time the field stays until someone destroys it.
+  Attraction::Setting setting;
+  Attraction* lasting = Attraction::CreateInstance(center, setting, 0);
+  const Engine::Ref<Attraction> held(lasting);
+  Frames(120);
+  EXPECT_TRUE(held);
 }
 
 }  // namespace
