@@ -24,7 +24,7 @@ void BM_HuskBattleFrame(benchmark::State& state) {
   auto attackEnds = [&] {
     int n = 0;
     for (auto* husk : field.husks)
-      if (husk) n += husk->GetComponent<AITesting::AttackEndsWithClip>()->ends;
+      if (husk) n += husk->GetComponent<AITesting::AttackEndCounter>()->ends;
     return n;
   };
   const int endsBefore = attackEnds();

@@ -2,7 +2,7 @@
 // (/checkJWT: token and account checks) and a write (/updateTutorialRecord: one committed
 // transaction with its stored answer), 8 keep-alive connections at once; and the client's cost
 // per request over a bare cpp-httplib round trip, through the HTTP client and as a game request;
-// a battle report (after an un-timed /enterBattle), a claim of the gift box, and the client's
+// a battle report (after an un-timed /enterBattle), a ten-draw gacha, a claim of the gift box, and the client's
 // cost of applying a battle report's answer.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -54,6 +55,7 @@ struct BenchServer {
     // Half an hour passes per request, so stamina refills between battles; logins outlast the run.
     o.clock = [this] { return std::int64_t{1767268800} + 1800 * clockTicks++; };
     o.sessionSeconds = 2000000000;
+    o.testGrants = true;  // the gacha's gems
     server = std::make_unique<Korvane::Server::GameServer>(o);
     if (!server->Start()) std::abort();
     httplib::Client cli(server->url());
@@ -121,8 +123,10 @@ void BM_ServerWrite(benchmark::State& state) { Run(state, "/updateTutorialRecord
 BENCHMARK(BM_ServerRead)->Threads(kConnections)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ServerWrite)->Threads(kConnections)->UseRealTime()->MinTime(2.0);
 
-// /battleReport of a cleared three-stage run: battle id check, ratings, drops, rank, stamina.
-void BM_ServerBattleReport(benchmark::State& state) {
+// One timed request per iteration after an un-timed preparation that gives its body (none:
+// the preparation failed).
+void RunPrepared(benchmark::State& state, const std::string& path,
+                 const std::function<std::optional<Json>(BenchServer&, httplib::Client&, const std::string&)>& prepare) {
   BenchServer& s = Server();
   httplib::Client cli(s.server->url());
   cli.set_keep_alive(true);
@@ -131,28 +135,48 @@ void BM_ServerBattleReport(benchmark::State& state) {
   std::vector<double> micros;
   micros.reserve(1 << 16);
   for (auto _ : state) {
-    const Json enter = Json::parse(s.Post(cli, "/enterBattle", {{"theaterID", "Sample_1"}}, jwt), nullptr, false);
-    if (!enter.is_object() || enter.value("code", -1) != 0) {
-      state.SkipWithError("enter failed");
+    const std::optional<Json> body = prepare(s, cli, jwt);
+    if (!body) {
+      state.SkipWithError("preparation failed");
       break;
     }
-    const Json record = {{"theaterID", "Sample_1"}, {"battleID", enter["data"]["battleID"]},
-                         {"completedStageIDList", {101, 102, 103}}, {"totalStageAmount", 3},
-                         {"deadCharacterIDList", Json::array()}, {"enemyKillCount", 30}};
     const auto t0 = std::chrono::steady_clock::now();
-    const std::string answer = s.Post(cli, "/battleReport", {{"theaterID", "Sample_1"}, {"battleRecord", record}}, jwt);
+    const std::string answer = s.Post(cli, path, *body, jwt);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(seconds);
     micros.push_back(seconds * 1e6);
     if (answer.find("\"code\":0") == std::string::npos) {
-      state.SkipWithError("report failed");
+      state.SkipWithError("request failed");
       break;
     }
   }
   state.SetItemsProcessed(state.iterations());
   Percentiles(state, micros);
 }
+
+// /battleReport of a cleared three-stage run: battle id check, ratings, drops, rank, stamina.
+void BM_ServerBattleReport(benchmark::State& state) {
+  RunPrepared(state, "/battleReport", [](BenchServer& s, httplib::Client& cli, const std::string& jwt) -> std::optional<Json> {
+    const Json enter = Json::parse(s.Post(cli, "/enterBattle", {{"theaterID", "Sample_1"}}, jwt), nullptr, false);
+    if (!enter.is_object() || enter.value("code", -1) != 0) return std::nullopt;
+    const Json record = {{"theaterID", "Sample_1"}, {"battleID", enter["data"]["battleID"]},
+                         {"completedStageIDList", {101, 102, 103}}, {"totalStageAmount", 3},
+                         {"deadCharacterIDList", Json::array()}, {"enemyKillCount", 30}};
+    return Json{{"theaterID", "Sample_1"}, {"battleRecord", record}};
+  });
+}
 BENCHMARK(BM_ServerBattleReport)->Threads(kConnections)->UseManualTime()->MinTime(2.0);
+
+// A ten-draw /gacha on the banner "Ashfall": the cost, ten draws, their credits, the count
+// (the gems come from two un-timed test grants).
+void BM_ServerGacha10(benchmark::State& state) {
+  RunPrepared(state, "/gacha", [](BenchServer& s, httplib::Client& cli, const std::string& jwt) -> std::optional<Json> {
+    for (int i = 0; i < 2; ++i)
+      if (s.Post(cli, "/addGem", Json::object(), jwt).find("\"code\":0") == std::string::npos) return std::nullopt;
+    return Json{{"gachaID", "Ashfall"}, {"gachaCount", 10}};
+  });
+}
+BENCHMARK(BM_ServerGacha10)->Threads(kConnections)->UseManualTime()->MinTime(2.0);
 
 // /claimAllGift: the box's rows, the credits and the stored answer (an empty box after the first).
 void BM_ServerClaimAllGift(benchmark::State& state) { Run(state, "/claimAllGift", false); }

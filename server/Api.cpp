@@ -121,7 +121,8 @@ bool ServerContent::Load(const std::string& contentRoot, std::string& error) {
   if (!ReadJsonFile(dir + "server.json", server, error) || !ReadJsonFile(dir + "settings.json", settings, error) ||
       !ReadJsonFile(dir + "characters.json", characters, error) ||
       !ReadJsonFile(dir + "missions.json", missions, error) || !ReadJsonFile(dir + "passes.json", passes, error) ||
-      !ReadJsonFile(dir + "gifts.json", gifts, error) || !ReadJsonFile(dir + "login_events.json", loginEvents, error))
+      !ReadJsonFile(dir + "gifts.json", gifts, error) || !ReadJsonFile(dir + "login_events.json", loginEvents, error) ||
+      !ReadJsonFile(dir + "shop.json", shop, error))
     return false;
   Json theaterFile;
   if (!ReadJsonFile(dir + "theaters.json", theaterFile, error)) return false;
@@ -139,7 +140,7 @@ bool ServerContent::Load(const std::string& contentRoot, std::string& error) {
     return false;
   }
   if (!server.is_object() || !settings.is_object() || !characters.is_object() || !missions.is_array() ||
-      !passes.is_array() || !gifts.is_array() || !loginEvents.is_array()) {
+      !passes.is_array() || !gifts.is_array() || !loginEvents.is_array() || !shop.is_object()) {
     error = "a file under " + dir + " has the wrong shape";
     return false;
   }
@@ -166,14 +167,17 @@ const std::vector<std::string>& Api::Paths() {
       "/checkWatchAdGetStone", "/watchAdGetStone", "/addGem", "/template", "/getInventory", "/timestamp",
       "/setTeam", "/setTeamSkillTree", "/resetTeamSkillTreeStone", "/claimMissionTask",
       "/claimMultipleMissionTask", "/claimAllMissionTask", "/claimAllMissionScoreReward", "/getMissionRecord",
-      "/missionList"};
+      "/missionList", "/getGachaList", "/gacha", "/getBundleList", "/getIAPProductList", "/getShopFullList",
+      "/purchaseBundle", "/purchaseExchange", "/tryPurchaseIAP", "/claimIAP"};
   return paths;
 }
 
 bool Api::ChangesState(std::string_view path) {
   return path != "/getApiUrl" && path != "/checkJWT" && path != "/checkBaseOp" && path != "/theaterList" &&
          path != "/getGiftList" && path != "/checkWatchAdGetStone" && path != "/template" && path != "/getInventory" &&
-         path != "/timestamp" && path != "/getMissionRecord" && path != "/missionList";
+         path != "/timestamp" && path != "/getMissionRecord" && path != "/missionList" && path != "/getGachaList" &&
+         path != "/getBundleList" && path != "/getIAPProductList" && path != "/getShopFullList" &&
+         path != "/tryPurchaseIAP";
 }
 
 // ---------------------------------------------------------------- state and auth
@@ -333,6 +337,18 @@ Reply Api::Handle(const std::string& path, const Json& body, std::string_view au
     reply = ClaimMissionScoreRewards(session, body, now);
   else if (path == "/getMissionRecord")
     reply = GetMissionRecord(session, now);
+  else if (path == "/getGachaList")
+    reply = GetGachaList(now);
+  else if (path == "/gacha")
+    reply = Gacha(session, body, now);
+  else if (path == "/getBundleList" || path == "/getIAPProductList" || path == "/getShopFullList")
+    reply = OfferLists(session, path, now);
+  else if (path == "/purchaseBundle" || path == "/purchaseExchange")
+    reply = PurchaseOffer(session, body, path == "/purchaseExchange", now);
+  else if (path == "/tryPurchaseIAP")
+    reply = TryPurchaseIAP(session, body, now);
+  else if (path == "/claimIAP")
+    reply = ClaimIAP(session, body, now);
   else if (path == "/missionList")
     reply = Reply::Ok({{"missionList", content_.missions}});
   else

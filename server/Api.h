@@ -43,6 +43,7 @@ struct ServerContent {
   std::string apiUrl;
   Json newAccount, setting, dynamicSetting, characters, missions, passes, gifts, loginEvents;
   Json theaters;   // array of theater objects
+  Json shop;       // gachas, bundles, exchanges and store products
   Json skillTree;  // the shipped team skill-tree table: array of nodes
   // False with `error` set when a file is missing or malformed.
   bool Load(const std::string& contentRoot, std::string& error);
@@ -128,6 +129,21 @@ class Api {
   Reply ClaimMissionScoreRewards(const Session& s, const Json& body, std::int64_t now);
   Reply GetMissionRecord(const Session& s, std::int64_t now);
   const Json* FindMission(const std::string& id) const;
+
+  // Gacha and shop (ApiShop.cpp).
+  Reply GetGachaList(std::int64_t now);
+  Reply Gacha(const Session& s, const Json& body, std::int64_t now);
+  Reply OfferLists(const Session& s, const std::string& path, std::int64_t now);
+  Reply PurchaseOffer(const Session& s, const Json& body, bool exchange, std::int64_t now);
+  Reply TryPurchaseIAP(const Session& s, const Json& body, std::int64_t now);
+  Reply ClaimIAP(const Session& s, const Json& body, std::int64_t now);
+  // The active product the account may buy now; null with the refusal's key otherwise.
+  const Json* PurchasableProduct(const Session& s, const std::string& id, std::int64_t now, std::string& refusal);
+  // Purchases of an offer by kind ("gacha" counts draws, "bundle", "exchange", "iap").
+  std::int64_t PurchaseCount(const std::string& account, const char* kind, const std::string& id);
+  void CountPurchase(const std::string& account, const char* kind, const std::string& id, std::int64_t count);
+  // The active offers of a shop list, with the account's purchase counts in `record`.
+  Json OfferList(const std::string& account, const char* listKey, const char* kind, std::int64_t now, Json& record);
 
   const Json* FindTheater(const std::string& id) const;
   // The account's stamina brought up to now and stored.

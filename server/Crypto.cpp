@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -158,6 +159,18 @@ std::optional<std::string> Open(std::string_view keyText, std::string_view seale
       EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + len, &len) != 1)
     return std::nullopt;
   return plain;
+}
+
+}  // namespace Korvane::Server::Crypto
+
+namespace Korvane::Server::Crypto {
+
+std::string HmacSha256Hex(std::string_view key, std::string_view text) {
+  unsigned char mac[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
+       text.size(), mac, &length);
+  return Hex(std::string_view(reinterpret_cast<const char*>(mac), length));
 }
 
 }  // namespace Korvane::Server::Crypto

@@ -23,4 +23,7 @@ std::optional<std::string> Open(std::string_view keyText, std::string_view seale
 
 bool ConstantTimeEqual(std::string_view a, std::string_view b);
 
+// Lower-case hex HMAC-SHA256 of `text` under `key`.
+std::string HmacSha256Hex(std::string_view key, std::string_view text);
+
 }  // namespace Korvane::Server::Crypto

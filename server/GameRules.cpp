@@ -1,5 +1,7 @@
 #include "server/GameRules.h"
 
+#include "server/Crypto.h"
+
 #include <algorithm>
 #include <climits>
 #include <sstream>
@@ -141,6 +143,52 @@ int LevelClamp(const Json& setting, int grade) {
 std::int64_t ExpOfLevel(const std::vector<int>& table, int level) {
   if (level <= 1 || table.empty()) return 0;
   return table[static_cast<size_t>(std::min<int>(level, static_cast<int>(table.size())) - 1)];
+}
+
+}  // namespace Korvane::Server::Rules
+
+namespace Korvane::Server::Rules {
+
+Json DrawGacha(const Json& gacha, int count, std::mt19937_64& rng) {
+  Json out = Json::array();
+  const Json pool = gacha.value("pool", Json::array());
+  std::vector<double> weights;
+  double total = 0;
+  for (const Json& entry : pool) {
+    const double w = entry.is_object() ? std::max(entry.value("ratio", 0.0), 0.0) : 0.0;
+    weights.push_back(w);
+    total += w;
+  }
+  if (total <= 0) return out;
+  std::uniform_real_distribution<double> pick(0.0, total);
+  for (int i = 0; i < count; ++i) {
+    double r = pick(rng);
+    size_t chosen = weights.size() - 1;
+    for (size_t k = 0; k < weights.size(); ++k) {
+      if (weights[k] > 0 && r < weights[k]) {
+        chosen = k;
+        break;
+      }
+      r -= weights[k];
+    }
+    while (weights[chosen] <= 0) --chosen;  // rounding at the end lands on the last positive entry
+    out.push_back(pool[chosen]);
+  }
+  return out;
+}
+
+Receipt ReadReceipt(const Json& receipt, const std::string& key) {
+  Receipt r;
+  if (!receipt.is_object() || key.empty()) return r;
+  const Json product = receipt.value("productId", Json()), transaction = receipt.value("transactionId", Json()),
+             time = receipt.value("purchaseTime", Json()), signature = receipt.value("signature", Json());
+  if (!product.is_string() || !transaction.is_string() || !time.is_number_integer() || !signature.is_string()) return r;
+  r.productId = product.get<std::string>();
+  r.transactionId = transaction.get<std::string>();
+  if (r.transactionId.empty()) return r;
+  const std::string text = r.productId + "|" + r.transactionId + "|" + std::to_string(time.get<std::int64_t>());
+  r.valid = Crypto::ConstantTimeEqual(Crypto::HmacSha256Hex(key, text), signature.get<std::string>());
+  return r;
 }
 
 }  // namespace Korvane::Server::Rules

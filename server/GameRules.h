@@ -45,6 +45,18 @@ int DailyGrade(int score);
 // Sums a list of items into one by id (quantities saturate at the int range).
 Json MergeItems(const Json& items);
 
+// `count` pool entries of a banner, each drawn by its ratio (entries of ratio 0 or less never;
+// none from a pool without a positive ratio).
+Json DrawGacha(const Json& gacha, int count, std::mt19937_64& rng);
+
+// A store receipt: {"productId", "transactionId", "purchaseTime", "signature"}, the signature the
+// hex HMAC-SHA256 under the key of "<productId>|<transactionId>|<purchaseTime>".
+struct Receipt {
+  bool valid = false;
+  std::string productId, transactionId;
+};
+Receipt ReadReceipt(const Json& receipt, const std::string& key);
+
 }  // namespace Korvane::Server::Rules
 
 namespace Korvane::Server::Rules {

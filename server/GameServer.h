@@ -45,6 +45,8 @@ struct Options {
   std::function<void(std::string_view)> logSink;  // every log line; default: stderr
   std::string logFile;  // also appended there when set
   bool testGrants = false;  // answers /addGem (a test grant of gems); off in play
+  // The key store receipts are signed with; empty: every store purchase claim is refused.
+  std::string receiptKey;
 };
 
 // The local game server: the sign-in and account requests in the {code, data} envelope, the

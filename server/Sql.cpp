@@ -149,6 +149,22 @@ CREATE TABLE mission_scores (
   PRIMARY KEY (account_id, mission_id, period_start)
 );
 )sql",
+    R"sql(
+CREATE TABLE purchases (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  offer_id TEXT NOT NULL,
+  count INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (account_id, kind, offer_id)
+);
+CREATE TABLE iap_claims (
+  transaction_id TEXT PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  product_id TEXT NOT NULL,
+  answer TEXT NOT NULL,
+  at INTEGER NOT NULL
+);
+)sql",
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "apps/korvane/HeadlessRun.h"
 
 #include <algorithm>
-#include <map>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -30,8 +29,6 @@
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystemSetup.h"
 #include "combat/Input/InputController.h"
-#include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationControl.h"
-#include "engine/anim/Animator.h"
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ContentFile.h"
@@ -264,38 +261,6 @@ void RunAction(const ScriptedGesture& g, GamePlaySystem_Project& run, InputContr
     }
 }
 
-// Stands in for the skill-end action events the content does not carry yet: a running skill
-// ends when its character's animator has played a clip that does not loop to its end, or has
-// gone back to a looping state (idle, move) after one.
-class SkillEndsWithClip {
- public:
-  void Step(GamePlaySystem& run) {
-    for (Ravik::GamePlay::CharacterBase* c : run.GetAllCharacter()) {
-      if (!c || c->IsDead()) continue;
-      Ravik::GamePlay::SkillControlBase* skill = c->GetLastSkillControl();
-      auto* anim = c->AnimControl();
-      Engine::Animator* animator = anim ? anim->animator.get() : nullptr;
-      bool& sawClip = sawClip_[c->instanceID];
-      if (!skill || !skill->skillOn || !animator) {
-        sawClip = false;
-        continue;
-      }
-      if (animator->IsInTransition(0)) continue;
-      const Engine::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
-      if (!info.loop && info.normalizedTime < 1) {
-        sawClip = true;
-        continue;
-      }
-      if (info.loop && !sawClip) continue;
-      sawClip = false;
-      c->OnAttackEnd(skill->skillID);
-    }
-  }
-
- private:
-  std::map<int, bool> sawClip_;
-};
-
 std::string Line(const char* format, auto... values) {
   char buffer[256];
   std::snprintf(buffer, sizeof buffer, format, values...);
@@ -470,7 +435,6 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
 
       const int limit = FrameOf(kRunTimeLimit);
       size_t nextAction = 0;
-      SkillEndsWithClip skillEnds;
       int frame = 0;
       Engine::Ref<GamePlaySystem_Project> alive(run);
       float battleTime = 0;
@@ -484,7 +448,6 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
           if (run->battleRecord) record = run->battleRecord;
         }
         world.Tick(kStep);
-        if (alive) skillEnds.Step(*run);
       }
       if (alive) battleTime = run->battleTimeCount;
 

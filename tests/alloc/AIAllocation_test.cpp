@@ -8,7 +8,7 @@
 
 namespace {
 
-using AITesting::AttackEndsWithClip;
+using AITesting::AttackEndCounter;
 using AITesting::HuskField;
 
 // Notes the allocation count after the physics step (it runs after the physics world's).
@@ -28,7 +28,7 @@ TEST_F(AIAllocationTest, HusksTracingWalkingAndAttackingAllocateNothingInSteadyS
   // Warm up: every list and pool at size, every task started once.
   for (int i = 0; i < 60 * 20; ++i) world().Tick(1.0f / 60.0f);
   int ends = 0;
-  for (auto* husk : field.husks) ends -= husk->GetComponent<AttackEndsWithClip>()->ends;
+  for (auto* husk : field.husks) ends -= husk->GetComponent<AttackEndCounter>()->ends;
   // The physics step's contact lists grow to the crowd's largest count on their own schedule;
   // they are the physics layer's and are left out of the count.
   long allocations = 0;
@@ -38,7 +38,7 @@ TEST_F(AIAllocationTest, HusksTracingWalkingAndAttackingAllocateNothingInSteadyS
     world().Tick(1.0f / 60.0f);
     allocations += Korvane::Testing::AllocationCount() - physics->mark;
   }
-  for (auto* husk : field.husks) ends += husk->GetComponent<AttackEndsWithClip>()->ends;
+  for (auto* husk : field.husks) ends += husk->GetComponent<AttackEndCounter>()->ends;
   Engine::Log::SetDiagnosticsEnabled(true);
   EXPECT_GT(ends, 0) << "the Husks did attack meanwhile";
   if (allocations != 0)

@@ -35,6 +35,11 @@ TEST_F(ProjectileAllocationTest, HomingSwarmFramesAllocateNothing) {
     ASSERT_TRUE(husk);
     husk->WarpTo(at + Engine::Vector3(-6.0f + 6.0f * i, 0, 6));
     husk->characterData->currentHP = 1000000000;
+    // Targets only: their own attacks (each start and end allocates) are not what is counted.
+    if (auto* npc = dynamic_cast<NPCControl*>(husk)) {
+      npc->DisableBehaviourTree();
+      npc->behaviorTree = {};
+    }
     for (const auto& hurtBox : husk->rig->hurtBoxList) hurtBox->hurtShakeInfoList.clear();
     husks.push_back(husk);
   }

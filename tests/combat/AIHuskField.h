@@ -1,7 +1,6 @@
 #pragma once
 // A battle of Husks in a ring around the player on a flat navigation floor, each running its
-// shipped tree. The claw's attack ends when its clip is over: the skill has no content of its
-// own yet that ends it (AttackEndsWithClip stands in for it).
+// shipped tree. The claw's attack ends from its own content (the clip's "end" event).
 #include <cmath>
 #include <vector>
 
@@ -33,24 +32,17 @@ namespace AITesting {
 
 using namespace Ravik::GamePlay;
 
-// Ends the NPC's running skill once it has run for the Attack clip's length.
-class AttackEndsWithClip : public Engine::Component {
+// Counts the NPC's attack ends: its running skill going off.
+class AttackEndCounter : public Engine::Component {
  public:
-  float clipLength = 0.9f;
-  float elapsed = 0;
+  bool wasOn = false;
   int ends = 0;
   void Update() override {
     auto* npc = GetComponent<NPCControl>();
     SkillControlBase* skill = npc ? npc->GetSkillControl(npc->currentActiveSkillID) : nullptr;
-    if (!skill || !skill->skillOn) {
-      elapsed = 0;
-      return;
-    }
-    elapsed += Engine::Time::deltaTime();
-    if (elapsed + 1e-4f < clipLength) return;
-    elapsed = 0;
-    ++ends;
-    npc->OnAttackEnd(skill->skillID);
+    const bool on = skill && skill->skillOn;
+    if (wasOn && !on) ++ends;
+    wasOn = on;
   }
 };
 
@@ -101,7 +93,7 @@ struct HuskField {
       if (!husk) continue;
       const float angle = static_cast<float>(i) * 6.2831853f / static_cast<float>(count);
       husk->WarpTo({radius * std::sin(angle), 0, radius * std::cos(angle)});
-      husk->gameObject()->AddComponent<AttackEndsWithClip>();
+      husk->gameObject()->AddComponent<AttackEndCounter>();
       husks.push_back(husk);
     }
   }

@@ -3,12 +3,11 @@
 #include <map>
 
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
+#include "engine/core/Time.h"
 #include "engine/math/Random.h"
-#include "tests/combat/AIHuskField.h"
 #include "tests/combat/BattlefieldFixture.h"
 
 using namespace BattlefieldTesting;
-using AITesting::AttackEndsWithClip;
 
 namespace {
 
@@ -41,11 +40,9 @@ class AIStageTest : public BattlefieldTest {
     std::vector<float> attackLengths;
   };
 
-  // Watches every enemy for `seconds`; attacks end when their clip is over.
+  // Watches every enemy for `seconds`; attacks end with their clip's "end" event.
   std::map<NPCControl*, Seen> Watch(float seconds, int skillID) {
     std::map<NPCControl*, Seen> seen;
-    for (const auto& [id, e] : system_->enemyDict)
-      if (e && !e->GetComponent<AttackEndsWithClip>()) e->gameObject()->AddComponent<AttackEndsWithClip>();
     const int frames = static_cast<int>(seconds * 60);
     for (int f = 0; f < frames; ++f) {
       Frames(1);
@@ -96,7 +93,7 @@ TEST_F(AIStageTest, Stage101HusksTraceThePlayerStopInRangeAttackForTheClipAndLea
     ++attackers;
     EXPECT_TRUE(s.moved) << "traced over the navigation mesh";
     EXPECT_LE(s.nearestWhileAttacking, 1.8f + 0.3f) << "attacked from within the claw's range";
-    for (float length : s.attackLengths) EXPECT_NEAR(length, 0.9f, 0.05f) << "for the clip's length";
+    for (float length : s.attackLengths) EXPECT_NEAR(length, 0.9f * 0.95f, 0.03f) << "up to the clip's end event";
   }
   EXPECT_GE(attackers, 2) << "the crowd leaves room for two at a time";
   EXPECT_GT(player->entered, 0);

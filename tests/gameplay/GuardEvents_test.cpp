@@ -7,6 +7,7 @@
 
 #include "Programme/Data/AttackDataEx.h"
 #include "Programme/Data/CharacterData.h"
+#include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_FinishTarget.h"
 #include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_Guard.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Scripts/Character/AccumulateStatus/AccumulateStatusBase.h"
@@ -17,6 +18,7 @@
 #include "combat/GamePlay/Scripts/Core/DamageInfo.h"
 #include "combat/GamePlay/Scripts/Core/TimeScaleController.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "tests/gameplay/GamePlayFixture.h"
 
@@ -234,6 +236,44 @@ TEST_F(GuardEventsTest, TutorialResumeAndDuplicateLevels) {
   Record(110021, 10);
   Run();
   EXPECT_EQ(kaede_->characterData->currentHP, hp - 5) << "the first entry's 0.5";
+}
+
+// The finisher checks its target before it changes anything; with the game's finisher position
+// it marks the target, holds it broken and plays the finisher skill from that position.
+TEST_F(GuardEventsTest, FinishTargetNeedsAFinisherPosition) {
+  ASSERT_TRUE(SetUpGuard());
+  Engine::GameObject* go = world().CreateGameObject("Finish");
+  auto* finish = go->AddComponent<ActionEvent_FinishTarget>();
+  finish->InitWithOwner(kaede_, 11001, nullptr);
+  finish->finishAttackID = 11001;
+  kaede_->AimSpecifyTarget(warden_);
+  warden_->BuffControl()->AddBuff("Finishable", nullptr, 1);
+  {
+    Engine::LogCapture log;
+    finish->RunAction();
+    EXPECT_TRUE(log.Contains("no character target with a finisher position"));
+  }
+  EXPECT_TRUE(warden_->BuffControl()->GetBuffEntry("Finishable")) << "nothing changed";
+  EXPECT_FALSE(warden_->BuffControl()->GetBuffEntry("Finishing"));
+
+  Engine::GameObject* spot = world().CreateGameObject("FinishSpot", warden_->transform());
+  spot->transform()->SetLocalPosition(Engine::Vector3(0, 0, 1.5f));
+  spot->transform()->SetRotation(Engine::Quaternion::Euler(0, 90, 0));
+  ActionEvent_FinishTarget::finishPositionSource = [&](CharacterBase* c) {
+    return c == warden_ ? spot->transform() : nullptr;
+  };
+  TimeScaleController::SetTimeScale(0.2f);
+  finish->RunAction();
+  EXPECT_FALSE(warden_->BuffControl()->GetBuffEntry("Finishable"));
+  ASSERT_TRUE(warden_->BuffControl()->GetBuffEntry("Finishing"));
+  EXPECT_EQ(warden_->BuffControl()->GetBuffEntry("Finishing")->stackCount, 1);
+  EXPECT_TRUE(warden_->GetInterrupt("PostureBreakExtend"));
+  EXPECT_EQ(kaede_->lastSkillID, 11001);
+  EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1);
+  EXPECT_LT(Engine::Quaternion::Angle(go->transform()->rotation(), spot->transform()->rotation()), 0.01f);
+  Frames(20);
+  EXPECT_LT(Engine::Vector3::Distance(go->transform()->position(), spot->transform()->position()), 1e-3f)
+      << "moved there in 0.2 s";
 }
 
 }  // namespace

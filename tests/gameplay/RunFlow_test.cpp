@@ -1,3 +1,4 @@
+#include "combat/GamePlay/Scripts/Battlefield/AnalyticsTracking.h"
 #include <gtest/gtest.h>
 
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
@@ -113,7 +114,10 @@ TEST_F(GamePlayTest, SampleTheaterPlaysFromFirstWaveToVictory) {
   EXPECT_EQ(run->battleField()->gameObject()->name(), "Gatehouse");
   EXPECT_TRUE(run->portalList.empty()) << "the old portal is gone";
   EXPECT_EQ(host_->Count("FadeInLoadingCover"), 1);
-  EXPECT_EQ(Engine::PlayerPrefs::GetInt("GA_FirstTimeBattle_EnterDoor_0", -1), 1);
+  // Furthest first-battle progress: stage 1's first wave (1 + 10) is above the portal before it (3).
+  EXPECT_EQ(Engine::PlayerPrefs::GetInt("FirstTimeBattle_Sample_1", -1), 11);
+  AnalyticsTracking::FirstTimeBattleTracking(AnalyticsTracking::FirstBattleEvent::EnterDoor, 0);  // 3 + 10 x 0
+  EXPECT_EQ(Engine::PlayerPrefs::GetInt("FirstTimeBattle_Sample_1", -1), 11) << "a lower progress keeps the furthest";
   EXPECT_EQ(host_->Count("ShowStageProgress:2/3"), 1);
   BattleSpot* killCount = Spot(2);
   for (CharacterBase* c : Living(killCount)) {

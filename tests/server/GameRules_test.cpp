@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "server/Crypto.h"
 #include "server/GameRules.h"
 
 namespace {
@@ -64,3 +65,54 @@ TEST(GameRules, RatingsDropsAndStages) {
 }
 
 }  // namespace
+
+TEST(GameRules, GachaDrawsByRatio) {
+  std::mt19937_64 rng(7);
+  const Json gacha = {{"pool", {{{"item", {{"id", "a"}}}, {"ratio", 0}},
+                                {{"item", {{"id", "b"}}}, {"ratio", 1}},
+                                {{"item", {{"id", "c"}}}, {"ratio", -5}},
+                                {{"item", {{"id", "d"}}}, {"ratio", 3}}}}};
+  const Json drawn = Rules::DrawGacha(gacha, 400, rng);
+  ASSERT_EQ(drawn.size(), 400u);
+  int b = 0;
+  for (const Json& e : drawn) {
+    const std::string id = e["item"]["id"];
+    EXPECT_TRUE(id == "b" || id == "d") << id;  // ratios of 0 or less never come
+    b += id == "b";
+  }
+  EXPECT_GT(b, 60);
+  EXPECT_LT(b, 140);
+  EXPECT_TRUE(Rules::DrawGacha({{"pool", {{{"ratio", 0}}}}}, 3, rng).empty());
+  EXPECT_TRUE(Rules::DrawGacha(Json::object(), 3, rng).empty());
+}
+
+TEST(GameRules, StoreReceiptsAreCheckedAgainstTheKey) {
+  auto sign = [](const std::string& key, const std::string& text) { return Korvane::Server::Crypto::HmacSha256Hex(key, text); };
+  const Json good = {{"productId", "com.korvane.gems_60"}, {"transactionId", "KT1"}, {"purchaseTime", 1700000000},
+                     {"signature", sign("k", "com.korvane.gems_60|KT1|1700000000")}};
+  auto with = [&](const char* key, Json value) {
+    Json r = good;
+    r[key] = std::move(value);
+    return r;
+  };
+  struct Row {
+    const char* name;
+    Json receipt;
+    std::string key;
+    bool valid;
+  } rows[] = {
+      {"signed with the key", good, "k", true},
+      {"another key", good, "other", false},
+      {"no key", good, "", false},
+      {"a changed product", with("productId", "com.korvane.gems_99"), "k", false},
+      {"a changed time", with("purchaseTime", 1700000001), "k", false},
+      {"no signature", with("signature", nullptr), "k", false},
+      {"an empty transaction", with("transactionId", ""), "k", false},
+      {"not an object", Json::array(), "k", false},
+  };
+  for (const Row& row : rows) {
+    const Rules::Receipt r = Rules::ReadReceipt(row.receipt, row.key);
+    EXPECT_EQ(r.valid, row.valid) << row.name;
+  }
+  EXPECT_EQ(Rules::ReadReceipt(good, "k").transactionId, "KT1");
+}

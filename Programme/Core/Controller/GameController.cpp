@@ -278,11 +278,15 @@ void GameController::ShowLastAddedItem(bool popUp, std::function<void()> onClose
     if (!RuntimeData::InstanceExist()) return;
     if (InventoryData* inventory = Inventory("ShowLastAddedItem")) inventory->ShowLastAddedItem(popUp, std::move(onClose));
   };
+  RunAtEndOfFrame(std::move(show), "ShowLastAddedItem");
+}
+
+void GameController::RunAtEndOfFrame(std::function<void()> action, const char* caller) {
   if (Engine::World* world = Engine::World::Current()) {
-    world->StartRoutine(_RunAtEndOfFrame(std::move(show)));
+    world->StartRoutine(_RunAtEndOfFrame(std::move(action)));
   } else {
-    EditorDebug::LogWarning("GameController.ShowLastAddedItem: no world; showing at once");
-    show();
+    EditorDebug::LogWarning(std::string("GameController.") + caller + ": no world; running at once");
+    action();
   }
 }
 

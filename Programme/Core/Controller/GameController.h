@@ -77,6 +77,8 @@ class GameController {
   static bool CalculateGemCost(const Data::ItemData& itemData, int& paidGemCost, int& freeGemCost);
   // At the end of the frame: the inventory's obtained-items pop-up (when asked) and an empty list.
   static void ShowLastAddedItem(bool popUp = true, std::function<void()> onClose = {});
+  // Runs the action when the frame ends (at once, with a warning, without a world).
+  static void RunAtEndOfFrame(std::function<void()> action, const char* caller);
   static void EquipInventoryChanged();
   static void OnEnterHomeView();
   // Clears the paid-gem, free-gem, gold and equipment-inventory handlers.

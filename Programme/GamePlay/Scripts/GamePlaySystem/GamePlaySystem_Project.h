@@ -142,7 +142,7 @@ class GamePlaySystem_Project : public GamePlaySystem {
   void OfferReviveOrConfirm(std::function<void()> confirm, std::function<void()> revive);
   void FinishVictory(BattleFlowHost::ResultPtr result);
   bool IsDaily() const;
-  std::string TheaterID() const { return gameSetting ? gameSetting->theaterID : std::string(); }
+  std::string TheaterID() const override { return gameSetting ? gameSetting->theaterID : std::string(); }
 };
 
 // The game's battle tuning: the target marker template the player control places on targets.

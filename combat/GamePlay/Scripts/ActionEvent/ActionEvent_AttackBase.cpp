@@ -313,15 +313,6 @@ void ActionEvent_AddTransferableBlowOff::Action() {
   t->SetLocalScale(Engine::Vector3::one());
 }
 
-// ---- ActionEvent_DealSelfDamage
-
-void ActionEvent_DealSelfDamage::Action() {
-  CharacterBase* owner = character.get();
-  GamePlaySystem* system = owner ? owner->gpSystem.get() : nullptr;
-  if (!system || !system->battleSystem) return;
-  system->battleSystem->SimpleResolveBattle(nullptr, owner, damage, isSilent);
-}
-
 // ---- ActionEvent_Attraction
 
 void ActionEvent_Attraction::RunActionCore() {
@@ -339,8 +330,6 @@ void RegisterAttackActionEventClasses() {
                           ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_ChainLightningAttack");
   ClassRegistry::Register<ActionEvent_AddTransferableBlowOff, ActionEvent_AttackBase, ActionEventBase, Component>(
       "Ravik.GamePlay.ActionEvent.ActionEvent_AddTransferableBlowOff");
-  ClassRegistry::Register<ActionEvent_DealSelfDamage, ActionEvent_AttackBase, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_DealSelfDamage");
   ClassRegistry::Register<ActionEvent_Attraction, ActionEventBase, Component>(
       "Ravik.GamePlay.ActionEvent.ActionEvent_Attraction");
   ClassRegistry::RegisterMethod<ActionEvent_AttackBase>(

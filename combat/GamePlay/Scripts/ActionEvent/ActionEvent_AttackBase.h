@@ -164,22 +164,6 @@ class ActionEvent_AddTransferableBlowOff : public ActionEvent_AttackBase {
   }
 };
 
-// Deals damage to its own character without a hit box.
-class ActionEvent_DealSelfDamage : public ActionEvent_AttackBase {
- public:
-  int damage = 0;
-  bool isSilent = false;
-
-  void Action() override;
-
-  template <class V>
-  void VisitFields(V& v) {
-    ActionEvent_AttackBase::VisitFields(v);
-    v("damage", damage);
-    v("isSilent", isSilent);
-  }
-};
-
 // Creates an attraction field at this event's place plus its turned offset.
 class ActionEvent_Attraction : public ActionEventBase {
  public:

@@ -102,23 +102,6 @@ void ActionEvent_ChangeProjectileCountByBuff::Run() {
   if (Data::ProjectileEmitterData* data = ev->EmitterData()) data->projectileCount = count;
 }
 
-void ActionEvent_EndSkillHitBox::Action() {
-  CharacterBase* owner = character.get();
-  SkillControlBase* control = owner ? owner->GetSkillControl(skillID) : nullptr;
-  if (BaseSkill* module = control ? control->skillModule.get() : nullptr) module->EndHitBox();
-}
-
-void ActionEvent_EndCharacterProjectile::Action() {
-  if (CharacterBase* owner = character.get()) owner->ClearAllProjectile();
-}
-
-void ActionEvent_EndCurrentSkillProjectile::Action() {
-  CharacterBase* owner = character.get();
-  if (!owner) return;
-  const int id = skillID;
-  owner->ClearAllProjectileWhen([id](ProjectileBase* p) { return p->SkillID == id; });
-}
-
 void RegisterProjectileActionEventClasses() {
   using Engine::ClassRegistry;
   using Engine::Component;
@@ -129,12 +112,6 @@ void RegisterProjectileActionEventClasses() {
   ClassRegistry::Register<ActionEvent_ChangeProjectileCountByBuff, Component>("ActionEvent_ChangeProjectileCountByBuff");
   ClassRegistry::RegisterMethod<ActionEvent_ChangeProjectileCountByBuff>(
       "Run", [](ActionEvent_ChangeProjectileCountByBuff& e, std::span<const Engine::MessageArg>) { e.Run(); });
-  ClassRegistry::Register<ActionEvent_EndSkillHitBox, ActionEvent_AttackBase, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_EndSkillHitBox");
-  ClassRegistry::Register<ActionEvent_EndCharacterProjectile, ActionEvent_AttackBase, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_EndCharacterProjectile");
-  ClassRegistry::Register<ActionEvent_EndCurrentSkillProjectile, ActionEvent_AttackBase, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_EndCurrentSkillProjectile");
 }
 
 }  // namespace Ravik::GamePlay

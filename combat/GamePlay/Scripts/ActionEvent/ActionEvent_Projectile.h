@@ -93,24 +93,6 @@ class ActionEvent_ChangeProjectileCountByBuff : public Engine::Component {
   bool ReceivesUpdates() const override { return false; }
 };
 
-// Ends the attacks of its skill on the skill's hit boxes.
-class ActionEvent_EndSkillHitBox : public ActionEvent_AttackBase {
- public:
-  void Action() override;
-};
-
-// Ends every projectile of the character.
-class ActionEvent_EndCharacterProjectile : public ActionEvent_AttackBase {
- public:
-  void Action() override;
-};
-
-// Ends the character's projectiles fired by the current skill.
-class ActionEvent_EndCurrentSkillProjectile : public ActionEvent_AttackBase {
- public:
-  void Action() override;
-};
-
 void RegisterProjectileActionEventClasses();
 
 }  // namespace Ravik::GamePlay

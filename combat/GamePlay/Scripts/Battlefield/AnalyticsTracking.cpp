@@ -1,26 +1,23 @@
 #include "combat/GamePlay/Scripts/Battlefield/AnalyticsTracking.h"
 
 #include <string>
-#include <string_view>
 
 #include "combat/GamePlay/Scripts/Core/GAEvents.h"
+#include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
+#include "engine/io/PlayerPrefs.h"
 
 namespace Ravik::GamePlay {
 
-namespace {
-std::string_view Name(AnalyticsTracking::FirstBattleEvent kind) {
-  switch (kind) {
-    case AnalyticsTracking::FirstBattleEvent::StartStageBattle: return "StartStageBattle";
-    case AnalyticsTracking::FirstBattleEvent::FinishStageBattle: return "FinishStageBattle";
-    case AnalyticsTracking::FirstBattleEvent::EnterDoor: return "EnterDoor";
-  }
-  return "Unknown";
-}
-}  // namespace
-
-void AnalyticsTracking::FirstTimeBattleTracking(FirstBattleEvent kind, int index) {
-  const std::string name = "FirstTimeBattle_" + std::string(Name(kind)) + "_" + std::to_string(index);
-  SendOnceOnDevice("GA_" + name, name);
+void AnalyticsTracking::FirstTimeBattleTracking(FirstBattleEvent eventState, int) {
+  GamePlaySystem* system = GamePlaySystem::GetInstance();
+  if (!system || TutorialStateSource::IsInTutorialBattle()) return;
+  const std::string theater = system->TheaterID();
+  if (theater.empty()) return;
+  const int stage = system->currentStageIndex - (eventState == FirstBattleEvent::EnterDoor ? 1 : 0);
+  const long long value = static_cast<long long>(eventState) + 10LL * stage;
+  const int clamped = static_cast<int>(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value);
+  const std::string key = "FirstTimeBattle_" + theater;
+  if (Engine::PlayerPrefs::GetInt(key, -1) < clamped) Engine::PlayerPrefs::SetInt(key, clamped);
 }
 
 }  // namespace Ravik::GamePlay

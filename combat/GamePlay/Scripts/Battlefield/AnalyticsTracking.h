@@ -2,12 +2,15 @@
 
 namespace Ravik::GamePlay {
 
-// First-time battle progress, tracked once per device and step.
+// The furthest first-battle progress per theater, kept on the device; nothing is sent.
 class AnalyticsTracking {
  public:
-  enum class FirstBattleEvent { StartStageBattle = 1, FinishStageBattle = 2, EnterDoor = 3 };
+  enum class FirstBattleEvent { NONE = 0, StartStageBattle = 1, FinishStageBattle = 2, EnterDoor = 3 };
 
-  static void FirstTimeBattleTracking(FirstBattleEvent kind, int index);
+  // "FirstTimeBattle_" + theater id keeps the highest eventState + 10 x stage index (the stage
+  // index less one at a portal) reached. Nothing without a running game battle, or in the
+  // tutorial's battle step. `wave` is not used.
+  static void FirstTimeBattleTracking(FirstBattleEvent eventState, int wave);
 };
 
 }  // namespace Ravik::GamePlay

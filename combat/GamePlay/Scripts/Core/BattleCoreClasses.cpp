@@ -9,6 +9,8 @@
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventBase.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventClasses.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_AttackBase.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Character.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Skill.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AimLookAtPointBase.h"
 #include "combat/GamePlay/Scripts/Character/Animation/AnimationEventReceiver.h"
 #include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationCallback.h"
@@ -102,6 +104,8 @@ void RegisterBattleCoreClasses() {
   BuffSystem::RegisterBuffSystemClasses();
   BuffSystem::RegisterGameBuffClasses();
   RegisterAttackActionEventClasses();
+  RegisterSkillActionEventClasses();
+  RegisterCharacterActionEventClasses();
   RegisterSkillClasses();
   Character::Interrupt::RegisterInterruptClasses();
   Character::AccumulateStatus::RegisterAccumulateStatusClasses();

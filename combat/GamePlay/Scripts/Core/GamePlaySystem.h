@@ -174,6 +174,8 @@ class GamePlaySystem : public Engine::Component {
   virtual void OnAllPlayerCharacterCreated(const CharacterMap& players) {}
   virtual void GoNextBattleField();
   virtual void OnBattleFieldReady();
+  // The theater of a game battle; the core's own battles have none.
+  virtual std::string TheaterID() const { return {}; }
   void ClearCurrentBattleField(bool noDestroy);
   void LoadScene(const std::string& sceneName, std::function<void()> onComplete);
   void UnloadScene(Engine::Scene* current, std::function<void()> onComplete);

@@ -9,7 +9,6 @@
 #include "combat/GamePlay/Scripts/Character/HitBox/HitBox.h"
 #include "combat/GamePlay/Scripts/Character/Skill/ProjectileBase.h"
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
-#include "engine/core/Log.h"
 
 namespace Ravik::GamePlay {
 
@@ -71,7 +70,6 @@ void BaseSkill::OnAttackEnd() {
   EndHitBox();
   if (!self) return;
   onAttackEndEvent.Invoke();
-  Engine::Log::Error("BaseSkill:OnAttackEnd called in BaseSkill");
 }
 
 void BaseSkill::OnHold(float time, bool isDragged) {

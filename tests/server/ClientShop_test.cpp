@@ -1,0 +1,238 @@
+#include <algorithm>
+
+#include "Programme/API/Gacha/GachaRequests.h"
+#include "Programme/API/Shop/ShopRequests.h"
+#include "Programme/Core/Controller/IAPManager.h"
+#include "Programme/Data/MonthPassRecordData.h"
+#include "engine/services/Social.h"
+#include "engine/services/Store.h"
+#include "tests/server/SignedInClient.h"
+
+namespace {
+
+using namespace Korvane::Testing;
+using Game::IAPManager;
+using Korvane::Server::Fault;
+
+constexpr const char* kReceiptKey = "test-receipt-key";
+
+class ClientShop : public SignedInClient {
+ public:
+  Korvane::Server::Options ServerOptions() override {
+    auto o = SignedInClient::ServerOptions();
+    o.receiptKey = kReceiptKey;
+    return o;
+  }
+  void SetUp() override {
+    SignedInClient::SetUp();
+    StartStore();
+    Engine::Social::Initialize();
+  }
+  void TearDown() override {
+    IAPManager::ResetInstance();
+    Engine::Store::Reset();
+    Engine::Social::Reset();
+    Game::RuntimeDataRecords::IsTestingServer = false;
+    SignedInClient::TearDown();
+  }
+  // The store as at an application start: the same open-purchase file, a fresh driver.
+  void StartStore() {
+    IAPManager::ResetInstance();
+    Engine::Store::Reset();
+    Engine::Store::SetStateFile(dir_->path() / "store.json");
+    Engine::Store::SetSigningKey(kReceiptKey);
+    Engine::Store::SetCatalog({{"com.korvane.gems_60", {"$0.99", "USD", 0.99, "60 Gems"}},
+                               {"com.korvane.month_noads", {"$4.99", "USD", 4.99, "Month Pass"}}});
+  }
+  std::vector<Data::IAPProductDataPtr> Products() {
+    std::vector<Data::IAPProductDataPtr> got;
+    IAPManager::GetProductList([&](const auto& list) { got = list; });
+    EXPECT_TRUE(Settle());
+    return got;
+  }
+  std::optional<bool> Buy(const std::string& id) {
+    std::optional<bool> result;
+    IAPManager::PurchaseItem(id, [&](bool ok) { result = ok; });
+    EXPECT_TRUE(Settle());
+    return result;
+  }
+  std::int64_t ServerInt(const std::string& sql) {
+    Rows rows(accountFile());
+    auto r = rows.Query(sql, acc_.id);
+    return r.empty() || r[0].empty() ? -1 : std::stoll(r[0][0]);
+  }
+};
+
+TEST_F(ClientShop, GachaDrawsCreditEachItemOnceAndCountOneRecordPerRequest) {
+  auto user = Game::RuntimeData::UserData();
+  Exec("UPDATE accounts SET gem_paid = 1650 WHERE id = '" + acc_.id + "'");
+  user->gem_Paid = 1650;
+  struct Row {
+    const char* name;
+    int count;
+    bool answered;
+    int gemsLeft;
+  };
+  Row rows[] = {
+      {"ten draws", 10, true, 150},
+      {"a count the banner does not offer", 5, false, 150},
+      {"one draw", 1, true, 0},
+      {"without the gems", 1, false, 0},
+  };
+  for (const Row& row : rows) {
+    std::optional<std::vector<Data::ItemDataPtr>> got;
+    Send<API::API_Gacha>("Ashfall", row.count, "Normal", [&](auto entries, auto items) {
+      EXPECT_EQ(entries.size(), items.size()) << row.name;
+      got = items;
+    });
+    for (auto* d : OpenDialogs()) Press(d, 0);
+    EXPECT_EQ(got.has_value(), row.answered) << row.name;
+    if (got) EXPECT_EQ(got->size(), static_cast<size_t>(row.count)) << row.name;
+    EXPECT_EQ(user->gem_Paid, row.gemsLeft) << row.name;
+    ExpectBalancesMatch(row.name);
+  }
+  EXPECT_EQ(user->gachaRecordDict["Normal"]["Ashfall"], 2);  // one per request
+  EXPECT_FALSE(user->refreshTimeDict.count("gacha"));
+  EXPECT_EQ(ServerInt("SELECT count FROM purchases WHERE account_id = ? AND kind = 'gacha'"), 11);
+}
+
+TEST_F(ClientShop, AFailedDrawTransferRestartsAndTheDrawCountsOnceAfterSignIn) {
+  Exec("UPDATE accounts SET gem_paid = 150 WHERE id = '" + acc_.id + "'");
+  server_->AddFault("/gacha", Fault{.kind = Fault::Kind::LostAfterCommit});
+  bool called = false;
+  const int restarts = Game::GameFlow::RestartCount();
+  Send<API::API_Gacha>("Ashfall", 1, "Normal", [&](auto, auto) { called = true; });
+  auto open = OpenDialogs();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(Text(open[0]), T("Dialog/ServerError_Timeout"));
+  EXPECT_EQ(Buttons(open[0]), (std::vector<std::string>{T("UI/Confirm")}));
+  Press(open[0], 0);
+  EXPECT_EQ(Game::GameFlow::RestartCount(), restarts + 1);
+  EXPECT_FALSE(called);
+  Game::LoginManager::StartLogin();
+  ASSERT_TRUE(Pump([] { return Game::GameFlow::CurrentPlace() != Game::GameFlow::Place::Landing; }));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Game::RuntimeData::UserData()->gem_Paid, 0);  // paid once, never drawn again
+  EXPECT_EQ(ServerInt("SELECT count FROM purchases WHERE account_id = ? AND kind = 'gacha'"), 1);
+  ExpectBalancesMatch("after the sign-in");
+}
+
+TEST_F(ClientShop, OfferListsKeepLocalCountsAndPurchasesFollowTheirLimits) {
+  auto user = Game::RuntimeData::UserData();
+  Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id +
+       "', '15_0', 15, 0, 100, '\"\"')");
+  Exec("INSERT INTO purchases(account_id, kind, offer_id, count) VALUES('" + acc_.id + "', 'exchange', 'Ash_to_Stone', 2)");
+  user->exchangePurchaseRecordDict["Ash_to_Stone"] = 7;  // a local count stays
+  API::Bundles bundles;
+  API::Exchanges exchanges;
+  API::Products products;
+  Send<API::API_GetShopFullList>([&](auto p, auto b, auto e) { products = p, bundles = b, exchanges = e; });
+  ASSERT_EQ(bundles.size(), 1u);
+  ASSERT_EQ(exchanges.size(), 1u);
+  EXPECT_EQ(products.size(), 3u);
+  EXPECT_EQ(user->exchangePurchaseRecordDict["Ash_to_Stone"], 7);
+  EXPECT_FALSE(user->bundlePurchaseRecordDict.count("Starter Satchel"));
+
+  const int gold = user->gold, stone = user->stone;
+  bool bought = false;
+  Send<API::API_PurchaseBundle>("Starter Satchel", [&] { bought = true; });
+  EXPECT_TRUE(bought);
+  EXPECT_EQ(user->gold, gold - 1000);
+  EXPECT_EQ(user->stone, stone + 50);
+  EXPECT_EQ(user->bundlePurchaseRecordDict["Starter Satchel"], 1);
+  bought = false;
+  Send<API::API_PurchaseBundle>("Starter Satchel", [&] { bought = true; });  // its limit is one
+  for (auto* d : OpenDialogs()) Press(d, 0);
+  EXPECT_FALSE(bought);
+
+  Send<API::API_PurchaseExchange>("Ash_to_Stone", 5, [&] { bought = true; });
+  EXPECT_TRUE(bought);
+  EXPECT_EQ(user->exchangePurchaseRecordDict["Ash_to_Stone"], 12);
+  EXPECT_EQ(user->stone, stone + 55);
+  EXPECT_EQ(ServerInt("SELECT quantity FROM inventory WHERE account_id = ? AND item_id = '15_0'"), 50);
+  ExpectBalancesMatch("after the purchases");
+
+  std::optional<bool> available;
+  IAPManager::IsBundleAvailable([&](bool ok) { available = ok; }, "FreeBundle");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(available, false);
+  IAPManager::IsBundleAvailable([&](bool ok) { available = ok; }, "Starter Satchel");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(available, false);  // at its limit
+}
+
+TEST_F(ClientShop, AStorePurchaseIsTriedBoughtClaimedAndConfirmed) {
+  auto user = Game::RuntimeData::UserData();
+  auto products = Products();
+  ASSERT_EQ(products.size(), 3u);
+  EXPECT_EQ(products[0]->id, "month_noads");  // by weight, highest first
+  EXPECT_EQ(products[2]->id, "gems_60");
+  EXPECT_EQ(IAPManager::GetProductLocalizedData("com.korvane.gems_60")->localizedPriceString, "$0.99");
+  EXPECT_FALSE(IAPManager::GetProductLocalizedData("com.korvane.forever_gold"));
+
+  // A product the store does not have: refused, and the next purchase is accepted.
+  EXPECT_EQ(Buy("forever_gold"), false);
+  bool tried = false;
+  Send<API::API_TryPurchaseIAP>("gems_60", [&] { tried = true; });
+  ASSERT_TRUE(tried);
+  const int gems = user->gem_Paid;
+  EXPECT_EQ(Buy("gems_60"), true);
+  EXPECT_EQ(user->gem_Paid, gems + 60);
+  EXPECT_EQ(user->IAPPurchaseRecordDict["gems_60"], 1);
+  EXPECT_TRUE(Engine::Store::OpenPurchases().empty());
+  ExpectBalancesMatch("after the purchase");
+
+  const auto& social = Engine::Social::RecordedEvents();
+  ASSERT_EQ(social.size(), 1u);
+  EXPECT_EQ(social[0]["currency"], "USD");
+  EXPECT_EQ(social[0]["parameters"]["fb_content_id"], "gems_60");
+  EXPECT_EQ(social[0].dump().find("signature"), std::string::npos);  // no receipt in the log
+  for (const std::string& line : log_) EXPECT_EQ(line.find("signature"), std::string::npos) << line;
+
+  // The month pass: its items are credited, the pass's day-one reward stays off the got-items list.
+  EXPECT_EQ(Buy("month_noads"), true);
+  ASSERT_TRUE(user->monthPassRecordDict.count("month_noads"));
+  EXPECT_EQ(user->monthPassRecordDict["month_noads"]->claimedDay, 1);
+  EXPECT_EQ(user->gem_Paid, gems + 60 + 300 + 30);
+  ExpectBalancesMatch("after the month pass");
+
+  // On a testing server no social purchase is sent.
+  Game::RuntimeDataRecords::IsTestingServer = true;
+  EXPECT_EQ(Buy("gems_60"), true);
+  EXPECT_EQ(social.size(), 2u);
+}
+
+TEST_F(ClientShop, AFailedClaimGoesIdleAndThePurchaseIsClaimedOnceAtTheNextStart) {
+  auto user = Game::RuntimeData::UserData();
+  ASSERT_EQ(Products().size(), 3u);
+  const int gems = user->gem_Paid;
+  server_->AddFault("/claimIAP", Fault{.kind = Fault::Kind::Code, .code = 1});
+  EXPECT_EQ(Buy("gems_60"), false);
+  for (auto* d : OpenDialogs()) Press(d, 0);
+  EXPECT_FALSE(IAPManager::Instance().processing);
+  ASSERT_EQ(Engine::Store::OpenPurchases().size(), 1u);
+  const std::string receipt = Engine::Store::OpenPurchases()[0].receipt;
+
+  // The next start: the store delivers the open purchase, claimed without a product id.
+  StartStore();
+  ASSERT_EQ(Products().size(), 3u);
+  EXPECT_FALSE(IAPManager::Instance().processing);
+  EXPECT_TRUE(Engine::Store::OpenPurchases().empty());
+  EXPECT_EQ(user->gem_Paid, gems + 60);
+  ExpectBalancesMatch("after the redelivery");
+
+  // The same receipt again gets its stored grant from the server, nothing more.
+  const std::int64_t serverGems = ServerInt("SELECT gem_paid FROM accounts WHERE id = ?");
+  Send<API::API_ClaimIAP>("gems_60", "com.korvane.gems_60", receipt, [](auto) {});
+  EXPECT_EQ(ServerInt("SELECT gem_paid FROM accounts WHERE id = ?"), serverGems);
+  // A forged receipt is refused.
+  std::string forged = receipt;
+  forged.replace(forged.find("gems_60"), 7, "gems_99");
+  bool granted = false;
+  Send<API::API_ClaimIAP>("gems_60", "com.korvane.gems_60", forged, [&](auto) { granted = true; });
+  for (auto* d : OpenDialogs()) Press(d, 0);
+  EXPECT_FALSE(granted);
+  EXPECT_EQ(ServerInt("SELECT gem_paid FROM accounts WHERE id = ?"), serverGems);
+}
+
+}  // namespace
