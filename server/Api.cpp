@@ -122,7 +122,7 @@ bool ServerContent::Load(const std::string& contentRoot, std::string& error) {
       !ReadJsonFile(dir + "characters.json", characters, error) ||
       !ReadJsonFile(dir + "missions.json", missions, error) || !ReadJsonFile(dir + "passes.json", passes, error) ||
       !ReadJsonFile(dir + "gifts.json", gifts, error) || !ReadJsonFile(dir + "login_events.json", loginEvents, error) ||
-      !ReadJsonFile(dir + "shop.json", shop, error))
+      !ReadJsonFile(dir + "shop.json", shop, error) || !ReadJsonFile(dir + "equipment.json", equipment, error))
     return false;
   Json theaterFile;
   if (!ReadJsonFile(dir + "theaters.json", theaterFile, error)) return false;
@@ -140,7 +140,8 @@ bool ServerContent::Load(const std::string& contentRoot, std::string& error) {
     return false;
   }
   if (!server.is_object() || !settings.is_object() || !characters.is_object() || !missions.is_array() ||
-      !passes.is_array() || !gifts.is_array() || !loginEvents.is_array() || !shop.is_object()) {
+      !passes.is_array() || !gifts.is_array() || !loginEvents.is_array() || !shop.is_object() ||
+      !equipment.is_object()) {
     error = "a file under " + dir + " has the wrong shape";
     return false;
   }
@@ -168,7 +169,10 @@ const std::vector<std::string>& Api::Paths() {
       "/setTeam", "/setTeamSkillTree", "/resetTeamSkillTreeStone", "/claimMissionTask",
       "/claimMultipleMissionTask", "/claimAllMissionTask", "/claimAllMissionScoreReward", "/getMissionRecord",
       "/missionList", "/getGachaList", "/gacha", "/getBundleList", "/getIAPProductList", "/getShopFullList",
-      "/purchaseBundle", "/purchaseExchange", "/tryPurchaseIAP", "/claimIAP"};
+      "/purchaseBundle", "/purchaseExchange", "/tryPurchaseIAP", "/claimIAP", "/claimMissionPassTask",
+      "/claimAllMissionPassTask", "/claimAllMissionPassReward", "/joinMissionPassVip", "/joinMissionPassVvip",
+      "/levelUpMissionPass", "/equipEquipment", "/levelUpEquipment", "/levelUpEquipment_project", "/gradeUpEquipment",
+      "/limitBreakEquipment", "/AwakeEquipment", "/claimItemContainer"};
   return paths;
 }
 
@@ -313,6 +317,16 @@ Reply Api::Handle(const std::string& path, const Json& body, std::string_view au
     reply = LimitBreakCharacter(session, body, now);
   else if (path == "/equipEquipment_project")
     reply = EquipEquipment(session, body);
+  else if (path == "/equipEquipment")
+    reply = EquipCharacter(session, body);
+  else if (path == "/levelUpEquipment" || path == "/levelUpEquipment_project")
+    reply = LevelUpEquipment(session, body, now, path == "/levelUpEquipment_project");
+  else if (path == "/gradeUpEquipment")
+    reply = GradeUpEquipment(session, body, now);
+  else if (path == "/limitBreakEquipment")
+    reply = LimitBreakEquipment(session, body, now);
+  else if (path == "/AwakeEquipment")
+    reply = AwakeEquipment(session, body, now);
   else if (path == "/sellEquipment")
     reply = SellEquipment(session, body, now);
   else if (path.starts_with("/recoverStamina"))
@@ -323,6 +337,8 @@ Reply Api::Handle(const std::string& path, const Json& body, std::string_view au
     reply = ClaimGifts(session, body, path == "/claimAllGift", now);
   else if (path == "/checkWatchAdGetStone" || path == "/watchAdGetStone")
     reply = WatchAdGetStone(session, path == "/checkWatchAdGetStone", now);
+  else if (path == "/claimItemContainer")
+    reply = ClaimItemContainer(session, body);
   else if (path == "/addGem")
     reply = AddTestGem(session, now);
   else if (path == "/setTeam")
@@ -331,8 +347,12 @@ Reply Api::Handle(const std::string& path, const Json& body, std::string_view au
     reply = SetTeamSkillTree(session, body, now);
   else if (path == "/resetTeamSkillTreeStone")
     reply = ResetTeamSkillTree(session, body, now);
-  else if (path == "/claimMissionTask" || path == "/claimMultipleMissionTask" || path == "/claimAllMissionTask")
+  else if (path == "/claimMissionTask" || path == "/claimMultipleMissionTask" || path == "/claimAllMissionTask" ||
+           path == "/claimMissionPassTask" || path == "/claimAllMissionPassTask")
     reply = ClaimMissionTasks(session, body, path, now);
+  else if (path == "/claimAllMissionPassReward" || path == "/joinMissionPassVip" || path == "/joinMissionPassVvip" ||
+           path == "/levelUpMissionPass")
+    reply = MissionPassRequest(session, body, path, now);
   else if (path == "/claimAllMissionScoreReward")
     reply = ClaimMissionScoreRewards(session, body, now);
   else if (path == "/getMissionRecord")
@@ -643,8 +663,7 @@ Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
       if (gift.value("id", std::string()) == id) giftData.push_back(gift);
   }
   user["gifts"] = giftIds;
-  for (const Json& mission : content_.missions)
-    if (mission.is_object()) user["missionRecord"][mission.value("id", std::string())] = MissionRecord(account, mission, now);
+  user["missionRecord"] = MissionRecords(account, now);
 
   Json loginEventRecord = Json::object();
   auto d = db_.Prepare("SELECT event_id, date FROM login_event_days WHERE account_id = ?1 ORDER BY event_id, date");
@@ -711,7 +730,7 @@ Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
                {"newLogin", newLogin},
                {"loginDate", DateText(now)},
                {"setting", content_.setting},
-               {"equipmentSetting", Json::object()},
+               {"equipmentSetting", content_.equipment},
                {"characterSetting", content_.characters},
                {"loginEvent", running(content_.loginEvents)},
                {"missionData", missions},

@@ -45,6 +45,7 @@ struct ServerContent {
   Json theaters;   // array of theater objects
   Json shop;       // gachas, bundles, exchanges and store products
   Json skillTree;  // the shipped team skill-tree table: array of nodes
+  Json equipment;  // equipment kinds by sub id
   // False with `error` set when a file is missing or malformed.
   bool Load(const std::string& contentRoot, std::string& error);
 };
@@ -101,6 +102,16 @@ class Api {
   Reply GradeUpCharacter(const Session& s, const Json& body, std::int64_t now);
   Reply LimitBreakCharacter(const Session& s, const Json& body, std::int64_t now);
   Reply EquipEquipment(const Session& s, const Json& body);
+  // Equipment growth, on the kinds of content/server/equipment.json.
+  Reply LevelUpEquipment(const Session& s, const Json& body, std::int64_t now, bool toTarget);
+  Reply GradeUpEquipment(const Session& s, const Json& body, std::int64_t now);
+  Reply LimitBreakEquipment(const Session& s, const Json& body, std::int64_t now);
+  Reply AwakeEquipment(const Session& s, const Json& body, std::int64_t now);
+  // "/equipEquipment": pieces onto one character's slots by type, types emptied.
+  Reply EquipCharacter(const Session& s, const Json& body);
+  // An owned piece of equipment with its info; null when not owned. `equipped`: on a slot of the
+  // equipped set or of a character.
+  Json LoadEquipment(const std::string& account, const std::string& id, bool& equipped);
   Reply SellEquipment(const Session& s, const Json& body, std::int64_t now);
   // An owned item as the client reads it; null when not owned.
   Json LoadItem(const std::string& account, const std::string& id);
@@ -117,6 +128,8 @@ class Api {
   Reply ClaimGifts(const Session& s, const Json& body, bool all, std::int64_t now);
   Reply WatchAdGetStone(const Session& s, bool check, std::int64_t now);
   Reply AddTestGem(const Session& s, std::int64_t now);
+  // Opens an owned container: the picked entry, or all of them.
+  Reply ClaimItemContainer(const Session& s, const Json& body);
   Reply SetTeam(const Session& s, const Json& body);
   Reply SetTeamSkillTree(const Session& s, const Json& body, std::int64_t now);
   Reply ResetTeamSkillTree(const Session& s, const Json& body, std::int64_t now);
@@ -128,7 +141,14 @@ class Api {
   Reply ClaimMissionTasks(const Session& s, const Json& body, const std::string& path, std::int64_t now);
   Reply ClaimMissionScoreRewards(const Session& s, const Json& body, std::int64_t now);
   Reply GetMissionRecord(const Session& s, std::int64_t now);
+  // Every mission's and pass's record by id.
+  Json MissionRecords(const std::string& account, std::int64_t now);
   const Json* FindMission(const std::string& id) const;
+  const Json* FindPass(const std::string& id) const;
+  // Pass level ups, VIP and VVIP joins and the level rewards claimed with them or alone.
+  Reply MissionPassRequest(const Session& s, const Json& body, const std::string& path, std::int64_t now);
+  // Credits every reward of a reached level in an owned class not claimed yet; their ids.
+  Json ClaimPassRewards(const std::string& account, const Json& pass, std::int64_t now, Json& items);
 
   // Gacha and shop (ApiShop.cpp).
   Reply GetGachaList(std::int64_t now);

@@ -223,3 +223,40 @@ Reply Api::ResetTeamSkillTree(const Session& s, const Json& body, std::int64_t n
 }
 
 }  // namespace Korvane::Server
+
+namespace Korvane::Server {
+
+Reply Api::ClaimItemContainer(const Session& s, const Json& body) {
+  auto idIt = body.find("itemID");
+  if (idIt == body.end() || !idIt->is_string() || idIt->get_ref<const std::string&>().size() > 64)
+    return Reply::Fail(kBadRequest, "BadRequest");
+  const std::string id = idIt->get<std::string>();
+  const Json container = LoadItem(s.account, id);
+  if (!container.is_object() || container["itemType"] != 17) return Reply::Fail(kFail, "NotOwned");
+  // The contents travel in the info text.
+  Json info = container["info"];
+  if (info.is_string()) info = Json::parse(info.get<std::string>(), nullptr, false);
+  if (!info.is_object()) return Reply::Fail(kFail, "EmptyContainer");
+  const Json contents = info.value("item", Json::array());
+  if (!contents.is_array() || contents.empty()) return Reply::Fail(kFail, "EmptyContainer");
+  Json added = Json::array();
+  if (info.value("pickOne", true)) {
+    // The pick names an entry of the container; what is credited is the container's own entry.
+    auto pick = body.find("pick");
+    if (pick == body.end() || !pick->is_object()) return Reply::Fail(kBadRequest, "BadRequest");
+    for (const Json& entry : contents)
+      if (entry.is_object() && entry.value("id", std::string()) == pick->value("id", std::string("?"))) {
+        added.push_back(entry);
+        break;
+      }
+    if (added.empty()) return Reply::Fail(kFail, "NotInContainer");
+  } else {
+    added = contents;
+  }
+  db_.Prepare("DELETE FROM inventory WHERE account_id = ?1 AND item_id = ?2").Bind(1, s.account).Bind(2, id).Run();
+  if (db_.Changes() == 0) return Reply::Fail(kFail, "NotOwned");
+  for (const Json& item : added) Credit(s.account, item);
+  return Reply::Ok({{"addedItem", added}});
+}
+
+}  // namespace Korvane::Server

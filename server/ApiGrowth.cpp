@@ -205,3 +205,235 @@ Reply Api::SellEquipment(const Session& s, const Json& body, std::int64_t now) {
 }
 
 }  // namespace Korvane::Server
+
+namespace Korvane::Server {
+
+namespace {
+
+// The request's piece id, or empty.
+std::string BodyId(const Json& body, const char* key) {
+  auto it = body.find(key);
+  return it != body.end() && it->is_string() && it->get_ref<const std::string&>().size() <= 64 ? it->get<std::string>()
+                                                                                                 : std::string();
+}
+
+int RarityOf(const Json& info) { return std::max(InfoInt(info, "rarity"), 1); }
+
+}  // namespace
+
+Json Api::LoadEquipment(const std::string& account, const std::string& id, bool& equipped) {
+  equipped = false;
+  Json piece = LoadItem(account, id);
+  if (!piece.is_object() || piece["itemType"] != 10) return nullptr;
+  if (!piece["info"].is_object()) piece["info"] = Json::object();
+  auto set = db_.Prepare("SELECT curr_equippings FROM accounts WHERE id = ?1");
+  set.Bind(1, account).Step();
+  const Json current = Json::parse(set.Text(0), nullptr, false);
+  equipped = current.is_array() && std::find(current.begin(), current.end(), Json(id)) != current.end();
+  auto chars = db_.Prepare("SELECT info FROM inventory WHERE account_id = ?1 AND item_type = 11");
+  chars.Bind(1, account);
+  while (!equipped && chars.Step()) {
+    const Json info = ParseInfo(chars.Text(0));
+    for (const auto& [type, worn] : info.value("equipment", Json::object()).items())
+      if (worn == id) equipped = true;
+  }
+  return piece;
+}
+
+Reply Api::LevelUpEquipment(const Session& s, const Json& body, std::int64_t now, bool toTarget) {
+  const std::string id = BodyId(body, "id");
+  if (id.empty()) return Reply::Fail(kBadRequest, "BadRequest");
+  bool equipped = false;
+  Json piece = LoadEquipment(s.account, id, equipped);
+  if (!piece.is_object()) return Reply::Fail(kFail, "NotOwned");
+  const Json kind = content_.equipment.value(std::to_string(piece.value("subID", std::int64_t{0})), Json::object());
+  Json info = piece["info"];
+  const int level = std::max(InfoInt(info, "level"), 1);
+  const int clamp = Rules::LevelClamp(content_.setting, RarityOf(info) - 1, "equipmentLevelClamp");
+  const std::vector<int> expTable = Rules::IntList(content_.setting.value("equipmentLevelExpTable", Json::array()));
+  const Json expOf = content_.setting.value("reinforceStoneExp", Json::object());
+  std::int64_t exp = std::max<std::int64_t>(InfoInt(info, "exp"), Rules::ExpOfLevel(expTable, level));
+  int target = level;
+  Json data = Json::object();
+  if (toTarget) {
+    auto t = body.find("targetLevel");
+    if (t == body.end() || !t->is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
+    const std::int64_t wanted = t->get<std::int64_t>();
+    if (wanted <= level || wanted > clamp) return Reply::Fail(kFail, "LevelOutOfRange");
+    const std::string material = kind.value("levelUpMaterial", std::string());
+    auto per = expOf.find(material);
+    if (material.empty() || per == expOf.end() || !per->is_number_integer() || per->get<std::int64_t>() <= 0)
+      return Reply::Fail(kFail, "NoLevelUpMaterial");
+    target = static_cast<int>(wanted);
+    const std::int64_t needed = std::max<std::int64_t>(Rules::ExpOfLevel(expTable, target) - exp, 0);
+    const std::int64_t units = (needed + per->get<std::int64_t>() - 1) / per->get<std::int64_t>();
+    if (!TakeItem(s.account, material, units)) return Reply::Fail(kFail, "NotEnoughMaterial");
+    exp = Rules::ExpOfLevel(expTable, target);
+    data["MatRemoveAmount"] = units;
+  } else {
+    auto items = body.find("item");
+    if (items == body.end() || !items->is_object() || items->empty() || items->size() > 16)
+      return Reply::Fail(kBadRequest, "BadRequest");
+    if (level >= clamp) return Reply::Fail(kFail, "LevelOutOfRange");
+    for (const auto& [material, countJson] : items->items()) {
+      auto per = expOf.find(material);
+      if (!countJson.is_number_integer() || per == expOf.end() || !per->is_number_integer())
+        return Reply::Fail(kBadRequest, "BadRequest");
+      const std::int64_t count = countJson.get<std::int64_t>();
+      if (count < 1 || count > kMaxMaterialCount) return Reply::Fail(kBadRequest, "BadRequest");
+      if (!TakeItem(s.account, material, count)) return Reply::Fail(kFail, "NotEnoughMaterial");
+      exp = std::min<std::int64_t>(exp + count * std::max<std::int64_t>(per->get<std::int64_t>(), 0), INT32_MAX);
+    }
+    exp = std::min(exp, Rules::ExpOfLevel(expTable, clamp));
+    target = std::min(Rules::RankFromExp(expTable, exp), clamp);
+  }
+  const std::int64_t gold = Rules::LevelUpGold(
+      Rules::IntList(content_.setting.value("equipmentLevelUpCurrencyTable", Json::array())), level, target);
+  if (!ChangeCurrency(s.account, toTarget ? "/levelUpEquipment_project" : "/levelUpEquipment", "gold", -gold, now))
+    return Reply::Fail(kFail, "NotEnoughGold");
+  info["level"] = target;
+  info["exp"] = exp;
+  SaveInfo(s.account, id, info);
+  data["eq"] = LoadItem(s.account, id);
+  data["gold"] = Balance(s.account, "gold");
+  return Reply::Ok(std::move(data));
+}
+
+Reply Api::GradeUpEquipment(const Session& s, const Json& body, std::int64_t now) {
+  const std::string id = BodyId(body, "id");
+  auto gIt = body.find("grade");
+  if (id.empty() || gIt == body.end() || !gIt->is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
+  bool equipped = false;
+  Json piece = LoadEquipment(s.account, id, equipped);
+  if (!piece.is_object()) return Reply::Fail(kFail, "NotOwned");
+  Json info = piece["info"];
+  const int grade = InfoInt(info, "grade");
+  if (gIt->get<std::int64_t>() != grade) return Reply::Fail(kFail, "GradeMismatch");
+  const Json kind = content_.equipment.value(std::to_string(piece.value("subID", std::int64_t{0})), Json::object());
+  const Json steps = kind.value("gradeUpInfo", Json::array());
+  if (grade >= content_.setting.value("equipmentGradeClamp", 0) || !steps.is_array() ||
+      static_cast<size_t>(grade) >= steps.size())
+    return Reply::Fail(kFail, "GradeAtMaximum");
+  if (!PayCost(s.account, "/gradeUpEquipment", steps[static_cast<size_t>(grade)], now))
+    return Reply::Fail(kFail, "NotEnoughMaterial");
+  info["grade"] = grade + 1;
+  SaveInfo(s.account, id, info);
+  return Reply::Ok({{"eq", LoadItem(s.account, id)}, {"gold", Balance(s.account, "gold")}});
+}
+
+Reply Api::LimitBreakEquipment(const Session& s, const Json& body, std::int64_t now) {
+  const std::string id = BodyId(body, "id"), consumeId = BodyId(body, "consumeID");
+  if (id.empty() || consumeId.empty() || id == consumeId) return Reply::Fail(kBadRequest, "BadRequest");
+  bool equipped = false, consumedEquipped = false;
+  Json piece = LoadEquipment(s.account, id, equipped);
+  const Json consumed = LoadEquipment(s.account, consumeId, consumedEquipped);
+  if (!piece.is_object() || !consumed.is_object()) return Reply::Fail(kFail, "NotOwned");
+  if (consumedEquipped) return Reply::Fail(kFail, "Equipped");
+  if (consumed["subID"] != piece["subID"]) return Reply::Fail(kFail, "NotACopy");
+  Json info = piece["info"];
+  const int level = InfoInt(info, "break");
+  const Json kind = content_.equipment.value(std::to_string(piece.value("subID", std::int64_t{0})), Json::object());
+  const Json steps = kind.value("breakLevelInfo", Json::array());
+  if (!steps.is_array() || static_cast<size_t>(level) >= steps.size()) return Reply::Fail(kFail, "BreakAtMaximum");
+  if (!PayCost(s.account, "/limitBreakEquipment", steps[static_cast<size_t>(level)].value("cost", Json::object()), now))
+    return Reply::Fail(kFail, "NotEnoughMaterial");
+  db_.Prepare("DELETE FROM inventory WHERE account_id = ?1 AND item_id = ?2").Bind(1, s.account).Bind(2, consumeId).Run();
+  info["break"] = level + 1;
+  SaveInfo(s.account, id, info);
+  return Reply::Ok({{"eq", LoadItem(s.account, id)}, {"gold", Balance(s.account, "gold")}});
+}
+
+Reply Api::AwakeEquipment(const Session& s, const Json& body, std::int64_t now) {
+  const std::string id = BodyId(body, "id");
+  std::vector<std::string> spent;
+  if (id.empty() || !IdList(body, "consumeEquipmentIDList", 8, spent)) return Reply::Fail(kBadRequest, "BadRequest");
+  bool equipped = false;
+  Json piece = LoadEquipment(s.account, id, equipped);
+  if (!piece.is_object()) return Reply::Fail(kFail, "NotOwned");
+  Json info = piece["info"];
+  const int rarity = RarityOf(info);
+  const Rules::AwakeRule rule = Rules::AwakeRuleOf(rarity);
+  if (static_cast<int>(spent.size()) != rule.count) return Reply::Fail(kFail, "WrongMaterialCount");
+  const Json kind = content_.equipment.value(std::to_string(piece.value("subID", std::int64_t{0})), Json::object());
+  for (size_t i = 0; i < spent.size(); ++i) {
+    if (spent[i] == id || std::find(spent.begin(), spent.begin() + static_cast<long>(i), spent[i]) != spent.begin() + static_cast<long>(i))
+      return Reply::Fail(kBadRequest, "BadRequest");
+    bool spentEquipped = false;
+    const Json other = LoadEquipment(s.account, spent[i], spentEquipped);
+    if (!other.is_object()) return Reply::Fail(kFail, "NotOwned");
+    if (spentEquipped) return Reply::Fail(kFail, "Equipped");
+    const Json otherKind = content_.equipment.value(std::to_string(other.value("subID", std::int64_t{0})), Json::object());
+    const bool sameKind = other["subID"] == piece["subID"];
+    const bool sameType = otherKind.value("type", -1) == kind.value("type", -2);
+    if (RarityOf(other["info"]) != rule.rarity || !(rule.copies ? sameKind : sameType))
+      return Reply::Fail(kFail, "WrongMaterial");
+  }
+  const std::vector<int> goldCosts = Rules::IntList(content_.setting.value("equipmentAwakeCost_Gold", Json::array()));
+  const std::int64_t gold =
+      goldCosts.empty() ? 0 : goldCosts[static_cast<size_t>(std::clamp(rarity - 1, 0, static_cast<int>(goldCosts.size()) - 1))];
+  if (!ChangeCurrency(s.account, "/AwakeEquipment", "gold", -gold, now)) return Reply::Fail(kFail, "NotEnoughGold");
+  for (const std::string& other : spent)
+    db_.Prepare("DELETE FROM inventory WHERE account_id = ?1 AND item_id = ?2").Bind(1, s.account).Bind(2, other).Run();
+  info["rarity"] = rarity + 1;
+  SaveInfo(s.account, id, info);
+  return Reply::Ok({{"eq", LoadItem(s.account, id)}, {"gold", Balance(s.account, "gold")}});
+}
+
+Reply Api::EquipCharacter(const Session& s, const Json& body) {
+  const std::string characterId = BodyId(body, "characterID");
+  std::vector<std::string> ids;
+  if (characterId.empty() || !IdList(body, "equipmentIDList", kMaxSlots, ids)) return Reply::Fail(kBadRequest, "BadRequest");
+  std::vector<int> emptyTypes;
+  if (auto e = body.find("emptyTypeList"); e != body.end()) {
+    if (!e->is_array() || e->size() > kMaxSlots) return Reply::Fail(kBadRequest, "BadRequest");
+    for (const Json& t : *e) {
+      if (!t.is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
+      emptyTypes.push_back(t.get<int>());
+    }
+  }
+  Json character = LoadItem(s.account, characterId);
+  if (!character.is_object() || character["itemType"] != 11) return Reply::Fail(kFail, "NotOwned");
+  Json info = character["info"].is_object() ? character["info"] : Json::object();
+  Json slots = info.value("equipment", Json::object());
+  Json pieces = Json::array(), characters = Json::array();
+  for (const std::string& id : ids) {
+    Json piece = LoadItem(s.account, id);
+    if (!piece.is_object() || piece["itemType"] != 10) return Reply::Fail(kFail, "NotOwned");
+    const Json kind = content_.equipment.value(std::to_string(piece.value("subID", std::int64_t{0})), Json::object());
+    const std::string type = std::to_string(kind.value("type", 0));
+    if (slots.contains(type) && slots[type] != id) return Reply::Fail(kBadRequest, "BadRequest");  // two for one slot
+    // A piece worn by another character moves here.
+    auto others = db_.Prepare("SELECT item_id, info FROM inventory WHERE account_id = ?1 AND item_type = 11 AND item_id != ?2");
+    others.Bind(1, s.account).Bind(2, characterId);
+    std::vector<std::pair<std::string, Json>> changed;
+    while (others.Step()) {
+      Json otherInfo = ParseInfo(others.Text(1));
+      Json otherSlots = otherInfo.value("equipment", Json::object());
+      bool wore = false;
+      for (auto it = otherSlots.begin(); it != otherSlots.end();)
+        if (*it == id) {
+          it = otherSlots.erase(it);
+          wore = true;
+        } else {
+          ++it;
+        }
+      if (wore) {
+        otherInfo["equipment"] = otherSlots;
+        changed.emplace_back(others.Text(0), otherInfo);
+      }
+    }
+    for (auto& [otherId, otherInfo] : changed) {
+      SaveInfo(s.account, otherId, otherInfo);
+      characters.push_back(LoadItem(s.account, otherId));
+    }
+    slots[type] = id;
+    pieces.push_back(piece);
+  }
+  for (int t : emptyTypes) slots.erase(std::to_string(t));
+  info["equipment"] = slots;
+  SaveInfo(s.account, characterId, info);
+  characters.push_back(LoadItem(s.account, characterId));
+  return Reply::Ok({{"equipmentList", pieces}, {"characterList", characters}});
+}
+
+}  // namespace Korvane::Server

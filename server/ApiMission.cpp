@@ -14,8 +14,12 @@ constexpr size_t kMaxTasks = 32;
 
 std::int64_t FloorDay(std::int64_t t) { return (t / kDay - ((t % kDay != 0) && (t < 0))) * kDay; }
 
-// The period a mission runs in at `now`: the UTC day, or the week from Monday.
+// A mission pass season: one period from its start to its end, scored by pass levels.
+bool IsPass(const Json& mission) { return mission.contains("levelScore"); }
+
+// The period a mission runs in at `now`: the UTC day, or the week from Monday; a pass's season.
 std::int64_t PeriodStart(const Json& mission, std::int64_t now) {
+  if (IsPass(mission)) return mission.value("startTime", std::int64_t{0});
   const std::int64_t day = FloorDay(now);
   if (mission.value("period", std::string()) != "week") return day;
   const std::int64_t weekday = ((day / kDay) % 7 + 7 + 3) % 7;  // 1970-01-01 was a Thursday
@@ -23,6 +27,7 @@ std::int64_t PeriodStart(const Json& mission, std::int64_t now) {
 }
 
 std::int64_t PeriodEnd(const Json& mission, std::int64_t start) {
+  if (IsPass(mission)) return mission.value("endTime", std::int64_t{0});
   return start + (mission.value("period", std::string()) == "week" ? 7 : 1) * kDay;
 }
 
@@ -34,9 +39,16 @@ const Json* Api::FindMission(const std::string& id) const {
   return nullptr;
 }
 
+const Json* Api::FindPass(const std::string& id) const {
+  for (const Json& m : content_.passes)
+    if (m.is_object() && m.value("id", std::string()) == id) return &m;
+  return nullptr;
+}
+
 void Api::MissionEvent(const std::string& account, int taskType, std::int64_t amount, std::int64_t now) {
   if (amount <= 0) return;
-  for (const Json& mission : content_.missions) {
+  for (const Json* list : {&content_.missions, &content_.passes})
+  for (const Json& mission : *list) {
     if (!mission.is_object()) continue;
     const Json tasks = mission.value("task", Json::object());
     for (const auto& [taskId, task] : tasks.items()) {
@@ -66,31 +78,37 @@ Json Api::MissionRecord(const std::string& account, const Json& mission, std::in
     tasks[taskId] = {{"id", taskId}, {"count", count}, {"progress", progress}, {"claimed", claimed},
                      {"canClaim", !claimed && progress >= count}, {"taskType", task.value("taskType", 0)}};
   }
-  auto sc = db_.Prepare("SELECT score, claimed_rewards FROM mission_scores WHERE account_id = ?1 AND mission_id = ?2 AND period_start = ?3");
+  auto sc = db_.Prepare("SELECT score, claimed_rewards, classes FROM mission_scores WHERE account_id = ?1 AND "
+                        "mission_id = ?2 AND period_start = ?3");
   std::int64_t score = 0;
-  Json claimedRewards = Json::array();
+  Json claimedRewards = Json::array(), classes = Json::array({0});
   if (sc.Bind(1, account).Bind(2, id).Bind(3, start).Step()) {
     score = sc.Int(0);
     claimedRewards = Json::parse(sc.Text(1), nullptr, false);
     if (!claimedRewards.is_array()) claimedRewards = Json::array();
+    classes = Json::parse(sc.Text(2), nullptr, false);
+    if (!classes.is_array()) classes = Json::array({0});
   }
-  return {{"startTime", start}, {"endTime", PeriodEnd(mission, start)}, {"task", tasks},
-          {"summary", {{"score", score}, {"claimedReward", claimedRewards}}}};
+  Json record = {{"startTime", start}, {"endTime", PeriodEnd(mission, start)}, {"task", tasks},
+                 {"summary", {{"score", score}, {"claimedReward", claimedRewards}}}};
+  if (IsPass(mission)) record["class"] = classes;
+  return record;
 }
 
 Reply Api::ClaimMissionTasks(const Session& s, const Json& body, const std::string& path, std::int64_t now) {
-  auto mid = body.find("missionID");
+  const bool pass = path.find("MissionPass") != std::string::npos;
+  auto mid = body.find(pass ? "missionPassID" : "missionID");
   if (mid == body.end() || !mid->is_string()) return Reply::Fail(kBadRequest, "BadRequest");
-  const Json* mission = FindMission(mid->get<std::string>());
+  const Json* mission = pass ? FindPass(mid->get<std::string>()) : FindMission(mid->get<std::string>());
   if (!mission) return Reply::Fail(kFail, "NoSuchMission");
   const Json tasks = mission->value("task", Json::object());
   std::vector<std::string> wanted;
-  if (path == "/claimAllMissionTask") {
+  if (path == "/claimAllMissionTask" || path == "/claimAllMissionPassTask") {
     for (const auto& [taskId, task] : tasks.items()) wanted.push_back(taskId);
   } else {
     auto tid = body.find("taskID");
     if (tid == body.end()) return Reply::Fail(kBadRequest, "BadRequest");
-    if (path == "/claimMissionTask") {
+    if (path == "/claimMissionTask" || path == "/claimMissionPassTask") {
       if (!tid->is_string()) return Reply::Fail(kBadRequest, "BadRequest");
       wanted.push_back(tid->get<std::string>());
     } else {
@@ -102,7 +120,7 @@ Reply Api::ClaimMissionTasks(const Session& s, const Json& body, const std::stri
   }
   const std::string id = mission->value("id", std::string());
   const std::int64_t start = PeriodStart(*mission, now);
-  const bool single = path == "/claimMissionTask";
+  const bool single = path == "/claimMissionTask" || path == "/claimMissionPassTask";
   Json items = Json::array();
   std::int64_t gained = 0;
   for (const std::string& taskId : wanted) {
@@ -163,11 +181,99 @@ Reply Api::ClaimMissionScoreRewards(const Session& s, const Json& body, std::int
                     {"newClaimedRewardID", ids}});
 }
 
-Reply Api::GetMissionRecord(const Session& s, std::int64_t now) {
+Json Api::MissionRecords(const std::string& account, std::int64_t now) {
   Json records = Json::object();
-  for (const Json& mission : content_.missions)
-    if (mission.is_object()) records[mission.value("id", std::string())] = MissionRecord(s.account, mission, now);
-  return Reply::Ok({{"missionRecord", records}});
+  for (const Json* list : {&content_.missions, &content_.passes})
+    for (const Json& mission : *list)
+      if (mission.is_object()) records[mission.value("id", std::string())] = MissionRecord(account, mission, now);
+  return records;
+}
+
+Reply Api::GetMissionRecord(const Session& s, std::int64_t now) {
+  return Reply::Ok({{"missionRecord", MissionRecords(s.account, now)}});
+}
+
+// ---- Mission pass
+
+namespace {
+
+int ClassOf(const Json& reward) { return static_cast<int>(reward.value("class", std::int64_t{0})); }
+
+}  // namespace
+
+Json Api::ClaimPassRewards(const std::string& account, const Json& pass, std::int64_t now, Json& items) {
+  const Json record = MissionRecord(account, pass, now);
+  const std::int64_t levelScore = pass.value("levelScore", std::int64_t{0});
+  const std::int64_t level = levelScore > 0 ? record["summary"]["score"].get<std::int64_t>() / levelScore : 0;
+  const Json classes = record["class"];
+  Json claimed = record["summary"]["claimedReward"], ids = Json::array();
+  const Json rewards = pass.value("reward", Json::object());
+  for (const auto& [rewardId, reward] : rewards.items()) {
+    if (!reward.is_object() || reward.value("lv", INT64_MAX) > level) continue;
+    if (std::find(classes.begin(), classes.end(), Json(ClassOf(reward))) == classes.end()) continue;
+    if (std::find(claimed.begin(), claimed.end(), Json(rewardId)) != claimed.end()) continue;
+    for (const Json& item : reward.value("item", Json::array())) {
+      Credit(account, item);
+      items.push_back(item);
+    }
+    claimed.push_back(rewardId);
+    ids.push_back(rewardId);
+  }
+  db_.Prepare("INSERT INTO mission_scores(account_id, mission_id, period_start, claimed_rewards) VALUES(?1, ?2, ?3, ?4) "
+              "ON CONFLICT(account_id, mission_id, period_start) DO UPDATE SET claimed_rewards = excluded.claimed_rewards")
+      .Bind(1, account).Bind(2, pass.value("id", std::string())).Bind(3, PeriodStart(pass, now)).Bind(4, claimed.dump())
+      .Run();
+  return ids;
+}
+
+Reply Api::MissionPassRequest(const Session& s, const Json& body, const std::string& path, std::int64_t now) {
+  auto pid = body.find("missionPassID");
+  if (pid == body.end() || !pid->is_string()) return Reply::Fail(kBadRequest, "BadRequest");
+  const Json* pass = FindPass(pid->get<std::string>());
+  if (!pass) return Reply::Fail(kFail, "NoSuchPass");
+  const std::string id = pass->value("id", std::string());
+  const std::int64_t start = PeriodStart(*pass, now);
+  if (now < start || now >= PeriodEnd(*pass, start)) return Reply::Fail(kFail, "PassNotRunning");
+  auto gemCost = [](const Json& item) { return Json{{item.value("id", std::string("1_1")), item.value("quantity", std::int64_t{0})}}; };
+  if (path == "/levelUpMissionPass") {
+    const std::int64_t levelScore = pass->value("levelScore", std::int64_t{0});
+    if (levelScore <= 0) return Reply::Fail(kFail, "NoLevels");
+    if (!PayCost(s.account, path, gemCost(pass->value("levelUpGem", Json::object())), now))
+      return Reply::Fail(kFail, "NotEnoughGem");
+    db_.Prepare("INSERT INTO mission_scores(account_id, mission_id, period_start, score) VALUES(?1, ?2, ?3, MIN(?4, 2147483647)) "
+                "ON CONFLICT(account_id, mission_id, period_start) DO UPDATE SET score = MIN(score + excluded.score, 2147483647)")
+        .Bind(1, s.account).Bind(2, id).Bind(3, start).Bind(4, levelScore)
+        .Run();
+    const Json record = MissionRecord(s.account, *pass, now);
+    return Reply::Ok({{"score", record["summary"]["score"]}, {"gemP", Balance(s.account, "gem_paid")},
+                      {"gemF", Balance(s.account, "gem_free")}});
+  }
+  Json data = Json::object();
+  if (path == "/joinMissionPassVip" || path == "/joinMissionPassVvip") {
+    const bool vvip = path == "/joinMissionPassVvip";
+    Json classes = MissionRecord(s.account, *pass, now)["class"];
+    const int joined = vvip ? 2 : 1;
+    if (std::find(classes.begin(), classes.end(), Json(joined)) != classes.end()) return Reply::Fail(kFail, "AlreadyJoined");
+    if (!PayCost(s.account, path, gemCost(pass->value(vvip ? "vvipGem" : "vipGem", Json::object())), now))
+      return Reply::Fail(kFail, "NotEnoughGem");
+    for (int c = 1; c <= joined; ++c)
+      if (std::find(classes.begin(), classes.end(), Json(c)) == classes.end()) classes.push_back(c);
+    db_.Prepare("INSERT INTO mission_scores(account_id, mission_id, period_start, classes) VALUES(?1, ?2, ?3, ?4) "
+                "ON CONFLICT(account_id, mission_id, period_start) DO UPDATE SET classes = excluded.classes")
+        .Bind(1, s.account).Bind(2, id).Bind(3, start).Bind(4, classes.dump())
+        .Run();
+    data["gemP"] = Balance(s.account, "gem_paid");
+    data["gemF"] = Balance(s.account, "gem_free");
+  }
+  Json items = Json::array();
+  data["newClaimedRewardID"] = ClaimPassRewards(s.account, *pass, now, items);
+  data["newClaimedItem"] = items;
+  data["missionRecord"] = MissionRecord(s.account, *pass, now);
+  if (data.contains("gemP")) {  // the totals after the rewards, some of which may be gems
+    data["gemP"] = Balance(s.account, "gem_paid");
+    data["gemF"] = Balance(s.account, "gem_free");
+  }
+  return Reply::Ok(std::move(data));
 }
 
 }  // namespace Korvane::Server

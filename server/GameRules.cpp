@@ -134,8 +134,17 @@ std::int64_t LevelUpGold(const std::vector<int>& table, int from, int to) {
   return sum;
 }
 
-int LevelClamp(const Json& setting, int grade) {
-  const std::vector<int> clamps = IntList(setting.value("characterLevelClamp", Json::array()));
+AwakeRule AwakeRuleOf(int r) {
+  if (r == 4 || r == 5) return {2, 4, false};
+  if (r == 6) return {2, 6, true};
+  if (r == 7) return {2, 7, false};
+  if (r == 8 || r == 9) return {1, 7, false};
+  if (r == 10) return {2, 7, true};
+  return {3, r, true};
+}
+
+int LevelClamp(const Json& setting, int grade, const char* key) {
+  const std::vector<int> clamps = IntList(setting.value(key, Json::array()));
   if (clamps.empty()) return 1;
   return clamps[static_cast<size_t>(std::clamp(grade, 0, static_cast<int>(clamps.size()) - 1))];
 }

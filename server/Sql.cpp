@@ -165,6 +165,9 @@ CREATE TABLE iap_claims (
   at INTEGER NOT NULL
 );
 )sql",
+    R"sql(
+ALTER TABLE mission_scores ADD COLUMN classes TEXT NOT NULL DEFAULT '[0]';
+)sql",
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 // after the first time.
 #include <gtest/gtest.h>
 
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Character.h"
+#include "engine/core/Log.h"
 #include "tests/alloc/AllocationCounter.h"
 #include "tests/combat/ActionEventFixture.h"
 
@@ -39,6 +41,32 @@ TEST_F(ActionEventAllocationTest, FiringABoundListOfTwentyGatedEvents) {
     for (int i = 0; i < 200; ++i) list.Invoke();
     allocations = counter.count();
   }
+  EXPECT_EQ(allocations, 0);
+}
+
+// A turn toward the target running on the battle update: its frames allocate nothing.
+TEST_F(ActionEventAllocationTest, ARunningTurnTowardTheTarget) {
+  CharacterBase* husk = system_->CreateEnemy(1011, false);
+  ASSERT_TRUE(husk);
+  if (auto* npc = dynamic_cast<NPCControl*>(husk)) {
+    npc->DisableBehaviourTree();
+    npc->behaviorTree = {};
+  }
+  husk->AimSpecifyTarget(kaede_);
+  auto* turn = world().CreateGameObject("Turn")->AddComponent<ActionEvent_RotateToTarget>();
+  turn->InitWithOwner(husk, -1, std::make_shared<ActionEventList>());
+  turn->RunAction();
+  ASSERT_TRUE(turn->IsAutoRunning());
+  Frames(180);
+  Engine::Log::SetDiagnosticsEnabled(false);
+  long allocations = 0;
+  {
+    CountAllocations counter;
+    Frames(60);
+    allocations = counter.count();
+  }
+  Engine::Log::SetDiagnosticsEnabled(true);
+  EXPECT_TRUE(turn->IsAutoRunning());
   EXPECT_EQ(allocations, 0);
 }
 

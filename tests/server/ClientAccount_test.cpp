@@ -110,4 +110,31 @@ TEST_F(ClientAccount, AdStoneSkillTreeAndTheTestSwitch) {
   EXPECT_TRUE(done);
 }
 
+TEST_F(ClientAccount, AContainerGivesItsOwnEntryOfThePickOnce) {
+  const std::string contents =
+      R"({"pickOne": true, "item": [{"id": "3_0", "itemType": 3, "subID": 0, "quantity": 30, "info": ""},)"
+      R"( {"id": "2_0", "itemType": 2, "subID": 0, "quantity": 500, "info": ""}]})";
+  Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id +
+       "', '17_1', 17, 1, 1, json_quote('" + contents + "'))");
+  auto container = std::make_shared<Data::ItemData>(Data::ItemData::ItemTypeEnum::ItemContainer_Unique, 1, 1, 1);
+  container->id = "17_1";
+  container->info = contents;
+  Game::RuntimeData::Inventory()->AddItem(container);
+  auto user = Game::RuntimeData::UserData();
+  const int stone = user->stone;
+  // The pick claims 9999 stone; the container holds 30.
+  auto pick = std::make_shared<Data::ItemData>(Data::ItemData::ItemTypeEnum::Stone, 0, 9999, 1);
+  pick->id = "3_0";
+  API::Items got;
+  Send<API::API_ClaimItemContainer>(container, pick, [&](API::Items items) { got = items; });
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(user->stone, stone + 30);
+  got.clear();
+  Send<API::API_ClaimItemContainer>(container, pick, [&](API::Items items) { got = items; });  // used up
+  for (auto* d : OpenDialogs()) Press(d, 0);
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(user->stone, stone + 30);
+  ExpectBalancesMatch("after the container");
+}
+
 }  // namespace

@@ -72,6 +72,21 @@ class ClientTest : public ServerTest {
         seconds);
   }
 
+  // Ticks until `done`, pressing Retry on every connection or 503 dialog on the way; stops at
+  // any other dialog.
+  bool PumpRetrying(const std::function<bool()>& done) {
+    return Pump([&] {
+      for (auto* d : OpenDialogs()) {
+        auto buttons = Buttons(d);
+        if (buttons.size() != 2 || buttons[1] != T("Dialog/Retry")) return true;
+        d->buttonList[1]->InvokeClick();
+        ++retriesPressed;
+      }
+      return done();
+    });
+  }
+  int retriesPressed = 0;
+
   static std::vector<DialogSystem::Dialog*> OpenDialogs() {
     std::vector<DialogSystem::Dialog*> out;
     if (auto* c = DialogSystem::DialogController::GetInstance())

@@ -95,4 +95,65 @@ TEST_F(ClientGrowth, EquippedPiecesCannotBeSoldAndSellingCreditsAsh) {
   EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_id = '10_5001' AND account_id = ?", acc_.id), 0);
 }
 
+TEST_F(ClientGrowth, EquipmentStepsChargeWhatTheServerCounts) {
+  for (int n : {9001, 9002, 9003, 9004, 9006}) Give(*this, "10_" + std::to_string(n), 10, 5001, 1);
+  Give(*this, "10_9005", 10, 5002, 1);
+  Give(*this, "8_1", 8, 1, 100);
+  auto user = Game::RuntimeData::UserData();
+  Data::EquipmentServerDataPtr got;
+  auto keep = [&](Data::EquipmentServerDataPtr eq) { got = std::move(eq); };
+  const int gold = user->gold;
+  struct Row {
+    const char* name;
+    std::function<void()> send;
+    bool answered;
+  };
+  Row rows[] = {
+      {"level 1 to 3 for two materials", [&] { Send<API::API_LevelUpEquipment_Project>("10_9001", 3, keep); }, true},
+      {"above the rarity's level cap", [&] { Send<API::API_LevelUpEquipment_Project>("10_9001", 11, keep); }, false},
+      {"a grade-up from a grade it is not at", [&] { Send<API::API_GradeUpEquipment>("10_9001", 1, keep); }, false},
+      {"a grade-up from grade 0", [&] { Send<API::API_GradeUpEquipment>("10_9001", 0, keep); }, true},
+      {"a limit break on another kind", [&] { Send<API::API_LimitBreakEquipment>("10_9001", "10_9005", keep); }, false},
+      {"a limit break on a copy", [&] { Send<API::API_LimitBreakEquipment>("10_9001", "10_9002", keep); }, true},
+      {"an awakening short of its three copies",
+       [&] { Send<API::API_AwakeEquipment>("10_9001", std::vector<std::string>{"10_9003", "10_9004"}, keep); }, false},
+      {"an awakening on three copies",
+       [&] { Send<API::API_AwakeEquipment>("10_9001", std::vector<std::string>{"10_9003", "10_9004", "10_9006"}, keep); },
+       true},
+  };
+  for (const Row& row : rows) {
+    got.reset();
+    row.send();
+    for (auto* d : OpenDialogs()) Press(d, 0);
+    EXPECT_EQ(got != nullptr, row.answered) << row.name;
+    ExpectBalancesMatch(row.name);
+  }
+  auto piece = std::dynamic_pointer_cast<Data::EquipmentServerData>(Game::RuntimeData::Inventory()->GetInventoryItem("10_9001"));
+  ASSERT_TRUE(piece);
+  EXPECT_EQ(piece->Level, 3);
+  EXPECT_EQ(piece->grade, 1);
+  EXPECT_EQ(piece->breakLevel, 1);
+  EXPECT_EQ(piece->Rarity, 2);
+  EXPECT_EQ(user->gold, gold - 130 - 800 - 1000 - 100);
+  EXPECT_EQ(Owned("8_1"), 110 - 2 - 5);  // level 3 starts at 120 experience: two of 100
+  for (const char* spent : {"10_9002", "10_9003", "10_9004", "10_9006"}) EXPECT_EQ(Owned(spent), 0) << spent;
+  Rows db(accountFile());
+  EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '8_1' AND account_id = ?", acc_.id), 103);
+  EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_type = 10 AND account_id = ?", acc_.id), 2);
+
+  // Onto a character's slot by type; worn by another, the piece moves.
+  Data::CharacterServerDataPtr character;
+  std::vector<Data::EquipmentServerDataPtr> pieces;
+  Send<API::API_EquipEquipment>("11_1001", std::vector<std::string>{"10_9005"}, std::nullopt,
+                                [&](auto c, auto list) { character = c, pieces = list; });
+  ASSERT_TRUE(character);
+  EXPECT_EQ(pieces.size(), 1u);
+  Send<API::API_EquipEquipment>("11_1002", std::vector<std::string>{"10_9005"}, std::nullopt, [&](auto c, auto) { character = c; });
+  ASSERT_TRUE(character);
+  EXPECT_EQ(character->id, "11_1002");
+  EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_id = '11_1001' AND info LIKE '%10_9005%' AND account_id = ?", acc_.id), 0);
+  Send<API::API_EquipEquipment>("11_1002", std::nullopt, std::vector<int>{2}, [&](auto c, auto) { character = c; });
+  EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_id = '11_1002' AND info LIKE '%10_9005%' AND account_id = ?", acc_.id), 0);
+}
+
 }  // namespace

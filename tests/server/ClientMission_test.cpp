@@ -61,4 +61,47 @@ TEST_F(ClientMission, TasksProgressFromTheServersEventsAndAreClaimedOnce) {
   ExpectBalancesMatch("after the score rewards");
 }
 
+TEST_F(ClientMission, PassLevelsJoinsAndLevelRewardsAreClaimedOnce) {
+  auto user = Game::RuntimeData::UserData();
+  ASSERT_TRUE(user->missionRecordDict.count("season_1")) << "the sign-in brings the pass record";
+  EXPECT_EQ(user->missionRecordDict["season_1"]->missionPassClassList, std::vector<int>{0});
+  Exec("UPDATE accounts SET gem_paid = 1200 WHERE id = '" + acc_.id + "'");
+  user->gem_Paid = 1200;
+  std::vector<std::string> ids = {"x"};
+  auto claimRewards = [&] { Send<API::API_ClaimAllMissionPassReward>("season_1", [&](auto, auto got) { ids = got; }); };
+  claimRewards();
+  EXPECT_TRUE(ids.empty()) << "level 0 reaches no reward";
+
+  bool levelled = false;
+  Send<API::API_LevelUpMissionPass>("season_1", [&] { levelled = true; });
+  ASSERT_TRUE(levelled);
+  EXPECT_EQ(user->missionRecordDict["season_1"]->totalScore, 100);
+  EXPECT_EQ(user->gem_Paid, 1100);
+  const int gold = user->gold;
+  claimRewards();
+  EXPECT_EQ(ids, std::vector<std::string>{"b1"}) << "the VIP reward waits for the join";
+  EXPECT_EQ(user->gold, gold + 300);
+  claimRewards();
+  EXPECT_TRUE(ids.empty()) << "once";
+
+  Send<API::API_JoinMissionPassVIP>("season_1", [&](auto record, auto got) {
+    ids = got;
+    EXPECT_TRUE(record && record->OwnsPassClass(1));
+  });
+  EXPECT_EQ(ids, std::vector<std::string>{"v1"});
+  EXPECT_EQ(user->gem_Paid, 1100 - 980 + 50);
+  ids = {"x"};
+  Send<API::API_JoinMissionPassVIP>("season_1", [&](auto, auto got) { ids = got; });
+  for (auto* d : OpenDialogs()) Press(d, 0);
+  EXPECT_EQ(ids, std::vector<std::string>{"x"}) << "a second join is refused";
+  ExpectBalancesMatch("after the pass");
+
+  bool refreshed = false;
+  user->missionRecordDict.erase("season_1");
+  Send<API::API_GetMissionRecord>([&] { refreshed = true; });
+  ASSERT_TRUE(refreshed);
+  ASSERT_TRUE(user->missionRecordDict.count("season_1"));
+  EXPECT_EQ(user->missionRecordDict["season_1"]->claimedReward, (std::vector<std::string>{"b1", "v1"}));
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <random>
 
 #include "Programme/API/Gacha/GachaRequests.h"
+#include "Programme/API/Mission/MissionRequests.h"
 #include "Programme/API/Shop/ShopRequests.h"
 #include "Programme/Core/Controller/IAPManager.h"
 #include "Programme/Data/MonthPassRecordData.h"
@@ -233,6 +235,91 @@ TEST_F(ClientShop, AFailedClaimGoesIdleAndThePurchaseIsClaimedOnceAtTheNextStart
   for (auto* d : OpenDialogs()) Press(d, 0);
   EXPECT_FALSE(granted);
   EXPECT_EQ(ServerInt("SELECT gem_paid FROM accounts WHERE id = ?"), serverGems);
+}
+
+// A thousand mixed requests, each path faulty one time in four before its commit (a 503, an
+// empty answer) or after it (the answer lost); the player presses Retry. Every grant lands once
+// and a fresh sign-in reads what the client holds.
+TEST_F(ClientShop, SoakOfMixedRequestsThroughFaultsGrantsEachOnce) {
+  constexpr int kRequests = 1000;
+  auto user = Game::RuntimeData::UserData();
+  Exec("UPDATE accounts SET stamina = 90000000 WHERE id = '" + acc_.id + "'");
+  Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id +
+       "', '15_0', 15, 0, 1000000, '\"\"')");
+  ASSERT_EQ(Products().size(), 3u);
+  std::mt19937 rng(20261227);
+  int exchanges = 0, purchases = 0, reports = 0, failedPurchases = 0;
+  const int firstRequest = RavikCommon::API::ApiRequest::instanceCount;
+  auto fault = [&](const char* path) {
+    if (rng() % 4 != 0) return;
+    switch (rng() % 3) {
+      case 0: server_->AddFault(path, Fault{.kind = Fault::Kind::Status, .status = 503}); break;
+      case 1: server_->AddFault(path, Fault{.kind = Fault::Kind::EmptyBody}); break;
+      default: server_->AddFault(path, Fault{.kind = Fault::Kind::LostAfterCommit}); break;
+    }
+  };
+  auto settle = [&] {
+    ASSERT_TRUE(PumpRetrying([&] {
+      return Engine::Net::HttpClient::Of(world()).pending() == 0 && !Game::GameBase_Project::IsApiLoadingShown();
+    }));
+    for (auto* d : OpenDialogs()) Press(d, 0);  // a refusal's own dialog
+    server_->ClearFaults();
+  };
+  for (int step = 0; RavikCommon::API::ApiRequest::instanceCount - firstRequest < kRequests; ++step) {
+    switch (rng() % 4) {
+      case 0:
+        fault("/purchaseExchange");
+      {
+        const int count = 1 + static_cast<int>(rng() % 3);
+        std::make_shared<API::API_PurchaseExchange>("Ash_to_Stone", count, [&, count] { exchanges += count; })->Request(true);
+        break;
+      }
+      case 1: {
+        fault("/claimIAP");
+        std::optional<bool> ok;
+        IAPManager::PurchaseItem("gems_60", [&](bool b) { ok = b; });
+        settle();
+        if (ok == true) ++purchases;
+        if (ok == false) ++failedPurchases;
+        continue;
+      }
+      case 2: {
+        std::string battle;
+        std::make_shared<API::API_JoinBattle>("Sample_1", [&](std::string b) { battle = std::move(b); })->Request(true);
+        settle();
+        if (battle.empty()) continue;
+        fault("/battleReport");
+        std::make_shared<API::API_BattleReport>(Record("Sample_1", battle, 3), [&](auto) { ++reports; })->Request(true);
+        break;
+      }
+      default:
+        fault("/claimAllGift");
+        std::make_shared<API::API_ClaimAllGift>([](API::Items) {})->Request(true);
+        break;
+    }
+    settle();
+  }
+  EXPECT_GT(retriesPressed, 50);
+  EXPECT_GT(purchases, 10);
+
+  // The next start claims what a lost claim left open; then a fresh sign-in.
+  StartStore();
+  ASSERT_EQ(Products().size(), 3u);
+  EXPECT_TRUE(Engine::Store::OpenPurchases().empty());
+  Game::GameFlow::Restart();
+  Game::LoginManager::StartLogin();
+  ASSERT_TRUE(Pump([] { return Game::GameFlow::CurrentPlace() != Game::GameFlow::Place::Landing; }));
+  ASSERT_TRUE(Settle());
+  ExpectBalancesMatch("a fresh sign-in");
+  Rows rows(accountFile());
+  // Every store purchase was granted once: the claims, the counted purchases and the gems agree.
+  const std::int64_t claims = rows.Int("SELECT COUNT(*) FROM iap_claims");
+  EXPECT_EQ(claims, purchases + failedPurchases) << "each purchase, refused claims included, granted at one claim";
+  EXPECT_EQ(ServerInt("SELECT count FROM purchases WHERE account_id = ? AND kind = 'iap'"), claims);
+  EXPECT_EQ(ServerInt("SELECT COUNT(*) FROM battles WHERE account_id = ? AND reported = 1"), reports);
+  EXPECT_EQ(rows.Int("SELECT COUNT(*) FROM gifts"), 0) << "the box was claimed";
+  EXPECT_GT(exchanges, 0);
+  EXPECT_EQ(ServerInt("SELECT count FROM purchases WHERE account_id = ? AND kind = 'exchange'"), exchanges);
 }
 
 }  // namespace

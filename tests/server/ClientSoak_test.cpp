@@ -21,25 +21,12 @@ using Korvane::Server::Fault;
 class ClientRoads : public ClientTest {
  public:
   bool SignedIn() const { return GameFlow::CurrentPlace() != GameFlow::Place::Landing; }
-  // Ticks until `done`, pressing Retry on every connection or 503 dialog on the way.
-  bool PumpRetrying(const std::function<bool()>& done) {
-    return Pump([&] {
-      for (auto* d : OpenDialogs()) {
-        auto buttons = Buttons(d);
-        if (buttons.size() != 2 || buttons[1] != T("Dialog/Retry")) return true;  // another dialog: stop
-        d->buttonList[1]->InvokeClick();
-        ++retriesPressed;
-      }
-      return done();
-    });
-  }
   static std::string FileBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  int retriesPressed = 0;
 };
 
 const char* const kDeviceKeys[] = {"id", "name", "deviceToken", "guessToken", "email", "authID", "tutorial"};

@@ -6,6 +6,8 @@
 #include "Programme/Data/RuntimeAbilityData.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/RuntimeAbilitySystem.h"
+#include "combat/GamePlay/Data/CharacterDataBase.h"
+#include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
 #include "combat/GamePlay/Scripts/Core/TimeScaleController.h"
 #include "engine/core/Singletons.h"
 #include "engine/render/Screen.h"
@@ -148,5 +150,12 @@ void BattleFlowHost::UpdateWaveProgress(int count, int total) {
 }
 void BattleFlowHost::UpdateWaveStackedCoinText(int coins) { Record("UpdateWaveStackedCoinText:" + std::to_string(coins)); }
 void BattleFlowHost::UpdateTotalStackedCoin() { Record("UpdateTotalStackedCoin"); }
+void BattleFlowHost::SetupSkillButtons(CharacterControl* character, bool withAnimation) {
+  const int id = character && character->characterData ? character->characterData->id : -1;
+  Record("SetupSkillButtons:" + std::to_string(id) + (withAnimation ? ":animated" : ""));
+}
+void BattleFlowHost::OnSkillChanged(int fromSkillID, int toSkillID) {
+  Record("OnSkillChanged:" + std::to_string(fromSkillID) + ">" + std::to_string(toSkillID));
+}
 
 }  // namespace Ravik::GamePlay

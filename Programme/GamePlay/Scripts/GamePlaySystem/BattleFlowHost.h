@@ -21,6 +21,7 @@ class RenderTexture;
 namespace Ravik::GamePlay {
 
 class BattleRecord;
+class CharacterControl;
 class RuntimeAbilitySystem;
 
 // What the run needs of the game around the battle: the game flow (reports, menus, pause),
@@ -112,6 +113,10 @@ class BattleFlowHost {
   virtual void UpdateWaveProgress(int count, int total);
   virtual void UpdateWaveStackedCoinText(int coins);
   virtual void UpdateTotalStackedCoin();
+  // The skill buttons: rebuilt for the player character (while the view exists), or one moved
+  // from a skill to another.
+  virtual void SetupSkillButtons(CharacterControl* character, bool withAnimation);
+  virtual void OnSkillChanged(int fromSkillID, int toSkillID);
 
   // Null goes back to the default host.
   static void Set(std::shared_ptr<BattleFlowHost> host);

@@ -2,6 +2,7 @@
 
 #include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_FinishTarget.h"
 #include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_Guard.h"
+#include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_ProjectSkill.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattleSpot_Project.h"
 #include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
@@ -43,6 +44,7 @@ void RegisterGamePlayProjectClasses() {
   ClassRegistry::Register<CameraSystem_Project, CameraSystem, Component>("Ravik.GamePlay.CameraSystem_Project");
   RegisterGuardActionEventClasses();
   RegisterFinishTargetActionEventClass();
+  RegisterProjectSkillActionEventClasses();
 }
 
 }  // namespace Ravik::GamePlay
