@@ -87,7 +87,9 @@ TEST_F(SkillsTest, KaedesComboFromTapToHit) {
   // The attack ends with the skill.
   combo->OnSkillEnd();
   EXPECT_FALSE(combo->skillOn);
-  Frames(10);  // closed after the next physics step, once the hit's slow motion is over
+  // Closed at the next physics step, which the hit's slow motion delays; the clip's combo window
+  // would open the second swing later on.
+  for (int i = 0; i < 10 && weapon->IsAttacking(); ++i) Frames(1);
   EXPECT_FALSE(weapon->IsAttacking());
 }
 
