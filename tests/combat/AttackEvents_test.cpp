@@ -34,20 +34,8 @@ using BattlefieldTesting::HoldStill;
 
 class AttackEventsTest : public BattlefieldTesting::BattlefieldTest {
  protected:
-  GamePlaySystem* Field(std::vector<int> party) {
-    Engine::LogCapture log;
-    GamePlaySystem* s = Start({Stage(101)}, std::move(party));
-    return s && FramesUntil([&] { return BakeDone(log); }, 240) ? s : nullptr;
-  }
-  Engine::Vector3 At(float x, float z) const {
-    return system_->battleField()->transform()->position() + Engine::Vector3(x, 0, z);
-  }
-  CharacterBase* Husk(GamePlaySystem* s, Engine::Vector3 at) {
-    CharacterBase* c = s->CreateEnemy(1011, false);
-    HoldStill(c);
-    if (c) c->WarpTo(at);
-    return c;
-  }
+  GamePlaySystem* Field(std::vector<int> party) { return BakedCourtyard(std::move(party)); }
+  static CharacterBase* Husk(GamePlaySystem* s, Engine::Vector3 at) { return PlacedHusk(s, at); }
   template <class T>
   static T* On(CharacterBase* c, const char* path) {
     Engine::Transform* t = c->transform()->Find(path);

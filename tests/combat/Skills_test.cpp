@@ -20,11 +20,7 @@ using BattlefieldTesting::HoldStill;
 // On the shipped battlefield (its navigation baked), away from its spots.
 class SkillsTest : public BattlefieldTesting::BattlefieldTest {
  protected:
-  GamePlaySystem* Field() {
-    Engine::LogCapture log;
-    GamePlaySystem* s = Start({Stage(101)}, {1001});
-    return s && FramesUntil([&] { return BakeDone(log); }, 240) ? s : nullptr;
-  }
+  GamePlaySystem* Field() { return BakedCourtyard(); }
   // A Husk standing in reach of the character's weapon, born and idle.
   CharacterBase* HuskInFront(GamePlaySystem* s, CharacterBase* of, float distance) {
     CharacterBase* husk = s->CreateEnemy(1011, false);
