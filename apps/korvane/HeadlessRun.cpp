@@ -1,4 +1,5 @@
 #include "apps/korvane/HeadlessRun.h"
+#include "apps/korvane/SignIn.h"
 
 #include <algorithm>
 #include <map>
@@ -89,11 +90,12 @@ bool ReadInt(const nlohmann::json& entry, const char* key, int& out, int lo, int
 }
 
 // The game flow's stand-in around the battle: covers wait their time on the real clock, the
-// pick and revive offers are answered from the script, reports go nowhere (the record stays
-// stored, as after an offline run), and the way back to the menus ends the run.
+// pick and revive offers are answered from the script, reports go to the game server through
+// `link` (offline the record stays stored), and the way back to the menus ends the run.
 class HeadlessHost : public BattleFlowHost {
  public:
   const InputScript* script = nullptr;
+  BattleServerLink* link = nullptr;
   size_t nextPick = 0, nextRevive = 0;
   bool backToMenus = false;
   bool won = false, lost = false;
@@ -142,7 +144,10 @@ class HeadlessHost : public BattleFlowHost {
   void SendBattleReport(const BattleRecord& record, std::function<void(ResultPtr)> onComplete) override {
     Record("SendBattleReport");
     reportBodies.push_back(BattleRecord::EncodeToJson(record).ToString());
-    if (onComplete) onComplete(nullptr);
+    if (link)
+      link->Report(record, std::move(onComplete));
+    else if (onComplete)
+      onComplete(nullptr);
   }
   void ShowRollRuntimeAbility(Ravik::GamePlay::RuntimeAbilitySystem& system, AbilityPicked onPicked) override {
     Record("ShowRollRuntimeAbility");
@@ -451,8 +456,14 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
     if (result.exitCode == 0 && !runtime.theaterDict.TryGetValue("Sample_1", theater))
       fail("the sample theater \"Sample_1\" is not in content/tables/TheaterList.json");
 
+    // Joined on the game server before the battle's objects exist; offline it is played all the same.
+    BattleServerLink link(world, options.serverUrl, static_cast<std::uint64_t>(options.seed));
+    std::optional<std::string> battleID;
+    if (result.exitCode == 0) battleID = link.Join(payloadText, theater->id);
+
     auto host = std::make_shared<HeadlessHost>();
     host->script = &options.script;
+    host->link = &link;
     BattleFlowHost::Set(host);
     GamePlaySystem_Project* run = nullptr;
     if (result.exitCode == 0) {
@@ -477,7 +488,7 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
     if (run && input) {
       auto setting = std::make_shared<GamePlaySystem_Project::Setting_Project>();
       setting->theaterID = theater->id;
-      setting->battleID = "Headless-" + std::to_string(options.seed);
+      setting->battleID = battleID ? *battleID : "Headless-" + std::to_string(options.seed);
       setting->characterIDList = {1001, 1002};  // Kaede and Rowan, the payload's characters
       std::vector<GamePlaySystem::StagePtr> stages;
       for (const auto& stage : theater->StageDataList()) stages.push_back(stage);
@@ -510,6 +521,7 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
           battleTime = run->battleTimeCount;
           if (run->battleRecord) record = run->battleRecord;
         }
+        link.BeforeFrame();
         world.Tick(kStep);
         if (alive) aimOnAttack.Step(*run);
         if (alive) roads.Step(*run);
@@ -529,6 +541,7 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
       result.report += Line("damage taken: %d\n", r.damageReceived);
       result.report += Line("battle time: %.2f s\n", static_cast<double>(battleTime));
       result.report += "abilities picked: " + (abilities.empty() ? std::string("none") : abilities) + "\n";
+      result.report += link.AnswerLines();
       result.reportBodies = host->reportBodies;
       result.storedRecord = Engine::PlayerPrefs::GetString(BattleRecord::PlayerPrefKey);
       result.hostCalls = host->calls;

@@ -98,11 +98,31 @@ TEST(HeadlessRun, StandingStillTheRunIsLostThroughTheConfirmPath) {
   EXPECT_EQ(body["theaterID"].Value(), "Sample_1");
   EXPECT_EQ(body["totalStageAmount"].AsInt(), 3);
   EXPECT_GT(body["damageReceived"].AsInt(), 0);
-  // No server: the record stays stored (as saved at set-up; counters are saved at stage clears
-  // and picks only).
+  // A loss is reported too: the server's answer follows the report and the record is cleared.
+  EXPECT_NE(out.find("abilities picked: none\nreport: accepted by the game server\n"), std::string::npos) << out;
+  for (const char* line : {"  gold: +0\n", "  ratings: none (new: none)\n", "  drops: none\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  EXPECT_EQ(body["battleID"].Value().rfind("b-", 0), 0u) << "the battle id the server issued";
+  EXPECT_TRUE(run.storedRecord.empty()) << run.storedRecord;
+}
+
+// Offline (here an address nobody listens on) the battle is played all the same; the report
+// part is one line and the record stays stored, under the run's own battle id.
+TEST(HeadlessRun, OfflineTheRecordStaysStoredWithOneLine) {
+  Korvane::App::RunOptions options;
+  options.script = Script("input/defeat.json");
+  options.serverUrl = "http://127.0.0.1:1";
+  const Korvane::App::RunResult run = Korvane::App::RunHeadlessBattle(options);
+  ASSERT_EQ(run.outcome, "defeat") << run.report;
+  const size_t at = run.report.find("report: ");
+  ASSERT_NE(at, std::string::npos) << run.report;
+  EXPECT_EQ(run.report.compare(at, 46, "report: not sent, the game server is unreachab"), 0) << run.report;
+  EXPECT_EQ(run.report.find('\n', at), run.report.size() - 1) << "one line, the last";
+  EXPECT_NE(run.report.find("the record stays stored\n"), std::string::npos) << run.report;
+  ASSERT_EQ(run.reportBodies.size(), 1u);
   const Engine::JSONNode stored = Engine::JSONNode::Parse(run.storedRecord);
   EXPECT_EQ(stored["theaterID"].Value(), "Sample_1");
-  EXPECT_EQ(stored["battleID"].Value(), body["battleID"].Value());
+  EXPECT_EQ(stored["battleID"].Value(), "Headless-0");
 }
 
 // Without any input the party never reaches a spot: the run is still going at the limit.
@@ -138,10 +158,12 @@ TEST(HeadlessRun, TheVictoryScriptWins) {
   EXPECT_GT(body["totalDamageApplied"].AsInt(), 0);
   EXPECT_GE(body["totalDamageApplied"].AsInt(), body["maxDamageApplied"].AsInt());
   EXPECT_GT(body["damageReceived"].AsInt(), 0);
-  const auto stored = Ravik::GamePlay::BattleRecord::DecodeFromJson(run.storedRecord);
-  ASSERT_TRUE(stored) << run.storedRecord;
-  EXPECT_TRUE(stored->IsCleared());
-  EXPECT_EQ(stored->battleID, body["battleID"].Value());
+  // The server accepts the report of the battle it issued: its answer is printed after the
+  // report and the stored record is cleared.
+  for (const char* line : {"report: accepted by the game server\n", "  gold: +90\n",
+                           "  drops: 7_1001 x2, 7_1002 x1\n"})
+    EXPECT_NE(run.report.find(line), std::string::npos) << line << run.report;
+  EXPECT_TRUE(run.storedRecord.empty()) << run.storedRecord;
 
   // Each road of the battle at least once.
   auto taken = [&](const char* road) {
