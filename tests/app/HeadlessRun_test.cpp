@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "apps/korvane/App.h"
 #include "apps/korvane/HeadlessRun.h"
+#include "server/GameServer.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
 #include "engine/assets/Assets.h"
 #include "engine/json/JSONNode.h"
@@ -106,23 +108,41 @@ TEST(HeadlessRun, StandingStillTheRunIsLostThroughTheConfirmPath) {
   EXPECT_TRUE(run.storedRecord.empty()) << run.storedRecord;
 }
 
-// Offline (here an address nobody listens on) the battle is played all the same; the report
-// part is one line and the record stays stored, under the run's own battle id.
+// Offline, the server unreachable or refusing, the battle is played all the same; the report
+// part is one line saying why, and the cleared record stays stored under the run's own id.
 TEST(HeadlessRun, OfflineTheRecordStaysStoredWithOneLine) {
-  Korvane::App::RunOptions options;
-  options.script = Script("input/defeat.json");
-  options.serverUrl = "http://127.0.0.1:1";
-  const Korvane::App::RunResult run = Korvane::App::RunHeadlessBattle(options);
-  ASSERT_EQ(run.outcome, "defeat") << run.report;
-  const size_t at = run.report.find("report: ");
-  ASSERT_NE(at, std::string::npos) << run.report;
-  EXPECT_EQ(run.report.compare(at, 46, "report: not sent, the game server is unreachab"), 0) << run.report;
-  EXPECT_EQ(run.report.find('\n', at), run.report.size() - 1) << "one line, the last";
-  EXPECT_NE(run.report.find("the record stays stored\n"), std::string::npos) << run.report;
-  ASSERT_EQ(run.reportBodies.size(), 1u);
-  const Engine::JSONNode stored = Engine::JSONNode::Parse(run.storedRecord);
-  EXPECT_EQ(stored["theaterID"].Value(), "Sample_1");
-  EXPECT_EQ(stored["battleID"].Value(), "Headless-0");
+  Korvane::Testing::TempDir dir;
+  Korvane::Server::Options refusing;
+  refusing.accountFile = (dir.path() / "accounts.sqlite").string();
+  refusing.contentRoot = Engine::Assets::ContentRoot().string();
+  refusing.logSink = [](std::string_view) {};
+  Korvane::Server::GameServer maintained(refusing);
+  ASSERT_TRUE(maintained.Start());
+  maintained.SetMaintenance(true);
+  struct Row {
+    std::string serverUrl;
+    const char* line;
+  } rows[] = {
+      {"http://127.0.0.1:1", "report: not sent, the game server is unreachable ("},
+      {maintained.url(), "report: not sent, the game server refused it (code 3, Maintain); the record stays stored\n"},
+  };
+  for (const Row& row : rows) {
+    Korvane::App::RunOptions options;
+    options.script = Script("input/victory.json");
+    options.serverUrl = row.serverUrl;
+    const Korvane::App::RunResult run = Korvane::App::RunHeadlessBattle(options);
+    ASSERT_EQ(run.outcome, "victory") << run.report;
+    const size_t at = run.report.find("report: ");
+    ASSERT_NE(at, std::string::npos) << run.report;
+    EXPECT_EQ(run.report.compare(at, std::strlen(row.line), row.line), 0) << run.report;
+    EXPECT_EQ(run.report.find('\n', at), run.report.size() - 1) << "one line, the last";
+    EXPECT_NE(run.report.find("; the record stays stored\n"), std::string::npos) << run.report;
+    ASSERT_EQ(run.reportBodies.size(), 1u);
+    const auto stored = Ravik::GamePlay::BattleRecord::DecodeFromJson(run.storedRecord);
+    ASSERT_TRUE(stored) << run.storedRecord;
+    EXPECT_TRUE(stored->IsCleared());
+    EXPECT_EQ(stored->battleID, "Headless-0");
+  }
 }
 
 // Without any input the party never reaches a spot: the run is still going at the limit.
