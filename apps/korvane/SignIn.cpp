@@ -74,7 +74,7 @@ class Watched : public Request {
     Fail("refused it (code " + std::to_string(code) + (key.empty() ? "" : ", " + key.substr(0, 64)) + ")");
   }
   void OnNetworkErrorRetry(const std::string& error, const std::string&) override {
-    Fail("is unreachable (HTTP client: " + error.substr(0, 96) + ")");
+    Fail("did not answer (" + error.substr(0, 96) + ")");
   }
   void OnApiCallback_Exception(std::int64_t status, const std::string& text) override {
     if (status == 503 && this->serviceUnavailableTryCount < API::ProjectApiBase::ServiceUnavailableRetryMaxCount) {

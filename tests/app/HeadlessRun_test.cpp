@@ -123,7 +123,7 @@ TEST(HeadlessRun, OfflineTheRecordStaysStoredWithOneLine) {
     std::string serverUrl;
     const char* line;
   } rows[] = {
-      {"http://127.0.0.1:1", "report: not sent, the game server is unreachable ("},
+      {"http://127.0.0.1:1", "report: not sent, the game server did not answer ("},
       {maintained.url(), "report: not sent, the game server refused it (code 3, Maintain); the record stays stored\n"},
   };
   for (const Row& row : rows) {
