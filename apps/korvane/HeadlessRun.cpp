@@ -322,6 +322,22 @@ class RoadWatch {
   std::set<int> seen_;
 };
 
+// The run's team and supporters, as the game flow sets a battle up, from the shipped setting;
+// false when it does not hold a team of known shape.
+bool ReadRunSetting(const Engine::JSONNode& root, GamePlaySystem_Project::Setting_Project& setting) {
+  if (!root.IsObject() || !root["characterIDList"].IsArray() || root["characterIDList"].Count() == 0) return false;
+  setting.characterIDList.clear();
+  for (const Engine::JSONNode& id : root["characterIDList"].Children()) {
+    if (!id.IsNumber()) return false;
+    setting.characterIDList.push_back(id.AsInt());
+  }
+  for (const Engine::JSONNode& entry : root["supporterDataList"].Children()) {
+    if (!entry["characterID"].IsNumber() || !entry["skillID"].IsNumber()) return false;
+    setting.supporterDataList.push_back({entry["characterID"].AsInt(), entry["skillID"].AsInt()});
+  }
+  return true;
+}
+
 std::string Line(const char* format, auto... values) {
   char buffer[256];
   std::snprintf(buffer, sizeof buffer, format, values...);
@@ -474,11 +490,16 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
       else schedule = BuildTouches(options.script, *source);
     }
 
+    auto setting = std::make_shared<GamePlaySystem_Project::Setting_Project>();
     if (run && input) {
-      auto setting = std::make_shared<GamePlaySystem_Project::Setting_Project>();
+      const std::string text = ReadFile(Engine::Assets::ContentRoot() / "payload/RunSetting.json", ok);
+      Engine::JSONNode root;
+      if (!ok || !Engine::JSONNode::TryParse(text, root) || !ReadRunSetting(root, *setting))
+        fail("the run setting content/payload/RunSetting.json did not load");
+    }
+    if (run && input && result.exitCode == 0) {
       setting->theaterID = theater->id;
       setting->battleID = "Headless-" + std::to_string(options.seed);
-      setting->characterIDList = {1001, 1002};  // Kaede and Rowan, the payload's characters
       std::vector<GamePlaySystem::StagePtr> stages;
       for (const auto& stage : theater->StageDataList()) stages.push_back(stage);
       run->Setup(setting, std::move(stages), nullptr);
