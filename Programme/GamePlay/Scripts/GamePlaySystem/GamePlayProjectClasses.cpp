@@ -15,7 +15,9 @@
 #include "Programme/GamePlay/Scripts/OpaqueDither/OpaqueDither.h"
 #include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
 #include "Programme/GamePlay/Scripts/Character/Control/NPCControl_Project.h"
+#include "Programme/GamePlay/Scripts/Character/CharacterMappingProject.h"
 #include "Programme/GamePlay/Scripts/Character/GamePlayExtension_Project.h"
+#include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/ActionEvent/HitStrength.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleSystem_Project.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayEventHandler_Project.h"
@@ -69,6 +71,10 @@ void RegisterGamePlayProjectClasses() {
 }
 
 void InstallGamePlayProjectHooks() {
+  ActionEvent_FinishTarget::finishPositionSource = [](CharacterBase* c) -> Engine::Transform* {
+    CharacterMappingProject* mapping = nullptr;
+    return c && c->rig && c->rig->TryGetMapping(mapping) ? mapping->finishAttackPos.get() : nullptr;
+  };
   HitStrength::strength = [](const DamageInfo& hit) { return GamePlayExtension_Project::GetStrength(&hit); };
   HitStrength::stagger = [](const DamageInfo& hit) { return GamePlayExtension_Project::GetStrengthStagger(&hit); };
   HitStrength::blow = [](const DamageInfo& hit) { return GamePlayExtension_Project::GetStrengthBlow(&hit); };
