@@ -34,6 +34,8 @@
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
 #include "combat/GamePlay/Data/SkillData.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/BuffEntry.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/IBuffEventListener.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ContentFile.h"
 #include "engine/core/Log.h"
@@ -265,30 +267,35 @@ void RunAction(const ScriptedGesture& g, GamePlaySystem_Project& run, InputContr
     }
 }
 
-// Stands in for the game's player control, which aims an attack at the closest enemy when the
-// player has no target: at the start of each attack of the character on stage, it takes the
-// closest target when it has none and faces it.
-class AimOnAttack {
- public:
-  void Step(GamePlaySystem& run) {
-    Ravik::GamePlay::CharacterBase* c = run.character.get();
-    const bool attacking = c && c->runtimeState && c->runtimeState->isAttacking && !c->IsDead();
-    if (attacking && !wasAttacking_) {
-      if (!c->aimingTarget) c->AimClosestTarget();
-      c->ForceLookAtTarget();
-    }
-    wasAttacking_ = attacking;
-  }
-
- private:
-  bool wasAttacking_ = false;
-};
-
-// Counts the roads the run takes, from what the battle shows frame by frame.
-class RoadWatch {
+// Counts the roads the run takes, from what the battle shows frame by frame and from the buffs
+// the enemies are given (a listener on each enemy's buffs).
+class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener {
  public:
   explicit RoadWatch(std::map<std::string, int>& roads) : roads_(roads) {}
+  ~RoadWatch() override {
+    for (auto& buffs : heard_)
+      if (buffs) buffs->RemoveEventListener(this);
+  }
+  RoadWatch(const RoadWatch&) = delete;
+  RoadWatch& operator=(const RoadWatch&) = delete;
+
+  void OnBuffAdded(Ravik::GamePlay::BuffSystem::BuffEntry* entry) override {
+    // A finisher holds its victim in "Finishing".
+    Ravik::GamePlay::CharacterBase* victim = entry ? entry->Character() : nullptr;
+    if (entry->key == "Finishing" && victim && victim->characterData && victim->characterData->key == "Warden")
+      ++roads_["finisherWarden"];
+  }
+  void OnBuffRemoved(Ravik::GamePlay::BuffSystem::BuffEntry*) override {}
+  void OnBuffStacked(Ravik::GamePlay::BuffSystem::BuffEntry*) override {}
+  void OnBuffUnStacked(Ravik::GamePlay::BuffSystem::BuffEntry*) override {}
+
   void Step(GamePlaySystem_Project& run) {
+    for (const auto& [id, enemy] : run.enemyDict) {
+      auto* buffs = enemy ? enemy->BuffControl() : nullptr;
+      if (!buffs || std::find(heard_.begin(), heard_.end(), buffs) != heard_.end()) continue;
+      buffs->AddEventListener(this);
+      heard_.emplace_back(buffs);
+    }
     const int stage = run.StageID_WhenSetup();
     if (stage != lastStage_) {
       if (lastStage_ != 0) ++roads_["portal"];
@@ -300,6 +307,7 @@ class RoadWatch {
     if (on && (!wasOn_ || skill != lastSkill_) && skill->skillData) {
       const auto& tags = skill->skillData->tagList;
       if (std::find(tags.begin(), tags.end(), "Dash") != tags.end()) ++roads_["dash"];
+      if (std::find(tags.begin(), tags.end(), "Guard") != tags.end()) ++roads_["deflect"];
       if (skill->skillData->mpCost > 0) ++roads_["mpSkill"];
     }
     wasOn_ = on;
@@ -320,6 +328,7 @@ class RoadWatch {
   bool wasOn_ = false;
   const Ravik::GamePlay::SkillControlBase* lastSkill_ = nullptr;
   std::set<int> seen_;
+  std::vector<Engine::Ref<Ravik::GamePlay::BuffSystem::BuffControlBase>> heard_;
 };
 
 // The run's team and supporters, as the game flow sets a battle up, from the shipped setting;
@@ -517,7 +526,6 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
 
       const int limit = FrameOf(kRunTimeLimit);
       size_t nextAction = 0;
-      AimOnAttack aimOnAttack;
       RoadWatch roads(result.roads);
       int frame = 0;
       Engine::Ref<GamePlaySystem_Project> alive(run);
@@ -532,7 +540,6 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
           if (run->battleRecord) record = run->battleRecord;
         }
         world.Tick(kStep);
-        if (alive) aimOnAttack.Step(*run);
         if (alive) roads.Step(*run);
       }
       if (alive) battleTime = run->battleTimeCount;

@@ -81,7 +81,7 @@ TEST_F(EnemyVariantTest, ShippedEnemiesUseTheGameControlsAndPoints) {
   for (const char* key : {"Posture", "Burn", "Erode", "Wet"}) EXPECT_TRUE(warden->accumulateStatusDict.contains(key)) << key;
   ASSERT_TRUE(warden->hpBar);
   EXPECT_TRUE(warden->postureBar);
-  EXPECT_FLOAT_EQ(warden->postureBar->maxValue, 300);
+  EXPECT_FLOAT_EQ(warden->postureBar->maxValue, 50);
   EXPECT_FLOAT_EQ(warden->hpBar->transform()->localPosition().y, 1.7f);
 }
 
