@@ -149,6 +149,36 @@ TEST_F(GuardEventsTest, TheGuardBuffStartsTheDeflectOnAHit) {
   EXPECT_FLOAT_EQ(animator->GetFloat("DeflectDirectionY"), -side.y);
 }
 
+// Kaede's charge opens the deflect window from her content: "DeflectStance" for 0.6 s and
+// "JustGuardWindow" for its first 0.2 s. A slam inside the just-guard part starts the deflect as
+// a just guard; once the window has closed the slam lands.
+TEST_F(GuardEventsTest, TheChargeOpensTheDeflectWindow) {
+  ASSERT_TRUE(SetUpGuard());
+  auto slam = [&] {
+    auto info = std::make_shared<HitBoxAttackInfo>();
+    info->attackData = Attack(220011);
+    info->skillID = 22001;
+    project_->ResolveBattle(warden_, kaede_, info, warden_->rig->hitBoxList.front().get(),
+                            kaede_->rig->hurtBoxList.front().get());
+  };
+  auto* buffs = kaede_->BuffControl();
+  kaede_->ForceSkillAttack(11102, true);
+  ASSERT_EQ(kaede_->lastSkillID, 11102);
+  ASSERT_TRUE(FramesUntil([&] { return buffs->GetBuffEntry("DeflectStance") != nullptr; }, 5)) << "at the charge's start";
+  ASSERT_TRUE(buffs->GetBuffEntry("JustGuardWindow"));
+  const int hp = kaede_->characterData->currentHP;
+  slam();
+  EXPECT_EQ(kaede_->lastSkillID, 11104) << "the deflect started";
+  ASSERT_TRUE(row_->JustGuardPushLevelAdjust) << "a just guard";
+  Frames(3);
+  EXPECT_EQ(kaede_->characterData->currentHP, hp);
+
+  Seconds(0.7f);
+  EXPECT_FALSE(buffs->GetBuffEntry("DeflectStance")) << "the window closed";
+  slam();
+  EXPECT_LT(kaede_->characterData->currentHP, hp);
+}
+
 // The reactions of the four push levels, just guards, bypass and allUseLevelZero.
 TEST_F(GuardEventsTest, PushLevelsJustGuardsAndDamageThrough) {
   ASSERT_TRUE(SetUpGuard());
