@@ -282,7 +282,7 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener {
   void OnBuffAdded(Ravik::GamePlay::BuffSystem::BuffEntry* entry) override {
     // A finisher holds its victim in "Finishing".
     Ravik::GamePlay::CharacterBase* victim = entry ? entry->Character() : nullptr;
-    if (entry->key == "Finishing" && victim && victim->characterData && victim->characterData->key == "Warden")
+    if (victim && entry->key == "Finishing" && victim->characterData && victim->characterData->key == "Warden")
       ++roads_["finisherWarden"];
   }
   void OnBuffRemoved(Ravik::GamePlay::BuffSystem::BuffEntry*) override {}
