@@ -21,6 +21,7 @@
 #include "Programme/Data/RuntimeAbilityData.h"
 #include "Programme/Data/TheaterData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_Guard.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleFlowHost.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
@@ -267,14 +268,16 @@ void RunAction(const ScriptedGesture& g, GamePlaySystem_Project& run, InputContr
     }
 }
 
-// Counts the roads the run takes, from what the battle shows frame by frame and from the buffs
-// the enemies are given (a listener on each enemy's buffs).
+// Counts the roads the run takes, from what the battle shows frame by frame, from the buffs the
+// enemies are given (a listener on each enemy's buffs) and from the players' guards.
 class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener {
  public:
   explicit RoadWatch(std::map<std::string, int>& roads) : roads_(roads) {}
   ~RoadWatch() override {
     for (auto& buffs : heard_)
       if (buffs) buffs->RemoveEventListener(this);
+    for (auto& [guard, token] : guards_)
+      if (guard) guard->allGuardEvent.RemoveListener(token);
   }
   RoadWatch(const RoadWatch&) = delete;
   RoadWatch& operator=(const RoadWatch&) = delete;
@@ -290,6 +293,13 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener {
   void OnBuffUnStacked(Ravik::GamePlay::BuffSystem::BuffEntry*) override {}
 
   void Step(GamePlaySystem_Project& run) {
+    // A deflect: a player's guard reacting to the hit its guard buff caught.
+    for (const auto& [id, player] : run.playerDict) {
+      if (!player || !seenPlayers_.insert(id).second) continue;
+      for (Ravik::GamePlay::ActionEvent_Guard* guard :
+           player->gameObject()->GetComponentsInChildren<Ravik::GamePlay::ActionEvent_Guard>(true))
+        guards_.emplace_back(guard, guard->allGuardEvent.AddListener([this] { ++roads_["deflect"]; }));
+    }
     for (const auto& [id, enemy] : run.enemyDict) {
       auto* buffs = enemy ? enemy->BuffControl() : nullptr;
       if (!buffs || std::find(heard_.begin(), heard_.end(), buffs) != heard_.end()) continue;
@@ -307,7 +317,6 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener {
     if (on && (!wasOn_ || skill != lastSkill_) && skill->skillData) {
       const auto& tags = skill->skillData->tagList;
       if (std::find(tags.begin(), tags.end(), "Dash") != tags.end()) ++roads_["dash"];
-      if (std::find(tags.begin(), tags.end(), "Guard") != tags.end()) ++roads_["deflect"];
       if (skill->skillData->mpCost > 0) ++roads_["mpSkill"];
     }
     wasOn_ = on;
@@ -329,6 +338,8 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener {
   const Ravik::GamePlay::SkillControlBase* lastSkill_ = nullptr;
   std::set<int> seen_;
   std::vector<Engine::Ref<Ravik::GamePlay::BuffSystem::BuffControlBase>> heard_;
+  std::set<int> seenPlayers_;
+  std::vector<std::pair<Engine::Ref<Ravik::GamePlay::ActionEvent_Guard>, Engine::EventList::Token>> guards_;
 };
 
 // The run's team and supporters, as the game flow sets a battle up, from the shipped setting;
