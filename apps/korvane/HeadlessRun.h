@@ -51,8 +51,9 @@ struct RunResult {
   std::string storedRecord;               // "LastBattleRecord" at the end of the run
   std::vector<std::string> hostCalls;     // what the headless host was asked, in order
   // How often each road of the battle was taken: "portal" (a stage entered through a portal),
-  // "dash" and "mpSkill" (skills started by the character on stage), "stageBuff2" (an enemy of
-  // the third stage carrying "StageBuff" twice).
+  // "dash" and "mpSkill" (skills started by the character on stage), "deflect" (a player's guard
+  // reacting to a caught hit), "stageBuff2" (an enemy of the third stage carrying "StageBuff"
+  // twice), "finisherWarden" (the Warden held in a finisher).
   std::map<std::string, int> roads;
 };
 

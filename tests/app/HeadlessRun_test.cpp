@@ -154,8 +154,8 @@ TEST(HeadlessRun, ARunStillGoingAtFifteenMinutesIsATimeout) {
 }
 
 // The victory script plays the sample theater through: three stages joined by portals, the
-// picks between waves and after each stage, a dash, an MP skill and a member switch, the boss
-// killed. The report body is recorded and the stored record is the cleared one.
+// picks between waves and after each stage, a dash, a deflect, an MP skill, a member switch and
+// the finisher on the Warden, the boss killed. The report body is recorded and the stored record is the cleared one.
 TEST(HeadlessRun, TheVictoryScriptWins) {
   Korvane::App::RunOptions options;
   options.script = Script("input/victory.json");
@@ -191,7 +191,9 @@ TEST(HeadlessRun, TheVictoryScriptWins) {
   };
   EXPECT_EQ(taken("portal"), 2) << "into stages 102 and 103";
   EXPECT_GE(taken("dash"), 1);
+  EXPECT_GE(taken("deflect"), 1) << "a hit caught in Kaede's deflect window";
   EXPECT_GE(taken("mpSkill"), 1);
+  EXPECT_GE(taken("finisherWarden"), 1) << "Kaede's finisher on the broken Warden";
   EXPECT_GE(taken("stageBuff2"), 1) << "the third stage's enemies carry \"StageBuff\" twice";
   EXPECT_GE(std::count(run.hostCalls.begin(), run.hostCalls.end(), "ShowRollRuntimeAbility"), 3)
       << "between waves and after each stage";
