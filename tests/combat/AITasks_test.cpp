@@ -314,6 +314,24 @@ TEST_F(AITest, AnNPCDestroyedMidTraceEndsItsTraceQuietly) {
   for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("needs an active agent"), std::string::npos) << line.text;
 }
 
+// A character moved while its agent is switched off (its battlefield going, the next not yet
+// placed under it) stays where it is, without a warning; with the agent on it walks again.
+TEST_F(AITest, AMoveWithTheAgentSwitchedOffStaysQuiet) {
+  Engine::NavMeshAgent* agent = player_->NavMeshAgent();
+  ASSERT_TRUE(agent && agent->isOnNavMesh());
+  agent->SetEnabled(false);
+  const Engine::Vector3 at = player_->transform()->position();
+  {
+    Engine::LogCapture log;
+    player_->Move({1, 0, 0}, 0.5f, true, -1);
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("needs an active agent"), std::string::npos) << line.text;
+  }
+  EXPECT_EQ(player_->transform()->position(), at);
+  agent->SetEnabled(true);
+  player_->Move({1, 0, 0}, 0.5f, true, -1);
+  EXPECT_GT(player_->transform()->position().x, at.x + 0.4f);
+}
+
 TEST_F(AITest, AnInterruptThatTakesControlStopsTheTreeAndTheLastRemovalStartsItAgain) {
   NPCControl* husk = Husk({0, 0, 6}, false);
   ASSERT_TRUE(husk && husk->behaviorTree && husk->behaviorTree->tree());
