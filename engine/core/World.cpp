@@ -456,6 +456,7 @@ void World::DestroyNow(GameObject* root) {
   if (Transform* p = root->transform_->parent_) {
     p->RemoveChild(root->transform_);
     root->transform_->parent_ = nullptr;
+    root->transform_->MarkWorldDirty();
   } else {
     ClearRoot(root);
   }
