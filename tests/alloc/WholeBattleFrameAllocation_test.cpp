@@ -2,6 +2,8 @@
 // 100 lances hitting among 40 enemies on the crowd, damage numbers, the run's record, the
 // camera and the party. The enemies stand here (their trees off): their attacks' starts and
 // ends still allocate in this scene (the benchmark counts them in its allocations per frame).
+// It registers the game's classes, which stay registered for the tests after it (the shipped
+// templates then build the game's controls), so it runs last in this binary.
 #include <gtest/gtest.h>
 
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"

@@ -90,7 +90,9 @@ struct SteadyBattle {
         world, options.party, std::make_shared<GamePlaySystem_Project::Setting_Project>()));
     if (!system || !system->character) return;
     CharacterBase* owner = system->character.get();
-    owner->WarpTo({0, 0, 0});
+    // The whole party onto the floor (members in reserve hide after their first frame).
+    for (const auto& [id, member] : system->playerDict)
+      if (member) member->WarpTo({0, 0, 0});
     if (Engine::Camera* cam = system->MainCam()) {
       cam->transform()->SetPosition({0, 14, -18});
       cam->transform()->SetRotation(Engine::Quaternion::Euler(35, 0, 0));
