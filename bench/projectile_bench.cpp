@@ -37,6 +37,7 @@
 #include "engine/render/RenderClasses.h"
 #include "engine/templates/Templates.h"
 #include "tests/alloc/AllocationCounter.h"
+#include "tests/combat/FloorBattle.h"
 
 namespace {
 
@@ -70,29 +71,10 @@ struct Swarm {
 
   Swarm() {
     Engine::Log::SetDiagnosticsEnabled(false);
-    Engine::RegisterPhysicsClasses();
-    Engine::RegisterNavClasses();
-    Engine::RegisterAnimClasses();
-    Engine::RegisterRenderClasses();
-    Engine::RegisterTemplateClasses();
-    RegisterBattleCoreClasses();
-    ObjectPool::RegisterObjectPoolClasses();
+    FloorBattle::RegisterClasses();
     Engine::Assets::SetContentRoot({});
-
-    Engine::GameObject* floor = world.CreateGameObject("Floor");
-    auto* surface = floor->AddComponent<Engine::NavMeshSurface>();
-    Engine::GameObject* box = world.CreateGameObject("Box", floor->transform());
-    box->transform()->SetPosition({0, -0.5f, 0});
-    box->AddComponent<Engine::BoxCollider>()->SetSize({40, 1, 40});
-    surface->BuildNavMesh();
-
-    auto* rig = RavikCommon::ResourcesController::CreateResourceInfoWithType<GamePlaySystemSetup, SystemTemplate>(
-        RavikCommon::ResourceIdentifier::GamePlaySystem);
-    system = rig->gpSystem.get();
-    auto setting = GamePlaySystem::Setting::CreateDefault();
-    setting->characterIDList = {1002};
-    setting->battleField = world.CreateGameObject("Field")->AddComponent<BattleField>();
-    system->Setup(setting, {}, nullptr);
+    FloorBattle::BakeFloor(world, 40);
+    system = FloorBattle::Start<SystemTemplate>(world, {1002});
     CharacterBase* rowan = system->character.get();
     rowan->WarpTo({0, 0, 0});
 

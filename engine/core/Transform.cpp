@@ -40,6 +40,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     world.ClearRoot(go);
   }
   parent_ = newParent;
+  MarkWorldDirty();
   if (newParent) {
     newParent->children_.push_back(this);
   } else {
@@ -57,6 +58,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     } else {
       localScale_ = worldScale;
     }
+    MarkWorldDirty();
   }
   go->RefreshActiveInHierarchy(newParent ? newParent->gameObject()->activeInHierarchy() : true);
 }
@@ -123,8 +125,12 @@ void Transform::SetSiblingIndex(int index) {
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  if (worldDirty_) {
+    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    worldDirty_ = false;
+  }
+  return worldMatrix_;
 }
 
 Vector3 Transform::position() const {
@@ -133,12 +139,14 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& world) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  MarkWorldDirty();
 }
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(const Quaternion& world) {
   localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world;
+  MarkWorldDirty();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -163,6 +171,7 @@ void Transform::Rotate(const Vector3& eulers, bool relativeToSelf) {
   Quaternion q = Quaternion::Euler(eulers);
   if (relativeToSelf) {
     localRotation_ = localRotation_ * q;
+    MarkWorldDirty();
   } else {
     SetRotation(q * rotation());
   }

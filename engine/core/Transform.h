@@ -32,13 +32,22 @@ class Transform : public Component {
   void SetAsLastSibling();
 
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vector3& v) { localPosition_ = v; }
+  void SetLocalPosition(const Vector3& v) {
+    localPosition_ = v;
+    MarkWorldDirty();
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
+  void SetLocalRotation(const Quaternion& q) {
+    localRotation_ = q;
+    MarkWorldDirty();
+  }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(const Vector3& v) { localScale_ = v; }
+  void SetLocalScale(const Vector3& v) {
+    localScale_ = v;
+    MarkWorldDirty();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+  void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quaternion::Euler(e)); }
 
   Vector3 position() const;
   void SetPosition(const Vector3& world);
@@ -81,12 +90,23 @@ class Transform : public Component {
   friend class GameObject;
   friend class World;
   void RemoveChild(Transform* child);
+  // The local pose or an ancestor changed: the kept world matrix of this transform and of its
+  // descendants is out of date. A dirty transform's descendants are all dirty (a matrix is
+  // only worked out after its parent's), so the walk stops at one that already is.
+  void MarkWorldDirty() {
+    if (worldDirty_) return;
+    worldDirty_ = true;
+    for (Transform* c : children_) c->MarkWorldDirty();
+  }
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_ = Quaternion::identity();
   Vector3 localScale_{1, 1, 1};
+  // localToWorldMatrix as last worked out, while !worldDirty_.
+  mutable Matrix4x4 worldMatrix_;
+  mutable bool worldDirty_ = true;
 };
 
 }  // namespace Engine

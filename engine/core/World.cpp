@@ -1,8 +1,8 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -175,10 +175,20 @@ void World::MoveGameObjectToScene(GameObject* go, Scene* scene) {
 // ---------------------------------------------------------------- life cycle
 
 void World::DeliverAwakeAndEnable(GameObject& go) {
-  // Snapshot: Awake may add components.
-  std::vector<Component*> comps;
-  for (auto& c : go.components_) comps.push_back(c.get());
-  for (Component* c : comps) {
+  // Snapshot: Awake may add components. On the stack for the usual few, so activating a
+  // pooled object allocates nothing.
+  constexpr size_t kInline = 32;
+  std::array<Component*, kInline> inlineComps;
+  std::vector<Component*> heapComps;
+  const size_t count = go.components_.size();
+  Component** comps = inlineComps.data();
+  if (count > kInline) {
+    heapComps.resize(count);
+    comps = heapComps.data();
+  }
+  for (size_t i = 0; i < count; ++i) comps[i] = go.components_[i].get();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = comps[i];
     if (c->destroyed_ || !go.activeInHierarchy_) continue;
     if (!c->awoken_) {
       c->awoken_ = true;
@@ -446,6 +456,7 @@ void World::DestroyNow(GameObject* root) {
   if (Transform* p = root->transform_->parent_) {
     p->RemoveChild(root->transform_);
     root->transform_->parent_ = nullptr;
+    root->transform_->MarkWorldDirty();
   } else {
     ClearRoot(root);
   }

@@ -137,7 +137,11 @@ Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDe
 }
 
 Quaternion Quaternion::Normalize(Quaternion q) {
-  float mag = std::sqrt(Dot(q, q));
+  const float squared = Dot(q, q);
+  // Already of unit length (identity and most rotations kept normalised): dividing by a
+  // magnitude of exactly 1 would give back the same numbers.
+  if (squared == 1.0f) return q;
+  float mag = std::sqrt(squared);
   if (!(mag >= 1e-6f)) return identity();  // also catches NaN
   return {q.x / mag, q.y / mag, q.z / mag, q.w / mag};
 }

@@ -27,6 +27,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderClasses.h"
 #include "engine/templates/Templates.h"
+#include "tests/combat/FloorBattle.h"
 
 namespace AITesting {
 
@@ -57,30 +58,11 @@ struct HuskField {
   std::vector<NPCControl*> husks;
 
   HuskField(Engine::World& world, int count, float radius = 8) {
-    Engine::RegisterPhysicsClasses();
-    Engine::RegisterNavClasses();
-    Engine::RegisterAnimClasses();
-    Engine::RegisterRenderClasses();
-    Engine::RegisterTemplateClasses();
-    RegisterBattleCoreClasses();
-    ObjectPool::RegisterObjectPoolClasses();
+    FloorBattle::RegisterClasses();
     Engine::Random::InitState(22);
-
-    Engine::GameObject* floor = world.CreateGameObject("Floor");
-    auto* surface = floor->AddComponent<Engine::NavMeshSurface>();
-    Engine::GameObject* box = world.CreateGameObject("Box", floor->transform());
-    box->transform()->SetPosition({0, -0.5f, 0});
-    box->AddComponent<Engine::BoxCollider>()->SetSize({60, 1, 60});
-    surface->BuildNavMesh();
-
-    auto* rig = RavikCommon::ResourcesController::CreateResourceInfoWithType<GamePlaySystemSetup, HuskFieldTemplate>(
-        RavikCommon::ResourceIdentifier::GamePlaySystem);
-    if (!rig) return;
-    system = rig->gpSystem.get();
-    auto setting = GamePlaySystem::Setting::CreateDefault();
-    setting->characterIDList = {1001};
-    setting->battleField = world.CreateGameObject("Field")->AddComponent<BattleField>();
-    system->Setup(setting, {}, nullptr);
+    FloorBattle::BakeFloor(world, 60);
+    system = FloorBattle::Start<HuskFieldTemplate>(world, {1001});
+    if (!system) return;
     system->character->WarpTo({0, 0, 0});
     GamePlaySystem::SetShouldUpdate(true);  // no stage to wait for
     // The battle camera looks down at the ring (a stage's set-up would place it).

@@ -290,6 +290,48 @@ TEST_F(AITest, TheTraceStopsInRangeAndTurnsUntilTheArcIsReached) {
   EXPECT_EQ(Once(*trace), TaskStatus::Failure);
 }
 
+// A battlefield cleared while its enemies still walk (a stage switch) destroys them mid-trace:
+// the agent goes before the tree, whose ending trace then leaves the gone agent alone.
+TEST_F(AITest, AnNPCDestroyedMidTraceEndsItsTraceQuietly) {
+  NPCControl* husk = Husk({0, 0, 10});
+  ASSERT_TRUE(husk && husk->behaviorTree);
+  husk->AimSpecifyTarget(player_);
+  husk->currentActiveSkillID = 21001;
+  auto def = Engine::Bt::TreeDefinition::FromJson(
+      Engine::JSONNode::Parse(R"({"variables": {"npc": {"type": "Ravik.GamePlay.SharedNPCControl"}}, "root": )" +
+                              Task("AI_TraceTarget") + "}"),
+      "trace");
+  ASSERT_TRUE(def);
+  husk->behaviorTree->SetExternalTree(def);
+  ASSERT_TRUE(husk->behaviorTree->tree());
+  husk->behaviorTree->tree()->SetVariableValue<Engine::Ref<NPCControl>>("npc", Engine::Ref<NPCControl>(husk));
+  husk->behaviorTree->EnableBehavior();
+  Frames(3);
+  ASSERT_TRUE(static_cast<AI_TraceTarget*>(husk->behaviorTree->tree()->root())->isMoving) << "it traces the player";
+  Engine::LogCapture log;
+  Engine::Destroy(husk->gameObject());
+  Frames(2);
+  for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("needs an active agent"), std::string::npos) << line.text;
+}
+
+// A character moved while its agent is switched off (its battlefield going, the next not yet
+// placed under it) stays where it is, without a warning; with the agent on it walks again.
+TEST_F(AITest, AMoveWithTheAgentSwitchedOffStaysQuiet) {
+  Engine::NavMeshAgent* agent = player_->NavMeshAgent();
+  ASSERT_TRUE(agent && agent->isOnNavMesh());
+  agent->SetEnabled(false);
+  const Engine::Vector3 at = player_->transform()->position();
+  {
+    Engine::LogCapture log;
+    player_->Move({1, 0, 0}, 0.5f, true, -1);
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("needs an active agent"), std::string::npos) << line.text;
+  }
+  EXPECT_EQ(player_->transform()->position(), at);
+  agent->SetEnabled(true);
+  player_->Move({1, 0, 0}, 0.5f, true, -1);
+  EXPECT_GT(player_->transform()->position().x, at.x + 0.4f);
+}
+
 TEST_F(AITest, AnInterruptThatTakesControlStopsTheTreeAndTheLastRemovalStartsItAgain) {
   NPCControl* husk = Husk({0, 0, 6}, false);
   ASSERT_TRUE(husk && husk->behaviorTree && husk->behaviorTree->tree());

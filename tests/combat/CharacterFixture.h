@@ -19,6 +19,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderClasses.h"
 #include "engine/templates/Templates.h"
+#include "tests/combat/FloorBattle.h"
 #include "tests/combat/GamePlaySystemFixture.h"
 
 namespace CharacterTesting {
@@ -97,14 +98,7 @@ class CharacterTest : public BattleTest {
   }
 
   // A 40 x 40 navigation floor with its top at y 0.
-  void BuildFloor() {
-    Engine::GameObject* root = world().CreateGameObject("Floor");
-    auto* surface = root->AddComponent<Engine::NavMeshSurface>();
-    Engine::GameObject* box = world().CreateGameObject("Box", root->transform());
-    box->transform()->SetPosition({0, -0.5f, 0});
-    box->AddComponent<Engine::BoxCollider>()->SetSize({40, 1, 40});
-    ASSERT_TRUE(surface->BuildNavMesh());
-  }
+  void BuildFloor() { ASSERT_TRUE(FloorBattle::BakeFloor(world(), 40)); }
 
   GamePlaySystem* Battle(std::vector<int> party) {
     GamePlaySystem* s = CreateSystem();

@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/ListSnapshot.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -315,7 +316,7 @@ void CharacterBase::UnRegisterEventListener(ICharacterEventListener* listener) {
 
 #define KORVANE_DISPATCH(call)                                                    \
   do {                                                                            \
-    const std::vector<ICharacterEventListener*> listeners = eventListenerList;    \
+    const Engine::ListSnapshot<ICharacterEventListener*> listeners(eventListenerList); \
     for (ICharacterEventListener* l : listeners)                                  \
       if (l) l->call;                                                             \
   } while (false)

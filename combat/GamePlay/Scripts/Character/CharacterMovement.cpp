@@ -38,7 +38,8 @@ void CharacterBase::_Move(Engine::Vector3 dir) {
   if (currentControlCondition.disableMovement) return;
   if (!Finite(dir, "a move")) return;
   if (Engine::NavMeshAgent* agent = rig ? rig->navMeshAgent.get() : nullptr) {
-    agent->Move(dir);
+    // A switched-off agent (its battlefield going or not yet there) has nowhere to move.
+    if (agent->isActiveAndEnabled()) agent->Move(dir);
   } else if (Engine::Rigidbody* body = rig ? rig->rigidBody.get() : nullptr) {
     body->MovePosition(body->position() + dir);
   } else {

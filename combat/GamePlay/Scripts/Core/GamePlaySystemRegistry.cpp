@@ -16,6 +16,7 @@
 #include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Entity/ITargetable.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/ListSnapshot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -370,7 +371,7 @@ void GamePlaySystem::Report(HandlerFn&& toHandler, ListenerFn&& toListener) {
   const Engine::Ref<GamePlaySystem> self(this);
   if (GamePlayEventHandlerBase* handler = eventHandler()) toHandler(*handler);
   // Listeners added during the report wait for the next one; one removed meanwhile is skipped.
-  const std::vector<IGamePlayEventListener*> listeners = eventListenerList;
+  const Engine::ListSnapshot<IGamePlayEventListener*, 128> listeners(eventListenerList);
   for (IGamePlayEventListener* listener : listeners) {
     if (!self) return;
     if (std::find(eventListenerList.begin(), eventListenerList.end(), listener) == eventListenerList.end()) continue;

@@ -7,6 +7,7 @@
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/ListSnapshot.h"
 #include "engine/core/Time.h"
 
 namespace Ravik::GamePlay {
@@ -78,7 +79,7 @@ void AccumulateStatusBase::Notify(F&& f) {
     --notifyDepth_;
     return;
   }
-  const std::vector<IAccumulateStatusEventListener*> snapshot = eventListenerList;
+  const Engine::ListSnapshot<IAccumulateStatusEventListener*> snapshot(eventListenerList);
   for (IAccumulateStatusEventListener* l : snapshot) {
     if (l) f(l);
     if (hadOwner && !owner) return;

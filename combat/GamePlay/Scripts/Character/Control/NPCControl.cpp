@@ -331,6 +331,14 @@ void NPCControl::StepJumpRootTurn(float dt) {
 
 // ------------------------------------------------------------------ movement
 
+namespace {
+// Whether the agent can still take a destination: not switched off, and not going away with
+// its object (its tree ends after the agent when both are torn down).
+bool Steerable(const Engine::NavMeshAgent& agent) {
+  return agent.isActiveAndEnabled() && !agent.gameObject()->IsDestroyPending();
+}
+}  // namespace
+
 void NPCControl::StartTrace(Engine::Vector3 destination, bool resetAnimation) {
   if (Engine::NavMeshAgent* agent = NavMeshAgent()) {
     agent->SetDestination(destination);
@@ -342,7 +350,7 @@ void NPCControl::StartTrace(Engine::Vector3 destination, bool resetAnimation) {
 
 void NPCControl::StopTrace() {
   if (Engine::NavMeshAgent* agent = NavMeshAgent()) {
-    agent->SetDestination(transform()->position());
+    if (Steerable(*agent)) agent->SetDestination(transform()->position());
     agent->isStopped = true;
   }
   TweeningAnimator(Key::Animator_MovementSpeed, 0, moveAnimTransitionTweener);
@@ -374,7 +382,7 @@ void NPCControl::StartTrace_MovementModule(float angularSpeed, bool resetAnimati
 void NPCControl::StopTrace_MovementModule() {
   if (TraceTargetMovement* module = traceTargetMovement.get()) module->Deactivate();
   if (Engine::NavMeshAgent* agent = NavMeshAgent()) {
-    agent->SetDestination(transform()->position());
+    if (Steerable(*agent)) agent->SetDestination(transform()->position());
     agent->isStopped = true;
   }
   TweeningAnimator(Key::Animator_MovementSpeed, 0, moveAnimTransitionTweener);

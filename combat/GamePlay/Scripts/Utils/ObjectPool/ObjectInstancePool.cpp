@@ -1,5 +1,7 @@
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectInstancePool.h"
 
+#include <algorithm>
+
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/IObjectPoolItem.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/RuntimeObjectPoolItem.h"
 #include "engine/core/Log.h"
@@ -10,6 +12,11 @@
 #include "engine/templates/Templates.h"
 
 namespace ObjectPool {
+
+void ObjectInstancePool::Unqueue(int instanceID) {
+  const auto it = std::lower_bound(queued_.begin(), queued_.end(), instanceID);
+  if (it != queued_.end() && *it == instanceID) queued_.erase(it);
+}
 
 Engine::Ref<ObjectInstancePool> ObjectInstancePool::instance;
 
@@ -68,10 +75,10 @@ Engine::GameObject* ObjectInstancePool::GetItem(const PoolTemplate& refGameObj, 
   Engine::GameObject* item = nullptr;
   if (!queue.empty()) {
     Engine::Ref<Engine::GameObject> front = queue.front();
-    queue.pop_front();
+    queue.erase(queue.begin());
     --cahcedSize;
     item = front.get();
-    if (item) queued_.erase(item->GetInstanceID());
+    if (item) Unqueue(item->GetInstanceID());
     // Only one queued instance is tried; one destroyed meanwhile is replaced by a new one.
     if (IsGone(item)) item = nullptr;
   }
@@ -101,11 +108,11 @@ void ObjectInstancePool::AddItemToPool(Engine::GameObject* item) {
     return;
   }
   // A second return of a waiting instance would hand it out twice.
-  if (queued_.contains(item->GetInstanceID())) return;
+  if (std::binary_search(queued_.begin(), queued_.end(), item->GetInstanceID())) return;
   poolItem->ResetItem();
   const int key = poolItem->myRefInstanceID().value_or(0);
   poolItemDict[key].push_back(item);
-  queued_.insert(item->GetInstanceID());
+  queued_.insert(std::lower_bound(queued_.begin(), queued_.end(), item->GetInstanceID()), item->GetInstanceID());
   ++cahcedSize;
   item->SetActive(false);
   item->transform()->SetParent(CollectionRoot(), true);

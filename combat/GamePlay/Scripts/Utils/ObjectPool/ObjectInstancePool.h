@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -43,7 +44,9 @@ class ObjectInstancePool : public Engine::Component {
  public:
   static Engine::Ref<ObjectInstancePool> instance;
 
-  std::unordered_map<int, std::deque<Engine::Ref<Engine::GameObject>>> poolItemDict;
+  // A vector per queue: handing out and taking back reuse its room (a deque frees and takes
+  // blocks as the queue cycles).
+  std::unordered_map<int, std::vector<Engine::Ref<Engine::GameObject>>> poolItemDict;
   int cahcedSize = 0;  // instances waiting in all queues
 
   static ObjectInstancePool* GetInstance();
@@ -68,8 +71,10 @@ class ObjectInstancePool : public Engine::Component {
   bool ReceivesUpdates() const override { return false; }
 
  private:
+  void Unqueue(int instanceID);
   Engine::Ref<Engine::Transform> collectionRoot;
-  std::unordered_set<int> queued_;  // instance ids now in a queue
+  // Instance ids now in a queue, sorted (a set without a node per entry).
+  std::vector<int> queued_;
 };
 
 }  // namespace ObjectPool
