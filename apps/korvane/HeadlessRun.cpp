@@ -1,6 +1,8 @@
 #include "apps/korvane/HeadlessRun.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <map>
 #include <set>
 #include <cmath>
@@ -15,6 +17,7 @@
 
 #include "GeneralModule/Scripts/CoroutineReceiver.h"
 #include "GeneralModule/Scripts/ResourcesController.h"
+#include "Programme/Core/Controller/AudioController_FMod.h"
 #include "Programme/Core/Controller/GameClasses.h"
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Data/GamePlayResultData.h"
@@ -36,6 +39,9 @@
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ContentFile.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SdlAudioBackend.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
@@ -412,6 +418,20 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
   {
     // A fixed start time: nothing of the run reads the wall clock.
     Engine::World world(Engine::WorldOptions{.fixedDeltaTime = kStep, .startUnixTime = 0.0});
+    // Heard sound plays on the wall clock, so the run keeps pace with it.
+    bool paced = false;
+    if (options.playSound) {
+      std::string why;
+      if (auto sdl = Engine::Audio::SdlAudioBackend::Open({}, why)) {
+        Engine::Audio::AudioSystem::Get().SetBackend(std::move(sdl));
+        paced = true;
+        // The first scene's sound player, which the battle's sounds and music go through.
+        Engine::GameObject::Create("AudioController")->AddComponent<Game::AudioController_FMod>();
+      } else {
+        Engine::Log::Warning("No sound: " + why + "; the run plays on headless");
+      }
+    }
+    const auto wallStart = std::chrono::steady_clock::now();
     Engine::Random::InitState(options.seed);
     Engine::Screen::SetSize(kScreenWidth, kScreenHeight);
     Game::RegisterAllClasses();
@@ -510,6 +530,7 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
           battleTime = run->battleTimeCount;
           if (run->battleRecord) record = run->battleRecord;
         }
+        if (paced) std::this_thread::sleep_until(wallStart + std::chrono::duration<double>(frame * static_cast<double>(kStep)));
         world.Tick(kStep);
         if (alive) aimOnAttack.Step(*run);
         if (alive) roads.Step(*run);

@@ -202,6 +202,8 @@ Voice& SdlAudioBackend::Impl::VoiceOf(std::uint32_t instance) {
 bool SdlAudioBackend::Available() { return true; }
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(const Options& options, std::string& error) {
+  // SDL would otherwise take SIGINT and SIGTERM for its quit event, and the process would not end.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("SDL audio did not start: ") + SDL_GetError();
     return nullptr;
