@@ -3,6 +3,7 @@
 #include "engine/render/RenderPipeline.h"
 
 #include "engine/core/ClassRegistry.h"
+#include "engine/render/LightningBolt.h"
 #include "engine/render/Render.h"
 
 namespace Engine {
@@ -22,6 +23,7 @@ void RegisterRenderClasses() {
   ClassRegistry::Register<Volume, Component>("Engine.Volume");
   ClassRegistry::Register<ReflectionProbe, Component>("Engine.ReflectionProbe");
   ClassRegistry::Register<TextMesh, Component>("Engine.TextMesh");
+  ClassRegistry::Register<LightningBoltScript, Component>("Engine.LightningBoltScript");
 }
 
 }  // namespace Engine

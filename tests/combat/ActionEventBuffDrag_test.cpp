@@ -129,7 +129,7 @@ TEST_F(ActionEventFamiliesTest, GaugesOfTheOwnerAndOfTheLastVictim) {
   auto* slash = EventAt<ActionEvent_AttackBase>(kaede_, "Kaede_ChargeSlash/Slash");
   ASSERT_TRUE(crush && slash);
   // The slash's character-hit list, bound to the skill as the attack binds it.
-  ActionEventUtil::InitActionEvent(slash->onCharacterHit, kaede_, kChargeSlash);
+  ActionEventUtil::InitActionEvent(slash->onAttackHitEvent.OnAttackHitCharacterEvent, kaede_, kChargeSlash);
   ASSERT_TRUE(crush->skillControl);
   EXPECT_EQ(crush->value, 20);
   AddPosture(husk);

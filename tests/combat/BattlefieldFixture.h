@@ -130,6 +130,24 @@ class BattlefieldTest : public CharacterTesting::CharacterTest {
     Frames(3);
   }
 
+  // The Courtyard (stage 101) with `party`, once its navigation is baked and the battle started.
+  GamePlaySystem* BakedCourtyard(std::vector<int> party = {1001}) {
+    Engine::LogCapture log;
+    GamePlaySystem* s = Start({Stage(101)}, std::move(party));
+    return s && FramesUntil([&] { return BakeDone(log); }, 240) ? s : nullptr;
+  }
+  // A point of the battlefield, from its origin (the field stands far out along z).
+  Engine::Vector3 At(float x, float z) const {
+    return system_->battleField()->transform()->position() + Engine::Vector3(x, 0, z);
+  }
+  // A Husk held still at `at`.
+  static CharacterBase* PlacedHusk(GamePlaySystem* s, Engine::Vector3 at) {
+    CharacterBase* c = s->CreateEnemy(1011, false);
+    HoldStill(c);
+    if (c) c->WarpTo(at);
+    return c;
+  }
+
   bool BakeDone(const Engine::LogCapture& log, int times = 1) {
     int n = 0;
     for (const auto& line : log.Lines()) n += line.text.rfind("### Start Battle: ", 0) == 0;

@@ -46,12 +46,12 @@ TEST_F(CharacterTest, KaedeAndAHuskFromTheSampleContentAreSetUpInOrder) {
   EXPECT_EQ(husk->NavMeshAgent()->speed, 2.5f) << "the NPC walks at its record's speed";
 
   // Skills collected in child order and prepared by trigger type.
-  EXPECT_EQ(kaede->skillControlOrder, (std::vector<int>{22, 11001, 11002, 11003, 11101, 11102, 11103}));
+  EXPECT_EQ(kaede->skillControlOrder, (std::vector<int>{22, 11001, 11002, 11003, 11101, 11102, 11103, 11104}));
   EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Tap), 11001);
   EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Down), 11002);
   EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Hold), 11102);
   EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::Swipe), 11101);
-  EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::NONE), -1) << "the entrance skill is not loaded";
+  EXPECT_EQ(kaede->GetActiveTypeSkillID(TriggerType::NONE), 11104) << "the deflect; the entrance skill is not loaded";
   for (SkillControlBase* control : kaede->GetAllSkillControl()) {
     EXPECT_EQ(control->character.get(), kaede);
     ASSERT_TRUE(control->skillData);

@@ -24,15 +24,7 @@ using Character::Interrupt::BlowOff;
 // On the shipped battlefield (its navigation baked), away from its spots.
 class InterruptTest : public BattlefieldTesting::BattlefieldTest {
  protected:
-  GamePlaySystem* Field() {
-    Engine::LogCapture log;
-    GamePlaySystem* s = Start({Stage(101)}, {1001});
-    return s && FramesUntil([&] { return BakeDone(log); }, 240) ? s : nullptr;
-  }
-  // A point of the battlefield, from its origin (the field stands far out along z).
-  Engine::Vector3 At(float x, float z) const {
-    return system_->battleField()->transform()->position() + Engine::Vector3(x, 0, z);
-  }
+  GamePlaySystem* Field() { return BakedCourtyard(); }
   static std::shared_ptr<Data::AttackData> AttackRow(const std::string& key) {
     for (const auto& [id, row] : Game::RuntimeData::GetDatabase()->AttackDataDict())
       if (row && row->key == key) return std::make_shared<Data::AttackData>(*row);

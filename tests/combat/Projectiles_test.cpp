@@ -23,21 +23,8 @@ using BattlefieldTesting::HoldStill;
 // On the shipped battlefield (its navigation baked), away from its spots.
 class ProjectilesTest : public BattlefieldTesting::BattlefieldTest {
  protected:
-  GamePlaySystem* Field(std::vector<int> party) {
-    Engine::LogCapture log;
-    GamePlaySystem* s = Start({Stage(101)}, std::move(party));
-    return s && FramesUntil([&] { return BakeDone(log); }, 240) ? s : nullptr;
-  }
-  // A point of the battlefield, from its origin (the field stands far out along z).
-  Engine::Vector3 At(float x, float z) const {
-    return system_->battleField()->transform()->position() + Engine::Vector3(x, 0, z);
-  }
-  CharacterBase* Husk(GamePlaySystem* s, Engine::Vector3 at) {
-    CharacterBase* c = s->CreateEnemy(1011, false);
-    HoldStill(c);
-    if (c) c->WarpTo(at);
-    return c;
-  }
+  GamePlaySystem* Field(std::vector<int> party) { return BakedCourtyard(std::move(party)); }
+  static CharacterBase* Husk(GamePlaySystem* s, Engine::Vector3 at) { return PlacedHusk(s, at); }
   static std::vector<Projectile*> Live(CharacterBase* c) {
     std::vector<Projectile*> out;
     for (const auto& p : c->projectileList)

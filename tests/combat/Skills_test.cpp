@@ -20,11 +20,7 @@ using BattlefieldTesting::HoldStill;
 // On the shipped battlefield (its navigation baked), away from its spots.
 class SkillsTest : public BattlefieldTesting::BattlefieldTest {
  protected:
-  GamePlaySystem* Field() {
-    Engine::LogCapture log;
-    GamePlaySystem* s = Start({Stage(101)}, {1001});
-    return s && FramesUntil([&] { return BakeDone(log); }, 240) ? s : nullptr;
-  }
+  GamePlaySystem* Field() { return BakedCourtyard(); }
   // A Husk standing in reach of the character's weapon, born and idle.
   CharacterBase* HuskInFront(GamePlaySystem* s, CharacterBase* of, float distance) {
     CharacterBase* husk = s->CreateEnemy(1011, false);
@@ -87,7 +83,9 @@ TEST_F(SkillsTest, KaedesComboFromTapToHit) {
   // The attack ends with the skill.
   combo->OnSkillEnd();
   EXPECT_FALSE(combo->skillOn);
-  Frames(10);  // closed after the next physics step, once the hit's slow motion is over
+  // Closed at the next physics step, which the hit's slow motion delays; the clip's combo window
+  // would open the second swing later on.
+  for (int i = 0; i < 10 && weapon->IsAttacking(); ++i) Frames(1);
   EXPECT_FALSE(weapon->IsAttacking());
 }
 

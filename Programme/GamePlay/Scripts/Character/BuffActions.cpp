@@ -81,8 +81,12 @@ void GuardSetup(BuffControlBase* con, Params p) {
   CharacterBase* self = Self(con);
   auto* row = self ? dynamic_cast<::Data::CharacterData*>(self->characterData.get()) : nullptr;
   if (!row) return;
+  // The very hit, so that its damage, calculated after this trigger, is read by the guard skill.
   DamageInfo* hit = con->battleDamageInfo();
-  row->guardedDamageInfo = hit ? std::make_shared<DamageInfo>(*hit) : nullptr;
+  if (const std::shared_ptr<DamageInfo>& record = con->battleDamageRecord(); record && record.get() == hit)
+    row->guardedDamageInfo = record;
+  else
+    row->guardedDamageInfo = hit ? std::make_shared<DamageInfo>(*hit) : nullptr;
   row->JustGuardPushLevelAdjust.reset();
   int level = 0;
   if (p.size() >= 3 && con->GetBuffEntry(p[1]) && ParseInt(p[2], level)) row->JustGuardPushLevelAdjust = level;

@@ -1,5 +1,7 @@
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayProjectClasses.h"
 
+#include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_FinishTarget.h"
+#include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_Guard.h"
 #include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_ProjectSkill.h"
 #include "Programme/GamePlay/Scripts/ActionEvents/GamePresentationActionEventClasses.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
@@ -58,6 +60,8 @@ void RegisterGamePlayProjectClasses() {
   ClassRegistry::Register<CameraSystem_Project, CameraSystem, Component>("Ravik.GamePlay.CameraSystem_Project");
   RegisterProjectEnemyAndSupporterClasses();
   RegisterProjectCharacterControlClasses();
+  RegisterGuardActionEventClasses();
+  RegisterFinishTargetActionEventClass();
   RegisterProjectSkillActionEventClasses();
 }
 

@@ -67,8 +67,8 @@ std::shared_ptr<DamageInfo> BattleSystem::ResolveBattle(CharacterBase* attacker,
   const Data::AttackData* attackData = attackInfo->attackData.get();
 
   if (attackerBuffs && victimBuffs) {
-    attackerBuffs->SetBattleRuntimeData(info);
-    victimBuffs->SetBattleRuntimeData(info);
+    attackerBuffs->SetBattleRuntimeData(record);
+    victimBuffs->SetBattleRuntimeData(record);
     int level = 0;
     std::shared_ptr<BuffSystem::FormulaEntry> entry;
     if (victimBuffs->TryGetFormulaEntry("ImmunityLevel", entry) && entry) level = ImmunityLevelOf(entry->GetValue());

@@ -13,6 +13,7 @@
 #include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/BuffSystemUtility.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/TriggerEventKey.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
+#include "combat/GamePlay/Scripts/Core/DamageInfo.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 #include "engine/core/ClassRegistry.h"
@@ -458,6 +459,11 @@ void BuffControlBase::SetupFormulaEntry() {
         BuffEntry* held = con && !param.empty() ? con->GetBuffEntry(param.front()) : nullptr;
         return held ? float(held->stackCount) : 0.0f;
       })));
+}
+
+void BuffControlBase::SetBattleRuntimeData(const std::shared_ptr<DamageInfo>& record) {
+  SetBattleRuntimeData(record.get());
+  hitRecord_ = record;
 }
 
 }  // namespace Ravik::GamePlay::BuffSystem

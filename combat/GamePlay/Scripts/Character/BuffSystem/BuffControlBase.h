@@ -129,9 +129,16 @@ class BuffControlBase : public Engine::Component {
   // Set on the attacker's and the victim's control around one hit's resolution.
   template <class Hit>
   void SetBattleRuntimeData(Hit* damageInfo);
-  void ResetBattleRuntimeData() { hit_ = {}; }
+  // The same, keeping the shared record so that a reader may hold on to the very hit.
+  void SetBattleRuntimeData(const std::shared_ptr<DamageInfo>& record);
+  void ResetBattleRuntimeData() {
+    hit_ = {};
+    hitRecord_.reset();
+  }
   // The record set from a DamageInfo; null outside a hit.
   DamageInfo* battleDamageInfo() const { return hit_.damageInfo; }
+  // The shared record of the hit being resolved; null outside a hit or when set by pointer.
+  const std::shared_ptr<DamageInfo>& battleDamageRecord() const { return hitRecord_; }
   bool IsResolvingHit() const { return hit_.record != nullptr; }
   CharacterBase* attacker() const { return hit_.record ? hit_.attacker(hit_.record) : nullptr; }
   CharacterBase* victim() const { return hit_.record ? hit_.victim(hit_.record) : nullptr; }
@@ -201,6 +208,7 @@ class BuffControlBase : public Engine::Component {
   void DropWaveStart();
 
   HitView hit_;
+  std::shared_ptr<DamageInfo> hitRecord_;
   // Reused lists: dispatch snapshots by nesting depth, the update's two queues.
   std::deque<std::vector<BuffEntryPtr>> snapshots_;
   int dispatchDepth_ = 0;
@@ -212,6 +220,7 @@ class BuffControlBase : public Engine::Component {
 
 template <class Hit>
 void BuffControlBase::SetBattleRuntimeData(Hit* damageInfo) {
+  hitRecord_.reset();
   if (!damageInfo) {
     ResetBattleRuntimeData();
     return;
