@@ -69,7 +69,7 @@ struct SdlAudioBackend::Impl {
 
   static void Mix(void* user, Uint8* stream, int bytes);
   const Sample* LoadFile(const std::string& path, const EventDescription& event);
-  const EventSamples* Prepare(const EventDescription& event);
+  EventSamples* Prepare(const EventDescription& event);
   int BusSlot(std::string_view path);
   Voice& VoiceOf(std::uint32_t instance);
 };
@@ -175,7 +175,7 @@ const Sample* SdlAudioBackend::Impl::LoadFile(const std::string& path, const Eve
   return files.emplace(path, std::move(sample)).first->second.get();
 }
 
-const EventSamples* SdlAudioBackend::Impl::Prepare(const EventDescription& event) {
+EventSamples* SdlAudioBackend::Impl::Prepare(const EventDescription& event) {
   if (auto it = events.find(event.id); it != events.end()) return &it->second;
   EventSamples entry;
   for (const std::string& path : event.samples)
@@ -252,7 +252,7 @@ void SdlAudioBackend::Create(std::uint32_t instance, const EventDescription& eve
 }
 
 void SdlAudioBackend::Start(std::uint32_t instance, const EventDescription& event) {
-  EventSamples* samples = const_cast<EventSamples*>(impl_->Prepare(event));
+  EventSamples* samples = impl_->Prepare(event);
   const int bus = impl_->BusSlot(event.bus);
   const Sample* sample = nullptr;
   if (!samples->samples.empty()) sample = samples->samples[samples->next++ % samples->samples.size()];
