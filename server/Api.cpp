@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "server/Crypto.h"
+#include "server/GameRules.h"
 
 namespace Korvane::Server {
 
@@ -154,7 +155,11 @@ bool ServerContent::Load(const std::string& contentRoot, std::string& error) {
 }
 
 Api::Api(Database& db, const ServerContent& content, const Options& options, std::string ownUrl)
-    : db_(db), content_(content), options_(options), ownUrl_(std::move(ownUrl)) {}
+    : db_(db),
+      content_(content),
+      options_(options),
+      ownUrl_(std::move(ownUrl)),
+      rng_(options.drawSeed ? *options.drawSeed : std::random_device{}()) {}
 
 const std::vector<std::string>& Api::Paths() {
   static const std::vector<std::string> paths = {
@@ -222,6 +227,43 @@ bool Api::GrantPass(const std::string& accountId, const std::string& passId, con
   return true;
 }
 
+std::string Api::ImportAccount(const Json& payload, std::int64_t now) {
+  const Json user = payload.is_object() ? payload.value("user", Json::object()) : Json::object();
+  std::string id, name;
+  if (!user.is_object() || !Str(user, "id", 64, id) || id.empty()) return {};
+  if (user.contains("name") && !Str(user, "name", 64, name)) return {};
+  path_ = "(import)";
+  now_ = now;
+  const std::string guessToken = Crypto::RandomToken(32);
+  const std::string hash = Crypto::HashSecret(guessToken, options_.hashIterations);
+  auto exists = db_.Prepare("SELECT 1 FROM accounts WHERE id = ?1");
+  if (exists.Bind(1, id).Step()) {
+    db_.Prepare("UPDATE accounts SET guest_hash = ?2 WHERE id = ?1").Bind(1, id).Bind(2, hash).Run();
+    return guessToken;
+  }
+  auto number = [&](const char* key) {
+    auto it = user.find(key);
+    return it != user.end() && it->is_number_integer() ? Clamp32(it->get<std::int64_t>()) : 0;
+  };
+  // The experience that starts the payload's rank, so the rank stays as later gains are added.
+  const int rank = std::max(number("rank"), 1);
+  const std::int64_t rankExp = std::max<std::int64_t>(
+      number("rankEXP"), Rules::ExpOfLevel(Rules::IntList(content_.setting.value("userRankExpTable", Json::array())), rank));
+  db_.Prepare("INSERT INTO accounts(id, name, guest_hash, created, rank, rank_exp, gold, gem_paid, gem_free, stone, "
+              "stamina, last_stamina_time) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?4)")
+      .Bind(1, id).Bind(2, name).Bind(3, hash).Bind(4, now).Bind(5, rank).Bind(6, Clamp32(rankExp))
+      .Bind(7, number("gold")).Bind(8, number("gemP")).Bind(9, number("gemF")).Bind(10, number("stone"))
+      .Bind(11, number("stamina"))
+      .Run();
+  // The inventory: item type -> item id -> item.
+  const Json inventory = payload.value("inventory", Json::object());
+  if (inventory.is_object())
+    for (const auto& [type, items] : inventory.items())
+      if (items.is_object())
+        for (const auto& [itemId, item] : items.items()) Credit(id, item);
+  return guessToken;
+}
+
 int Api::Authenticate(std::string_view authorization, std::int64_t now, Session& out) {
   constexpr std::string_view kBearer = "Bearer ";
   if (authorization.substr(0, kBearer.size()) != kBearer) return kAuthFail;
@@ -268,6 +310,8 @@ bool Api::TempTokenOk(std::string_view authorization) const {
 // ---------------------------------------------------------------- dispatch
 
 Reply Api::Handle(const std::string& path, const Json& body, std::string_view authorization, std::int64_t now) {
+  path_ = path;
+  now_ = now;
   const bool temporary = path == "/register" || path == "/loginGuess" || path == "/loginAuth" ||
                          path == "/loginEmail" || path == "/forgetPassword" || path == "/getApiUrl";
   if (temporary) {
@@ -598,6 +642,11 @@ void Api::Credit(const std::string& account, const Json& item) {
     case 3: column = "stone"; break;
     case 4: column = "stamina"; break;
     default: break;
+  }
+  if (column && type != 4) {
+    // Currencies through the one ledger, under the request being served.
+    ChangeCurrency(account, path_, column, quantity, now_);
+    return;
   }
   if (column) {
     // The column name is one of the fixed names above; the amount is bound.

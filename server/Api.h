@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,8 @@ class Api {
   bool SetStatus(const std::string& accountId, AccountStatus status);
   bool GrantPass(const std::string& accountId, const std::string& passId, const std::string& kind, int days,
                  std::int64_t now);
+  // The guest token of the payload's account, made or found; empty when the payload has no user id.
+  std::string ImportAccount(const Json& payload, std::int64_t now);
 
  private:
   struct Session {
@@ -194,6 +197,9 @@ class Api {
   const ServerContent& content_;
   const Options& options_;
   std::string ownUrl_;
+  std::mt19937_64 rng_;  // every draw; requests run one at a time
+  std::string path_;      // the request being served, for the ledger
+  std::int64_t now_ = 0;
 };
 
 // "YYYY-MM-DD" of a Unix second (UTC).

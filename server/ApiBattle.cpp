@@ -35,11 +35,6 @@ std::vector<std::string> ReadStrings(const std::string& text) {
   return out;
 }
 
-std::mt19937_64& Rng() {
-  thread_local std::mt19937_64 rng{std::random_device{}()};
-  return rng;
-}
-
 bool SmallArray(const Json& record, const char* key) {
   auto it = record.find(key);
   return it == record.end() || (it->is_array() && it->size() <= kMaxListed);
@@ -201,7 +196,7 @@ Reply Api::BattleReport(const Session& s, const Json& body, std::int64_t now) {
       .Bind(1, s.account).Bind(2, theaterID).Bind(3, StringArray(all).dump()).Bind(4, completedCount)
       .Run();
 
-  const Json drops = cleared ? Rules::DrawDrops(*theater, static_cast<int>(all.size()), Rng()) : Json::array();
+  const Json drops = cleared ? Rules::DrawDrops(*theater, static_cast<int>(all.size()), rng_) : Json::array();
   for (const Json& item : ratingReward) Credit(s.account, item);
   for (const Json& item : drops) Credit(s.account, item);
   const std::int64_t gold = stages > 0 ? static_cast<std::int64_t>(std::max(theater->value("gold", 0), 0)) * done / stages : 0;
@@ -271,7 +266,7 @@ Reply Api::SweepTheater(const Session& s, const Json& body, std::int64_t now) {
 
   Json drops = Json::array();
   for (std::int64_t i = 0; i < count; ++i)
-    for (const Json& item : Rules::DrawDrops(*theater, static_cast<int>(ratings.size()), Rng())) drops.push_back(item);
+    for (const Json& item : Rules::DrawDrops(*theater, static_cast<int>(ratings.size()), rng_)) drops.push_back(item);
   drops = Rules::MergeItems(drops);
   for (const Json& item : drops) Credit(s.account, item);
   Json data = AddRankExp(s.account, count * std::max(theater->value("exp", 0), 0));

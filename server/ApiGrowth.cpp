@@ -2,6 +2,7 @@
 // selling equipment. Every cost is the server's own; the client's figures are checked.
 #include <algorithm>
 #include <climits>
+#include <charconv>
 
 #include "server/Api.h"
 #include "server/GameRules.h"
@@ -372,11 +373,50 @@ Reply Api::AwakeEquipment(const Session& s, const Json& body, std::int64_t now) 
   const std::int64_t gold =
       goldCosts.empty() ? 0 : goldCosts[static_cast<size_t>(std::clamp(rarity - 1, 0, static_cast<int>(goldCosts.size()) - 1))];
   if (!ChangeCurrency(s.account, "/AwakeEquipment", "gold", -gold, now)) return Reply::Fail(kFail, "NotEnoughGold");
+  // Part of the levelling of the spent pieces comes back: their level-up material and gold. The
+  // answer carries one material, so pieces levelled with another give back their gold only.
+  const std::vector<int> matTable = Rules::IntList(content_.setting.value("equipmentLevelUpTableMaterial", Json::array()));
+  const std::vector<int> goldTable = Rules::IntList(content_.setting.value("equipmentLevelUpTableCurrency", Json::array()));
+  const double matRate = content_.setting.value("equipmentAwakeReturn_Mat", 0.0);
+  const double goldRate = content_.setting.value("equipmentAwakeReturn_Gold", 0.0);
+  std::string material;
+  std::int64_t materialBack = 0, goldBack = 0;
+  for (const std::string& other : spent) {
+    bool unused = false;
+    const Json piece = LoadEquipment(s.account, other, unused);
+    const int pieceLevel = std::max(InfoInt(piece["info"], "level"), 1);
+    const Json pieceKind = content_.equipment.value(std::to_string(piece.value("subID", std::int64_t{0})), Json::object());
+    const std::string pieceMaterial = pieceKind.value("levelUpMaterial", std::string());
+    goldBack += Rules::LevelRefund(goldTable, goldRate, pieceLevel);
+    const std::int64_t back = Rules::LevelRefund(matTable, matRate, pieceLevel);
+    if (back <= 0 || pieceMaterial.empty()) continue;
+    if (material.empty()) material = pieceMaterial;
+    if (pieceMaterial == material) materialBack += back;
+  }
   for (const std::string& other : spent)
     db_.Prepare("DELETE FROM inventory WHERE account_id = ?1 AND item_id = ?2").Bind(1, s.account).Bind(2, other).Run();
   info["rarity"] = rarity + 1;
   SaveInfo(s.account, id, info);
-  return Reply::Ok({{"eq", LoadItem(s.account, id)}, {"gold", Balance(s.account, "gold")}});
+  ChangeCurrency(s.account, "/AwakeEquipment", "gold", goldBack, now);
+  Json data = {{"eq", LoadItem(s.account, id)}};
+  // The material's id is its item type and sub id joined by "_".
+  const size_t cut = material.find('_');
+  int type = 0, sub = 0;
+  const bool readable = cut != std::string::npos &&
+                        std::from_chars(material.data(), material.data() + cut, type).ptr == material.data() + cut &&
+                        std::from_chars(material.data() + cut + 1, material.data() + material.size(), sub).ptr ==
+                            material.data() + material.size();
+  if (materialBack > 0 && readable && type > 0) {
+    const Json item = {{"id", material},
+                       {"itemType", type},
+                       {"subID", sub},
+                       {"quantity", std::min<std::int64_t>(materialBack, INT32_MAX)},
+                       {"rarity", 1}};
+    Credit(s.account, item);
+    data["returnMatData"] = item;
+  }
+  data["gold"] = Balance(s.account, "gold");
+  return Reply::Ok(std::move(data));
 }
 
 Reply Api::EquipCharacter(const Session& s, const Json& body) {

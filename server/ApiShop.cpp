@@ -14,11 +14,6 @@ namespace {
 constexpr std::int64_t kMaxExchangeCount = 99;
 constexpr size_t kMaxReceipt = 4096;
 
-std::mt19937_64& ShopRng() {
-  thread_local std::mt19937_64 rng{std::random_device{}()};
-  return rng;
-}
-
 bool Active(const Json& offer, std::int64_t now) {
   const std::int64_t start = offer.value("startTime", std::int64_t{0});
   const std::int64_t end = offer.value("endTime", std::int64_t{0});
@@ -102,7 +97,7 @@ Reply Api::Gacha(const Session& s, const Json& body, std::int64_t now) {
   const Json cost = Times(gacha->value("cost", Json::object()), count);
   if (!PayCost(s.account, "/gacha", {{cost.value("id", std::string()), cost.value("quantity", std::int64_t{0})}}, now))
     return Reply::Fail(kFail, "NotEnough");
-  const Json entries = Rules::DrawGacha(*gacha, static_cast<int>(count), ShopRng());
+  const Json entries = Rules::DrawGacha(*gacha, static_cast<int>(count), rng_);
   Json items = Json::array();
   for (const Json& entry : entries) {
     Credit(s.account, entry["item"]);

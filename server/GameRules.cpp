@@ -1,5 +1,7 @@
 #include "server/GameRules.h"
 
+#include <cmath>
+
 #include "server/Crypto.h"
 
 #include <algorithm>
@@ -152,6 +154,13 @@ int LevelClamp(const Json& setting, int grade, const char* key) {
 std::int64_t ExpOfLevel(const std::vector<int>& table, int level) {
   if (level <= 1 || table.empty()) return 0;
   return table[static_cast<size_t>(std::min<int>(level, static_cast<int>(table.size())) - 1)];
+}
+
+std::int64_t LevelRefund(const std::vector<int>& table, double rate, int level) {
+  if (level <= 1 || !(rate > 0)) return 0;
+  std::int64_t sum = 0;
+  for (size_t i = 1; i <= static_cast<size_t>(level) && i < table.size(); ++i) sum += std::max(table[i], 0);
+  return static_cast<std::int64_t>(std::nearbyint(std::min(rate, 1.0) * static_cast<double>(sum)));
 }
 
 }  // namespace Korvane::Server::Rules

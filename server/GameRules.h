@@ -77,5 +77,9 @@ struct AwakeRule {
 AwakeRule AwakeRuleOf(int rarity);
 // The experience that starts a level by the cumulative table (0 for level 1 and below).
 std::int64_t ExpOfLevel(const std::vector<int>& table, int level);
+// What an awakening gives back of the levelling of a piece it spends: `rate` (a share, held to
+// 0..1) times the table's entries 1..level, an entry past the table or below 0 counting 0,
+// rounded half to even. Nothing at level 1 and below.
+std::int64_t LevelRefund(const std::vector<int>& table, double rate, int level);
 
 }  // namespace Korvane::Server::Rules

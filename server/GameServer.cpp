@@ -360,6 +360,21 @@ bool GameServer::GrantPass(const std::string& accountId, const std::string& pass
   return impl_->Locked([&](Api& api) { return api.GrantPass(accountId, passId, kind, days, now); });
 }
 
+std::optional<std::string> GameServer::ImportAccount(const std::string& payloadText) {
+  const Json payload = Json::parse(payloadText, nullptr, false);
+  const std::int64_t now = impl_->Now();
+  std::string token;
+  impl_->Locked([&](Api& api) {
+    token = api.ImportAccount(payload, now);
+    return true;
+  });
+  if (token.empty()) {
+    impl_->Log("cannot import an account: the payload has no user with an id");
+    return std::nullopt;
+  }
+  return token;
+}
+
 void GameServer::AddFault(const std::string& path, Fault fault) {
   if (fault.times < 1) return;
   std::lock_guard lock(impl_->faultMutex);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,8 @@ struct Options {
   bool testGrants = false;  // answers /addGem (a test grant of gems); off in play
   // The key store receipts are signed with; empty: every store purchase claim is refused.
   std::string receiptKey;
+  // Seeds the draws (drops, gacha); unset: a seed of the system's random source.
+  std::optional<std::uint64_t> drawSeed;
 };
 
 // The local game server: the sign-in and account requests in the {code, data} envelope, the
@@ -73,6 +76,10 @@ class GameServer {
   // Gives the account a month ("month") or forever ("forever", days 0) pass from now on; stands
   // in for the purchase that grants it.
   bool GrantPass(const std::string& accountId, const std::string& passId, const std::string& kind, int days);
+  // Adds the account a login payload describes (its "user" and "inventory"), or finds it when
+  // its id is taken, and gives it a new guest token, which it returns; nullopt (logged) when the
+  // payload is not such an object. Stands in for the account a shipped sample was cut from.
+  std::optional<std::string> ImportAccount(const std::string& payloadText);
 
   // The fault plan: faults of a path apply in the order they were added.
   void AddFault(const std::string& path, Fault fault);

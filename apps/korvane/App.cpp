@@ -69,15 +69,15 @@ class ConsoleLog {
 };
 
 const char* kUsage =
-    "usage: korvane [--input FILE] [--seed N] [--data DIR] [--audio MODE] [--quiet] | --demo [--server URL] [--quiet]\n"
-    "  (default)     play the sample theater headless and print the battle report\n"
+    "usage: korvane [--input FILE] [--seed N] [--data DIR] [--server URL] [--audio MODE] [--quiet] | --demo [--server URL] [--quiet]\n"
+    "  (default)     play the sample theater headless, report it to the game server and print both\n"
     "  --input FILE  the input script (timed gestures, ability picks, revive answers); none: no input\n"
     "  --seed N      the seed of the shared random (default 0)\n"
     "  --data DIR    keep the run's device data here instead of a fresh temporary folder\n"
     "  --audio MODE  headless (default: sounds are recorded, not heard) or sdl (heard through SDL2's\n"
     "                device, SDL_AUDIODRIVER picks the driver; the run keeps pace with the wall clock)\n"
     "  --demo        run the engine demonstration and sign in on a game server\n"
-    "  --server URL  with --demo: sign in on this game server instead of one started in this process\n"
+    "  --server URL  use this game server instead of one started in this process\n"
     "  --quiet       do not print warnings and errors (the exit status still reports failed content)\n";
 
 // The registry the game builds at start-up and again for every battle: the number of errors
@@ -201,6 +201,7 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
   RunOptions options;
   options.seed = seed;
   options.dataDir = dataDir;
+  options.serverUrl = serverUrl;
   options.playSound = playSound;
   if (!inputFile.empty()) {
     std::ifstream in(inputFile, std::ios::binary);

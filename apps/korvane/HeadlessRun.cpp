@@ -1,4 +1,5 @@
 #include "apps/korvane/HeadlessRun.h"
+#include "apps/korvane/SignIn.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "Programme/Data/RuntimeAbilityData.h"
 #include "Programme/Data/TheaterData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_Guard.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleFlowHost.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
@@ -37,6 +39,8 @@
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
 #include "combat/GamePlay/Data/SkillData.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/BuffEntry.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/IBuffEventListener.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ContentFile.h"
 #include "engine/audio/AudioSystem.h"
@@ -95,11 +99,12 @@ bool ReadInt(const nlohmann::json& entry, const char* key, int& out, int lo, int
 }
 
 // The game flow's stand-in around the battle: covers wait their time on the real clock, the
-// pick and revive offers are answered from the script, reports go nowhere (the record stays
-// stored, as after an offline run), and the way back to the menus ends the run.
+// pick and revive offers are answered from the script, reports go to the game server through
+// `link` (offline the record stays stored), and the way back to the menus ends the run.
 class HeadlessHost : public BattleFlowHost {
  public:
   const InputScript* script = nullptr;
+  BattleServerLink* link = nullptr;
   size_t nextPick = 0, nextRevive = 0;
   bool backToMenus = false;
   bool won = false, lost = false;
@@ -148,7 +153,10 @@ class HeadlessHost : public BattleFlowHost {
   void SendBattleReport(const BattleRecord& record, std::function<void(ResultPtr)> onComplete) override {
     Record("SendBattleReport");
     reportBodies.push_back(BattleRecord::EncodeToJson(record).ToString());
-    if (onComplete) onComplete(nullptr);
+    if (link)
+      link->Report(record, std::move(onComplete));
+    else if (onComplete)
+      onComplete(nullptr);
   }
   void ShowRollRuntimeAbility(Ravik::GamePlay::RuntimeAbilitySystem& system, AbilityPicked onPicked) override {
     Record("ShowRollRuntimeAbility");
@@ -271,30 +279,44 @@ void RunAction(const ScriptedGesture& g, GamePlaySystem_Project& run, InputContr
     }
 }
 
-// Stands in for the game's player control, which aims an attack at the closest enemy when the
-// player has no target: at the start of each attack of the character on stage, it takes the
-// closest target when it has none and faces it.
-class AimOnAttack {
- public:
-  void Step(GamePlaySystem& run) {
-    Ravik::GamePlay::CharacterBase* c = run.character.get();
-    const bool attacking = c && c->runtimeState && c->runtimeState->isAttacking && !c->IsDead();
-    if (attacking && !wasAttacking_) {
-      if (!c->aimingTarget) c->AimClosestTarget();
-      c->ForceLookAtTarget();
-    }
-    wasAttacking_ = attacking;
-  }
-
- private:
-  bool wasAttacking_ = false;
-};
-
-// Counts the roads the run takes, from what the battle shows frame by frame.
-class RoadWatch {
+// Counts the roads the run takes, from what the battle shows frame by frame, from the buffs the
+// enemies are given (a listener on each enemy's buffs) and from the players' guards.
+class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener {
  public:
   explicit RoadWatch(std::map<std::string, int>& roads) : roads_(roads) {}
+  ~RoadWatch() override {
+    for (auto& buffs : heard_)
+      if (buffs) buffs->RemoveEventListener(this);
+    for (auto& [guard, token] : guards_)
+      if (guard) guard->allGuardEvent.RemoveListener(token);
+  }
+  RoadWatch(const RoadWatch&) = delete;
+  RoadWatch& operator=(const RoadWatch&) = delete;
+
+  void OnBuffAdded(Ravik::GamePlay::BuffSystem::BuffEntry* entry) override {
+    // A finisher holds its victim in "Finishing".
+    Ravik::GamePlay::CharacterBase* victim = entry ? entry->Character() : nullptr;
+    if (victim && entry->key == "Finishing" && victim->characterData && victim->characterData->key == "Warden")
+      ++roads_["finisherWarden"];
+  }
+  void OnBuffRemoved(Ravik::GamePlay::BuffSystem::BuffEntry*) override {}
+  void OnBuffStacked(Ravik::GamePlay::BuffSystem::BuffEntry*) override {}
+  void OnBuffUnStacked(Ravik::GamePlay::BuffSystem::BuffEntry*) override {}
+
   void Step(GamePlaySystem_Project& run) {
+    // A deflect: a player's guard reacting to the hit its guard buff caught.
+    for (const auto& [id, player] : run.playerDict) {
+      if (!player || !seenPlayers_.insert(id).second) continue;
+      for (Ravik::GamePlay::ActionEvent_Guard* guard :
+           player->gameObject()->GetComponentsInChildren<Ravik::GamePlay::ActionEvent_Guard>(true))
+        guards_.emplace_back(guard, guard->allGuardEvent.AddListener([this] { ++roads_["deflect"]; }));
+    }
+    for (const auto& [id, enemy] : run.enemyDict) {
+      auto* buffs = enemy ? enemy->BuffControl() : nullptr;
+      if (!buffs || std::find(heard_.begin(), heard_.end(), buffs) != heard_.end()) continue;
+      buffs->AddEventListener(this);
+      heard_.emplace_back(buffs);
+    }
     const int stage = run.StageID_WhenSetup();
     if (stage != lastStage_) {
       if (lastStage_ != 0) ++roads_["portal"];
@@ -326,7 +348,26 @@ class RoadWatch {
   bool wasOn_ = false;
   const Ravik::GamePlay::SkillControlBase* lastSkill_ = nullptr;
   std::set<int> seen_;
+  std::vector<Engine::Ref<Ravik::GamePlay::BuffSystem::BuffControlBase>> heard_;
+  std::set<int> seenPlayers_;
+  std::vector<std::pair<Engine::Ref<Ravik::GamePlay::ActionEvent_Guard>, Engine::EventList::Token>> guards_;
 };
+
+// The run's team and supporters, as the game flow sets a battle up, from the shipped setting;
+// false when it does not hold a team of known shape.
+bool ReadRunSetting(const Engine::JSONNode& root, GamePlaySystem_Project::Setting_Project& setting) {
+  if (!root.IsObject() || !root["characterIDList"].IsArray() || root["characterIDList"].Count() == 0) return false;
+  setting.characterIDList.clear();
+  for (const Engine::JSONNode& id : root["characterIDList"].Children()) {
+    if (!id.IsNumber()) return false;
+    setting.characterIDList.push_back(id.AsInt());
+  }
+  for (const Engine::JSONNode& entry : root["supporterDataList"].Children()) {
+    if (!entry["characterID"].IsNumber() || !entry["skillID"].IsNumber()) return false;
+    setting.supporterDataList.push_back({entry["characterID"].AsInt(), entry["skillID"].AsInt()});
+  }
+  return true;
+}
 
 std::string Line(const char* format, auto... values) {
   char buffer[256];
@@ -471,8 +512,14 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
     if (result.exitCode == 0 && !runtime.theaterDict.TryGetValue("Sample_1", theater))
       fail("the sample theater \"Sample_1\" is not in content/tables/TheaterList.json");
 
+    // Joined on the game server before the battle's objects exist; offline it is played all the same.
+    BattleServerLink link(world, options.serverUrl, static_cast<std::uint64_t>(options.seed));
+    std::optional<std::string> battleID;
+    if (result.exitCode == 0) battleID = link.Join(payloadText, theater->id);
+
     auto host = std::make_shared<HeadlessHost>();
     host->script = &options.script;
+    host->link = &link;
     BattleFlowHost::Set(host);
     GamePlaySystem_Project* run = nullptr;
     if (result.exitCode == 0) {
@@ -494,11 +541,16 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
       else schedule = BuildTouches(options.script, *source);
     }
 
+    auto setting = std::make_shared<GamePlaySystem_Project::Setting_Project>();
     if (run && input) {
-      auto setting = std::make_shared<GamePlaySystem_Project::Setting_Project>();
+      const std::string text = ReadFile(Engine::Assets::ContentRoot() / "payload/RunSetting.json", ok);
+      Engine::JSONNode root;
+      if (!ok || !Engine::JSONNode::TryParse(text, root) || !ReadRunSetting(root, *setting))
+        fail("the run setting content/payload/RunSetting.json did not load");
+    }
+    if (run && input && result.exitCode == 0) {
       setting->theaterID = theater->id;
-      setting->battleID = "Headless-" + std::to_string(options.seed);
-      setting->characterIDList = {1001, 1002};  // Kaede and Rowan, the payload's characters
+      setting->battleID = battleID ? *battleID : "Headless-" + std::to_string(options.seed);
       std::vector<GamePlaySystem::StagePtr> stages;
       for (const auto& stage : theater->StageDataList()) stages.push_back(stage);
       run->Setup(setting, std::move(stages), nullptr);
@@ -516,7 +568,6 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
 
       const int limit = FrameOf(kRunTimeLimit);
       size_t nextAction = 0;
-      AimOnAttack aimOnAttack;
       RoadWatch roads(result.roads);
       int frame = 0;
       Engine::Ref<GamePlaySystem_Project> alive(run);
@@ -531,8 +582,8 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
           if (run->battleRecord) record = run->battleRecord;
         }
         if (paced) std::this_thread::sleep_until(wallStart + std::chrono::duration<double>(frame * static_cast<double>(kStep)));
+        link.BeforeFrame();
         world.Tick(kStep);
-        if (alive) aimOnAttack.Step(*run);
         if (alive) roads.Step(*run);
       }
       if (alive) battleTime = run->battleTimeCount;
@@ -550,6 +601,7 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
       result.report += Line("damage taken: %d\n", r.damageReceived);
       result.report += Line("battle time: %.2f s\n", static_cast<double>(battleTime));
       result.report += "abilities picked: " + (abilities.empty() ? std::string("none") : abilities) + "\n";
+      result.report += link.AnswerLines();
       result.reportBodies = host->reportBodies;
       result.storedRecord = Engine::PlayerPrefs::GetString(BattleRecord::PlayerPrefKey);
       result.hostCalls = host->calls;

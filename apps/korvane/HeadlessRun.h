@@ -37,6 +37,7 @@ struct RunOptions {
   InputScript script;
   int seed = 0;
   std::string dataDir;  // empty: a fresh temporary folder, removed at the end
+  std::string serverUrl;  // the game server to join and report to; empty: one started in this process
   // Plays the sounds through the SDL2 backend, the run paced to the wall clock; when SDL opens
   // no device, one warning and the run stays headless (sounds recorded, not heard).
   bool playSound = false;
@@ -53,14 +54,16 @@ struct RunResult {
   std::string storedRecord;               // "LastBattleRecord" at the end of the run
   std::vector<std::string> hostCalls;     // what the headless host was asked, in order
   // How often each road of the battle was taken: "portal" (a stage entered through a portal),
-  // "dash" and "mpSkill" (skills started by the character on stage), "stageBuff2" (an enemy of
-  // the third stage carrying "StageBuff" twice).
+  // "dash" and "mpSkill" (skills started by the character on stage), "deflect" (a player's guard
+  // reacting to a caught hit), "stageBuff2" (an enemy of the third stage carrying "StageBuff"
+  // twice), "finisherWarden" (the Warden held in a finisher).
   std::map<std::string, int> roads;
 };
 
 // Boots as the game does (classes, content, the shipped sign-in payload, remote values), plays
 // the sample theater from resource 2 on a headless host with `options.script` as touches and
-// writes the battle report. A fixed step of 1/60 s, the shared random seeded once, no wall clock.
+// writes the battle report. The battle is joined on the game server with the payload's account
+// and reported to it; the server's answer follows the report (offline: why, the record kept). A fixed step of 1/60 s, the shared random seeded once, no wall clock.
 RunResult RunHeadlessBattle(const RunOptions& options);
 
 // Game time after which a run still going ends as a timeout.

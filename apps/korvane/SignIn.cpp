@@ -10,6 +10,11 @@
 #include "GeneralModule/Scripts/ResourcesController.h"
 #include "GeneralModule/View/DialogSystem/Dialog.h"
 #include "Programme/API/AccountRequests.h"
+#include "Programme/API/Battle/BattleRequests.h"
+#include "Programme/API/Login/LoginRequests.h"
+#include "Programme/Data/GamePlayResultData.h"
+#include "Programme/Data/UserData.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
 #include "Programme/Core/Controller/GameFlow.h"
 #include "Programme/Core/Controller/LoginManager.h"
 #include "Programme/Core/Controller/TutorialManager.h"
@@ -34,6 +39,63 @@ std::optional<std::string> OpenDialogText() {
   return std::nullopt;
 }
 
+// A local server in this process, its accounts in `folder`; null (one line to stderr when
+// `say`) when it does not start.
+std::unique_ptr<Server::GameServer> StartLocalServer(const std::filesystem::path& folder,
+                                                     std::optional<std::uint64_t> drawSeed, bool say) {
+  Server::Options options;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  options.accountFile = (folder / "accounts.sqlite").string();
+  options.contentRoot = Engine::Assets::ContentRoot().string();
+  options.logSink = [](std::string_view) {};  // the server's lines name accounts
+  options.drawSeed = drawSeed;
+  auto server = std::make_unique<Server::GameServer>(options);
+  if (!server->Start()) {
+    if (say) std::fprintf(stderr, "korvane: the local game server did not start\n");
+    return nullptr;
+  }
+  return server;
+}
+
+// A request of the game whose failures end in a line for the caller instead of the error
+// policy's dialogs: 503 is retried as the policy does, anything else is the failure.
+template <class Request>
+class Watched : public Request {
+ public:
+  template <class... A>
+  explicit Watched(std::string* failure, A&&... args) : Request(std::forward<A>(args)...), failure_(failure) {}
+  std::function<void()> onFailed;  // runs once the failure is written
+
+ protected:
+  void OnErrorCodeRecevied(int code, const Engine::JSONNode& json) override {
+    const Engine::JSONNode data = json["data"];
+    const std::string key = data.IsString() || data.IsNumber() ? data.Value() : std::string();
+    Fail("refused it (code " + std::to_string(code) + (key.empty() ? "" : ", " + key.substr(0, 64)) + ")");
+  }
+  void OnNetworkErrorRetry(const std::string& error, const std::string&) override {
+    Fail("did not answer (" + error.substr(0, 96) + ")");
+  }
+  void OnApiCallback_Exception(std::int64_t status, const std::string& text) override {
+    if (status == 503 && this->serviceUnavailableTryCount < API::ProjectApiBase::ServiceUnavailableRetryMaxCount) {
+      Request::OnApiCallback_Exception(status, text);
+      return;
+    }
+    Fail("answered with HTTP status " + std::to_string(status));
+  }
+
+ private:
+  void Fail(std::string why) {
+    *failure_ = std::move(why);
+    if (onFailed) onFailed();
+  }
+  std::string* failure_;
+};
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr double kTransferWait = 65;  // the transfer's own time-out, and a little
+constexpr int kPumpFrames = 600;      // 10 s of game time: room for the 503 retries
+
 // Ticks the world until `done`, a dialog or 30 s of real time.
 bool Pump(Engine::World& world, const std::function<bool()>& done) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -51,23 +113,14 @@ int SignInDevice(Engine::World& world, const std::string& serverUrl) {
   std::unique_ptr<Server::GameServer> server;
   std::string address = serverUrl;
   if (address.empty()) {
-    Server::Options options;
     const auto folder = Engine::DataPaths::PersistentDataPath() / "server";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    options.accountFile = (folder / "accounts.sqlite").string();
-    if (!std::filesystem::exists(options.accountFile)) {
+    if (!std::filesystem::exists(folder / "accounts.sqlite")) {
       // A new account file knows no account: an identity kept from another server is dropped.
       for (const char* key : {"id", "name", "guessToken", "email", "authID", "tutorial"})
         Engine::PlayerPrefs::DeleteKey(key);
     }
-    options.contentRoot = Engine::Assets::ContentRoot().string();
-    options.logSink = [](std::string_view) {};  // the server's lines name accounts
-    server = std::make_unique<Server::GameServer>(options);
-    if (!server->Start()) {
-      std::fprintf(stderr, "korvane: the local game server did not start\n");
-      return 1;
-    }
+    server = StartLocalServer(folder, std::nullopt, true);
+    if (!server) return 1;
     address = server->url();
   }
 
@@ -101,6 +154,118 @@ int SignInDevice(Engine::World& world, const std::string& serverUrl) {
               tutorial ? "the tutorial battle" : "the home menus");
   if (server) server->Stop();
   return 0;
+}
+
+// ---- the headless battle's link
+
+BattleServerLink::BattleServerLink(Engine::World& world, std::string serverUrl, std::uint64_t seed)
+    : world_(world), serverUrl_(std::move(serverUrl)), seed_(seed) {}
+
+BattleServerLink::~BattleServerLink() {
+  if (server_) server_->Stop();
+}
+
+void BattleServerLink::BeforeFrame() {
+  auto* http = world_.GetSystem<Engine::Net::HttpClient>();
+  if (http && http->pending() > 0) http->WaitForAnswers(kTransferWait);
+}
+
+bool BattleServerLink::Pump(const std::function<bool()>& done) {
+  for (int frame = 0; frame < kPumpFrames && !done(); ++frame) {
+    auto* http = world_.GetSystem<Engine::Net::HttpClient>();
+    const bool answering = http && http->pending() > 0;
+    BeforeFrame();
+    // An answer on its way costs no game time; only a retry's wait does.
+    world_.Tick(answering ? 0.0f : kStep);
+  }
+  return done();
+}
+
+std::optional<std::string> BattleServerLink::Join(const std::string& payloadText, const std::string& theaterID) {
+  std::string address = serverUrl_;
+  auto user = Game::RuntimeData::UserData();
+  if (address.empty()) {
+    server_ = StartLocalServer(Engine::DataPaths::PersistentDataPath() / "server", seed_, false);
+    std::optional<std::string> token = server_ ? server_->ImportAccount(payloadText) : std::nullopt;
+    if (!token) {
+      offline_ = "the local game server did not start";
+      return std::nullopt;
+    }
+    user->guessToken = std::move(*token);
+    address = server_->url();
+  }
+  RavikCommon::API::ApiURL::ApiServerAddress = address;
+
+  // Held by the requests too, so an answer that comes after a give-up writes nothing freed.
+  struct Steps {
+    std::string failure;
+    bool signedIn = false;
+    std::optional<std::string> battleID;
+  };
+  auto steps = std::make_shared<Steps>();
+  std::make_shared<Watched<API::API_LoginGuess>>(&steps->failure, [steps, user](Data::UserDataPtr account, const Engine::JSONNode&) {
+    // The run plays on the payload's records; the sign-in brings only its login token.
+    user->jsonWebToken = account->jsonWebToken;
+    steps->signedIn = true;
+  })->Request(true);
+  if (!Pump([&] { return steps->signedIn || !steps->failure.empty(); })) steps->failure = "did not answer the sign-in in time";
+  if (steps->signedIn) {
+    std::make_shared<Watched<API::API_JoinBattle>>(&steps->failure, theaterID, [steps](std::string id) {
+      steps->battleID = id.empty() ? std::optional<std::string>() : std::optional<std::string>(std::move(id));
+      if (!steps->battleID) steps->failure = "issued no battle id";
+    })->Request(true);
+    if (!Pump([&] { return steps->battleID || !steps->failure.empty(); })) steps->failure = "did not answer in time";
+  }
+  std::optional<std::string> battleID = steps->battleID;
+  if (!battleID) {
+    offline_ = "the game server " + steps->failure;
+    return std::nullopt;
+  }
+  joined_ = true;
+  return battleID;
+}
+
+void BattleServerLink::Report(const Ravik::GamePlay::BattleRecord& record, std::function<void(ResultPtr)> onComplete) {
+  if (!joined_) {
+    if (onComplete) onComplete(nullptr);
+    return;
+  }
+  reported_ = true;
+  // A failure ends the report where the game's error policy would leave it: the record stays.
+  auto done = std::make_shared<std::function<void(ResultPtr)>>(std::move(onComplete));
+  auto request = std::make_shared<Watched<API::API_BattleReport>>(&reportFailure_, record, [this, done](ResultPtr result) {
+    answer_ = result;
+    if (*done) (*done)(std::move(result));
+  });
+  request->onFailed = [done] {
+    if (*done) (*done)(nullptr);
+  };
+  request->Request(true);
+}
+
+std::string BattleServerLink::AnswerLines() const {
+  if (!offline_.empty()) return "report: not sent, " + offline_ + "; the record stays stored\n";
+  if (!reported_) return "report: none sent, the battle did not end\n";
+  if (!answer_) {
+    return "report: not accepted, the game server " + (reportFailure_.empty() ? std::string("did not answer") : reportFailure_) +
+           "; the record stays stored\n";
+  }
+  const Data::GamePlayResultData& r = *answer_;
+  auto list = [](const std::vector<std::string>& v) {
+    std::string out;
+    for (const auto& s : v) out += (out.empty() ? "" : ", ") + s;
+    return out.empty() ? std::string("none") : out;
+  };
+  std::vector<std::string> drops;
+  for (const auto& item : r.dropItemList)
+    if (item) drops.push_back(item->id + " x" + std::to_string(item->quantity));
+  std::string out = "report: accepted by the game server\n";
+  out += "  rank: " + std::to_string(r.rank) + " (experience " + std::to_string(r.rankEXP) +
+         (r.isRankUp ? ", rank up)\n" : ")\n");
+  out += "  gold: +" + std::to_string(r.gold) + "\n";
+  out += "  ratings: " + list(r.allCompletedRating) + " (new: " + list(r.newCompletedRating) + ")\n";
+  out += "  drops: " + list(drops) + "\n";
+  return out;
 }
 
 }  // namespace Korvane::App

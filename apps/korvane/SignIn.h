@@ -1,8 +1,21 @@
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace Engine {
 class World;
+}
+namespace Data {
+class GamePlayResultData;
+}
+namespace Korvane::Server {
+class GameServer;
+}
+namespace Ravik::GamePlay {
+class BattleRecord;
 }
 
 namespace Korvane::App {
@@ -13,5 +26,48 @@ namespace Korvane::App {
 // device's identity. Prints one line of what happened, never an id or a token. 0 on success,
 // 1 when the server cannot be reached or answers with an error.
 int SignInDevice(Engine::World& world, const std::string& serverUrl);
+
+// The headless battle's line to the game server: with an empty `serverUrl` the local server,
+// started in this process on the data folder's "server" folder with its draws seeded from the
+// run's seed. The shipped payload's account is signed in (the records in RuntimeData stay the
+// payload's; the login token is added), the battle joined and its report sent through the game's
+// request classes. Every answer lands in the frame after its transfer (`BeforeFrame`), so the
+// run plays the same whatever the transfers take. Failures are kept as one line each, never a
+// dialog: the run has nobody to answer one.
+class BattleServerLink {
+ public:
+  using ResultPtr = std::shared_ptr<Data::GamePlayResultData>;
+
+  BattleServerLink(Engine::World& world, std::string serverUrl, std::uint64_t seed);
+  ~BattleServerLink();
+  BattleServerLink(const BattleServerLink&) = delete;
+  BattleServerLink& operator=(const BattleServerLink&) = delete;
+
+  // Signs in with the payload's account and joins the theater; the issued battle id, or
+  // nullopt when the server is unreachable or refuses (offline() tells why). Call before the
+  // battle's objects exist: the world is stepped without advancing its clock.
+  std::optional<std::string> Join(const std::string& payloadText, const std::string& theaterID);
+  // Sends the record's report when joined; onComplete runs with the result, or with none when
+  // the report was not accepted (the stored record then stays).
+  void Report(const Ravik::GamePlay::BattleRecord& record, std::function<void(ResultPtr)> onComplete);
+  // Before each frame of the run: waits until the answers of the transfers under way are in.
+  void BeforeFrame();
+  // The lines that follow the battle report: the server's answer, or why there is none.
+  std::string AnswerLines() const;
+
+  const std::string& offline() const { return offline_; }
+
+ private:
+  bool Pump(const std::function<bool()>& done);
+
+  Engine::World& world_;
+  std::string serverUrl_;
+  std::uint64_t seed_;
+  std::unique_ptr<Server::GameServer> server_;
+  std::string offline_;  // why the run has no server; empty when joined
+  bool joined_ = false, reported_ = false;
+  std::string reportFailure_;
+  ResultPtr answer_;
+};
 
 }  // namespace Korvane::App

@@ -135,12 +135,25 @@ void HttpClient::Run(Worker& worker) {
       if (job.done) job.done(result);
       continue;
     }
+    ++posted_;
     world_.PostToMainThread([this, done = std::move(job.done), result = std::move(result)] {
       // Runs on the main thread while the world (and so this client) is alive.
+      {
+        std::lock_guard posted(mutex_);
+        --posted_;
+      }
       --pending_;
       if (done) done(result);
     });
+    lock.unlock();
+    answered_.notify_all();
   }
+}
+
+bool HttpClient::WaitForAnswers(double seconds) {
+  std::unique_lock lock(mutex_);
+  return answered_.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)),
+                            [&] { return stopping_ || posted_ >= pending_.load(); });
 }
 
 HttpResult HttpClient::Transfer(Worker& worker, const Job& job) {

@@ -79,6 +79,10 @@ class HttpClient : public WorldSystem {
 
   // Transfers started and not yet completed on the main thread.
   int pending() const { return pending_.load(); }
+  // Blocks until every pending transfer has ended, its completion waiting for the next routines
+  // step, or `seconds` pass (false then). For a caller that steps the world on a clock of its
+  // own: an answer then lands in the frame after its transfer, however long the transfer took.
+  bool WaitForAnswers(double seconds);
 
  private:
   struct Job {
@@ -95,6 +99,8 @@ class HttpClient : public WorldSystem {
   World& world_;
   std::atomic<double> timeoutSeconds_{kDefaultTimeoutSeconds};
   std::atomic<int> pending_{0};
+  int posted_ = 0;  // completions posted and not yet run; under mutex_
+  std::condition_variable answered_;
 
   std::mutex mutex_;
   std::condition_variable wake_;

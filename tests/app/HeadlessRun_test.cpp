@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "apps/korvane/App.h"
 #include "apps/korvane/HeadlessRun.h"
+#include "server/GameServer.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
 #include "engine/assets/Assets.h"
 #include "engine/json/JSONNode.h"
@@ -98,11 +100,49 @@ TEST(HeadlessRun, StandingStillTheRunIsLostThroughTheConfirmPath) {
   EXPECT_EQ(body["theaterID"].Value(), "Sample_1");
   EXPECT_EQ(body["totalStageAmount"].AsInt(), 3);
   EXPECT_GT(body["damageReceived"].AsInt(), 0);
-  // No server: the record stays stored (as saved at set-up; counters are saved at stage clears
-  // and picks only).
-  const Engine::JSONNode stored = Engine::JSONNode::Parse(run.storedRecord);
-  EXPECT_EQ(stored["theaterID"].Value(), "Sample_1");
-  EXPECT_EQ(stored["battleID"].Value(), body["battleID"].Value());
+  // A loss is reported too: the server's answer follows the report and the record is cleared.
+  EXPECT_NE(out.find("abilities picked: none\nreport: accepted by the game server\n"), std::string::npos) << out;
+  for (const char* line : {"  gold: +0\n", "  ratings: none (new: none)\n", "  drops: none\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  EXPECT_EQ(body["battleID"].Value().rfind("b-", 0), 0u) << "the battle id the server issued";
+  EXPECT_TRUE(run.storedRecord.empty()) << run.storedRecord;
+}
+
+// Offline, the server unreachable or refusing, the battle is played all the same; the report
+// part is one line saying why, and the cleared record stays stored under the run's own id.
+TEST(HeadlessRun, OfflineTheRecordStaysStoredWithOneLine) {
+  Korvane::Testing::TempDir dir;
+  Korvane::Server::Options refusing;
+  refusing.accountFile = (dir.path() / "accounts.sqlite").string();
+  refusing.contentRoot = Engine::Assets::ContentRoot().string();
+  refusing.logSink = [](std::string_view) {};
+  Korvane::Server::GameServer maintained(refusing);
+  ASSERT_TRUE(maintained.Start());
+  maintained.SetMaintenance(true);
+  struct Row {
+    std::string serverUrl;
+    const char* line;
+  } rows[] = {
+      {"http://127.0.0.1:1", "report: not sent, the game server did not answer ("},
+      {maintained.url(), "report: not sent, the game server refused it (code 3, Maintain); the record stays stored\n"},
+  };
+  for (const Row& row : rows) {
+    Korvane::App::RunOptions options;
+    options.script = Script("input/victory.json");
+    options.serverUrl = row.serverUrl;
+    const Korvane::App::RunResult run = Korvane::App::RunHeadlessBattle(options);
+    ASSERT_EQ(run.outcome, "victory") << run.report;
+    const size_t at = run.report.find("report: ");
+    ASSERT_NE(at, std::string::npos) << run.report;
+    EXPECT_EQ(run.report.compare(at, std::strlen(row.line), row.line), 0) << run.report;
+    EXPECT_EQ(run.report.find('\n', at), run.report.size() - 1) << "one line, the last";
+    EXPECT_NE(run.report.find("; the record stays stored\n"), std::string::npos) << run.report;
+    ASSERT_EQ(run.reportBodies.size(), 1u);
+    const auto stored = Ravik::GamePlay::BattleRecord::DecodeFromJson(run.storedRecord);
+    ASSERT_TRUE(stored) << run.storedRecord;
+    EXPECT_TRUE(stored->IsCleared());
+    EXPECT_EQ(stored->battleID, "Headless-0");
+  }
 }
 
 // Without any input the party never reaches a spot: the run is still going at the limit.
@@ -114,8 +154,8 @@ TEST(HeadlessRun, ARunStillGoingAtFifteenMinutesIsATimeout) {
 }
 
 // The victory script plays the sample theater through: three stages joined by portals, the
-// picks between waves and after each stage, a dash, an MP skill and a member switch, the boss
-// killed. The report body is recorded and the stored record is the cleared one.
+// picks between waves and after each stage, a dash, a deflect, an MP skill, a member switch and
+// the finisher on the Warden, the boss killed. The report body is recorded and the stored record is the cleared one.
 TEST(HeadlessRun, TheVictoryScriptWins) {
   Korvane::App::RunOptions options;
   options.script = Script("input/victory.json");
@@ -138,10 +178,11 @@ TEST(HeadlessRun, TheVictoryScriptWins) {
   EXPECT_GT(body["totalDamageApplied"].AsInt(), 0);
   EXPECT_GE(body["totalDamageApplied"].AsInt(), body["maxDamageApplied"].AsInt());
   EXPECT_GT(body["damageReceived"].AsInt(), 0);
-  const auto stored = Ravik::GamePlay::BattleRecord::DecodeFromJson(run.storedRecord);
-  ASSERT_TRUE(stored) << run.storedRecord;
-  EXPECT_TRUE(stored->IsCleared());
-  EXPECT_EQ(stored->battleID, body["battleID"].Value());
+  // The server accepts the report of the battle it issued: its answer is printed after the
+  // report and the stored record is cleared.
+  for (const char* line : {"report: accepted by the game server\n", "  gold: +90\n", "  drops: 7_1001 x2"})
+    EXPECT_NE(run.report.find(line), std::string::npos) << line << run.report;
+  EXPECT_TRUE(run.storedRecord.empty()) << run.storedRecord;
 
   // Each road of the battle at least once.
   auto taken = [&](const char* road) {
@@ -150,7 +191,9 @@ TEST(HeadlessRun, TheVictoryScriptWins) {
   };
   EXPECT_EQ(taken("portal"), 2) << "into stages 102 and 103";
   EXPECT_GE(taken("dash"), 1);
+  EXPECT_GE(taken("deflect"), 1) << "a hit caught in Kaede's deflect window";
   EXPECT_GE(taken("mpSkill"), 1);
+  EXPECT_GE(taken("finisherWarden"), 1) << "Kaede's finisher on the broken Warden";
   EXPECT_GE(taken("stageBuff2"), 1) << "the third stage's enemies carry \"StageBuff\" twice";
   EXPECT_GE(std::count(run.hostCalls.begin(), run.hostCalls.end(), "ShowRollRuntimeAbility"), 3)
       << "between waves and after each stage";

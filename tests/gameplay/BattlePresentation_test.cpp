@@ -343,16 +343,17 @@ TEST_F(DishTest, TheKillCamWalksToTheFirstEndPointThenSwitchesOff) {
   killCam->killCamVirtualCamera = camGo->AddComponent<Engine::VirtualCamera>();
   camGo->SetActive(false);
 
-  // No walker (no finisher control): the camera stays off.
+  // No walk installed: the camera stays off.
+  NewKillCamController::walk = {};
   Engine::LogCapture log;
   killCam->OnKillCamStart();
   EXPECT_FALSE(camGo->activeSelf());
   EXPECT_EQ(LinesWith(log, "no victory walk started"), 1);
 
   CharacterBase* walker = nullptr;
-  Engine::Vector3 walkTarget;
+  Engine::Transform* walkTarget = nullptr;
   std::function<void()> arrive;
-  NewKillCamController::walk = [&](CharacterBase* c, Engine::Vector3 target, std::function<void()> onArrived) {
+  NewKillCamController::walk = [&](CharacterBase* c, Engine::Transform* target, std::function<void()> onArrived) {
     walker = c;
     walkTarget = target;
     arrive = std::move(onArrived);
@@ -360,7 +361,7 @@ TEST_F(DishTest, TheKillCamWalksToTheFirstEndPointThenSwitchesOff) {
   };
   killCam->OnKillCamStart();
   EXPECT_EQ(walker, project_->character.get());
-  EXPECT_EQ(walkTarget, project_->battleField()->endPointList.front()->position());
+  EXPECT_EQ(walkTarget, project_->battleField()->endPointList.front().get());
   EXPECT_TRUE(camGo->activeSelf());
   EXPECT_EQ(camGo->transform()->position(), orbit_->lockVCam->transform()->position()) << "where the lock camera stands";
   ASSERT_TRUE(arrive);

@@ -2,6 +2,7 @@
 
 #include "Programme/Data/AttackDataEx.h"
 #include "Programme/GamePlay/Scripts/Character/CharacterMappingProject.h"
+#include "Programme/GamePlay/Scripts/Character/Control/CharacterControl_FinishAttack.h"
 #include "Programme/GamePlay/Scripts/Character/Control/NPCControl_Project.h"
 #include "Programme/GamePlay/Scripts/Character/Control/SupporterControl.h"
 #include "Programme/GamePlay/Scripts/Character/EnemyWorldSpaceUI.h"
@@ -11,7 +12,14 @@
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
 #include "combat/GamePlay/Scripts/Core/DamageInfo.h"
 #include "combat/GamePlay/Scripts/Presentation/TargetIndicators.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/HeadLookAt.h"
+#include "combat/GamePlay/Scripts/Camera/CameraSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/bt/BehaviorTree.h"
+#include "GeneralModule/Scripts/ResourcesController.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/core/GameObject.h"
 #include "tests/gameplay/GamePlayFixture.h"
 
@@ -73,7 +81,7 @@ TEST_F(EnemyVariantTest, ShippedEnemiesUseTheGameControlsAndPoints) {
   for (const char* key : {"Posture", "Burn", "Erode", "Wet"}) EXPECT_TRUE(warden->accumulateStatusDict.contains(key)) << key;
   ASSERT_TRUE(warden->hpBar);
   EXPECT_TRUE(warden->postureBar);
-  EXPECT_FLOAT_EQ(warden->postureBar->maxValue, 300);
+  EXPECT_FLOAT_EQ(warden->postureBar->maxValue, 50);
   EXPECT_FLOAT_EQ(warden->hpBar->transform()->localPosition().y, 1.7f);
 }
 
@@ -135,7 +143,11 @@ TEST_F(EnemyVariantTest, DeflectOnABrokenPosturePreparesOnlyTheFinisher) {
   auto* finisher = world().CreateGameObject("Finisher")->AddComponent<FinisherStandIn>();
   w->AddInterrupt("PostureBreak");
   ASSERT_TRUE(w->GetInterrupt("PostureBreak"));
-  Hit(w, 50, Attack(100, {"Deflect"}), project_->character.get());
+  CharacterBase* rowan = nullptr;
+  for (const auto& [id, player] : project_->playerDict)
+    if (player && player->characterData && player->characterData->id == 1002) rowan = player.get();
+  ASSERT_TRUE(rowan && !dynamic_cast<IFinishTargetPreparer*>(rowan)) << "Rowan has the plain project control";
+  Hit(w, 50, Attack(100, {"Deflect"}), rowan);
   EXPECT_FALSE(w->GetInterrupt("Stagger")) << "no hit reaction while broken";
   Hit(w, 50, Attack(100, {"Deflect"}), finisher);
   EXPECT_EQ(finisher->prepared, w);
@@ -143,6 +155,63 @@ TEST_F(EnemyVariantTest, DeflectOnABrokenPosturePreparesOnlyTheFinisher) {
   finisher->prepared = nullptr;
   Hit(w, 50, Attack(100), finisher);
   EXPECT_EQ(finisher->prepared, nullptr) << "only a deflect";
+}
+
+// Kaede's own control is the finisher the Warden finds: a deflect on its broken posture turns
+// her to the finisher point's facing, aims her at the Warden and plays "FinishPrepare".
+TEST_F(EnemyVariantTest, DeflectOnABrokenWardenPreparesKaedesFinisher) {
+  ASSERT_TRUE(ReadyRun());
+  NPCControl_Duelkin* w = Warden();
+  ASSERT_TRUE(w);
+  auto* kaede = dynamic_cast<CharacterControl_FinishAttack*>(project_->character.get());
+  ASSERT_TRUE(kaede);
+  CharacterMappingProject* mapping = nullptr;
+  ASSERT_TRUE(w->rig->TryGetMapping(mapping) && mapping->finishAttackPos);
+  kaede->transform()->SetRotation(Engine::Quaternion::Euler(0, 90, 0));
+  kaede->AimSpecifyTarget(nullptr);
+  Engine::Animator* animator = kaede->AnimControl()->animator.get();
+  animator->ResetTrigger("FinishPrepare");
+
+  Hit(w, 50, Attack(100, {"Deflect"}), kaede);
+  EXPECT_FALSE(animator->GetBool("FinishPrepare")) << "not broken: no preparation";
+  EXPECT_NE(kaede->aimingTarget.get(), w);
+
+  w->RemoveInterrupt("Stagger");
+  w->AddInterrupt("PostureBreak");
+  Hit(w, 50, Attack(100, {"Deflect"}), kaede);
+  EXPECT_TRUE(animator->GetBool("FinishPrepare"));
+  EXPECT_EQ(kaede->aimingTarget.get(), w);
+  EXPECT_LT(Engine::Quaternion::Angle(kaede->transform()->rotation(), mapping->finishAttackPos->rotation()), 0.01f);
+  EXPECT_FALSE(w->GetInterrupt("Stagger"));
+}
+
+// The head follows the aim: the Warden looks toward the battle camera, an ordinary enemy at its
+// target's centre; losing the target leaves the look where it was.
+TEST_F(EnemyVariantTest, HeadLookAtFollowsTheAim) {
+  ASSERT_TRUE(ReadyRun());
+  CharacterBase* kaede = project_->character.get();
+  NPCControl_Duelkin* w = Warden();
+  ASSERT_TRUE(w);
+  auto* ex = dynamic_cast<CharacterSetupEx_Project*>(w->rig->setupEX.get());
+  ASSERT_TRUE(ex && ex->headLookAt) << "the shipped Warden carries a head look-at";
+  w->AimSpecifyTarget(kaede);
+  Engine::Transform* camera = project_->cameraSystem()->gamePlayBaseCamera->transform();
+  EXPECT_EQ(ex->headLookAt->target.get(), camera);
+  w->AimSpecifyTarget(nullptr);
+  EXPECT_EQ(ex->headLookAt->target.get(), camera);
+
+  auto* husk = dynamic_cast<NPCControl_Common*>(
+      project_->battleField()->CreateEnemyInstance(1011, Spot(1)->transform(), false));
+  ASSERT_TRUE(husk);
+  Engine::GameObject* head = world().CreateGameObject("HuskEx");
+  head->transform()->SetParent(husk->transform(), false);
+  auto* huskEx = head->AddComponent<CharacterSetupEx_Project>();
+  huskEx->headLookAt = head->AddComponent<Engine::HeadLookAt>();
+  husk->rig->setupEX = huskEx;
+  husk->AimSpecifyTarget(kaede);
+  GeneralCharacterMapping* mapping = nullptr;
+  ASSERT_TRUE(kaede->rig->TryGetMapping(mapping));
+  EXPECT_EQ(huskEx->headLookAt->target.get(), mapping->CenterOrFallback());
 }
 
 TEST_F(EnemyVariantTest, MarksShowOnlyForThePlayerParty) {
@@ -204,6 +273,28 @@ TEST_F(EnemyVariantTest, DuelkinCorpseReturnsAndSetUpStartsTheCountOver) {
 }
 
 // ------------------------------------------------------------------ supporters
+
+// The supporter's in-and-out effect keeps its particle systems in a container; the game's
+// inspector is made by name and watches the character it is given.
+TEST_F(EnemyVariantTest, TheSupporterEffectsContainerAndTheGamesInspector) {
+  ASSERT_TRUE(ReadyRun({101}));
+  auto asset = RavikCommon::ResourcesController::Load<Engine::TemplateAsset>("GamePlay/VFX/FX_SupporterInOut");
+  ASSERT_TRUE(asset && asset->objectTemplate);
+  Engine::GameObject* fx = asset->Instantiate();
+  auto* container = fx->GetComponent<EffectContainer>();
+  ASSERT_TRUE(container);
+  ASSERT_EQ(container->psList.size(), 1u);
+  EXPECT_EQ(container->psList.front().get(), fx->GetComponent<Engine::ParticleSystem>());
+#ifndef KORVANE_SHIPPING
+  Engine::GameObject* go = world().CreateGameObject("Inspector");
+  auto* inspector = dynamic_cast<CharacterRuntimeInspector_Project*>(
+      go->AddComponent("Ravik.GamePlay.CharacterRuntimeInspector_Project"));
+  ASSERT_TRUE(inspector);
+  EXPECT_TRUE(inspector->currentActiveSkillList.empty());
+  inspector->Setup(project_->character.get());
+  EXPECT_EQ(inspector->character.get(), project_->character.get());
+#endif
+}
 
 TEST_F(EnemyVariantTest, SupporterStepsInCastsAndLeaves) {
   auto setting = RunSetting();

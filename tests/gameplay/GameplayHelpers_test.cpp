@@ -8,6 +8,8 @@
 #include "Programme/GamePlay/Scripts/Character/AnimationStateBehaviours.h"
 #include "Programme/GamePlay/Scripts/Character/CharacterMappingProject.h"
 #include "Programme/GamePlay/Scripts/Character/GamePlayExtension_Project.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayProjectClasses.h"
+#include "combat/GamePlay/Scripts/ActionEvent/HitStrength.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Core/DamageInfo.h"
@@ -132,6 +134,19 @@ TEST_F(StrengthTest, HitStrengthOnEnemiesAndBosses) {
   EXPECT_FLOAT_EQ(GamePlayExtension_Project::GetStrength(&info_), 0.25f);
   EXPECT_FLOAT_EQ(GamePlayExtension_Project::GetStrengthBlow(&info_), 0.25f);
   EXPECT_EQ(GamePlayExtension_Project::GetStrength(nullptr), 0);
+}
+
+// The game's classes install the rule the presentation events read; before that every hit
+// reads 0.
+TEST_F(StrengthTest, TheGamesClassesInstallTheHitStrengthRule) {
+  HitStrength::strength = HitStrength::stagger = HitStrength::blow = nullptr;
+  EXPECT_EQ(HitStrength::Of(&info_), 0);
+  RegisterGamePlayProjectClasses();
+  EXPECT_FLOAT_EQ(HitStrength::Of(&info_), GamePlayExtension_Project::GetStrength(&info_));
+  EXPECT_FLOAT_EQ(HitStrength::StaggerOf(&info_), GamePlayExtension_Project::GetStrengthStagger(&info_));
+  EXPECT_FLOAT_EQ(HitStrength::BlowOf(&info_), GamePlayExtension_Project::GetStrengthBlow(&info_));
+  EXPECT_EQ(HitStrength::Of(nullptr), 0);
+  HitStrength::strength = HitStrength::stagger = HitStrength::blow = nullptr;
 }
 
 TEST_F(HelpersTest, AttackElement) {

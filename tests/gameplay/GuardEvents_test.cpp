@@ -9,6 +9,7 @@
 #include "Programme/Data/CharacterData.h"
 #include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_FinishTarget.h"
 #include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_Guard.h"
+#include "Programme/GamePlay/Scripts/Character/CharacterMappingProject.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Scripts/Character/AccumulateStatus/AccumulateStatusBase.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
@@ -148,6 +149,36 @@ TEST_F(GuardEventsTest, TheGuardBuffStartsTheDeflectOnAHit) {
   EXPECT_FLOAT_EQ(animator->GetFloat("DeflectDirectionY"), -side.y);
 }
 
+// Kaede's charge opens the deflect window from her content: "DeflectStance" for 0.6 s and
+// "JustGuardWindow" for its first 0.2 s. A slam inside the just-guard part starts the deflect as
+// a just guard; once the window has closed the slam lands.
+TEST_F(GuardEventsTest, TheChargeOpensTheDeflectWindow) {
+  ASSERT_TRUE(SetUpGuard());
+  auto slam = [&] {
+    auto info = std::make_shared<HitBoxAttackInfo>();
+    info->attackData = Attack(220011);
+    info->skillID = 22001;
+    project_->ResolveBattle(warden_, kaede_, info, warden_->rig->hitBoxList.front().get(),
+                            kaede_->rig->hurtBoxList.front().get());
+  };
+  auto* buffs = kaede_->BuffControl();
+  kaede_->ForceSkillAttack(11102, true);
+  ASSERT_EQ(kaede_->lastSkillID, 11102);
+  ASSERT_TRUE(FramesUntil([&] { return buffs->GetBuffEntry("DeflectStance") != nullptr; }, 5)) << "at the charge's start";
+  ASSERT_TRUE(buffs->GetBuffEntry("JustGuardWindow"));
+  const int hp = kaede_->characterData->currentHP;
+  slam();
+  EXPECT_EQ(kaede_->lastSkillID, 11104) << "the deflect started";
+  ASSERT_TRUE(row_->JustGuardPushLevelAdjust) << "a just guard";
+  Frames(3);
+  EXPECT_EQ(kaede_->characterData->currentHP, hp);
+
+  Seconds(0.7f);
+  EXPECT_FALSE(buffs->GetBuffEntry("DeflectStance")) << "the window closed";
+  slam();
+  EXPECT_LT(kaede_->characterData->currentHP, hp);
+}
+
 // The reactions of the four push levels, just guards, bypass and allUseLevelZero.
 TEST_F(GuardEventsTest, PushLevelsJustGuardsAndDamageThrough) {
   ASSERT_TRUE(SetUpGuard());
@@ -238,30 +269,33 @@ TEST_F(GuardEventsTest, TutorialResumeAndDuplicateLevels) {
   EXPECT_EQ(kaede_->characterData->currentHP, hp - 5) << "the first entry's 0.5";
 }
 
-// The finisher checks its target before it changes anything; with the game's finisher position
-// it marks the target, holds it broken and plays the finisher skill from that position.
+// The finisher checks its target before it changes anything: a Husk has no finisher point. The
+// game's bone map gives the Warden's: the target is marked, held broken and the finisher skill
+// plays from that point.
 TEST_F(GuardEventsTest, FinishTargetNeedsAFinisherPosition) {
   ASSERT_TRUE(SetUpGuard());
+  ASSERT_TRUE(ActionEvent_FinishTarget::finishPositionSource) << "installed with the game's classes";
   Engine::GameObject* go = world().CreateGameObject("Finish");
   auto* finish = go->AddComponent<ActionEvent_FinishTarget>();
   finish->InitWithOwner(kaede_, 11001, nullptr);
   finish->finishAttackID = 11001;
-  kaede_->AimSpecifyTarget(warden_);
-  warden_->BuffControl()->AddBuff("Finishable", nullptr, 1);
+  CharacterBase* husk = project_->CreateEnemy(1011, false);
+  ASSERT_TRUE(husk);
+  kaede_->AimSpecifyTarget(husk);
+  husk->BuffControl()->AddBuff("Finishable", nullptr, 1);
   {
     Engine::LogCapture log;
     finish->RunAction();
     EXPECT_TRUE(log.Contains("no character target with a finisher position"));
   }
-  EXPECT_TRUE(warden_->BuffControl()->GetBuffEntry("Finishable")) << "nothing changed";
-  EXPECT_FALSE(warden_->BuffControl()->GetBuffEntry("Finishing"));
+  EXPECT_TRUE(husk->BuffControl()->GetBuffEntry("Finishable")) << "nothing changed";
+  EXPECT_FALSE(husk->BuffControl()->GetBuffEntry("Finishing"));
 
-  Engine::GameObject* spot = world().CreateGameObject("FinishSpot", warden_->transform());
-  spot->transform()->SetLocalPosition(Engine::Vector3(0, 0, 1.5f));
-  spot->transform()->SetRotation(Engine::Quaternion::Euler(0, 90, 0));
-  ActionEvent_FinishTarget::finishPositionSource = [&](CharacterBase* c) {
-    return c == warden_ ? spot->transform() : nullptr;
-  };
+  CharacterMappingProject* mapping = nullptr;
+  ASSERT_TRUE(warden_->rig->TryGetMapping(mapping) && mapping->finishAttackPos);
+  Engine::Transform* spot = mapping->finishAttackPos.get();
+  kaede_->AimSpecifyTarget(warden_);
+  warden_->BuffControl()->AddBuff("Finishable", nullptr, 1);
   TimeScaleController::SetTimeScale(0.2f);
   finish->RunAction();
   EXPECT_FALSE(warden_->BuffControl()->GetBuffEntry("Finishable"));
@@ -270,10 +304,10 @@ TEST_F(GuardEventsTest, FinishTargetNeedsAFinisherPosition) {
   EXPECT_TRUE(warden_->GetInterrupt("PostureBreakExtend"));
   EXPECT_EQ(kaede_->lastSkillID, 11001);
   EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1);
-  EXPECT_LT(Engine::Quaternion::Angle(go->transform()->rotation(), spot->transform()->rotation()), 0.01f);
+  EXPECT_LT(Engine::Quaternion::Angle(go->transform()->rotation(), spot->rotation()), 0.01f);
+  const Engine::Vector3 point = spot->position();
   Frames(20);
-  EXPECT_LT(Engine::Vector3::Distance(go->transform()->position(), spot->transform()->position()), 1e-3f)
-      << "moved there in 0.2 s";
+  EXPECT_LT(Engine::Vector3::Distance(go->transform()->position(), point), 1e-3f) << "moved there in 0.2 s";
 }
 
 }  // namespace

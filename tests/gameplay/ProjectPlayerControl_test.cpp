@@ -4,10 +4,12 @@
 
 #include "GeneralModule/Scripts/ResourcesController.h"
 #include "Programme/Data/SubAttributeInfoData.h"
+#include "Programme/GamePlay/Scripts/CameraController/NewKillCamController.h"
 #include "Programme/GamePlay/Scripts/Character/CharacterMappingProject.h"
 #include "Programme/GamePlay/Scripts/Character/Control/CharacterControl_FinishAttack.h"
 #include "Programme/GamePlay/Scripts/Character/Control/CharacterControl_Forestall.h"
 #include "Programme/GamePlay/Scripts/Character/Control/WeaponAppearence.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_AnimatorTime.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffEntry.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControlStates.h"
@@ -17,6 +19,9 @@
 #include "engine/anim/HeadLookAt.h"
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/Time.h"
+#include "engine/render/VirtualCamera.h"
+#include "engine/services/RemoteConfig.h"
+#include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
 #include "tests/gameplay/GamePlayFixture.h"
 
 using namespace GamePlayTesting;
@@ -508,6 +513,69 @@ TEST_F(ProjectPlayerControlTest, StageEndRunReachesThePortalAndGivesControlBack)
   Seconds(0.1f);
   EXPECT_EQ(ended, 1) << "3.3 s in all";
   EXPECT_TRUE(kaede->isReceivingInput);
+}
+
+// The game's kill cam walk is that run, to the battlefield's first end point; the camera goes
+// off when the run ends.
+TEST_F(ProjectPlayerControlTest, TheKillCamWalkIsTheStageEndRun) {
+  ASSERT_TRUE(ReadyRun({101, 102}));
+  IdleKaede();
+  CharacterControl_FinishAttack* kaede = Kaede();
+  ASSERT_TRUE(NewKillCamController::walk) << "installed with the game's classes";
+  ASSERT_FALSE(project_->battleField()->endPointList.empty());
+  Engine::GameObject* go = world().CreateGameObject("KillCam");
+  auto* killCam = go->AddComponent<NewKillCamController>();
+  Engine::GameObject* camGo = world().CreateGameObject("KillVCam");
+  killCam->killCamVirtualCamera = camGo->AddComponent<Engine::VirtualCamera>();
+  camGo->SetActive(false);
+  const int loads = host_->Count("StartLoadScene");
+
+  killCam->OnKillCamStart();
+  EXPECT_TRUE(camGo->activeSelf());
+  EXPECT_FALSE(kaede->isReceivingInput);
+  Seconds(2.55f);
+  EXPECT_EQ(host_->Count("StartLoadScene"), loads);
+  Seconds(0.1f);
+  EXPECT_EQ(host_->Count("StartLoadScene"), loads + 1) << "the run flow hears the portal reached";
+  Seconds(0.6f);
+  EXPECT_TRUE(camGo->activeSelf());
+  Seconds(0.1f);
+  EXPECT_FALSE(camGo->activeSelf()) << "3.3 s in all";
+  EXPECT_TRUE(kaede->isReceivingInput);
+
+  // Rowan's plain project control has no such run: no walk, the camera stays off.
+  NewKillCamController::WalkFunction walk = NewKillCamController::walk;
+  EXPECT_FALSE(walk(Rowan(), project_->battleField()->endPointList.front().get(), {}));
+}
+
+// The finisher's set-up reads the interactive hit-stop's factor from the remote value (1 by
+// default, 0 for text that is not a number); a drag ends a running hit-stop.
+TEST_F(ProjectPlayerControlTest, FinisherTakesTheRemoteHitStopFactorAndADragEndsTheHitStop) {
+  Engine::RemoteConfig::SetValue("RedEyeSpeedEffectTimeModifier", "0.5");
+  Engine::RemoteConfig::MakeReady();
+  ASSERT_TRUE(ReadyRun({101}));
+  EXPECT_FLOAT_EQ(ActionEvent_AnimatorSpeed_Interactive::RedEyeSpeedEffectTimeModifier, 0.5f);
+  for (const auto& [text, expected] : {std::pair{"abc", 0.0f}, std::pair{"", 0.0f}, std::pair{"1.5", 1.5f}}) {
+    Engine::RemoteConfig::SetValue("RedEyeSpeedEffectTimeModifier", text);
+    ASSERT_TRUE(Spawn<CharacterControl_FinishAttack>(Row(1001)));
+    EXPECT_FLOAT_EQ(ActionEvent_AnimatorSpeed_Interactive::RedEyeSpeedEffectTimeModifier, expected) << text;
+  }
+
+  IdleKaede();
+  CharacterControl_FinishAttack* kaede = Kaede();
+  Engine::Animator* animator = kaede->AnimControl()->animator.get();
+  const float original = animator->speed;
+  auto* stop = world().CreateGameObject("HitStop")->AddComponent<ActionEvent_AnimatorSpeed>();
+  stop->InitWithOwner(kaede, -1, nullptr);
+  stop->targetPlaybackSpeed = 0.05f;
+  stop->lastingTime = 1;
+  stop->RunAction();
+  ASSERT_FLOAT_EQ(animator->speed, 0.05f);
+  Ravik::InputSystem::DragEventData drag;
+  drag.angle = 90;
+  kaede->Drag(drag, false);
+  EXPECT_FLOAT_EQ(animator->speed, original) << "the drag ends the hit-stop";
+  ActionEvent_AnimatorSpeed_Interactive::RedEyeSpeedEffectTimeModifier = 0;
 }
 
 TEST_F(ProjectPlayerControlTest, ForestallOnlyFromIdleAndTheSquaredDistance) {

@@ -156,4 +156,47 @@ TEST_F(ClientGrowth, EquipmentStepsChargeWhatTheServerCounts) {
   EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_id = '11_1002' AND info LIKE '%10_9005%' AND account_id = ?", acc_.id), 0);
 }
 
+// Spent pieces above level 1 give back half their levelling (content/server/settings.json): the
+// material comes as "returnMatData" and is credited once on both sides, the gold is in the total.
+TEST_F(ClientGrowth, AnAwakeningGivesBackPartOfTheSpentLevelling) {
+  auto user = Game::RuntimeData::UserData();
+  struct Row {
+    const char* name;
+    std::vector<int> spentLevels;
+    int materialBack, goldBack;
+  } rows[] = {
+      {"pieces at level 1 give nothing back", {1, 1, 1}, 0, 0},
+      // Level 3: half of materials 0 + 1 + 1 and of gold 0 + 50 + 80, per piece.
+      {"two pieces at level 3 give back a material and 65 gold each", {3, 3, 1}, 2, 130},
+      // Level 4: half of 2 materials is 1; half of 250 gold is 125.
+      {"a piece at level 4 with two at level 3", {4, 3, 3}, 3, 125 + 130},
+  };
+  int next = 9100;
+  for (const Row& row : rows) {
+    const std::string target = "10_" + std::to_string(next++);
+    Give(*this, target, 10, 5001, 1);
+    std::vector<std::string> spent;
+    for (int level : row.spentLevels) {
+      const std::string id = "10_" + std::to_string(next++);
+      Give(*this, id, 10, 5001, 1);
+      Exec("UPDATE inventory SET info = '{\"level\": " + std::to_string(level) + "}' WHERE item_id = '" + id + "' AND account_id = '" +
+           acc_.id + "'");
+      spent.push_back(id);
+    }
+    const int gold = user->gold, material = Owned("8_1");
+    Data::EquipmentServerDataPtr got;
+    Send<API::API_AwakeEquipment>(target, spent, [&](Data::EquipmentServerDataPtr eq) { got = std::move(eq); });
+    for (auto* d : OpenDialogs()) ADD_FAILURE() << row.name << ": " << Text(d);
+    ASSERT_TRUE(got) << row.name;
+    EXPECT_EQ(got->Rarity, 2) << row.name;
+    EXPECT_EQ(Owned("8_1") - material, row.materialBack) << row.name;
+    EXPECT_EQ(user->gold - gold, row.goldBack - 100) << row.name << ": the rarity-1 awakening costs 100";
+    for (const auto& id : spent) EXPECT_EQ(Owned(id), 0) << row.name << " " << id;
+    ExpectBalancesMatch(row.name);
+    Rows db(accountFile());
+    EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '8_1' AND account_id = ?", acc_.id), Owned("8_1"))
+        << row.name;
+  }
+}
+
 }  // namespace

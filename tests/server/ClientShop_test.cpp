@@ -247,6 +247,17 @@ TEST_F(ClientShop, SoakOfMixedRequestsThroughFaultsGrantsEachOnce) {
   Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id +
        "', '15_0', 15, 0, 1000000, '\"\"')");
   ASSERT_EQ(Products().size(), 3u);
+  // What of each balance the ledger does not explain; every change of the run must be in it.
+  auto unledgered = [&] {
+    Rows rows(accountFile());
+    std::vector<int> out;
+    for (std::string c : {"gold", "gem_paid", "gem_free", "stone"})
+      out.push_back(rows.Int("SELECT " + c + " FROM accounts WHERE id = ?", acc_.id) -
+                    rows.Int("SELECT COALESCE(SUM(delta), 0) FROM ledger WHERE account_id = ? AND currency = '" + c + "'",
+                             acc_.id));
+    return out;
+  };
+  const std::vector<int> before = unledgered();
   std::mt19937 rng(20261227);
   int exchanges = 0, purchases = 0, reports = 0, failedPurchases = 0;
   const int firstRequest = RavikCommon::API::ApiRequest::instanceCount;
@@ -320,6 +331,7 @@ TEST_F(ClientShop, SoakOfMixedRequestsThroughFaultsGrantsEachOnce) {
   EXPECT_EQ(rows.Int("SELECT COUNT(*) FROM gifts"), 0) << "the box was claimed";
   EXPECT_GT(exchanges, 0);
   EXPECT_EQ(ServerInt("SELECT count FROM purchases WHERE account_id = ? AND kind = 'exchange'"), exchanges);
+  EXPECT_EQ(unledgered(), before) << "gold, paid and free gems, stone: the ledger holds every grant and cost";
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include "server/Crypto.h"
 #include "server/GameRules.h"
 
@@ -115,4 +118,29 @@ TEST(GameRules, StoreReceiptsAreCheckedAgainstTheKey) {
     EXPECT_EQ(r.valid, row.valid) << row.name;
   }
   EXPECT_EQ(Rules::ReadReceipt(good, "k").transactionId, "KT1");
+}
+
+// An awakening gives back a share of the levelling of each spent piece, rounded half to even.
+TEST(GameRules, AwakeningRefundsAShareOfTheLevelling) {
+  using Rules::LevelRefund;
+  struct Row {
+    const char* name;
+    std::vector<int> table;
+    double rate;
+    int level;
+    std::int64_t back;
+  } rows[] = {
+      {"entries 1..3 at half: 7.5 rounds to the even 8", {0, 0, 5, 10}, 0.5, 3, 8},
+      {"2.5 rounds to the even 2", {0, 3, 2}, 0.5, 2, 2},
+      {"3.5 rounds to the even 4; an entry past the table counts 0", {0, 7}, 0.5, 2, 4},
+      {"level 1 gives nothing back", {0, 9, 9}, 0.5, 1, 0},
+      {"a level at the edge of the int range stops at the table", {0, 1, 1}, 1.0, INT_MAX, 2},
+      {"a rate of 0 gives nothing back", {0, 0, 5, 10}, 0.0, 3, 0},
+      {"a negative rate gives nothing back", {0, 0, 5, 10}, -1.0, 3, 0},
+      {"a rate that is not a number gives nothing back", {0, 0, 5, 10}, std::nan(""), 3, 0},
+      {"a rate above 1 is held to the whole", {0, 0, 5, 10}, 4.0, 3, 15},
+      {"negative entries count 0", {0, -50, 5}, 1.0, 2, 5},
+      {"an empty table gives nothing back", {}, 0.5, 5, 0},
+  };
+  for (const Row& row : rows) EXPECT_EQ(LevelRefund(row.table, row.rate, row.level), row.back) << row.name;
 }

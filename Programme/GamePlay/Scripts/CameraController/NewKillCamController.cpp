@@ -24,11 +24,11 @@ const bool kResetRegistered = [] {
 void NewKillCamController::OnKillCamStart() {
   GamePlaySystem_Project* sys = GamePlaySystem_Project::GetProjectInstance();
   BattleField* bf = sys ? sys->battleField() : nullptr;
-  const Engine::Transform* end = bf && !bf->endPointList.empty() ? bf->endPointList.front().get() : nullptr;
+  Engine::Transform* end = bf && !bf->endPointList.empty() ? bf->endPointList.front().get() : nullptr;
   bool walking = false;
   if (end && sys->character && walk) {
     const Engine::Ref<NewKillCamController> self(this);
-    walking = walk(sys->character.get(), end->position(), [self] {
+    walking = walk(sys->character.get(), end, [self] {
       if (self) self->OnKillCamEnd();
     });
   }

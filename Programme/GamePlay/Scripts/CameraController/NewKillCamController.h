@@ -6,6 +6,7 @@
 #include "engine/math/Math.h"
 
 namespace Engine {
+class Transform;
 class VirtualCamera;
 }
 
@@ -18,8 +19,9 @@ class CharacterBase;
 class NewKillCamController : public Engine::Component {
  public:
   // Starts the victory walk of `walker` to `target`, calling onArrived at its end; false when no
-  // walk starts. The player's finisher control provides it (its MoveToTargetPosition).
-  using WalkFunction = std::function<bool(CharacterBase* walker, Engine::Vector3 target, std::function<void()> onArrived)>;
+  // walk starts. The game installs the finisher control's MoveToTargetPosition with its classes.
+  using WalkFunction =
+      std::function<bool(CharacterBase* walker, Engine::Transform* target, std::function<void()> onArrived)>;
   static WalkFunction walk;
 
   Engine::Ref<Engine::VirtualCamera> killCamVirtualCamera;

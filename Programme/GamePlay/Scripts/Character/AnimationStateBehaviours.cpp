@@ -153,6 +153,11 @@ void RegisterProjectCharacterClasses() {
   using Engine::StateMachineBehaviour;
   ClassRegistry::Register<CharacterMappingProject, GeneralCharacterMapping, CharacterMappingBase, Component>(
       "Ravik.GamePlay.CharacterMappingProject");
+  ClassRegistry::Register<EffectContainer, Component>("Ravik.GamePlay.EffectContainer");
+#ifndef KORVANE_SHIPPING
+  ClassRegistry::Register<CharacterRuntimeInspector_Project, CharacterRuntimeInspector, Component>(
+      "Ravik.GamePlay.CharacterRuntimeInspector_Project");
+#endif
   RegisterEnemyWorldSpaceUIClasses();
   ClassRegistry::Register<AnimationBehaviour_GAABTest, StateMachineBehaviour>("Ravik.GamePlay.AnimationBehaviour_GAABTest");
   ClassRegistry::Register<AnimationBehaviour_GAABTest_OrAfterTutoriial, AnimationBehaviour_GAABTest,

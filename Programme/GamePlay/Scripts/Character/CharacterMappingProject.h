@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "combat/GamePlay/Scripts/Character/CharacterMapping.h"
+#include "combat/GamePlay/Scripts/Utils/Debug/BattleInspectors.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace Ravik::GamePlay {
 
@@ -42,5 +44,25 @@ class CharacterMappingProject : public GeneralCharacterMapping {
     if (target && bone) target->SetPosition(bone->position());
   }
 };
+
+// A list of particle systems kept together on an effect object; nothing reads it.
+class EffectContainer : public Engine::Component {
+ public:
+  std::vector<Engine::Ref<Engine::ParticleSystem>> psList;
+
+  template <class V>
+  void VisitFields(V& v) {
+    Engine::Component::VisitFields(v);
+    v("psList", psList);
+  }
+
+ protected:
+  bool ReceivesUpdates() const override { return false; }
+};
+
+#ifndef KORVANE_SHIPPING
+// The game's character inspector: the framework's, under the game's name.
+class CharacterRuntimeInspector_Project : public CharacterRuntimeInspector {};
+#endif
 
 }  // namespace Ravik::GamePlay

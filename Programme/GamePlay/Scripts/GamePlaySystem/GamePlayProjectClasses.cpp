@@ -15,6 +15,10 @@
 #include "Programme/GamePlay/Scripts/OpaqueDither/OpaqueDither.h"
 #include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
 #include "Programme/GamePlay/Scripts/Character/Control/NPCControl_Project.h"
+#include "Programme/GamePlay/Scripts/Character/CharacterMappingProject.h"
+#include "Programme/GamePlay/Scripts/Character/GamePlayExtension_Project.h"
+#include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
+#include "combat/GamePlay/Scripts/ActionEvent/HitStrength.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleSystem_Project.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayEventHandler_Project.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
@@ -63,6 +67,23 @@ void RegisterGamePlayProjectClasses() {
   RegisterGuardActionEventClasses();
   RegisterFinishTargetActionEventClass();
   RegisterProjectSkillActionEventClasses();
+  InstallGamePlayProjectHooks();
+}
+
+void InstallGamePlayProjectHooks() {
+  ActionEvent_FinishTarget::finishPositionSource = [](CharacterBase* c) -> Engine::Transform* {
+    CharacterMappingProject* mapping = nullptr;
+    return c && c->rig && c->rig->TryGetMapping(mapping) ? mapping->finishAttackPos.get() : nullptr;
+  };
+  HitStrength::strength = [](const DamageInfo& hit) { return GamePlayExtension_Project::GetStrength(&hit); };
+  HitStrength::stagger = [](const DamageInfo& hit) { return GamePlayExtension_Project::GetStrengthStagger(&hit); };
+  HitStrength::blow = [](const DamageInfo& hit) { return GamePlayExtension_Project::GetStrengthBlow(&hit); };
+  NewKillCamController::walk = [](CharacterBase* walker, Engine::Transform* target, std::function<void()> onArrived) {
+    auto* finisher = dynamic_cast<CharacterControl_FinishAttack*>(walker);
+    if (!finisher || !target || !finisher->AnimControl()) return false;
+    finisher->MoveToTargetPosition(target, 0, std::move(onArrived));
+    return true;
+  };
 }
 
 }  // namespace Ravik::GamePlay

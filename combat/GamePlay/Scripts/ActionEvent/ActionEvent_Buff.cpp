@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEventRegistration.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
@@ -82,39 +83,17 @@ void ActionEvent_DecreaseAccumulateStatus_Victim::RunActionCore() {
 }
 
 void RegisterBuffActionEventClasses() {
-  using Engine::ClassRegistry;
-  using Engine::Component;
-  auto owned = [](auto* tag, const char* fullName, ActionEventInfoAttribute info) {
-    using T = std::remove_pointer_t<decltype(tag)>;
-    ClassRegistry::Register<T, OwnedActionEvent, ActionEventBase, Component>(fullName);
-    ActionEventInfoAttribute::Record(fullName, std::move(info));
-  };
-  auto gauge = [](auto* tag, const char* fullName, ActionEventInfoAttribute info) {
-    using T = std::remove_pointer_t<decltype(tag)>;
-    ClassRegistry::Register<T, ActionEvent_AccumulateStatusChange, OwnedActionEvent, ActionEventBase, Component>(
-        fullName);
-    ActionEventInfoAttribute::Record(fullName, std::move(info));
-  };
-  owned(static_cast<ActionEvent_AddBuff*>(nullptr), "Ravik.GamePlay.ActionEvent.ActionEvent_AddBuff",
-        ActionEventInfoAttribute(Path::Buff, "AddBuff"));
-  owned(static_cast<ActionEvent_AddBuffToParty*>(nullptr), "Ravik.GamePlay.ActionEvent.ActionEvent_AddBuffToParty",
-        ActionEventInfoAttribute(Path::Buff, "AddBuffToParty"));
-  owned(static_cast<ActionEvent_RemoveBuff*>(nullptr), "Ravik.GamePlay.ActionEvent.ActionEvent_RemoveBuff",
-        ActionEventInfoAttribute(Path::Buff, "RemoveBuff"));
-  owned(static_cast<ActionEvent_RemoveInterrupt*>(nullptr), "Ravik.GamePlay.ActionEvent.ActionEvent_RemoveInterrupt",
-        ActionEventInfoAttribute(Path::CharacterControl, "RemoveInterrupt"));
-  gauge(static_cast<ActionEvent_IncreaseAccumulateStatus*>(nullptr),
-        "Ravik.GamePlay.ActionEvent.ActionEvent_IncreaseAccumulateStatus",
-        ActionEventInfoAttribute(Path::AccumulateStatus, "IncreaseAccumulateStatus"));
-  gauge(static_cast<ActionEvent_DecreseAccumulateStatus*>(nullptr),
-        "Ravik.GamePlay.ActionEvent.ActionEvent_DecreseAccumulateStatus",
-        ActionEventInfoAttribute(Path::AccumulateStatus, "DecreseAccumulateStatus"));
-  gauge(static_cast<ActionEvent_IncreaseAccumulateStatus_Victim*>(nullptr),
-        "Ravik.GamePlay.ActionEvent.ActionEvent_IncreaseAccumulateStatus_Victim",
-        ActionEventInfoAttribute(Path::AccumulateStatus, "IncreaseAccumulateStatus_Victim"));
-  gauge(static_cast<ActionEvent_DecreaseAccumulateStatus_Victim*>(nullptr),
-        "Ravik.GamePlay.ActionEvent.ActionEvent_DecreaseAccumulateStatus_Victim",
-        ActionEventInfoAttribute(Path::AccumulateStatus, "DecreaseAccumulateStatus_Victim"));
+  RegisterOwnedActionEvent<ActionEvent_AddBuff>(Path::Buff, "AddBuff");
+  RegisterOwnedActionEvent<ActionEvent_AddBuffToParty>(Path::Buff, "AddBuffToParty");
+  RegisterOwnedActionEvent<ActionEvent_RemoveBuff>(Path::Buff, "RemoveBuff");
+  RegisterOwnedActionEvent<ActionEvent_RemoveInterrupt>(Path::CharacterControl, "RemoveInterrupt");
+  using Gauge = ActionEvent_AccumulateStatusChange;
+  RegisterOwnedActionEvent<ActionEvent_IncreaseAccumulateStatus, Gauge>(Path::AccumulateStatus, "IncreaseAccumulateStatus");
+  RegisterOwnedActionEvent<ActionEvent_DecreseAccumulateStatus, Gauge>(Path::AccumulateStatus, "DecreseAccumulateStatus");
+  RegisterOwnedActionEvent<ActionEvent_IncreaseAccumulateStatus_Victim, Gauge>(Path::AccumulateStatus,
+                                                                               "IncreaseAccumulateStatus_Victim");
+  RegisterOwnedActionEvent<ActionEvent_DecreaseAccumulateStatus_Victim, Gauge>(Path::AccumulateStatus,
+                                                                               "DecreaseAccumulateStatus_Victim");
 }
 
 }  // namespace Ravik::GamePlay

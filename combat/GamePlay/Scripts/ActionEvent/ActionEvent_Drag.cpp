@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEventRegistration.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventUtil.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Character/Skill/BaseSkill.h"
@@ -97,21 +98,10 @@ void ActionEvent_DragRotate::RunActionCore() {
 }
 
 void RegisterDragActionEventClasses() {
-  using Engine::ClassRegistry;
-  using Engine::Component;
-  auto owned = [](auto* tag, const char* fullName, ActionEventInfoAttribute info) {
-    using T = std::remove_pointer_t<decltype(tag)>;
-    ClassRegistry::Register<T, OwnedActionEvent, ActionEventBase, Component>(fullName);
-    ActionEventInfoAttribute::Record(fullName, std::move(info));
-  };
-  owned(static_cast<ActionEvent_DragEventDispatch*>(nullptr), "Ravik.GamePlay.ActionEvent.ActionEvent_DragEventDispatch",
-        ActionEventInfoAttribute(Path::Drag, "DragEventDispatch"));
-  owned(static_cast<ActionEvent_SwipeEventDispatch*>(nullptr), "Ravik.GamePlay.ActionEvent.ActionEvent_SwipeEventDispatch",
-        ActionEventInfoAttribute(Path::Swipe, "SwipeEventDispatch"));
-  owned(static_cast<ActionEvent_DragMove*>(nullptr), "Ravik.GamePlay.ActionEvent.ActionEvent_DragMove",
-        ActionEventInfoAttribute(Path::Drag, "DragMove"));
-  owned(static_cast<ActionEvent_DragRotate*>(nullptr), "Ravik.GamePlay.ActionEvent.ActionEvent_DragRotate",
-        ActionEventInfoAttribute(Path::Drag, "DragRotate"));
+  RegisterOwnedActionEvent<ActionEvent_DragEventDispatch>(Path::Drag, "DragEventDispatch");
+  RegisterOwnedActionEvent<ActionEvent_SwipeEventDispatch>(Path::Swipe, "SwipeEventDispatch");
+  RegisterOwnedActionEvent<ActionEvent_DragMove>(Path::Drag, "DragMove");
+  RegisterOwnedActionEvent<ActionEvent_DragRotate>(Path::Drag, "DragRotate");
 }
 
 }  // namespace Ravik::GamePlay

@@ -9,6 +9,7 @@
 #include "Programme/GamePlay/Scripts/Character/Control/WeaponAppearence.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleFlowHost.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_AnimatorTime.h"
 #include "combat/GamePlay/Scripts/Camera/CameraSystem.h"
 #include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationControl.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
@@ -24,9 +25,11 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/json/NumberText.h"
 #include "engine/math/Random.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/render/Camera.h"
+#include "engine/services/RemoteConfig.h"
 
 namespace Ravik::GamePlay {
 
@@ -87,6 +90,11 @@ void CharacterControl_FinishAttack::Setup(int id, std::shared_ptr<Data::Characte
   // The control condition keeps turning toward the target: the shipped skills carry no events of
   // their own that face the target, so with turning off every attack would miss.
   InputSystem::InputController::EnableOldTouchMode = true;
+  // The hit-stop of the interactive speed events lasts this factor longer; text that is not a
+  // number gives 0 (no hit-stop).
+  float modifier = 0;
+  if (!Engine::ParseFloat(Engine::RemoteConfig::GetValue(RedEyeSpeedEffectTimeModifierKey, "1"), modifier)) modifier = 0;
+  ActionEvent_AnimatorSpeed_Interactive::RedEyeSpeedEffectTimeModifier = modifier;
 }
 
 void CharacterControl_FinishAttack::DisableControl() {
@@ -129,7 +137,8 @@ void CharacterControl_FinishAttack::DropShieldBuff() {
 }
 
 void CharacterControl_FinishAttack::Drag(const DragEventData& dragEvent, bool isHeld) {
-  // The animator speed reset on a drag belongs to the animator-speed event.
+  // A drag ends any hit-stop at once.
+  ActionEvent_AnimatorSpeed::ResetAnimatorSpeed(this);
   const Engine::Ref<CharacterControl_FinishAttack> self(this);
   if (isReceivingInput) CharacterControl_Project::Drag(dragEvent, isHeld);
   if (!self) return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Programme/GamePlay/Scripts/Character/Control/CharacterControl_Project.h"
+#include "Programme/GamePlay/Scripts/Character/Control/NPCControl_Project.h"
 #include "engine/tween/Tween.h"
 
 namespace Ravik::GamePlay {
@@ -17,7 +18,7 @@ class CharacterMappingProject;
 // control back after 3.5 s if the skill never does. Also: a shield pose while the finger is
 // down, the deflect direction for the animator, MP for every death, the preparation when a
 // broken enemy is deflected, and the run to the stage end for the kill cam.
-class CharacterControl_FinishAttack : public CharacterControl_Project {
+class CharacterControl_FinishAttack : public CharacterControl_Project, public IFinishTargetPreparer {
  public:
   static constexpr float FinishSafetyTimeout = 3.5f;
   static constexpr std::string_view FinishAttackAnimKey = "FinishAttack";
@@ -27,6 +28,7 @@ class CharacterControl_FinishAttack : public CharacterControl_Project {
   static constexpr float FinishHoldTime = 4.0f;
   static constexpr float FinishMPGain = 10.0f;
   static constexpr int InputFunction_Attack1 = 4;
+  static constexpr std::string_view RedEyeSpeedEffectTimeModifierKey = "RedEyeSpeedEffectTimeModifier";
 
   Engine::Tween _finishSafetyTween;
   std::optional<std::string> _activeFinisherKey;
@@ -51,7 +53,9 @@ class CharacterControl_FinishAttack : public CharacterControl_Project {
 
   // Starts the finisher on the target; false when it cannot (no animation control, no number).
   bool FinishTarget(CharacterBase* target, CharacterMappingProject* mapping);
-  void FinishTargetPrepare(EntityBase* target);
+  // A posture-broken blocking enemy was deflected: the player turns to its finisher facing, aims
+  // at it and plays "FinishPrepare".
+  void FinishTargetPrepare(EntityBase* target) override;
   // The run to the stage end: 2 s of victory pose, a turn toward the target, the run; the run
   // flow hears the portal reached 2.6 s in, and control comes back at 3.3 s.
   void MoveToTargetPosition(Engine::Transform* target, float time, std::function<void()> onEnd);

@@ -85,34 +85,16 @@ void CharacterControl_Forestall::Tap() {
 // ------------------------------------------------------------------ pies
 
 TargetPieBase* CharacterControl_Forestall::GetTargetPie(const EntityBase* entity) const {
-  if (!entity) return nullptr;
-  for (const PieEntry& e : targetPieDict)
-    if (e.entity.get() == entity) return e.pie.get();
-  return nullptr;
+  return FindTargetPie(targetPieDict, entity);
 }
 
 void CharacterControl_Forestall::CreateTargetPie(EntityBase* newComer) {
   if (!newComer || GetTargetPie(newComer)) return;
-  ObjectPool::ObjectInstancePool* pool = ObjectPool::ObjectInstancePool::GetInstance();
-  const auto prefab = TargetPie::GetPrefab();
-  Engine::GameObject* go = pool && prefab ? pool->GetItem(prefab) : nullptr;
-  TargetPieBase* pie = go ? go->GetComponent<TargetPieBase>() : nullptr;
-  if (!pie) {
-    Engine::Log::Warning("[CharacterControl_Forestall] no target pie for " + newComer->name());
-    if (go && pool) pool->AddItemToPool(go);
-    return;
-  }
-  go->transform()->SetParent(GroundRoot(), false);
-  RavikCommon::EngineExtension::ResetTransform(go->transform());
   PieEntry entry;
-  entry.entity = newComer;
-  entry.pie = pie;
-  entry.tracked = newComer->transform();
-  if (positioningSystem)
-    entry.token = positioningSystem->AddTrackAction(newComer->transform(),
-                                                    [ref = Engine::Ref<TargetPieBase>(pie)](const PositioningSystem::TrackInfo& info) {
-                                                      if (ref) ref->OnPositionUpdate(info);
-                                                    });
+  if (!TakeTargetPie(TargetPie::GetPrefab(), GroundRoot(), positioningSystem.get(), newComer, "CharacterControl_Forestall",
+                     entry))
+    return;
+  TargetPieBase* pie = entry.pie.get();
   targetPieDict.push_back(std::move(entry));
   pie->SwitchAttackPhase(false);
   pie->UpdateColor(false);

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Programme/GamePlay/Scripts/Character/Control/TargetPieTable.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
 #include "combat/GamePlay/Scripts/Positioning/PositioningSystem.h"
 
@@ -24,12 +25,7 @@ class CharacterControl_Forestall : public CharacterControl {
   static constexpr std::string_view Animator_TargetDistance = "TargetDistance";
   static constexpr std::string_view ForestallAttackAnimKey = "Forestall";
 
-  struct PieEntry {
-    Engine::Ref<EntityBase> entity;
-    Engine::Ref<TargetPieBase> pie;
-    Engine::Ref<Engine::Transform> tracked;
-    PositioningSystem::Token token{};
-  };
+  using PieEntry = TargetPieEntry;
 
   float targerDistanceSqr = -1;
   Engine::Ref<PositioningSystem> positioningSystem;

@@ -234,10 +234,7 @@ void CharacterControl_Project::OnExitAttackPhaseReport(CharacterBase* npc) {
 // ------------------------------------------------------------------ pies
 
 TargetPieBase* CharacterControl_Project::GetTargetPie(const EntityBase* entity) const {
-  if (!entity) return nullptr;
-  for (const PieEntry& e : targetPieDict)
-    if (e.entity.get() == entity) return e.pie.get();
-  return nullptr;
+  return FindTargetPie(targetPieDict, entity);
 }
 
 void CharacterControl_Project::AddPositionTrack(Engine::Transform* tracked,
@@ -254,26 +251,9 @@ void CharacterControl_Project::CreateTargetPie(EntityBase* newComer) {
     if (auto asset = RavikCommon::ResourcesController::Load<Engine::TemplateAsset>(option->targetPie))
       prefab = asset->objectTemplate;
   if (!prefab) prefab = TargetPie::GetPrefab();
-  ObjectPool::ObjectInstancePool* pool = ObjectPool::ObjectInstancePool::GetInstance();
-  Engine::GameObject* go = pool && prefab ? pool->GetItem(prefab) : nullptr;
-  TargetPieBase* pie = go ? go->GetComponent<TargetPieBase>() : nullptr;
-  if (!pie) {
-    Engine::Log::Warning("[CharacterControl_Project] no target pie for " + newComer->name());
-    if (go && pool) pool->AddItemToPool(go);
-    return;
-  }
-  go->transform()->SetParent(GroundRoot(), false);
-  RavikCommon::EngineExtension::ResetTransform(go->transform());
   PieEntry entry;
-  entry.entity = newComer;
-  entry.pie = pie;
-  entry.tracked = newComer->transform();
-  AddPositionTrack(
-      newComer->transform(),
-      [ref = Engine::Ref<TargetPieBase>(pie)](const PositioningSystem::TrackInfo& info) {
-        if (ref) ref->OnPositionUpdate(info);
-      },
-      entry.token);
+  if (!TakeTargetPie(prefab, GroundRoot(), positioningSystem.get(), newComer, "CharacterControl_Project", entry)) return;
+  TargetPieBase* pie = entry.pie.get();
   targetPieDict.push_back(std::move(entry));
   pie->SwitchAttackPhase(false);
   pie->UpdateColor(aimingTarget.get() == newComer);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Programme/GamePlay/Scripts/Character/Control/TargetPieTable.h"
 #include "Programme/GamePlay/Scripts/Character/ProjectPlayerControl.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
 #include "combat/GamePlay/Scripts/Positioning/PositioningSystem.h"
@@ -33,12 +34,7 @@ class CharacterControl_Project : public CharacterControl, public IProjectPlayerC
   static constexpr int TutorialStep_SkillTutorial = 10;
   static constexpr int InputFunction_Skill1 = 8;
 
-  struct PieEntry {
-    Engine::Ref<EntityBase> entity;
-    Engine::Ref<TargetPieBase> pie;
-    Engine::Ref<Engine::Transform> tracked;
-    PositioningSystem::Token token{};
-  };
+  using PieEntry = TargetPieEntry;
   struct NavigatePieEntry {
     Engine::Ref<Engine::Transform> target;
     Engine::Ref<MapNavigatePie> pie;

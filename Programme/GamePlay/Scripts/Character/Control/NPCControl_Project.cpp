@@ -130,9 +130,7 @@ void NPCControl_ProjectBase::OnTargeted_Off() {
 void NPCControl_ProjectBase::FollowWithHead(Engine::Transform* target) {
   if (!target || !rig) return;
   auto* ex = dynamic_cast<CharacterSetupEx_Project*>(rig->setupEX.get());
-  if (!ex) return;
-  // The head look-at of the rig extension is not built yet; the extension is where it goes.
-  (void)ex;
+  if (ex && ex->headLookAt) ex->headLookAt->SetTarget(target);
 }
 
 // ------------------------------------------------------------------ ordinary enemy
