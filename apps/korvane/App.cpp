@@ -69,11 +69,13 @@ class ConsoleLog {
 };
 
 const char* kUsage =
-    "usage: korvane [--input FILE] [--seed N] [--data DIR] [--server URL] [--quiet] | --demo [--server URL] [--quiet]\n"
+    "usage: korvane [--input FILE] [--seed N] [--data DIR] [--server URL] [--audio MODE] [--quiet] | --demo [--server URL] [--quiet]\n"
     "  (default)     play the sample theater headless, report it to the game server and print both\n"
     "  --input FILE  the input script (timed gestures, ability picks, revive answers); none: no input\n"
     "  --seed N      the seed of the shared random (default 0)\n"
     "  --data DIR    keep the run's device data here instead of a fresh temporary folder\n"
+    "  --audio MODE  headless (default: sounds are recorded, not heard) or sdl (heard through SDL2's\n"
+    "                device, SDL_AUDIODRIVER picks the driver; the run keeps pace with the wall clock)\n"
     "  --demo        run the engine demonstration and sign in on a game server\n"
     "  --server URL  use this game server instead of one started in this process\n"
     "  --quiet       do not print warnings and errors (the exit status still reports failed content)\n";
@@ -155,6 +157,7 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
   bool quiet = false, demo = false;
   std::string serverUrl, inputFile, dataDir;
   int seed = 0;
+  bool playSound = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -168,6 +171,13 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
       inputFile = args[++i];
     } else if (a == "--data" && hasValue) {
       dataDir = args[++i];
+    } else if (a == "--audio" && hasValue) {
+      const std::string& v = args[++i];
+      if (v != "headless" && v != "sdl") {
+        err += "korvane: --audio is headless or sdl, not " + v.substr(0, 32) + "\n";
+        return 2;
+      }
+      playSound = v == "sdl";
     } else if (a == "--seed" && hasValue) {
       const std::string& v = args[++i];
       auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
@@ -192,6 +202,7 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
   options.seed = seed;
   options.dataDir = dataDir;
   options.serverUrl = serverUrl;
+  options.playSound = playSound;
   if (!inputFile.empty()) {
     std::ifstream in(inputFile, std::ios::binary);
     if (!in) {

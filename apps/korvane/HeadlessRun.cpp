@@ -2,6 +2,8 @@
 #include "apps/korvane/SignIn.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <map>
 #include <set>
 #include <cmath>
@@ -16,6 +18,7 @@
 
 #include "GeneralModule/Scripts/CoroutineReceiver.h"
 #include "GeneralModule/Scripts/ResourcesController.h"
+#include "Programme/Core/Controller/AudioController_FMod.h"
 #include "Programme/Core/Controller/GameClasses.h"
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Data/GamePlayResultData.h"
@@ -40,6 +43,9 @@
 #include "combat/GamePlay/Scripts/Character/BuffSystem/IBuffEventListener.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ContentFile.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SdlAudioBackend.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
@@ -453,6 +459,20 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
   {
     // A fixed start time: nothing of the run reads the wall clock.
     Engine::World world(Engine::WorldOptions{.fixedDeltaTime = kStep, .startUnixTime = 0.0});
+    // Heard sound plays on the wall clock, so the run keeps pace with it.
+    bool paced = false;
+    if (options.playSound) {
+      std::string why;
+      if (auto sdl = Engine::Audio::SdlAudioBackend::Open({}, why)) {
+        Engine::Audio::AudioSystem::Get().SetBackend(std::move(sdl));
+        paced = true;
+        // The first scene's sound player, which the battle's sounds and music go through.
+        Engine::GameObject::Create("AudioController")->AddComponent<Game::AudioController_FMod>();
+      } else {
+        Engine::Log::Warning("No sound: " + why + "; the run plays on headless");
+      }
+    }
+    const auto wallStart = std::chrono::steady_clock::now();
     Engine::Random::InitState(options.seed);
     Engine::Screen::SetSize(kScreenWidth, kScreenHeight);
     Game::RegisterAllClasses();
@@ -561,6 +581,7 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
           battleTime = run->battleTimeCount;
           if (run->battleRecord) record = run->battleRecord;
         }
+        if (paced) std::this_thread::sleep_until(wallStart + std::chrono::duration<double>(frame * static_cast<double>(kStep)));
         link.BeforeFrame();
         world.Tick(kStep);
         if (alive) roads.Step(*run);

@@ -38,6 +38,9 @@ struct RunOptions {
   int seed = 0;
   std::string dataDir;  // empty: a fresh temporary folder, removed at the end
   std::string serverUrl;  // the game server to join and report to; empty: one started in this process
+  // Plays the sounds through the SDL2 backend, the run paced to the wall clock; when SDL opens
+  // no device, one warning and the run stays headless (sounds recorded, not heard).
+  bool playSound = false;
   // Builds the design tables once the classes are registered; false stops the run (exit 1).
   std::function<bool()> checkContent;
 };

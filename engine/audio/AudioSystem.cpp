@@ -40,7 +40,10 @@ AudioSystem& AudioSystem::Get() {
 }
 
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
-  if (backend) backend_ = std::move(backend);
+  if (!backend) return;
+  backend_ = std::move(backend);
+  // The new backend hears the buses' volumes as they stand.
+  for (const BusState& b : buses_) backend_->SetBusVolume(*b.bus, b.volume);
 }
 
 bool AudioSystem::IsBankLoaded(std::string_view path) const {
@@ -90,9 +93,12 @@ void AudioSystem::Reindex() {
       if (std::any_of(buses.begin(), buses.end(), [&](auto& s) { return s.bus->path == b.path; })) continue;
       // A bus keeps the volume it was set to across bank loads.
       float volume = b.volume;
+      bool known = false;
       for (const BusState& old : buses_)
-        if (old.bus->path == b.path) volume = old.volume;
+        if (old.bus->path == b.path) volume = old.volume, known = true;
       buses.push_back({&b, volume});
+      // A backend takes 1 for a bus it has not heard of.
+      if (!known && volume != 1.0f) backend_->SetBusVolume(b, volume);
     }
   }
   buses_ = std::move(buses);

@@ -96,6 +96,8 @@ class AudioSystem {
   // The headless recording backend unless another was set.
   AudioBackend& backend() { return *backend_; }
   HeadlessAudioBackend* headless() { return dynamic_cast<HeadlessAudioBackend*>(backend_.get()); }
+  // Replaces the backend (null: no change) and tells the new one every bus's volume; set it
+  // before anything plays.
   void SetBackend(std::unique_ptr<AudioBackend> backend);
 
   // Instances not yet freed (released and stopped ones are freed when slots are needed).

@@ -1,6 +1,7 @@
 #include "engine/render/Material.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -61,7 +62,13 @@ float ShaderProperties::GetFloat(int id) const {
 int ShaderProperties::GetInt(int id) const {
   if (const Value* v = Find(id)) {
     if (auto* i = std::get_if<int>(v)) return *i;
-    if (auto* f = std::get_if<float>(v)) return static_cast<int>(*f);
+    if (auto* f = std::get_if<float>(v)) {
+      // Authored floats can be anything; the cast is only defined inside int's range.
+      if (!(*f == *f)) return 0;
+      if (*f >= 2147483647.0f) return std::numeric_limits<int>::max();
+      if (*f <= -2147483648.0f) return std::numeric_limits<int>::min();
+      return static_cast<int>(*f);
+    }
   }
   return 0;
 }
@@ -106,6 +113,18 @@ void Material::DisableKeyword(std::string_view keyword) {
 
 bool Material::IsKeywordEnabled(std::string_view keyword) const {
   return std::find(keywords_.begin(), keywords_.end(), keyword) != keywords_.end();
+}
+
+std::vector<Material::FloatProperty> Material::floatProperties() const {
+  std::vector<FloatProperty> out;
+  for (const Entry& e : props_)
+    if (const float* f = std::get_if<float>(&e.value)) out.push_back({Shader::PropertyName(e.id), *f});
+  return out;
+}
+
+void Material::SetFloatProperties(const std::vector<FloatProperty>& floats) {
+  for (const FloatProperty& f : floats)
+    if (!f.name.empty()) SetFloat(f.name, f.value);
 }
 
 void Material::CopyPropertiesFromMaterial(const Material& other) {

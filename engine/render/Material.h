@@ -30,7 +30,7 @@ class ShaderProperties {
 
   void SetInt(int id, int value) { Set(id, value); }
   void SetInt(std::string_view name, int value) { SetInt(Shader::PropertyToID(name), value); }
-  int GetInt(int id) const;  // a float property reads truncated
+  int GetInt(int id) const;  // a float property reads truncated (held to int's range; NaN: 0)
   int GetInt(std::string_view name) const { return GetInt(Shader::PropertyToID(name)); }
 
   void SetColor(int id, Color value) { Set(id, value); }
@@ -110,13 +110,31 @@ class Material : public ShaderProperties {
   // Takes the other material's properties and keywords (not its shader or name).
   void CopyPropertiesFromMaterial(const Material& other);
 
-  // What templates author of a material: its name, shader, render queue and keywords.
+  // One float property as templates author it: {"name": "_RimPower", "value": 0.8}.
+  struct FloatProperty {
+    std::string name;
+    float value = 0;
+    template <class V>
+    void VisitFields(V& v) {
+      v("name", name);
+      v("value", value);
+    }
+  };
+  // The float properties in the order they were first set; setting them skips unnamed ones.
+  std::vector<FloatProperty> floatProperties() const;
+  void SetFloatProperties(const std::vector<FloatProperty>& floats);
+
+  // What templates author of a material: its name, shader, render queue, keywords and float
+  // properties ("floats").
   template <class V>
   void VisitFields(V& v) {
     v("name", name);
     v("shader", shader_);
     v("renderQueue", renderQueue);
     v("keywords", keywords_);
+    std::vector<FloatProperty> floats = floatProperties();
+    v("floats", floats);
+    SetFloatProperties(floats);
   }
 
  private:

@@ -72,6 +72,10 @@ class Renderer : public Component {
     v("sortingLayerName", sortingLayerName);
     v("receiveShadows", receiveShadows);
     v("castShadows", castShadows);
+    // Authored materials are the shared ones; reading a list that differs takes it.
+    std::vector<MaterialPtr> shared = sharedMaterials();
+    v("sharedMaterials", shared);
+    if (shared != sharedMaterials()) SetSharedMaterials(std::move(shared));
   }
 
  protected:

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "GeneralModule/Scripts/Core/AudioService.h"
 #include "Programme/Core/Controller/AudioController_FMod.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/SdlAudioBackend.h"
 #include "engine/services/Haptics.h"
 #include "tests/alloc/AllocationCounter.h"
 #include "tests/support/TestWorld.h"
@@ -94,6 +98,52 @@ TEST_F(AudioAllocationTest, ControllerBattleCallsAllocateNothingOnceWarm) {
     allocations = counter.count();
   }
   EXPECT_EQ(allocations, 0);
+}
+
+// The same calls on the SDL2 backend (dummy driver): neither they nor the device's mixing
+// allocate once every event has loaded its samples.
+TEST_F(AudioAllocationTest, SdlBackendPlaysAndMixesWithoutAllocating) {
+  Assets::SetContentRoot({});
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string error;
+  auto backend = SdlAudioBackend::Open({}, error);
+  unsetenv("SDL_AUDIODRIVER");
+  if (!backend) GTEST_SKIP() << "SDL audio unavailable: " << error;
+  SdlAudioBackend* sdl = backend.get();
+  AudioSystem::Get().SetBackend(std::move(backend));
+  auto* audio = GameObject::Create("Audio")->AddComponent<Game::AudioController_FMod>();
+  AudioSystem& sys = AudioSystem::Get();
+  const Guid slash = sys.Lookup("event:/Combat/Slash");
+  const Guid hum = sys.Lookup("event:/Combat/BladeHum");
+  const Guid battle = sys.Lookup("event:/BGM/Battle");
+  auto burst = [&] {
+    for (int i = 0; i < 4; ++i) audio->PlaySFX(slash);
+    audio->PlayLoopSFX(5, hum);
+    audio->PlayBGM(1, battle);
+  };
+  auto mix = [&](double seconds) {
+    const std::uint64_t target = sdl->MixedFrames() + static_cast<std::uint64_t>(seconds * sdl->frequency());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (sdl->MixedFrames() < target && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  burst();
+  audio->StopLoopSFX(5, false);
+  mix(0.05);
+  Frames(50, 0.02f);
+  long allocations = 0;
+  {
+    CountAllocations counter;
+    burst();
+    mix(0.1);
+    audio->StopLoopSFX(5, false);
+    audio->StopBGM(1, false);
+    mix(0.05);
+    allocations = counter.count();
+  }
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(sdl->LoadedSampleCount(), 3);
+  AudioSystem::Get().SetBackend(std::make_unique<HeadlessAudioBackend>());
 }
 
 }  // namespace

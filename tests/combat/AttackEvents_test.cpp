@@ -9,6 +9,7 @@
 #include "combat/GamePlay/Data/ProjectileData.h"
 #include "combat/GamePlay/Data/ProjectileEmitterData.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_AttackBase.h"
+#include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Buff.h"
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEvent_Projectile.h"
 #include "combat/GamePlay/Scripts/Character/AccumulateStatus/AccumulateStatusBase.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
@@ -150,6 +151,41 @@ TEST_F(AttackEventsTest, DealtListAtZeroDamage) {
   Engine::LogCapture log;
   bare->RunAction();
   EXPECT_TRUE(log.Contains("Hit Box || skillControl || character Cannot be null! @Bare"));
+}
+
+// Binding an attack binds the events of its own lists, the fire list and then the four hit
+// lists, with the attack's owner and skill, gathered into the binding's list in that order; on
+// the shipped rig, the charge slash's crush on a character hit is bound to its skill.
+TEST_F(AttackEventsTest, BindingAnAttackBindsItsFireAndHitLists) {
+  GamePlaySystem* s = Field({1001});
+  ASSERT_TRUE(s);
+  CharacterBase* kaede = s->character.get();
+  auto* crush = On<OwnedActionEvent>(kaede, "Skills/Kaede_ChargeSlash/Crush");
+  ASSERT_TRUE(crush);
+  EXPECT_EQ(crush->character.get(), kaede);
+  EXPECT_EQ(crush->skillControl.get(), kaede->GetSkillControl(11102));
+
+  auto* attack = world().CreateGameObject("Attack")->AddComponent<ActionEvent_AttackBase>();
+  std::vector<OwnedActionEvent*> nested;
+  for (Engine::EventList* list : {&attack->onFireEvent.callbackList, &attack->onAttackHitEvent.OnAttackHit,
+                                  &attack->onAttackHitEvent.OnAttackHitCharacterEvent,
+                                  &attack->onAttackHitEvent.OnAttackHitNonCharacterEvent,
+                                  &attack->onAttackHitEvent.OnAttackDamageDealedEvent}) {
+    auto* e = world().CreateGameObject("Nested")->AddComponent<ActionEvent_IncreaseAccumulateStatus_Victim>();
+    list->Add(e, "RunAction");
+    nested.push_back(e);
+  }
+  auto bound = std::make_shared<ActionEventList>();
+  attack->InitWithOwner(kaede, 11001, bound);
+  EXPECT_EQ(attack->character.get(), kaede);
+  EXPECT_EQ(attack->skillID, 11001);
+  ASSERT_EQ(bound->size(), nested.size());
+  for (size_t i = 0; i < nested.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((*bound)[i].get(), nested[i]);
+    EXPECT_EQ(nested[i]->character.get(), kaede);
+    EXPECT_EQ(nested[i]->skillControl.get(), kaede->GetSkillControl(11001));
+  }
 }
 
 // Chain lightning from Rowan's rig: five hops over two reachable targets hit both once and end.
@@ -332,6 +368,16 @@ TEST_F(AttackEventsTest, TransferableBlowOffFromRisingBlade) {
   EXPECT_FALSE(carried->hitBox->ExtraShouldDamageDealChecking(info, husk->rig->hurtBoxList.front().get()))
       << "an id the group has hit is refused";
   rising->OnSkillEnd();
+
+  // Back in its pool the projectile drops the group and its check: the next one made from the
+  // same template starts as the template made it.
+  const int templateGroup = -1;
+  carried->Kill();
+  auto* again = dynamic_cast<Projectile*>(ProjectileEmitter::InstantCreateProjectile(carried->projectileData, rising, nullptr));
+  ASSERT_EQ(again, carried) << "reused from the pool";
+  EXPECT_EQ(again->hitBox->groupID, templateGroup);
+  EXPECT_FALSE(again->hitBox->ExtraShouldDamageDealChecking);
+  again->Kill();
 
   // Without a skill control anywhere: a warning only.
   auto* lone = world().CreateGameObject("Lone")->AddComponent<ActionEvent_AddTransferableBlowOff>();

@@ -15,7 +15,10 @@
 #include "combat/GamePlay/Scripts/Utils/CharacterTrail.h"
 #include "combat/GamePlay/Scripts/Utils/ParticleSystemShadow/ParticleSystemShadowInstance.h"
 #include "combat/GamePlay/Scripts/Utils/ParticleSystemShadow/ParticleSystemShadowPool.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/json/JSONNode.h"
+#include "engine/templates/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -272,25 +275,45 @@ TEST_F(RenderEventTest, ShadowParticlePools) {
 // Trails take the overrides and get their recorded settings back; lights record once; the
 // gravity ramp is half way at half its time and then stays.
 TEST_F(RenderEventTest, TrailLightAndGravityRamp) {
-  Engine::GameObject* go = world().CreateGameObject("Trail");
-  auto* trail = go->AddComponent<CharacterTrail>();
-  trail->activeTime = 2;
-  trail->trailLifeTime = 0.4f;
-  trail->trailCreateTimeGap = 0.3f;
-  Engine::GameObject* evGo = world().CreateGameObject("TrailEvent");
-  evGo->SetActive(false);
-  auto* byTime = evGo->AddComponent<ActionEvent_EnableCharacterTrail_ByTime>();
-  byTime->trail = trail;
-  byTime->useDefaultValue = false;
-  evGo->SetActive(true);  // Awake records
-  byTime->RunAction();
-  EXPECT_FLOAT_EQ(trail->activeTime, 1.0f);
-  EXPECT_FLOAT_EQ(trail->trailCreateTimeGap, 0.1f);
-  EXPECT_FLOAT_EQ(trail->trailLifeTime, 0.2f);
-  byTime->ResetAction();
-  EXPECT_FLOAT_EQ(trail->activeTime, 2.0f);
-  EXPECT_FLOAT_EQ(trail->trailCreateTimeGap, 0.3f);
-  EXPECT_FLOAT_EQ(trail->trailLifeTime, 0.4f);
+  // Both variants, the spacing override authored by its own name.
+  struct Case {
+    const char* cls;
+    const char* tickField;
+    float CharacterTrail::*spacing;
+  } cases[] = {{"Ravik.GamePlay.ActionEvent.ActionEvent_EnableCharacterTrail_ByTime", "overrideTickTimeGap",
+                &CharacterTrail::trailCreateTimeGap},
+               {"Ravik.GamePlay.ActionEvent.ActionEvent_EnableCharacterTrail_ByDistance", "overrideTickDistance",
+                &CharacterTrail::trailCreateDistance}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    Engine::GameObject* go = world().CreateGameObject("Trail");
+    auto* trail = go->AddComponent<CharacterTrail>();
+    trail->activeTime = 2;
+    trail->trailLifeTime = 0.4f;
+    (*trail).*c.spacing = 0.3f;
+    Engine::GameObject* evGo = world().CreateGameObject("TrailEvent");
+    evGo->SetActive(false);
+    const Engine::ClassInfo* info = Engine::ClassRegistry::Find(c.cls);
+    ASSERT_TRUE(info && info->addTo);
+    auto* event = dynamic_cast<CharacterTrailEvent*>(info->addTo(*evGo));
+    ASSERT_TRUE(event);
+    event->trail = trail;
+    event->useDefaultValue = false;
+    Engine::JSONNode authored = Engine::JSONNode::Object();
+    authored[c.tickField] = 0.15f;
+    std::vector<std::string> problems;
+    Engine::Fields::FromJsonErased(dynamic_cast<void*>(event), info->visitFields, authored, nullptr, &problems);
+    EXPECT_TRUE(problems.empty());
+    evGo->SetActive(true);  // Awake records
+    event->RunAction();
+    EXPECT_FLOAT_EQ(trail->activeTime, 1.0f);
+    EXPECT_FLOAT_EQ((*trail).*c.spacing, 0.15f);
+    EXPECT_FLOAT_EQ(trail->trailLifeTime, 0.2f);
+    event->ResetAction();
+    EXPECT_FLOAT_EQ(trail->activeTime, 2.0f);
+    EXPECT_FLOAT_EQ((*trail).*c.spacing, 0.3f);
+    EXPECT_FLOAT_EQ(trail->trailLifeTime, 0.4f);
+  }
 
   auto* sun = Add<Engine::Light>("Sun");
   sun->type = Engine::LightType::Directional;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/json/JSONNode.h"
 #include "engine/render/Render.h"
+#include "engine/templates/Fields.h"
 #include "tests/support/TestWorld.h"
 
 using namespace Engine;
@@ -358,6 +361,41 @@ TEST_F(MaterialTest, PropertyBagTypesIdsAndKeywords) {
   EXPECT_EQ(other.shader(), "Other");
   EXPECT_FLOAT_EQ(other.GetFloat(id), 1.0f);
   EXPECT_TRUE(other.IsKeywordEnabled("B"));
+}
+
+// A renderer authors its shared materials, a material its float properties: read, written
+// back, and an unnamed entry skipped. An authored float read as an int stays in int's range.
+TEST_F(MaterialTest, TemplatesAuthorSharedMaterialsAndFloatProperties) {
+  auto* r = world().CreateGameObject("Body")->AddComponent<SkinnedMeshRenderer>();
+  std::vector<std::string> problems;
+  Fields::FromJson(*r, JSONNode::Parse(R"({"sharedMaterials": [
+      {"name": "Toon", "shader": "Toon", "keywords": ["_RIMLIGHTING_ON"],
+       "floats": [{"name": "_RimPower", "value": 0.8}, {"name": "", "value": 3}, {"name": "_UseRim", "value": 1e30}]},
+      null]})"),
+                   nullptr, &problems);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  ASSERT_EQ(r->materialCount(), 2);
+  const MaterialPtr m = r->sharedMaterial();
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(r->HasMaterialInstance()) << "authored materials are shared ones";
+  EXPECT_FLOAT_EQ(m->GetFloat("_RimPower"), 0.8f);
+  EXPECT_TRUE(m->IsKeywordEnabled("_RIMLIGHTING_ON"));
+  EXPECT_EQ(m->floatProperties().size(), 2u) << "the unnamed entry is skipped";
+  EXPECT_EQ(m->GetInt("_UseRim"), std::numeric_limits<int>::max());
+  m->SetFloat("_Nan", std::nanf(""));
+  EXPECT_EQ(m->GetInt("_Nan"), 0);
+  m->SetInt("_Count", 4);  // ints are not floats: not written among them
+
+  const JSONNode written = Fields::ToJson(*r);
+  const JSONNode floats = written["sharedMaterials"][0]["floats"];
+  ASSERT_EQ(floats.Count(), 3);
+  EXPECT_EQ(floats[0]["name"].AsString(), "_RimPower");
+  EXPECT_FLOAT_EQ(floats[0]["value"].AsFloat(), 0.8f);
+  EXPECT_TRUE(written["sharedMaterials"][1].IsNull());
+  // Writing takes nothing from the renderer: its material instance stays.
+  const MaterialPtr own = r->material();
+  Fields::ToJson(*r);
+  EXPECT_EQ(r->material(), own);
 }
 
 TEST_F(MaterialTest, TextureRecordsAndExternalWrapper) {

@@ -337,11 +337,15 @@ TEST_F(PresentationEventTest, KaedesComboHitIsWiredWithItsHitFeel) {
   auto& cameras = Engine::VirtualCameraSystem::Of(world());
   cameras.ClearImpulses();
   Engine::Haptics::ClearCalls();
-  // The model's toon material, rim off (the sample rig ships no meshes).
-  auto* body = world().CreateGameObject("Body", player_->transform())->AddComponent<Engine::SkinnedMeshRenderer>();
-  auto toon = std::make_shared<Engine::Material>("Toon");
-  toon->SetFloat("_RimPower", 0);
-  body->SetSharedMaterial(toon);
+  // The body's toon material as the template authors it: the power family, rim off.
+  Engine::Transform* bodyT = player_->transform()->Find("Model/Body");
+  ASSERT_TRUE(bodyT);
+  auto* body = bodyT->gameObject()->GetComponent<Engine::SkinnedMeshRenderer>();
+  ASSERT_TRUE(body && body->sharedMaterial());
+  EXPECT_EQ(body->sharedMaterial()->shader(), "Toon");
+  EXPECT_TRUE(body->sharedMaterial()->HasProperty("_RimPower"));
+  EXPECT_FLOAT_EQ(body->sharedMaterial()->GetFloat("_RimLightSmoothness"), 0.5f);
+  EXPECT_FALSE(body->sharedMaterial()->IsKeywordEnabled("_RIMLIGHTING_ON"));
   const float speed = Speed();
   DamageInfo hit;
   hit.attacker = player_;

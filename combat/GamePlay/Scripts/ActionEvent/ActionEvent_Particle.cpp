@@ -67,44 +67,36 @@ void ActionEvent_PlayReboundVFX::RunAction_WithPosition(Engine::Vector3 position
 
 // ------------------------------------------------------------------ trails
 
-void ActionEvent_EnableCharacterTrail_ByDistance::Awake() {
+void CharacterTrailEvent::Awake() {
   if (!trail) return;
+  const Spacing s = spacing();
   originLifeTime = trail->activeTime;
   originTrailLifeTime = trail->trailLifeTime;
-  originTickTimeDistance = trail->trailCreateDistance;
+  s.origin = (*trail).*s.setting;
 }
 
-void ActionEvent_EnableCharacterTrail_ByDistance::RunActionCore() {
+void CharacterTrailEvent::RunActionCore() {
   if (!trail) return;
-  if (useDefaultValue) trail->Play_ByDistance();
-  else trail->Play_ByDistance(overrideLifeTime, overrideTickDistance, overrideTrailLifeTime);
+  const Spacing s = spacing();
+  if (useDefaultValue) s.byDistance ? trail->Play_ByDistance() : trail->Play_ByTime();
+  else if (s.byDistance) trail->Play_ByDistance(overrideLifeTime, s.override, overrideTrailLifeTime);
+  else trail->Play_ByTime(overrideLifeTime, s.override, overrideTrailLifeTime);
 }
 
-void ActionEvent_EnableCharacterTrail_ByDistance::ResetAction() {
+void CharacterTrailEvent::ResetAction() {
   if (useDefaultValue || !trail) return;
+  const Spacing s = spacing();
   trail->activeTime = originLifeTime;
   trail->trailLifeTime = originTrailLifeTime;
-  trail->trailCreateDistance = originTickTimeDistance;
+  (*trail).*s.setting = s.origin;
 }
 
-void ActionEvent_EnableCharacterTrail_ByTime::Awake() {
-  if (!trail) return;
-  originLifeTime = trail->activeTime;
-  originTrailLifeTime = trail->trailLifeTime;
-  originTickTimeGap = trail->trailCreateTimeGap;
+CharacterTrailEvent::Spacing ActionEvent_EnableCharacterTrail_ByDistance::spacing() {
+  return {&CharacterTrail::trailCreateDistance, overrideTickDistance, originTickTimeDistance, true};
 }
 
-void ActionEvent_EnableCharacterTrail_ByTime::RunActionCore() {
-  if (!trail) return;
-  if (useDefaultValue) trail->Play_ByTime();
-  else trail->Play_ByTime(overrideLifeTime, overrideTickTimeGap, overrideTrailLifeTime);
-}
-
-void ActionEvent_EnableCharacterTrail_ByTime::ResetAction() {
-  if (useDefaultValue || !trail) return;
-  trail->activeTime = originLifeTime;
-  trail->trailLifeTime = originTrailLifeTime;
-  trail->trailCreateTimeGap = originTickTimeGap;
+CharacterTrailEvent::Spacing ActionEvent_EnableCharacterTrail_ByTime::spacing() {
+  return {&CharacterTrail::trailCreateTimeGap, overrideTickTimeGap, originTickTimeGap, false};
 }
 
 // ------------------------------------------------------------------ lights

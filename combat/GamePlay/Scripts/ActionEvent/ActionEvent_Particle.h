@@ -57,15 +57,15 @@ class ActionEvent_PlayReboundVFX : public ActionEvent_PlayParticle {
 };
 
 // Plays the character's afterimage trail with its own settings, or with the overrides (which
-// the reset takes back to the settings recorded at creation).
-class ActionEvent_EnableCharacterTrail_ByDistance : public OwnedActionEvent {
+// the reset takes back to the settings recorded at creation). The two variants differ only in
+// how the copies are spaced: by distance moved or by time.
+class CharacterTrailEvent : public OwnedActionEvent {
  public:
   Engine::Ref<CharacterTrail> trail;
   bool useDefaultValue = true;
   float overrideLifeTime = 1;
   float overrideTrailLifeTime = 0.2f;
-  float overrideTickDistance = 0.1f;
-  float originLifeTime = 0, originTrailLifeTime = 0, originTickTimeDistance = 0;
+  float originLifeTime = 0, originTrailLifeTime = 0;
 
   void Awake() override;
   void RunActionCore() override;
@@ -78,32 +78,47 @@ class ActionEvent_EnableCharacterTrail_ByDistance : public OwnedActionEvent {
     v("useDefaultValue", useDefaultValue);
     v("overrideLifeTime", overrideLifeTime);
     v("overrideTrailLifeTime", overrideTrailLifeTime);
-    v("overrideTickDistance", overrideTickDistance);
   }
+
+ protected:
+  // The variant's spacing: the trail's setting, its override and its recorded value.
+  struct Spacing {
+    float CharacterTrail::*setting;
+    float& override;
+    float& origin;
+    bool byDistance;
+  };
+  virtual Spacing spacing() = 0;
 };
 
-class ActionEvent_EnableCharacterTrail_ByTime : public OwnedActionEvent {
+class ActionEvent_EnableCharacterTrail_ByDistance : public CharacterTrailEvent {
  public:
-  Engine::Ref<CharacterTrail> trail;
-  bool useDefaultValue = true;
-  float overrideLifeTime = 1;
-  float overrideTrailLifeTime = 0.2f;
-  float overrideTickTimeGap = 0.1f;
-  float originLifeTime = 0, originTrailLifeTime = 0, originTickTimeGap = 0;
-
-  void Awake() override;
-  void RunActionCore() override;
-  void ResetAction() override;
+  float overrideTickDistance = 0.1f;
+  float originTickTimeDistance = 0;
 
   template <class V>
   void VisitFields(V& v) {
-    OwnedActionEvent::VisitFields(v);
-    v("trail", trail);
-    v("useDefaultValue", useDefaultValue);
-    v("overrideLifeTime", overrideLifeTime);
-    v("overrideTrailLifeTime", overrideTrailLifeTime);
+    CharacterTrailEvent::VisitFields(v);
+    v("overrideTickDistance", overrideTickDistance);
+  }
+
+ protected:
+  Spacing spacing() override;
+};
+
+class ActionEvent_EnableCharacterTrail_ByTime : public CharacterTrailEvent {
+ public:
+  float overrideTickTimeGap = 0.1f;
+  float originTickTimeGap = 0;
+
+  template <class V>
+  void VisitFields(V& v) {
+    CharacterTrailEvent::VisitFields(v);
     v("overrideTickTimeGap", overrideTickTimeGap);
   }
+
+ protected:
+  Spacing spacing() override;
 };
 
 // Tweens a light's intensity (the scene's first directional light when none is set) to the target;

@@ -136,6 +136,7 @@ void Projectile::Setup(std::shared_ptr<const Data::ProjectileData> data, Charact
   currentHitCount = 0;
   shouldHitKill = false;
   if (!hitBox) hitBox = GetComponentInChildren<HitBox>(true);
+  if (hitBox && Life() == 1) templateGroupID_ = hitBox->groupID;
   if (hitBox) hitBox->Setup(this, character);
   if (character && character->rig) {
     std::vector<Engine::Collider*> colliders = character->rig->GetAllCollider();
@@ -181,6 +182,14 @@ void Projectile::ResetInstance() {
   if (hitBox)
     hitBox->IterateAttackColliders([this](Engine::Collider* c) { IgnoreOwnerCollider(c, false); });
   ownerColliderList.clear();
+}
+
+void Projectile::ResetItem() {
+  ProjectileBase::ResetItem();
+  if (HitBox* box = hitBox.get()) {
+    box->groupID = templateGroupID_;
+    box->ExtraShouldDamageDealChecking = nullptr;
+  }
 }
 
 int Projectile::GetOwnerID() { return GetInstanceID(); }

@@ -37,6 +37,8 @@ class Projectile : public ProjectileBase, public HitBox::IAttacker {
   void Fire() override;
   void End() override;
   void ResetInstance() override;
+  // Back in the pool, the hit box loses what a transfer hung on it (its group and extra check).
+  void ResetItem() override;
 
   int GetOwnerID() override;
   void OnAttackHit(HitBox* box, HurtBox* hurtBox) override;
@@ -59,6 +61,7 @@ class Projectile : public ProjectileBase, public HitBox::IAttacker {
 
  private:
   std::shared_ptr<const Data::HitBoxData> hitBoxRow_;
+  int templateGroupID_ = -1;  // the hit box's group as its template made it
 };
 
 // A projectile flown by a movement module that can home on a chosen target.

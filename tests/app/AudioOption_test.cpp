@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "apps/korvane/App.h"
+#include "engine/assets/Assets.h"
+
+namespace {
+
+using Korvane::App::Main;
+
+TEST(AudioOption, AnUnknownModeIsOneLineAndExitTwo) {
+  std::string out, err;
+  EXPECT_EQ(Main({"--audio", "loud"}, out, err), 2);
+  EXPECT_NE(err.find("--audio is headless or sdl, not loud"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(Main({"--audio"}, out, err), 2) << "a mode is needed";
+}
+
+// Sound asked for but no device: one warning, and the same run as a headless one.
+TEST(AudioOption, WithoutADeviceTheRunStaysHeadless) {
+  const std::string script = (Engine::Assets::ContentRoot() / "input/defeat.json").string();
+  std::string headless, err;
+  ASSERT_EQ(Main({"--input", script, "--quiet"}, headless, err), 0) << err;
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  std::string out;
+  err.clear();
+  const int status = Main({"--input", script, "--audio", "sdl"}, out, err);
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_NE(err.find("[warning] No sound: "), std::string::npos) << err;
+  EXPECT_NE(err.find("the run plays on headless"), std::string::npos) << err;
+  EXPECT_EQ(out, headless);
+}
+
+}  // namespace
