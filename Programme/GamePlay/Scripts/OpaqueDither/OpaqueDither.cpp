@@ -29,6 +29,21 @@ namespace {
 Engine::Transform* ControlledTransform(GamePlaySystem* sys) {
   return sys && sys->character ? sys->character->transform() : nullptr;
 }
+// Kills `d`'s running fade and fades its vertex alpha from `from` to `to` over its hide time.
+template <class D>
+Engine::Tweener& FadeDither(D* d, float from, float to) {
+  d->tween.Kill();
+  const Engine::Ref<D> self(d);
+  d->tween = Engine::Tween::Value(from, to, d->HideTime,
+                                  [self](float t) {
+                                    if (!self) return;
+                                    SetDitherAlpha(self->meshFilter.get(), self->subTargetList, t);
+                                    self->alpha = t;
+                                  })
+                 .SetEase(Engine::Ease::EaseOutCirc)
+                 .SetTarget(d);
+  return d->tween;
+}
 Engine::Camera* BaseCamera(GamePlaySystem* sys) {
   CameraSystem* cs = sys ? sys->cameraSystem() : nullptr;
   return cs ? cs->gamePlayBaseCamera.get() : nullptr;
@@ -157,33 +172,15 @@ void AutoOpaqueDither::Refresh() {
 }
 
 void AutoOpaqueDither::Hide() {
-  tween.Kill();
   const Engine::Ref<AutoOpaqueDither> self(this);
-  tween = Engine::Tween::Value(1, 0, HideTime,
-                               [self](float t) {
-                                 if (!self) return;
-                                 SetDitherAlpha(self->meshFilter.get(), self->subTargetList, t);
-                                 self->alpha = t;
-                               })
-              .SetEase(Engine::Ease::EaseOutCirc)
-              .SetTarget(this)
-              .OnComplete([self] {
-                if (self && self->renderer) self->renderer->SetEnabled(false);
-              });
+  FadeDither(this, 1, 0).OnComplete([self] {
+    if (self && self->renderer) self->renderer->SetEnabled(false);
+  });
 }
 
 void AutoOpaqueDither::UnHide() {
   if (renderer) renderer->SetEnabled(true);
-  tween.Kill();
-  const Engine::Ref<AutoOpaqueDither> self(this);
-  tween = Engine::Tween::Value(0, 1, HideTime,
-                               [self](float t) {
-                                 if (!self) return;
-                                 SetDitherAlpha(self->meshFilter.get(), self->subTargetList, t);
-                                 self->alpha = t;
-                               })
-              .SetEase(Engine::Ease::EaseOutCirc)
-              .SetTarget(this);
+  FadeDither(this, 0, 1);
 }
 
 // ---------------------------------------------------------------- OpaqueDitherObject
@@ -191,35 +188,17 @@ void AutoOpaqueDither::UnHide() {
 void OpaqueDitherObject::Hide() {
   if (!renderer || !meshFilter || isHided_) return;
   isHided_ = true;
-  tween.Kill();
   const Engine::Ref<OpaqueDitherObject> self(this);
-  tween = Engine::Tween::Value(1, targetAlpha, HideTime,
-                               [self](float t) {
-                                 if (!self) return;
-                                 SetDitherAlpha(self->meshFilter.get(), self->subTargetList, t);
-                                 self->alpha = t;
-                               })
-              .SetEase(Engine::Ease::EaseOutCirc)
-              .SetTarget(this)
-              .OnComplete([self] {
-                if (self && self->renderer && self->targetAlpha == 0) self->renderer->SetEnabled(false);
-              });
+  FadeDither(this, 1, targetAlpha).OnComplete([self] {
+    if (self && self->renderer && self->targetAlpha == 0) self->renderer->SetEnabled(false);
+  });
 }
 
 void OpaqueDitherObject::UnHide() {
   if (!renderer || !meshFilter || !isHided_) return;
   isHided_ = false;
   renderer->SetEnabled(true);
-  tween.Kill();
-  const Engine::Ref<OpaqueDitherObject> self(this);
-  tween = Engine::Tween::Value(targetAlpha, 1, HideTime,
-                               [self](float t) {
-                                 if (!self) return;
-                                 SetDitherAlpha(self->meshFilter.get(), self->subTargetList, t);
-                                 self->alpha = t;
-                               })
-              .SetEase(Engine::Ease::EaseOutCirc)
-              .SetTarget(this);
+  FadeDither(this, targetAlpha, 1);
 }
 
 // ---------------------------------------------------------------- OpaqueDitherRaycaster
