@@ -71,6 +71,14 @@ struct MovementTurnSettings {
 
   void Apply(CharacterBase* c) const;
   void Undo(CharacterBase* c) const;
+
+  // Authored flat, beside the event's own fields.
+  template <class V>
+  void VisitFields(V& v) {
+    v("enableForceLookAtTarget", enableForceLookAtTarget);
+    v("enableLerpOverrideAngle", enableLerpOverrideAngle);
+    v("overrideLerpAnglePerSecond", overrideLerpAnglePerSecond);
+  }
 };
 
 // A curve in the character's own frame.
@@ -83,9 +91,7 @@ class ActionEvent_Movement : public ActionEvent_ListedMovementEvent {
   void VisitFields(V& v) {
     ActionEvent_ListedMovementEvent::VisitFields(v);
     v("movement", movement);
-    v("enableForceLookAtTarget", turn.enableForceLookAtTarget);
-    v("enableLerpOverrideAngle", turn.enableLerpOverrideAngle);
-    v("overrideLerpAnglePerSecond", turn.overrideLerpAnglePerSecond);
+    turn.VisitFields(v);
   }
 
  protected:
@@ -125,9 +131,7 @@ class ActionEvent_TargetRelativePositionMovement : public ActionEvent_ListedMove
   void VisitFields(V& v) {
     ActionEvent_ListedMovementEvent::VisitFields(v);
     v("movement", movement);
-    v("enableForceLookAtTarget", turn.enableForceLookAtTarget);
-    v("enableLerpOverrideAngle", turn.enableLerpOverrideAngle);
-    v("overrideLerpAnglePerSecond", turn.overrideLerpAnglePerSecond);
+    turn.VisitFields(v);
   }
 
  protected:
