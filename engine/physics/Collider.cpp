@@ -292,9 +292,33 @@ Vector3 Collider::ClosestPoint(Vector3 position) const {
   return ClosestPointOf(*this, ShapeOf(*this, PoseOf(*transform())), position);
 }
 
+bool Collider::ChainUnchanged() const {
+  const Transform* t = transform();
+  for (const auto& [kept, keptObject] : attachedChain_) {
+    if (t != kept || t->gameObject() != keptObject) return false;
+    t = t->parent();
+  }
+  return attachedFound_ || t == nullptr;
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
-  if (!gameObject()) return nullptr;
-  return gameObject()->GetComponentInParent<Rigidbody>(true);
+  if (!gameObject() || RigidbodyCensus::alive == 0) return nullptr;
+  if (attachedGeneration_ == RigidbodyCensus::generation && ChainUnchanged()) {
+    if (!attachedFound_) return nullptr;
+    if (Rigidbody* rb = attached_.get()) return rb;
+  }
+  // The first body on this object or up its parents, inactive ones included.
+  attachedChain_.clear();
+  Rigidbody* found = nullptr;
+  for (Transform* t = transform(); t && !found; t = t->parent()) {
+    GameObject* go = t->gameObject();
+    attachedChain_.emplace_back(t, go);
+    found = go->GetComponent<Rigidbody>();
+  }
+  attached_ = found;
+  attachedFound_ = found != nullptr;
+  attachedGeneration_ = RigidbodyCensus::generation;
+  return found;
 }
 
 void Collider::OnEnable() { PhysicsWorld::Of(gameObject()->world()).AddCollider(this); }

@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
@@ -57,8 +59,16 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   friend struct PhysicsDetail::WorldImpl;
+  bool ChainUnchanged() const;
+
   bool isTrigger_ = false;
   int shapeVersion_ = 0;
+  // attachedRigidbody as last found, kept while no rigid body was made or destroyed since and
+  // the objects from this one up to the body (up to the root without one) are the same.
+  mutable Ref<Rigidbody> attached_;
+  mutable bool attachedFound_ = false;
+  mutable unsigned long long attachedGeneration_ = 0;
+  mutable std::vector<std::pair<const Transform*, const GameObject*>> attachedChain_;
   PhysicsWorld* registeredIn_ = nullptr;
   std::unique_ptr<PhysicsDetail::ColliderBody> body_;
 };

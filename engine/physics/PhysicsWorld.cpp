@@ -225,17 +225,13 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
   }
 };
 
-// Trigger contacts need a trigger on one side; other pairs never reach the narrow phase.
-struct TriggerPairFilter : btOverlapFilterCallback {
-  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
-    auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
-    Collider* c0 = ColliderOf(o0);
-    Collider* c1 = ColliderOf(o1);
-    if (!c0 || !c1) return false;
-    return c0->isTrigger() || c1->isTrigger();
-  }
-};
+// Trigger contacts need a trigger on one side; other pairs never enter the pair cache. The
+// broadphase's own group test sees to it: solids do not take solids. Both keep the default
+// group's bit, so the default test of a query callback passes them all.
+constexpr int kSolidGroup = 2;
+constexpr int kTriggerGroup = 4;
+constexpr int GroupOf(bool trigger) { return trigger ? kTriggerGroup : kSolidGroup; }
+constexpr int MaskOf(bool trigger) { return trigger ? -1 : ~kSolidGroup; }
 
 struct NearTriangle : btTriangleCallback {
   btVector3 point;
@@ -295,6 +291,102 @@ struct Contact {
   bool entered = false;  // its enter call has gone out
 };
 
+// Pair keys in an open-addressed table (linear probing, deletion by shifting back): a lookup
+// costs a probe or two, and the table grows rarely, by doubling, so steady steps allocate nothing.
+class PairKeySet {
+ public:
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+
+  bool Contains(uint64_t key) const {
+    if (key == kEmpty) return hasEmptyKey_;
+    if (slots_.empty()) return false;
+    for (size_t i = Home(key);; i = (i + 1) & mask_) {
+      if (slots_[i] == key) return true;
+      if (slots_[i] == kEmpty) return false;
+    }
+  }
+
+  void Insert(uint64_t key) {
+    if (key == kEmpty) {
+      if (!hasEmptyKey_) ++size_;
+      hasEmptyKey_ = true;
+      return;
+    }
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    size_t i = Home(key);
+    for (; slots_[i] != kEmpty; i = (i + 1) & mask_)
+      if (slots_[i] == key) return;
+    slots_[i] = key;
+    ++size_;
+  }
+
+  void Erase(uint64_t key) {
+    if (key == kEmpty) {
+      if (hasEmptyKey_) --size_;
+      hasEmptyKey_ = false;
+      return;
+    }
+    if (slots_.empty()) return;
+    size_t i = Home(key);
+    for (; slots_[i] != key; i = (i + 1) & mask_)
+      if (slots_[i] == kEmpty) return;
+    EraseSlot(i);
+  }
+
+  template <class Pred>
+  void EraseIf(Pred pred) {
+    if (hasEmptyKey_ && pred(kEmpty)) Erase(kEmpty);
+    // A removal shifts later keys of the run back into the freed slot: look at it again.
+    for (size_t i = 0; i < slots_.size();) {
+      if (slots_[i] != kEmpty && pred(slots_[i])) {
+        EraseSlot(i);
+      } else {
+        ++i;
+      }
+    }
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = 0;
+
+  size_t Home(uint64_t key) const {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    key ^= key >> 33;
+    return static_cast<size_t>(key) & mask_;
+  }
+
+  void EraseSlot(size_t hole) {
+    slots_[hole] = kEmpty;
+    --size_;
+    for (size_t j = (hole + 1) & mask_; slots_[j] != kEmpty; j = (j + 1) & mask_) {
+      const size_t home = Home(slots_[j]);
+      // The key at j may fill the hole unless its home lies cyclically in (hole, j].
+      const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+      if (stays) continue;
+      slots_[hole] = slots_[j];
+      slots_[j] = kEmpty;
+      hole = j;
+    }
+  }
+
+  void Grow() {
+    std::vector<uint64_t> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, kEmpty);
+    mask_ = slots_.size() - 1;
+    size_ = hasEmptyKey_ ? 1 : 0;
+    for (uint64_t k : old)
+      if (k != kEmpty) Insert(k);
+  }
+
+  std::vector<uint64_t> slots_;
+  size_t mask_ = 0;
+  size_t size_ = 0;
+  bool hasEmptyKey_ = false;
+};
+
 struct CandidatePair {
   uint64_t order;  // (idA, idB) as one number that sorts the same way
   int idA, idB;
@@ -324,7 +416,6 @@ struct WorldImpl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &config};
-  TriggerPairFilter filter;
 
   std::vector<Collider*> colliders;  // registered, in order of registration
   std::vector<Rigidbody*> bodies;
@@ -332,10 +423,10 @@ struct WorldImpl {
   std::vector<Contact> contacts;  // by (idA, idB)
   std::vector<Contact> nextContacts;
   std::vector<CandidatePair> candidates;
-  // Sorted pair keys: adding a pair grows the list rarely, where a node set would allocate per pair
-  // (hit and hurt boxes ignore every other collider they first touch).
-  std::vector<uint64_t> ignoredPairs;
-  bool IsIgnoredKey(uint64_t key) const { return std::binary_search(ignoredPairs.begin(), ignoredPairs.end(), key); }
+  // Hit and hurt boxes ignore every other collider they first touch: thousands of pairs, looked
+  // up for every broadphase pair in every step.
+  PairKeySet ignoredPairs;
+  bool IsIgnoredKey(uint64_t key) const { return ignoredPairs.Contains(key); }
   struct Event {
     Ref<Collider> a, b;
     bool enter;
@@ -347,7 +438,9 @@ struct WorldImpl {
 
   WorldImpl() {
     world.setForceUpdateAllAabbs(false);
-    world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Moved boxes meet the others in one pass of the trees when the pairs are next read,
+    // rather than each in a query of its own as it moves.
+    broadphase.m_deferedcollide = true;
   }
 
   static ColliderBody& BodyOf(Collider* c) {
@@ -360,7 +453,7 @@ struct WorldImpl {
 
   void AddToWorld(Collider* c, ColliderBody& b) {
     b.trigger = c->isTrigger();
-    world.addCollisionObject(&b.object);
+    world.addCollisionObject(&b.object, GroupOf(b.trigger), MaskOf(b.trigger));
     b.inWorld = true;
   }
   void RemoveFromWorld(ColliderBody& b) {
@@ -394,14 +487,14 @@ struct WorldImpl {
     return !ignoredPairs.empty() && IsIgnoredKey(PairKey(a->GetInstanceID(), b->GetInstanceID()));
   }
 
-  // Whether the two colliders may touch as a trigger pair now.
-  bool TriggerPairActive(const Collider* a, const Collider* b) const {
+  // Whether the two colliders may touch as a trigger pair now, but for an ignored pair (looked
+  // up last, for the pairs whose boxes overlap).
+  bool TriggerPairAllowed(const Collider* a, const Collider* b) const {
     if (a == b || (!a->isTrigger() && !b->isTrigger())) return false;
     if (a->gameObject() == b->gameObject()) return false;
     Rigidbody* ra = a->body_->rigidbody;
     if (ra && ra == b->body_->rigidbody) return false;
-    if (!LayersCollide(a->gameObject()->layer(), b->gameObject()->layer())) return false;
-    return !Ignored(a, b);
+    return LayersCollide(a->gameObject()->layer(), b->gameObject()->layer());
   }
 
   // Whether a body's collider `self` is stopped by `other`.
@@ -425,10 +518,12 @@ struct WorldImpl {
   // Whether the two shapes overlap. The broadphase keeps a pair until its cleanup finds the
   // boxes parted, and its boxes are padded: the boxes first, then the cores, then Bullet's
   // closest points for what the cores leave open.
-  bool Touching(ColliderBody& a, ColliderBody& b) {
+  static bool BoxesOverlap(const ColliderBody& a, const ColliderBody& b) {
     const btBroadphaseProxy* pa = a.object.getBroadphaseHandle();
     const btBroadphaseProxy* pb = b.object.getBroadphaseHandle();
-    if (!TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax)) return false;
+    return TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax);
+  }
+  bool Touching(ColliderBody& a, ColliderBody& b) {
     switch (CoreOverlap(a.core, b.core)) {
       case CoreContact::kApart:
         return false;
@@ -451,9 +546,9 @@ struct WorldImpl {
       auto* o1 = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
       Collider* c0 = ColliderOf(o0);
       Collider* c1 = ColliderOf(o1);
-      if (!c0 || !c1 || !TriggerPairActive(c0, c1)) continue;
+      if (!c0 || !c1 || !TriggerPairAllowed(c0, c1)) continue;
       if (c0->GetInstanceID() > c1->GetInstanceID()) std::swap(c0, c1);
-      if (!Touching(*c0->body_, *c1->body_)) continue;
+      if (!BoxesOverlap(*c0->body_, *c1->body_) || Ignored(c0, c1) || !Touching(*c0->body_, *c1->body_)) continue;
       const int idA = c0->GetInstanceID(), idB = c1->GetInstanceID();
       candidates.push_back({CandidatePair::Order(idA, idB), idA, idB, c0, c1});
     }
@@ -560,7 +655,7 @@ struct WorldImpl {
       return true;
     });
     if (!ignoredPairs.empty()) {
-      std::erase_if(ignoredPairs, [&](uint64_t k) {
+      ignoredPairs.EraseIf([&](uint64_t k) {
         return static_cast<int>(k >> 32) == id || static_cast<int>(static_cast<uint32_t>(k)) == id;
       });
     }
@@ -934,11 +1029,11 @@ void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
     return;
   }
   const uint64_t key = PairKey(a->GetInstanceID(), b->GetInstanceID());
-  std::vector<uint64_t>& pairs = impl_->ignoredPairs;
-  auto it = std::lower_bound(pairs.begin(), pairs.end(), key);
-  const bool present = it != pairs.end() && *it == key;
-  if (ignore && !present) pairs.insert(it, key);
-  if (!ignore && present) pairs.erase(it);
+  if (ignore) {
+    impl_->ignoredPairs.Insert(key);
+  } else {
+    impl_->ignoredPairs.Erase(key);
+  }
 }
 
 bool PhysicsWorld::GetIgnoreCollision(const Collider* a, const Collider* b) const {

@@ -6,8 +6,15 @@
 
 namespace Engine {
 
+Rigidbody::Rigidbody() {
+  ++PhysicsDetail::RigidbodyCensus::alive;
+  ++PhysicsDetail::RigidbodyCensus::generation;
+}
+
 Rigidbody::~Rigidbody() {
   if (registeredIn_) registeredIn_->RemoveBody(this);
+  --PhysicsDetail::RigidbodyCensus::alive;
+  ++PhysicsDetail::RigidbodyCensus::generation;
 }
 
 Vector3 Rigidbody::position() const { return transform()->position(); }

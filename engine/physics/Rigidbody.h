@@ -9,6 +9,12 @@ namespace Engine {
 class PhysicsWorld;
 namespace PhysicsDetail {
 struct WorldImpl;
+// Rigid bodies alive in the process, and a count bumped whenever one is made or destroyed:
+// colliders keep the body they found while it stays the same.
+struct RigidbodyCensus {
+  static inline int alive = 0;
+  static inline unsigned long long generation = 1;
+};
 }
 
 // A moving body for the colliders on its object and children. Integrated in the fixed step:
@@ -17,6 +23,7 @@ struct WorldImpl;
 // bounce, no pushing of other bodies).
 class Rigidbody : public Component {
  public:
+  Rigidbody();
   ~Rigidbody() override;
 
   // The object's world pose; setting it moves the object at once.

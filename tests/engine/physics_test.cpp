@@ -213,6 +213,100 @@ TEST_F(PhysicsTest, TriggerIgnoredPairsReportNothing) {
   }
 }
 
+TEST_F(PhysicsTest, IgnoredPairsSurviveGrowthRemovalDisableAndDestroy) {
+  // Enough pairs that the table grows several times; every third one is let go again.
+  std::vector<BoxCollider*> boxes;
+  for (int i = 0; i < 60; ++i) boxes.push_back(Box("b" + std::to_string(i), {i * 3.0f, 50, 0}));
+  auto ignored = [&](int i, int j) { return (i + j) % 3 != 0 && i != j; };
+  for (int i = 0; i < 60; ++i)
+    for (int j = i; j < 60; ++j) Physics::IgnoreCollision(boxes[i], boxes[j], true);
+  for (int i = 0; i < 60; ++i)
+    for (int j = i; j < 60; ++j)
+      if (!ignored(i, j)) Physics::IgnoreCollision(boxes[j], boxes[i], false);
+  world().DestroyImmediate(boxes[7]->gameObject());
+  for (int i = 0; i < 60; ++i)
+    for (int j = 0; j < 60; ++j) {
+      if (i == 7 || j == 7) continue;
+      ASSERT_EQ(Physics::GetIgnoreCollision(boxes[i], boxes[j]), ignored(i, j)) << i << " " << j;
+    }
+
+  // An ignored pair stays ignored while a side is disabled and enabled again.
+  BoxCollider *hit, *hurt;
+  HitAndHurt(hit, hurt);
+  Physics::IgnoreCollision(hit, hurt);
+  MoveTo(hit, {0.5f, 0, 0});
+  Step();
+  hit->SetEnabled(false);
+  Step();
+  hit->SetEnabled(true);
+  hurt->gameObject()->SetActive(false);
+  Step();
+  hurt->gameObject()->SetActive(true);
+  Step();
+  EXPECT_TRUE(Physics::GetIgnoreCollision(hit, hurt));
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PhysicsTest, AttachedRigidbodyFollowsBodiesAndParents) {
+  GameObject* left = world().CreateGameObject("left");
+  GameObject* right = world().CreateGameObject("right");
+  GameObject* arm = world().CreateGameObject("arm", left->transform());
+  GameObject* hand = world().CreateGameObject("hand", arm->transform());
+  auto* box = hand->AddComponent<BoxCollider>();
+  Step();
+  EXPECT_EQ(box->attachedRigidbody(), nullptr);
+  // A body added later, further up, on an inactive object, or on the collider's own object.
+  auto* leftBody = left->AddComponent<Rigidbody>();
+  EXPECT_EQ(box->attachedRigidbody(), leftBody);
+  right->SetActive(false);
+  auto* rightBody = right->AddComponent<Rigidbody>();
+  arm->transform()->SetParent(right->transform());
+  EXPECT_EQ(box->attachedRigidbody(), rightBody);
+  arm->transform()->SetParent(nullptr);
+  EXPECT_EQ(box->attachedRigidbody(), nullptr);
+  arm->transform()->SetParent(left->transform());
+  EXPECT_EQ(box->attachedRigidbody(), leftBody);
+  auto* own = hand->AddComponent<Rigidbody>();
+  EXPECT_EQ(box->attachedRigidbody(), own);
+  world().DestroyImmediate(own);
+  EXPECT_EQ(box->attachedRigidbody(), leftBody);
+  world().DestroyImmediate(leftBody);
+  EXPECT_EQ(box->attachedRigidbody(), nullptr);
+  // A parent destroyed and another made in its place between two looks.
+  GameObject* mid = world().CreateGameObject("mid");
+  hand->transform()->SetParent(mid->transform());
+  EXPECT_EQ(box->attachedRigidbody(), nullptr);
+  hand->transform()->SetParent(nullptr);
+  world().DestroyImmediate(mid);
+  hand->transform()->SetParent(world().CreateGameObject("mid", right->transform())->transform());
+  EXPECT_EQ(box->attachedRigidbody(), rightBody);
+}
+
+TEST_F(PhysicsTest, RestingCollidersStillMeetWhatMovesIn) {
+  // Boxes resting for many steps, then one trigger teleported in and one walked in.
+  auto* wall = Box("wall", {0, 0, 0}, Vector3::one(), false, true);
+  auto* far = Box("far", {20, 0, 0}, Vector3::one(), true, true);
+  auto* walker = Box("walker", {-3, 0, 0}, Vector3::one(), true, true);
+  Step(10);
+  EXPECT_TRUE(log.empty());
+  MoveTo(far, {0.5f, 0, 0});
+  Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"wall+far", "far+wall"}));
+  log.clear();
+  for (int i = 0; i < 20; ++i) {
+    MoveTo(walker, {-3.0f + i * 0.05f, 0, 0});
+    Step();
+  }
+  EXPECT_TRUE(log.empty());
+  for (int i = 20; i < 60 && log.empty(); ++i) {
+    MoveTo(walker, {-3.0f + i * 0.05f, 0, 0});
+    Step();
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"wall+walker", "walker+wall"}));
+  EXPECT_NEAR(walker->transform()->position().x, -1.0f, 0.051f);
+  (void)wall;
+}
+
 TEST_F(PhysicsTest, TriggerIgnoreFromInsideEnterEndsTheContact) {
   // A hit box ignores what has no hurt box, from inside its enter call.
   BoxCollider *hit, *hurt;
