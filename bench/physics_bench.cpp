@@ -55,6 +55,46 @@ void BM_PhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 
+// Hit boxes among hurt boxes, as in a battle: 100 trigger spheres circling among 40 resting
+// boxes, each sphere ignoring the boxes it has touched, so the ignored pairs number thousands
+// and most broadphase pairs are ignored ones.
+void BM_PhysicsStepIgnoredPairs(benchmark::State& state) {
+  Engine::World world;
+  std::vector<Engine::Collider*> boxes;
+  for (int i = 0; i < 40; ++i) {
+    auto* go = world.CreateGameObject("hurt");
+    go->transform()->SetPosition({(i % 8) * 3.0f, 0.0f, (i / 8) * 3.0f});
+    auto* c = go->AddComponent<Engine::BoxCollider>();
+    c->SetSize({1.5f, 2, 1.5f});
+    boxes.push_back(c);
+  }
+  std::vector<Engine::Transform*> moving;
+  for (int i = 0; i < 100; ++i) {
+    auto* go = world.CreateGameObject("hit");
+    auto* c = go->AddComponent<Engine::SphereCollider>();
+    c->SetIsTrigger(true);
+    c->SetRadius(0.5f);
+    for (size_t b = 0; b < boxes.size(); b += 1 + static_cast<size_t>(i % 3)) Engine::Physics::IgnoreCollision(c, boxes[b]);
+    moving.push_back(go->transform());
+  }
+  int frame = 0;
+  auto place = [&] {
+    for (int i = 0; i < 100; ++i) {
+      const float phase = frame * 0.03f + i * 0.61f;
+      moving[static_cast<size_t>(i)]->SetPosition({10.5f + 9.0f * std::cos(phase), 0.0f, 6.0f + 5.0f * std::sin(phase * 1.3f)});
+    }
+    ++frame;
+  };
+  place();
+  world.Tick(0.02f);
+  for (auto _ : state) {
+    place();
+    world.Tick(0.02f);
+  }
+  state.counters["contacts"] = Engine::PhysicsWorld::Of(world).contactCount();
+}
+BENCHMARK(BM_PhysicsStepIgnoredPairs)->Unit(benchmark::kMicrosecond);
+
 // A ray and a sphere cast across the same field.
 void BM_PhysicsQueries(benchmark::State& state) {
   Engine::World world;
