@@ -104,7 +104,11 @@ void BM_BattleWorldTick(benchmark::State& state) {
       return;
     }
     auto* marks = world.AddSystem<PhaseMarks>();
-    for (int i = 0; i < 600; ++i) world.Tick(1.0f / 60.0f);  // warm up: every pool and list at size
+    // Warm up: a minute of battle, so that every enemy has walked, attacked and been staggered
+    // (first times fill per-object lists and caches) and every pool is at size.
+    for (int i = 0; i < 3600; ++i) world.Tick(1.0f / 60.0f);
+    const bool trace = std::getenv("KORVANE_ALLOC_TRACE") != nullptr;
+    Korvane::Testing::SetAllocationTrace(trace);
 
     static std::array<double, 1 << 16> samples;
     size_t count = 0;
@@ -128,6 +132,8 @@ void BM_BattleWorldTick(benchmark::State& state) {
       allocOther += a1 - marks->allocLate;
       ++frames;
     }
+
+    Korvane::Testing::SetAllocationTrace(false);
 
     // Shares of Update, each measured apart over the same scene for 60 frames.
     std::vector<Engine::Animator*> animators;

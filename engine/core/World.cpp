@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
 
@@ -26,53 +27,11 @@ std::string ExceptionText(std::exception_ptr e) {
     return "unknown exception";
   }
 }
-// Routine frames by size class (64-byte steps up to 4 KB); larger frames go to the heap.
-// One pool for every thread, kept for the process's life (a world may outlive static ones).
-class RoutineFramePool {
- public:
-  static constexpr std::size_t kStep = 64, kClasses = 64;
-  void* Take(std::size_t size) {
-    const std::size_t c = ClassOf(size);
-    if (c >= kClasses) return ::operator new(size);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      auto& list = free_[c];
-      if (!list.empty()) {
-        void* p = list.back();
-        list.pop_back();
-        return p;
-      }
-    }
-    return ::operator new((c + 1) * kStep);
-  }
-  void Give(void* p, std::size_t size) noexcept {
-    const std::size_t c = ClassOf(size);
-    if (c < kClasses) {
-      try {
-        std::lock_guard<std::mutex> lock(mutex_);
-        free_[c].push_back(p);
-        return;
-      } catch (...) {
-      }
-    }
-    ::operator delete(p);
-  }
-
- private:
-  static std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kStep; }
-  std::mutex mutex_;
-  std::array<std::vector<void*>, kClasses> free_;
-};
-
-RoutineFramePool& FramePool() {
-  static RoutineFramePool* pool = new RoutineFramePool;
-  return *pool;
-}
-
 }  // namespace
 
-void* Routine::promise_type::operator new(std::size_t size) { return FramePool().Take(size); }
-void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { FramePool().Give(frame, size); }
+// Routine frames come from the block pool.
+void* Routine::promise_type::operator new(std::size_t size) { return BlockPool::Take(size); }
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { BlockPool::Give(frame, size); }
 
 struct World::RoutineState {
   int id = 0;

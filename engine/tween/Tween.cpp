@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Singletons.h"
@@ -43,7 +44,7 @@ void Register(const std::shared_ptr<TweenCore>& core) {
 template <class T>
 std::shared_ptr<TweenCore> MakeValueTween(std::function<T()> getter, std::function<void(T)> setter,
                                           T endValue, float duration) {
-  auto core = std::make_shared<ValueCore<T>>();
+  auto core = MakePooledShared<ValueCore<T>>();
   core->getter = std::move(getter);
   core->setter = std::move(setter);
   core->endInput = endValue;
@@ -305,7 +306,7 @@ detail::SequenceCore* AsSequence(detail::TweenCore* c) {
 }  // namespace
 
 Sequence Sequence::Create() {
-  auto core = std::make_shared<detail::SequenceCore>();
+  auto core = MakePooledShared<detail::SequenceCore>();
   core->easeFn = Easing::Linear;
   detail::Register(core);
   return Sequence(core);
@@ -400,7 +401,7 @@ Tweener Tween::Value(float from, float to, float duration, std::function<void(fl
 }
 
 Tween Tween::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
-  auto core = std::make_shared<detail::EmptyCore>();
+  auto core = MakePooledShared<detail::EmptyCore>();
   core->delay = SafeDuration(delay);
   core->ignoreTimeScale = ignoreTimeScale;
   core->onComplete = std::move(callback);

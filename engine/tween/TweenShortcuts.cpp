@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
@@ -102,7 +103,7 @@ std::vector<Vector3> PunchPoints(Vector3 punch, float duration, int vibrato, flo
 template <class T>
 Tweener PathTween(std::function<T()> getter, std::function<void(T)> setter, float duration,
                   std::vector<Vector3> points, const Object* target) {
-  auto core = std::make_shared<detail::PathCore<T>>();
+  auto core = MakePooledShared<detail::PathCore<T>>();
   core->getter = std::move(getter);
   core->setter = std::move(setter);
   core->points = std::move(points);

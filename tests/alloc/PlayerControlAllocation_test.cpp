@@ -1,5 +1,7 @@
 // A player steered by a held drag allocates nothing per frame once warmed up: recognition,
-// the drag dispatch, the move along the camera, the aim search and the move state.
+// the drag dispatch, the move along the camera, the aim search and the move state; with the
+// battle's own controls, and with the game's (its classes registered: they stay registered for
+// the tests after it, as in the whole-battle test).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +13,8 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/render/Screen.h"
 #include "tests/alloc/AllocationCounter.h"
+#include "Programme/Core/Controller/GameClasses.h"
+#include "Programme/GamePlay/Scripts/Character/Control/CharacterControl_FinishAttack.h"
 #include "tests/combat/BattlefieldFixture.h"
 
 namespace {
@@ -18,9 +22,12 @@ namespace {
 using namespace BattlefieldTesting;
 using Korvane::Testing::CountAllocations;
 
-class PlayerControlAllocationTest : public BattlefieldTest {};
+class PlayerControlAllocationTest : public BattlefieldTest {
+ protected:
+  void DragAndCount(bool gameControl);
+};
 
-TEST_F(PlayerControlAllocationTest, ADraggingPlayerAllocatesNothingPerFrame) {
+void PlayerControlAllocationTest::DragAndCount(bool gameControl) {
   Engine::Screen::SetSize(1920, 1080);
   auto& input = Engine::InputSystem::Install(world());
   auto& script = input.SetSource(std::make_unique<Engine::ScriptedInputSource>());
@@ -31,6 +38,7 @@ TEST_F(PlayerControlAllocationTest, ADraggingPlayerAllocatesNothingPerFrame) {
   Frames(100);  // past the entrance pause
   auto* kaede = dynamic_cast<CharacterControl*>(s->character.get());
   ASSERT_TRUE(kaede);
+  ASSERT_EQ(dynamic_cast<CharacterControl_FinishAttack*>(kaede) != nullptr, gameControl);
   ASSERT_EQ(kaede->stateMachine->currentState->StateName(), "idle");
   // Something to aim at ahead of her.
   ASSERT_TRUE(s->battleField()->CreateEnemyInstance(1011, kaede->transform()->position() + Engine::Vector3(0, 0, 4), false));
@@ -42,9 +50,10 @@ TEST_F(PlayerControlAllocationTest, ADraggingPlayerAllocatesNothingPerFrame) {
   // The finger goes down, then swings left and right (a little forward) for the rest of the test.
   const int first = script.polls();
   script.At(first).TouchDown(0, {960, 540});
-  for (int i = 1; i < 240; ++i) script.At(first + i).TouchMove(0, {i % 2 ? 1060.0f : 860.0f, 600});
-  Frames(120);  // first uses of animator keys and the aim lists at size
+  for (int i = 1; i < 600; ++i) script.At(first + i).TouchMove(0, {i % 2 ? 1060.0f : 860.0f, 600});
+  Frames(400);  // first uses of animator keys, the aim lists at size, the enemy's target marks made
   ASSERT_EQ(kaede->stateMachine->currentState->StateName(), "move");
+  for (CharacterBase* c : s->GetAllCharacter()) HoldStill(c);  // a spawned enemy may have started its tree
 
   long allocations = 0;
   Engine::Log::SetDiagnosticsEnabled(false);
@@ -57,6 +66,13 @@ TEST_F(PlayerControlAllocationTest, ADraggingPlayerAllocatesNothingPerFrame) {
   Engine::Log::SetDiagnosticsEnabled(true);
   EXPECT_GT((kaede->transform()->position() - from).magnitude(), 1.0f) << "she moved";
   EXPECT_EQ(allocations, 0);
+}
+
+TEST_F(PlayerControlAllocationTest, ADraggingPlayerAllocatesNothingPerFrame) { DragAndCount(false); }
+
+TEST_F(PlayerControlAllocationTest, ADraggingPlayerOfTheGameAllocatesNothingPerFrame) {
+  Game::RegisterAllClasses();  // Kaede's template now builds the game's control (shield, finisher)
+  DragAndCount(true);
 }
 
 }  // namespace

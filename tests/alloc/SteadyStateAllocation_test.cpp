@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -11,9 +12,12 @@
 #include "combat/GamePlay/Scripts/Camera/CameraSystem.h"
 #include "combat/GamePlay/Scripts/Utils/CompoundCollider/CompoundColliderTrigger.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/tween/Tween.h"
 #include "tests/alloc/AllocationCounter.h"
 #include "tests/support/TestWorld.h"
 
@@ -119,6 +123,67 @@ TEST_F(SteadyStateAllocationTest, FramesOfAPlayingAnimatorAllocateNothing) {
   }
   EXPECT_EQ(behaviour->updates - before, 60);
   EXPECT_EQ(allocations, 0);
+}
+
+// A tween and a short routine started again every frame (a target pie pulsing at each enemy
+// attack, a hit box waiting for the physics step) run on pooled blocks.
+class Waiter : public Component {
+ public:
+  int ended = 0;
+  Routine WaitAStep() {
+    co_await NextFixedStep{};
+    co_await EndOfFrame{};
+    ++ended;
+  }
+};
+
+TEST_F(SteadyStateAllocationTest, TweensAndRoutinesRestartedEveryFrameAllocateNothing) {
+  GameObject* go = world().CreateGameObject("Pie");
+  auto* waiter = go->AddComponent<Waiter>();
+  Tweener pulse;
+  auto frame = [&](int i) {
+    pulse.Kill();
+    pulse = Tween::Scale(go->transform(), Vector3{1.4f, 1, 1.4f}, 1).SetEase(Ease::EaseOutElastic).SetTarget(waiter);
+    if (i % 3 == 0) waiter->StartCoroutine(waiter->WaitAStep());
+    world().Tick(1.0f / 60.0f);
+  };
+  for (int i = 0; i < 30; ++i) frame(i);
+  const int ended = waiter->ended;
+  long allocations = 0;
+  {
+    CountAllocations counter;
+    for (int i = 0; i < 60; ++i) frame(i);
+    allocations = counter.count();
+  }
+  EXPECT_GE(waiter->ended - ended, 19);
+  EXPECT_GT(go->transform()->localScale().x, 1.0f) << "the pulse plays";
+  EXPECT_EQ(allocations, 0);
+}
+
+// Blocks of every size class, beyond the largest and over-aligned ones come back whole.
+TEST(BlockPoolTest, BlocksOfAnySizeAndAlignmentRoundTrip) {
+  struct alignas(64) Wide {
+    unsigned char bytes[200];
+  };
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{64}, std::size_t{65}, std::size_t{4096},
+                           std::size_t{4097}, std::size_t{100000}}) {
+    void* a = BlockPool::Take(size);
+    ASSERT_TRUE(a);
+    if (size) static_cast<unsigned char*>(a)[size - 1] = 7;
+    BlockPool::Give(a, size);
+  }
+  PoolAllocator<Wide> wide;
+  Wide* w = wide.allocate(3);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(w) % 64, 0u);
+  w[2].bytes[199] = 1;
+  wide.deallocate(w, 3);
+  // A dropped shared object's block serves the next one of its size.
+  auto first = MakePooledShared<std::string>("first");
+  const void* block = first.get();
+  first.reset();
+  auto second = MakePooledShared<std::string>("second");
+  EXPECT_EQ(static_cast<const void*>(second.get()), block);
+  EXPECT_EQ(*second, "second");
 }
 
 }  // namespace

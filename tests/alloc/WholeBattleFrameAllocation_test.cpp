@@ -1,7 +1,7 @@
 // Frames of the game's steady battle (its benchmark's scene) allocate nothing once warmed up:
 // 100 lances hitting among 40 enemies on the crowd, damage numbers, the run's record, the
-// camera and the party. The enemies stand here (their trees off): their attacks' starts and
-// ends still allocate in this scene (the benchmark counts them in its allocations per frame).
+// camera and the party; then the same with the enemies running their trees (walking, attacking,
+// staggered), once every enemy has done each of these (its first time fills its lists).
 // It registers the game's classes, which stay registered for the tests after it (the shipped
 // templates then build the game's controls), so it runs last in this binary.
 #include <gtest/gtest.h>
@@ -38,6 +38,26 @@ TEST_F(BattleFrameAllocationTest, LancesHittingAmongTheCrowdAllocateNothing) {
     allocations = counter.count();
   }
   Engine::Log::SetDiagnosticsEnabled(true);
+  EXPECT_GT(battle.system->battleRecord->totalDamageApplied, dealt) << "the lances kept hitting";
+  EXPECT_EQ(allocations, 0);
+}
+
+TEST_F(BattleFrameAllocationTest, EnemiesRunningTheirTreesAllocateNothingOnceWarm) {
+  Engine::Log::SetDiagnosticsEnabled(false);
+  SteadyBattle battle(world(), {});
+  ASSERT_TRUE(battle.system);
+  ASSERT_TRUE(battle.system->battleRecord);
+  Frames(3600);  // a minute of battle: every enemy has walked, attacked and been staggered
+  const int received = battle.system->battleRecord->damageReceived;
+  const int dealt = battle.system->battleRecord->totalDamageApplied;
+  long allocations = 0;
+  {
+    CountAllocations counter;
+    Frames(600);
+    allocations = counter.count();
+  }
+  Engine::Log::SetDiagnosticsEnabled(true);
+  EXPECT_GT(battle.system->battleRecord->damageReceived, received) << "the enemies kept attacking";
   EXPECT_GT(battle.system->battleRecord->totalDamageApplied, dealt) << "the lances kept hitting";
   EXPECT_EQ(allocations, 0);
 }

@@ -191,7 +191,9 @@ TEST_F(BattlefieldTest, ALoseTimedWaveLosesAtItsTimeUnlessClearedBefore) {
     EXPECT_EQ(reports_.Count("Defeated"), clearFirst ? 0 : 1);
     EXPECT_EQ(LinesWith(log, "Auto Lose!"), clearFirst ? 0 : 1);
     Seconds(0.5f);
-    if (clearFirst) EXPECT_EQ(reports_.Count("Wave:1"), 1) << "the next wave follows 1.5 s after the clear";
+    if (clearFirst) {
+      EXPECT_EQ(reports_.Count("Wave:1"), 1) << "the next wave follows 1.5 s after the clear";
+    }
     EXPECT_EQ(reports_.Count("Defeated"), clearFirst ? 0 : 1);
     system_->Kill();
     Frames(2);

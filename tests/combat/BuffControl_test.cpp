@@ -131,7 +131,7 @@ TEST_F(BuffControlTest, StackRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& key : {"Frenzy", "Focus", "AtkUp", "Bloodlust"}) buffs_->RemoveBuff(key);
+    for (const char* key : {"Frenzy", "Focus", "AtkUp", "Bloodlust"}) buffs_->RemoveBuff(key);
     heard.heard.clear();
     ProbeAction::runs = 0;
     c.run();
@@ -304,7 +304,7 @@ TEST_F(BuffControlTest, TriggerCodesOfOneHit) {
   buffs_->AddBuff(Acting("DamageProbe", TriggerEventKey::OnAttackHit, "Probe(x)"), nullptr, 1);
   auto damageRead = buffs_->GetBuffEntry("DamageProbe")->formulaEntryDict["AttackDamage"];
 
-  StandInHit kill{kaede_, husk_, 120};
+  StandInHit kill{kaede_, husk_, 120, {}, nullptr};
   RaiseHit(kill, 0, true);
   EXPECT_EQ(seen, (std::vector<std::string>{"K7", "K2", "H11", "K5", "H12", "K3"}));
   EXPECT_EQ(ProbeAction::lastVictim, husk_);
@@ -312,7 +312,7 @@ TEST_F(BuffControlTest, TriggerCodesOfOneHit) {
   EXPECT_EQ(damageRead->GetValue(), 0) << "outside the hit";
 
   seen.clear();
-  StandInHit absorbed{kaede_, husk_, 120};
+  StandInHit absorbed{kaede_, husk_, 120, {}, nullptr};
   RaiseHit(absorbed, 2, false);
   EXPECT_EQ(seen, (std::vector<std::string>{"H32", "K3"}));
 
@@ -434,7 +434,7 @@ TEST_F(BuffControlTest, VerbsAndMalformedKeys) {
     if (c.before) c.before();
     auto probe = Acting("Probe", TriggerEventKey::OnAttackHit, c.key);
     buffs_->AddBuff(probe, husk_, 1);
-    StandInHit hit{kaede_, husk_, 10};
+    StandInHit hit{kaede_, husk_, 10, {}, nullptr};
     if (c.inHit) buffs_->SetBattleRuntimeData(&hit);
     buffs_->InvokeBuffTrigger(TriggerEventKey::OnAttackHit);
     buffs_->ResetBattleRuntimeData();
@@ -445,7 +445,7 @@ TEST_F(BuffControlTest, VerbsAndMalformedKeys) {
   buffs_->buffEntryDict.clear();
   husk_->BuffControl()->buffEntryDict.clear();
   buffs_->AddBuff(Acting("Give", TriggerEventKey::OnAttackHit, "giveaccumulatestatus(MP,5)"), nullptr, 1);
-  StandInHit onRowan{kaede_, rowan, 10};
+  StandInHit onRowan{kaede_, rowan, 10, {}, nullptr};
   rowan->mpBar->currentAccumulatedValue = 0;
   buffs_->SetBattleRuntimeData(&onRowan);
   buffs_->InvokeBuffTrigger(TriggerEventKey::OnAttackHit);

@@ -323,7 +323,7 @@ TEST_F(SkillEventsTest, TheSkillsResetUndoesGravityHurtBoxesAndTurning) {
   auto* gravity = add(world().CreateGameObject("Gravity")->AddComponent<ActionEvent_SetForceSkipGravity>());
   auto* turn = add(world().CreateGameObject("Turn")->AddComponent<ActionEvent_SetMoveMaxAnglePerSecondOverride>());
   turn->overrideLerpAnglePerSecond = 90;
-  auto* aimMove = add(world().CreateGameObject("AimMove")->AddComponent<ActionEvent_SetForceMoveLookAtTarget>());
+  add(world().CreateGameObject("AimMove")->AddComponent<ActionEvent_SetForceMoveLookAtTarget>());
   combo->SetSkill(combo->skillData);  // binds the lists again, with the new events
   EXPECT_EQ(hurt->character.get(), kaede);
 

@@ -336,6 +336,8 @@ class CharacterBase : public EntityBase,
   void SetupControlCondition(CharacterSetup* rig);
   void AddInterrupt(std::string_view key, const ObjectParams& parameters = {});
   void RemoveInterrupt(std::string_view key);
+  // One lasting copy of an interrupt key, for callers that keep a key past the interrupt.
+  static const std::string* InternInterruptKey(std::string_view key);
   void RemoveAllInterrupt();
   void ApplyAllInterruptControlCondition();
   virtual void HandleExtraControlCondition(const ControlCondition& cc);
@@ -420,6 +422,9 @@ class CharacterBase : public EntityBase,
   std::vector<Action> runningUpdateActions_;  // reused: the frame allocates nothing in steady state
   std::vector<Action> runningLateActions_;
   std::string interruptKeyScratch_;
+  // The map node of the last removed interrupt, reused by the next one added.
+  decltype(interruptDict)::node_type spareInterruptNode_;
+  ObjectParams staggerParamsScratch_;
 };
 
 }  // namespace Ravik::GamePlay

@@ -19,13 +19,23 @@ const bool g_warnedReset = [] {
   return true;
 }();
 
-std::string FullName(std::string_view nameSpace, std::string_view key) {
-  std::string name(nameSpace);
+// The registered class name of an interrupt key, in a buffer reused by every call.
+const std::string& FullName(std::string_view nameSpace, std::string_view key) {
+  thread_local std::string name;
+  name.assign(nameSpace);
   name += '.';
   name += key;
   return name;
 }
 }  // namespace
+
+const std::string* CharacterBase::InternInterruptKey(std::string_view key) {
+  // Keys are the short names of registered interrupt classes: a small, fixed set.
+  static std::set<std::string, std::less<>>* keys = new std::set<std::string, std::less<>>;
+  auto it = keys->find(key);
+  if (it == keys->end()) it = keys->emplace(key).first;
+  return &*it;
+}
 
 void CharacterBase::SetupControlCondition(CharacterSetup* r) {
   currentControlCondition = r ? r->defaultControlCondition.Clone() : ControlCondition{};
@@ -53,12 +63,22 @@ void CharacterBase::AddInterrupt(std::string_view key, const ObjectParams& param
   }
   const Engine::Ref<CharacterBase> self(this);
   InterruptControlBase* raw = interrupt.get();
-  raw->key = std::string(key);
+  raw->key.assign(key);
   raw->_Setup(this);
   if (!self) return;
   raw->OnSetup(parameters);
   if (!self) return;
-  interruptDict[std::string(key)] = std::move(interrupt);
+  if (auto it = interruptDict.find(key); it != interruptDict.end()) {
+    it->second = std::move(interrupt);
+  } else if (!spareInterruptNode_.empty()) {
+    // The node of the last removed interrupt, key and all, goes back in.
+    spareInterruptNode_.key().assign(key);
+    spareInterruptNode_.mapped() = std::move(interrupt);
+    interruptDict.insert(std::move(spareInterruptNode_));
+    spareInterruptNode_ = {};
+  } else {
+    interruptDict.emplace(std::string(key), std::move(interrupt));
+  }
   ApplyAllInterruptControlCondition();
   HandleExtraControlCondition(currentControlCondition);
   if (!self || GetInterrupt(key) != raw) return;
@@ -70,7 +90,7 @@ void CharacterBase::RemoveInterrupt(std::string_view key) {
   if (it == interruptDict.end()) return;
   // Taken out before its reset runs, so nothing met during the reset sees it.
   std::unique_ptr<InterruptControlBase> removed = std::move(it->second);
-  interruptDict.erase(it);
+  spareInterruptNode_ = interruptDict.extract(it);
   const Engine::Ref<CharacterBase> self(this);
   removed->Reset();
   if (!self) return;

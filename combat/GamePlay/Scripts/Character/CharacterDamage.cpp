@@ -99,7 +99,13 @@ void CharacterBase::ResolveDamageInfoEffect(DamageInfo* damageInfo) {
   if (attack->staggerStrength > 0 && attack->staggerStrength > StaggerThreshold()) {
     RemoveInterrupt("BlowOff");
     RemoveInterrupt("Stagger");
-    AddInterrupt("Stagger", {attack->staggerTime});
+    // The parameter list is reused between staggers (taken aside while the add runs).
+    ObjectParams params;
+    params.swap(staggerParamsScratch_);
+    params.assign(1, attack->staggerTime);
+    AddInterrupt("Stagger", params);
+    params.clear();
+    if (staggerParamsScratch_.capacity() < params.capacity()) staggerParamsScratch_.swap(params);
   }
 }
 

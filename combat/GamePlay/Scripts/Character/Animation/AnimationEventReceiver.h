@@ -18,6 +18,7 @@ struct AnimationTriggerEvent {
   std::string animationEventKey;
   bool forceUseNonLoopNormalizeTime = false;
   float triggerNormalizeTime = 0;
+  unsigned char fired = 0;  // run time, for the trigger playing it: 1 start fired, 2 end fired (this loop)
 
   template <class V>
   void VisitFields(V& v) {

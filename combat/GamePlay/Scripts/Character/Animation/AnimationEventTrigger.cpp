@@ -25,6 +25,10 @@ void AnimationEventTrigger::Send(const std::string& key, float normalizeTime) {
   c->OnAnimationEventTrigger(ev, passSkillID);
 }
 
+void AnimationEventTrigger::ClearFired() {
+  for (AnimationTriggerEvent& ev : triggerList) ev.fired = 0;
+}
+
 void AnimationEventTrigger::OnStateEnter(Animator& animator, const StateInfo& stateInfo, int) {
   if (!receiverRef_) {
     runtimeID = ++GlobalRuntimeID;
@@ -35,7 +39,7 @@ void AnimationEventTrigger::OnStateEnter(Animator& animator, const StateInfo& st
   stateNameHash = stateInfo.shortNameHash;
   lastNormalizeTime = 0;
   lastLoopConut = 0;
-  fired_.assign(triggerList.size(), 0);
+  ClearFired();
   for (size_t i = 0; i < onEnterEventKeyList.size() && receiverRef_; ++i) Send(onEnterEventKeyList[i], 0);
 }
 
@@ -49,22 +53,21 @@ void AnimationEventTrigger::OnStateUpdate(Animator& animator, const StateInfo& s
     c = n - std::floor(n);
     if (loops > lastLoopConut) {
       lastNormalizeTime = 0;
-      fired_.assign(triggerList.size(), 0);
+      ClearFired();
     }
   }
-  if (fired_.size() != triggerList.size()) fired_.assign(triggerList.size(), 0);
   for (size_t i = 0; i < triggerList.size(); ++i) {
     AnimationTriggerEvent& ev = triggerList[i];
     const float d = ev.forceUseNonLoopNormalizeTime ? n : c;
     auto fire = [&](unsigned char bit) {
-      fired_[i] |= bit;
+      ev.fired |= bit;
       ev.triggerNormalizeTime = d;
       if (CharacterBase* ch = Character()) ch->OnAnimationEventTrigger(ev, passSkillID);
     };
     if (ev.useTimeRange) {
-      if (!(fired_[i] & 1) && d >= ev.normalizeTimeRange.x && ev.normalizeTimeRange.x >= lastNormalizeTime) fire(1);
-      if (!(fired_[i] & 2) && d >= ev.normalizeTimeRange.y && ev.normalizeTimeRange.y >= lastNormalizeTime) fire(2);
-    } else if (!(fired_[i] & 1) && d >= ev.normalizeTime && ev.normalizeTime >= lastNormalizeTime) {
+      if (!(ev.fired & 1) && d >= ev.normalizeTimeRange.x && ev.normalizeTimeRange.x >= lastNormalizeTime) fire(1);
+      if (!(ev.fired & 2) && d >= ev.normalizeTimeRange.y && ev.normalizeTimeRange.y >= lastNormalizeTime) fire(2);
+    } else if (!(ev.fired & 1) && d >= ev.normalizeTime && ev.normalizeTime >= lastNormalizeTime) {
       fire(1);
     }
   }

@@ -54,8 +54,9 @@ class AnimationEventTrigger : public Engine::StateMachineBehaviour {
   // Hands a new event record with the key and time to the receiver's character.
   void Send(const std::string& key, float normalizeTime);
   CharacterBase* Character() const;
+  // Marks every timed event of the list as not fired (a new entry or loop).
+  void ClearFired();
   Engine::Ref<AnimationEventReceiver> receiverRef_;
-  std::vector<unsigned char> fired_;  // per timed event: 1 start fired, 2 end fired (this loop)
 };
 
 // Also fires keys when a float parameter crosses a threshold.

@@ -166,20 +166,32 @@ void BuffControlBase::PopOrPendExistingBuff(BuffEntry* buff) {
     if (BuffEntryPtr member = weak.lock()) PopOrPendSingleBuff(member.get());
 }
 
+template <class F>
+void BuffControlBase::ForEachResolvedBuffKey(std::string_view buffKey, F&& f) {
+  const auto db = Game::RuntimeData::GetDatabase();  // held while the members are walked
+  if (const std::vector<std::string>* members = db ? db->BuffGroupDict().Find(buffKey) : nullptr) {
+    for (const std::string& key : *members) f(std::string_view(key));
+    return;
+  }
+  f(buffKey);
+}
+
 void BuffControlBase::PopOrPendBuffByKey(std::string_view buffKey) {
-  for (const std::string& key : ResolveBuffKeys(buffKey))
+  ForEachResolvedBuffKey(buffKey, [this](std::string_view key) {
     if (BuffEntry* held = GetBuffEntry(key)) PopOrPendSingleBuff(held);
+  });
 }
 
 std::vector<std::string> BuffControlBase::ResolveBuffKeys(std::string_view buffKey) {
-  auto db = Game::RuntimeData::GetDatabase();
-  if (const std::vector<std::string>* members = db ? db->BuffGroupDict().Find(buffKey) : nullptr) return *members;
-  return {std::string(buffKey)};
+  std::vector<std::string> keys;
+  ForEachResolvedBuffKey(buffKey, [&keys](std::string_view key) { keys.emplace_back(key); });
+  return keys;
 }
 
 void BuffControlBase::ModifyBuffLifeTimeByKey(std::string_view buffKey, float delta) {
-  for (const std::string& key : ResolveBuffKeys(buffKey))
+  ForEachResolvedBuffKey(buffKey, [this, delta](std::string_view key) {
     if (BuffEntry* held = GetBuffEntry(key)) held->ModifyLifeTime(delta);
+  });
 }
 
 // ---- queries

@@ -110,6 +110,9 @@ class BuffControlBase : public Engine::Component {
   void PopOrPendBuffByKey(std::string_view buffKey);
   // The member keys of the group of that name, else only the key.
   static std::vector<std::string> ResolveBuffKeys(std::string_view buffKey);
+  // The same, walked in place (nothing copied; defined where it is used).
+  template <class F>
+  static void ForEachResolvedBuffKey(std::string_view buffKey, F&& f);
 
   // ---- life time
   void ModifyBuffLifeTimeByKey(std::string_view buffKey, float delta);

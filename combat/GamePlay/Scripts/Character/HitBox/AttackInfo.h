@@ -4,6 +4,7 @@
 
 #include "combat/GamePlay/Data/AttackData.h"
 #include "combat/GamePlay/Data/HitBoxData.h"
+#include "engine/core/BlockPool.h"
 
 namespace Ravik::GamePlay {
 
@@ -25,8 +26,9 @@ class HitBoxAttackInfo {
   int skillID = -1;
   std::shared_ptr<const Data::AttackData> attackData;
   std::shared_ptr<const Data::HitBoxData> hitBoxData;
-  std::vector<IdCount> hittedIdDict;         // in first-hit order
-  std::vector<IdInterval> damageIntervalDict;
+  // Pooled storage: records are made and dropped with attacks, every few frames.
+  std::vector<IdCount, Engine::PoolAllocator<IdCount>> hittedIdDict;  // in first-hit order
+  std::vector<IdInterval, Engine::PoolAllocator<IdInterval>> damageIntervalDict;
   float currentHittedCount = 0;
   float currentAttackEndTime = -1;  // game time; -1 no timed end; 0 once the end was taken
   float lastAttackTime = 0;

@@ -51,6 +51,10 @@ HitBox::HitBox() {
   stayHurtBoxList.reserve(8);
   hitWorldPosDict.reserve(8);
   endScratch_.reserve(4);
+  endHandOff_.reserve(4);
+  ending_.reserve(4);
+  endBatch_.reserve(4);
+  spareAttackInfos_.reserve(4);
 }
 
 // ------------------------------------------------------------------ set-up
@@ -149,7 +153,7 @@ AttackInfoPtr HitBox::NewAttackInfo() {
     info->skillID = -1;
     return info;
   }
-  return std::make_shared<AttackInfo>();
+  return Engine::MakePooledShared<AttackInfo>();
 }
 
 bool HitBox::IsAttacking(int skillID) const {

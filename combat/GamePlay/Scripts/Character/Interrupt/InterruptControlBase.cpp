@@ -62,8 +62,10 @@ float InterruptControlBase::ReadFloat(const ObjectParams& parameters, size_t ind
 void InterruptControlBase::QueueSelfRemoval() {
   CharacterBase* owner = character.get();
   if (!owner) return;
-  owner->disposableUpdateActionList.push_back([ref = Engine::Ref<CharacterBase>(owner), k = key] {
-    if (ref) ref->RemoveInterrupt(k);
+  // The owner runs its own list, so it is alive then; two plain pointers keep the call
+  // free of allocation.
+  owner->disposableUpdateActionList.push_back([owner, k = CharacterBase::InternInterruptKey(key)] {
+    owner->RemoveInterrupt(*k);
   });
 }
 

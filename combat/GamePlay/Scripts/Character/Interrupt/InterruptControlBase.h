@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/BlockPool.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ class InterruptControlBase {
   static constexpr std::string_view Namespace = "Ravik.GamePlay.Character.Interrupt";
 
   virtual ~InterruptControlBase() = default;
+  // Interrupts come and go with hits: their storage is pooled.
+  static void* operator new(std::size_t size) { return Engine::BlockPool::Take(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { Engine::BlockPool::Give(p, size); }
 
   Engine::Ref<CharacterBase> character;
   ControlCondition myControlCondition;

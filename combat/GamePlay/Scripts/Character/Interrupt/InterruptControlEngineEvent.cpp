@@ -8,6 +8,13 @@ namespace Ravik::GamePlay {
 
 namespace {
 void BindUnowned(const Engine::EventList& ev, CharacterBase* character) {
+  // Bound once: the shared list is made only while some action still has no owner.
+  bool unowned = false;
+  for (const Engine::EventCall& call : ev.calls())
+    if (auto* bound = dynamic_cast<ISkillControlActionEvent*>(dynamic_cast<ActionEventBase*>(call.bound.get()));
+        bound && !bound->OwnerCharacter())
+      unowned = true;
+  if (!unowned) return;
   auto events = std::make_shared<ActionEventList>();
   for (const Engine::EventCall& call : ev.calls())
     if (auto* action = dynamic_cast<ActionEventBase*>(call.bound.get())) events->emplace_back(action);
