@@ -665,13 +665,19 @@ void Animator::Step(float deltaTime) {
   deltaPosition_ = t->rotation() * rootPos;
   deltaRotation_ = Quaternion::Euler(0.0f, rootYaw, 0.0f);
 
+  GameObject* go = gameObject();
+  if (const unsigned version = go->componentsVersion(); version != handlersVersion_) {
+    handlersVersion_ = version;
+    handlerComponents_.clear();
+    for (const auto& c : go->components())
+      if (auto* h = dynamic_cast<AnimatorMoveHandler*>(c.get())) handlerComponents_.emplace_back(c.get(), h);
+  }
   moveHandlers_.clear();
-  for (const auto& c : gameObject()->components())
-    if (!c->IsDestroyPending() && c->enabled() && dynamic_cast<AnimatorMoveHandler*>(c.get()))
-      moveHandlers_.emplace_back(c.get());
+  for (const auto& [c, h] : handlerComponents_)
+    if (!c->IsDestroyPending() && c->enabled()) moveHandlers_.emplace_back(Ref<Component>(c), h);
   bool handled = !moveHandlers_.empty();
-  for (auto& ref : moveHandlers_)
-    if (Component* c = ref.get()) dynamic_cast<AnimatorMoveHandler*>(c)->OnAnimatorMove(*this);
+  for (auto& [ref, h] : moveHandlers_)
+    if (ref.get()) h->OnAnimatorMove(*this);
   moveHandlers_.clear();
   if (!handled && applyRootMotion) ApplyBuiltinRootMotion();
   evaluating_ = false;

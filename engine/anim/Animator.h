@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
@@ -259,7 +260,11 @@ class Animator : public Component {
   bool evaluating_ = false;
   bool rebindPending_ = false;
   std::optional<std::shared_ptr<const AnimatorController>> pendingController_;
-  std::vector<Ref<Component>> moveHandlers_;  // reused by every step
+  // The object's components that take the root motion, in order, as of handlersVersion_ (the
+  // object's components version, never 0).
+  std::vector<std::pair<Component*, AnimatorMoveHandler*>> handlerComponents_;
+  unsigned handlersVersion_ = 0;
+  std::vector<std::pair<Ref<Component>, AnimatorMoveHandler*>> moveHandlers_;  // reused by every step
   mutable std::unordered_set<std::int64_t> warned_;
 };
 

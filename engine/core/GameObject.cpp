@@ -26,6 +26,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->gameObject_ = this;
   components_.push_back(std::move(component));
+  ForgetLookups();
   world_->Register(c);
   if (activeInHierarchy_) {
     c->awoken_ = true;
@@ -35,6 +36,20 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
       c->OnEnable();
     }
   }
+}
+
+void GameObject::Remember(const std::type_info* type, Component* component, void* cast) const {
+  int slot = 0;
+  while (slot < lookupCount_ && lookups_[slot].type != type) ++slot;
+  if (slot == lookupCount_) {
+    if (lookupCount_ < kLookupSlots) {
+      ++lookupCount_;
+    } else {
+      slot = lookupNext_;
+      lookupNext_ = (lookupNext_ + 1) % kLookupSlots;
+    }
+  }
+  lookups_[slot] = {type, component, cast};
 }
 
 Component* GameObject::AddComponent(std::string_view className) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -48,12 +49,23 @@ class GameObject : public Object {
   // By full class name through the class registry; null for an unknown name.
   Component* AddComponent(std::string_view className);
 
+  // The first live component that is a T (derived classes included), or null. Answers are
+  // remembered per type until the component list changes or the answer is destroyed.
   template <class T>
   T* GetComponent() const {
+    const std::type_info* type = &typeid(T);
+    if (const Lookup* hit = FindLookup(type)) return static_cast<T*>(hit->cast);
+    Component* owner = nullptr;
+    T* found = nullptr;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+          owner = c.get();
+          found = t;
+          break;
+        }
+    Remember(type, owner, found);
+    return found;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -73,6 +85,12 @@ class GameObject : public Object {
   std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Changes whenever a component is added or removed; callers that keep something worked out
+  // from the component list compare it.
+  unsigned componentsVersion() const {
+    SyncLookups();
+    return componentsVersion_;
+  }
 
   // Calls the registered method `method` on every component that has one; silent when
   // nobody answers.
@@ -91,6 +109,37 @@ class GameObject : public Object {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
+  // A remembered GetComponent answer: the component (null for none) and it cast to the type.
+  struct Lookup {
+    const std::type_info* type = nullptr;
+    Component* component = nullptr;
+    void* cast = nullptr;
+  };
+  static constexpr int kLookupSlots = 8;
+  // Components are only appended by Attach (which forgets the answers) and only removed by the
+  // world, which shrinks the list: a size other than the one the answers were found in means
+  // a removal.
+  void SyncLookups() const {
+    if (lookupListSize_ != components_.size()) ForgetLookups();
+  }
+  void ForgetLookups() const {
+    lookupCount_ = 0;
+    lookupNext_ = 0;
+    lookupListSize_ = components_.size();
+    ++componentsVersion_;
+  }
+  const Lookup* FindLookup(const std::type_info* type) const {
+    SyncLookups();
+    for (int i = 0; i < lookupCount_; ++i) {
+      const Lookup& e = lookups_[i];
+      if (e.type != type) continue;
+      // A destroyed answer gives way to the next live component of the type.
+      return e.component && e.component->destroyed_ ? nullptr : &e;
+    }
+    return nullptr;
+  }
+  void Remember(const std::type_info* type, Component* component, void* cast) const;
+
   World* world_;
   std::string name_;
   std::string tag_ = "Untagged";
@@ -100,6 +149,11 @@ class GameObject : public Object {
   Scene* scene_ = nullptr;  // for root objects; children answer their root's scene
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable Lookup lookups_[kLookupSlots];
+  mutable int lookupCount_ = 0;
+  mutable int lookupNext_ = 0;  // the slot a new answer replaces once all are taken
+  mutable size_t lookupListSize_ = 0;
+  mutable unsigned componentsVersion_ = 0;
 };
 
 }  // namespace Engine

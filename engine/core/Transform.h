@@ -49,9 +49,17 @@ class Transform : public Component {
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-  Vector3 position() const;
+  Vector3 position() const {
+    return parent_ ? parent_->WorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+  }
   void SetPosition(const Vector3& world);
-  Quaternion rotation() const;
+  Quaternion rotation() const {
+    if (rotationDirty_) {
+      worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+      rotationDirty_ = false;
+    }
+    return worldRotation_;
+  }
   void SetRotation(const Quaternion& world);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void SetEulerAngles(const Vector3& e) { SetRotation(Quaternion::Euler(e)); }
@@ -63,15 +71,15 @@ class Transform : public Component {
   Vector3 up() const { return rotation() * Vector3::up(); }
   void SetForward(const Vector3& f) { SetRotation(Quaternion::LookRotation(f)); }
 
-  Matrix4x4 localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  Matrix4x4 localToWorldMatrix() const { return WorldMatrix(); }
+  Matrix4x4 worldToLocalMatrix() const { return WorldInverse(); }
 
-  Vector3 TransformPoint(const Vector3& p) const;
-  Vector3 InverseTransformPoint(const Vector3& p) const;
+  Vector3 TransformPoint(const Vector3& p) const { return WorldMatrix().MultiplyPoint3x4(p); }
+  Vector3 InverseTransformPoint(const Vector3& p) const { return WorldInverse().MultiplyPoint3x4(p); }
   Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
   Vector3 InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
-  Vector3 TransformVector(const Vector3& v) const;
-  Vector3 InverseTransformVector(const Vector3& v) const;
+  Vector3 TransformVector(const Vector3& v) const { return WorldMatrix().MultiplyVector(v); }
+  Vector3 InverseTransformVector(const Vector3& v) const { return WorldInverse().MultiplyVector(v); }
 
   void Translate(const Vector3& delta, bool relativeToSelf = true);
   void Rotate(const Vector3& eulers, bool relativeToSelf = true);
@@ -90,12 +98,26 @@ class Transform : public Component {
   friend class GameObject;
   friend class World;
   void RemoveChild(Transform* child);
-  // The local pose or an ancestor changed: the kept world matrix of this transform and of its
-  // descendants is out of date. A dirty transform's descendants are all dirty (a matrix is
-  // only worked out after its parent's), so the walk stops at one that already is.
+  // The kept world matrix, worked out again (after the parent's) when out of date.
+  const Matrix4x4& WorldMatrix() const {
+    if (worldDirty_) UpdateWorldMatrix();
+    return worldMatrix_;
+  }
+  void UpdateWorldMatrix() const;
+  const Matrix4x4& WorldInverse() const {
+    if (inverseDirty_) {
+      worldInverse_ = WorldMatrix().inverse();
+      inverseDirty_ = false;
+    }
+    return worldInverse_;
+  }
+  // The local pose or an ancestor changed: what this transform and its descendants keep of
+  // their world pose is out of date. When all of it is dirty here, it is in every descendant
+  // too (a matrix or rotation is only worked out after its parent's, an inverse after its
+  // matrix), so the walk stops at such a transform.
   void MarkWorldDirty() {
-    if (worldDirty_) return;
-    worldDirty_ = true;
+    if (worldDirty_ && rotationDirty_ && inverseDirty_) return;
+    worldDirty_ = rotationDirty_ = inverseDirty_ = true;
     for (Transform* c : children_) c->MarkWorldDirty();
   }
 
@@ -104,9 +126,14 @@ class Transform : public Component {
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_ = Quaternion::identity();
   Vector3 localScale_{1, 1, 1};
-  // localToWorldMatrix as last worked out, while !worldDirty_.
+  // localToWorldMatrix, its inverse and the world rotation as last worked out,
+  // each while its flag is clear.
   mutable Matrix4x4 worldMatrix_;
+  mutable Matrix4x4 worldInverse_;
+  mutable Quaternion worldRotation_;
   mutable bool worldDirty_ = true;
+  mutable bool inverseDirty_ = true;
+  mutable bool rotationDirty_ = true;
 };
 
 }  // namespace Engine

@@ -64,9 +64,17 @@ struct Matrix4x4 {
   // Full transform with perspective divide.
   Vector3 MultiplyPoint(Vector3 point) const;
   // Affine transform: ignores the bottom row.
-  Vector3 MultiplyPoint3x4(Vector3 point) const;
+  Vector3 MultiplyPoint3x4(Vector3 p) const {
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+            m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+  }
   // Direction: ignores translation.
-  Vector3 MultiplyVector(Vector3 vector) const;
+  Vector3 MultiplyVector(Vector3 v) const {
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z,
+            m[1] * v.x + m[5] * v.y + m[9] * v.z,
+            m[2] * v.x + m[6] * v.y + m[10] * v.z};
+  }
 
   std::string ToString() const;  // four rows, tab separated, 5 decimals
 };

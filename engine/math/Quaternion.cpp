@@ -100,12 +100,6 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
   return Normalize(FromGlm(glm::quat_cast(basis)));
 }
 
-Quaternion Quaternion::Inverse(Quaternion q) {
-  float n = Dot(q, q);
-  if (n < Mathf::Epsilon) return identity();
-  return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
-}
-
 Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
   return Normalize(FromGlm(glm::slerp(ToGlm(a), ToGlm(b), t)));
 }
@@ -136,11 +130,7 @@ Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDe
   return SlerpUnclamped(from, to, Mathf::Min(1.0f, maxDegreesDelta / angle));
 }
 
-Quaternion Quaternion::Normalize(Quaternion q) {
-  const float squared = Dot(q, q);
-  // Already of unit length (identity and most rotations kept normalised): dividing by a
-  // magnitude of exactly 1 would give back the same numbers.
-  if (squared == 1.0f) return q;
+Quaternion Quaternion::Rescaled(Quaternion q, float squared) {
   float mag = std::sqrt(squared);
   if (!(mag >= 1e-6f)) return identity();  // also catches NaN
   return {q.x / mag, q.y / mag, q.z / mag, q.w / mag};
@@ -162,13 +152,6 @@ void Quaternion::ToAngleAxis(float& angleDeg, Vector3& axis) const {
 std::string Quaternion::ToString(std::string_view format) const {
   float v[4] = {x, y, z, w};
   return MathDetail::FormatComponents(v, 4, format.empty() ? std::string_view("F5") : format);
-}
-
-Quaternion operator*(Quaternion a, Quaternion b) {
-  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-          a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-          a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
-          a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
 Vector3 operator*(Quaternion q, Vector3 v) { return FromGlm(ToGlm(q) * ToGlm(v)); }

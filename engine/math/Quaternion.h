@@ -33,7 +33,11 @@ struct Quaternion {
   // be. A zero forward gives the identity; a forward parallel to up turns straight up/down.
   static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up());
   static Quaternion FromToRotation(Vector3 fromDirection, Vector3 toDirection);
-  static Quaternion Inverse(Quaternion q);
+  static Quaternion Inverse(Quaternion q) {
+    float n = Dot(q, q);
+    if (n < Mathf::Epsilon) return identity();
+    return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
+  }
   static Quaternion Slerp(Quaternion a, Quaternion b, float t);  // t clamped to 0..1
   static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
   static Quaternion Lerp(Quaternion a, Quaternion b, float t);  // normalised, shortest way
@@ -46,7 +50,13 @@ struct Quaternion {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
   }
   // Unit-length copy; a near-zero quaternion gives the identity.
-  static Quaternion Normalize(Quaternion q);
+  static Quaternion Normalize(Quaternion q) {
+    const float squared = Dot(q, q);
+    // Already of unit length (identity and most rotations kept normalised): dividing by a
+    // magnitude of exactly 1 would give back the same numbers.
+    if (squared == 1.0f) return q;
+    return Rescaled(q, squared);
+  }
 
   // Euler angles in degrees, each in [0, 360).
   Vector3 eulerAngles() const;
@@ -57,10 +67,19 @@ struct Quaternion {
   void SetLookRotation(Vector3 view, Vector3 up = Vector3::up()) { *this = LookRotation(view, up); }
   void SetFromToRotation(Vector3 from, Vector3 to) { *this = FromToRotation(from, to); }
   std::string ToString(std::string_view format = {}) const;  // "(x, y, z, w)", 5 decimals
+
+ private:
+  // Normalize for a squared length other than 1.
+  static Quaternion Rescaled(Quaternion q, float squared);
 };
 
 // Composition: (a * b) * v == a * (b * v).
-Quaternion operator*(Quaternion a, Quaternion b);
+inline Quaternion operator*(Quaternion a, Quaternion b) {
+  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+          a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+          a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
+          a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
 // Turns the vector by the rotation.
 Vector3 operator*(Quaternion q, Vector3 v);
 inline Quaternion& operator*=(Quaternion& a, Quaternion b) { return a = a * b; }

@@ -158,7 +158,8 @@ void Canvas::Collect(Transform* t, const Matrix4x4& parentMatrix, float alpha, b
   if (t != transform() && nested && nested->enabled() && nested->overrideSorting) return;
   if (group && group->enabled()) alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
   if (mask && !mask->enabled()) mask = nullptr;
-  Matrix4x4 m = parentMatrix * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+  const Matrix4x4 m = keptMatrices_ ? t->localToWorldMatrix()
+                                    : parentMatrix * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
   if (g && g->enabled() && !(mask && !mask->showMaskGraphic)) {
     Cached& c = cache_[g->GetInstanceID()];
     c.seen = true;
@@ -221,8 +222,14 @@ void Canvas::UpdateCanvas() {
   if (Transform* p = transform()->parent()) startAlpha = CanvasGroup::AlphaOf(p);
   masks_.clear();
   Transform* parent = transform()->parent();
-  Collect(transform(), parent ? parent->localToWorldMatrix() : Matrix4x4::identity(), startAlpha, false, Rect(), changed,
-          index);
+  const Matrix4x4 start = parent ? parent->localToWorldMatrix() : Matrix4x4::identity();
+  // Each object's matrix is its parent's times its local one, as a transform keeps its world
+  // matrix; below a parent the two chains start alike. A root canvas starts from the identity,
+  // which may differ from its kept matrix in the sign of a zero: then the products are made.
+  Transform* own = transform();
+  keptMatrices_ = parent || SameMatrix(start * Matrix4x4::TRS(own->localPosition(), own->localRotation(), own->localScale()),
+                                       own->localToWorldMatrix());
+  Collect(own, start, startAlpha, false, Rect(), changed, index);
   if (index != static_cast<int>(drawList_.commands.size())) {
     drawList_.commands.resize(index);
     changed = true;

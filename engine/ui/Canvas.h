@@ -102,6 +102,9 @@ class Canvas : public Component {
   void Collect(Transform* t, const Matrix4x4& parentMatrix, float groupAlpha, bool clipped, Rect clip, bool& changed,
                int& index);
   std::vector<Graphic*> masks_;  // the mask graphics above the object being collected
+  // The collect's chain of matrix products is the one the transforms keep (see UpdateCanvas):
+  // it reads their kept world matrices.
+  bool keptMatrices_ = false;
 
   float scaleFactor_ = 1.0f;
   Vector2 screenSize_;

@@ -17,10 +17,25 @@ namespace {
 using Korvane::Testing::CountAllocations;
 using SteadyBattleTesting::SteadyBattle;
 
-class BattleFrameAllocationTest : public Korvane::Testing::WorldTest {};
+class BattleFrameAllocationTest : public Korvane::Testing::WorldTest {
+ protected:
+  // Allocations over `frames` frames, with the battle's log lines off.
+  long AllocationsOver(int frames) {
+    CountAllocations counter;
+    Frames(frames);
+    return counter.count();
+  }
+  void SetUp() override {
+    WorldTest::SetUp();
+    Engine::Log::SetDiagnosticsEnabled(false);
+  }
+  void TearDown() override {
+    Engine::Log::SetDiagnosticsEnabled(true);
+    WorldTest::TearDown();
+  }
+};
 
 TEST_F(BattleFrameAllocationTest, LancesHittingAmongTheCrowdAllocateNothing) {
-  Engine::Log::SetDiagnosticsEnabled(false);
   SteadyBattle::Options options;
   options.enemyTrees = false;
   SteadyBattle battle(world(), options);
@@ -31,32 +46,19 @@ TEST_F(BattleFrameAllocationTest, LancesHittingAmongTheCrowdAllocateNothing) {
   Frames(600);  // warm up: every pool and list at size
   ASSERT_TRUE(battle.system->battleRecord);
   const int dealt = battle.system->battleRecord->totalDamageApplied;
-  long allocations = 0;
-  {
-    CountAllocations counter;
-    Frames(300);
-    allocations = counter.count();
-  }
-  Engine::Log::SetDiagnosticsEnabled(true);
+  const long allocations = AllocationsOver(300);
   EXPECT_GT(battle.system->battleRecord->totalDamageApplied, dealt) << "the lances kept hitting";
   EXPECT_EQ(allocations, 0);
 }
 
 TEST_F(BattleFrameAllocationTest, EnemiesRunningTheirTreesAllocateNothingOnceWarm) {
-  Engine::Log::SetDiagnosticsEnabled(false);
   SteadyBattle battle(world(), {});
   ASSERT_TRUE(battle.system);
   ASSERT_TRUE(battle.system->battleRecord);
   Frames(3600);  // a minute of battle: every enemy has walked, attacked and been staggered
   const int received = battle.system->battleRecord->damageReceived;
   const int dealt = battle.system->battleRecord->totalDamageApplied;
-  long allocations = 0;
-  {
-    CountAllocations counter;
-    Frames(600);
-    allocations = counter.count();
-  }
-  Engine::Log::SetDiagnosticsEnabled(true);
+  const long allocations = AllocationsOver(600);
   EXPECT_GT(battle.system->battleRecord->damageReceived, received) << "the enemies kept attacking";
   EXPECT_GT(battle.system->battleRecord->totalDamageApplied, dealt) << "the lances kept hitting";
   EXPECT_EQ(allocations, 0);

@@ -359,6 +359,30 @@ TEST_F(AnimatorTest, MoveHandlerTakesTheRootMotionInstead) {
   EXPECT_NEAR(go_->transform()->position().z, 0.0f, 1e-6f);
 }
 
+TEST_F(AnimatorTest, MoveHandlersAddedDisabledOrRemovedLaterAreSeen) {
+  anim_->applyRootMotion = true;
+  anim_->Play("Attack", 0, 0.0f);
+  world().Tick(0.05f);
+  world().Tick(0.05f);
+  const float moved = go_->transform()->position().z;
+  EXPECT_GT(moved, 0.0f);
+  auto* taker = go_->AddComponent<MoveTaker>();
+  world().Tick(0.05f);
+  EXPECT_EQ(taker->calls, 1);
+  EXPECT_EQ(go_->transform()->position().z, moved);
+  taker->SetEnabled(false);
+  world().Tick(0.05f);
+  EXPECT_EQ(taker->calls, 1);
+  const float movedAgain = go_->transform()->position().z;
+  EXPECT_GT(movedAgain, moved);
+  taker->SetEnabled(true);
+  world().Tick(0.05f);
+  EXPECT_EQ(taker->calls, 2);
+  world().DestroyImmediate(taker);
+  world().Tick(0.05f);
+  EXPECT_GT(go_->transform()->position().z, movedAgain);
+}
+
 TEST_F(AnimatorTest, DisableAndEnableReturnToTheDefaultStateAndValues) {
   anim_->SetFloat("MovementSpeed", 3.0f);
   anim_->SetTrigger("Attack");

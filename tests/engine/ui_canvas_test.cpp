@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -230,6 +231,36 @@ TEST_F(UITest, UnchangedCanvasRebuildsNothing) {
   world().Tick(1.0f / 60);
   EXPECT_EQ(c->meshBuilds(), builds + 1);  // only the changed graphic
   EXPECT_EQ(c->drawList().rebuilds, rebuilds + 1);
+}
+
+TEST_F(UITest, WorldCanvasDrawListFollowsItsHolderAndItsGraphics) {
+  GameObject* holder = world().CreateGameObject("Holder");
+  GameObject* board = Node("Board", holder->transform(), {0, 0}, {0, 0}, {2, 2});
+  auto* canvas = board->AddComponent<Canvas>();
+  canvas->renderMode = RenderMode::WorldSpace;
+  GameObject* bar = Node("Bar", board->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {1, 1});
+  bar->AddComponent<Image>();
+  world().Tick(1.0f / 60);
+  auto corner = [&] { return canvas->drawList().Find("Bar")->vertices[0].position; };
+  const Vector3 start = corner();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Vector3 expect;
+  };
+  const Case cases[] = {
+      {"holder moved", [&] { holder->transform()->SetPosition({3, 0, 0}); }, start + Vector3{3, 0, 0}},
+      {"holder turned", [&] { holder->transform()->SetRotation(Quaternion::Euler(0, 0, 90)); },
+       Vector3{3 - start.y, start.x, start.z}},
+      {"bar moved", [&] { RT(bar)->SetAnchoredPosition({0, 1}); }, Vector3{3 - start.y - 1, start.x, start.z}},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    world().Tick(1.0f / 60);
+    EXPECT_LT(Vector3::Distance(corner(), c.expect), 1e-4f) << c.what;
+    const Vector2 min = RT(bar)->rect().min();
+    EXPECT_EQ(corner(), bar->transform()->TransformPoint({min.x, min.y, 0})) << c.what;
+  }
 }
 
 TEST_F(UITest, LayoutRunsOnlyWhenWhatItReadsChanges) {

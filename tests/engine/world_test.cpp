@@ -127,6 +127,63 @@ TEST_F(LifeCycleTest, DestroyedComponentLeavesObject) {
   EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
 }
 
+class Loud : public Recorder {};
+template <int N>
+class Tagged : public Component {};
+
+TEST_F(LifeCycleTest, GetComponentFollowsAddsDestroysAndRemovals) {
+  Recorder* first = Make("a");
+  GameObject* go = first->gameObject();
+  EXPECT_EQ(go->GetComponent<Loud>(), nullptr);
+  const unsigned version = go->componentsVersion();
+  auto* loud = go->AddComponent<Loud>();  // added after a lookup that found none
+  EXPECT_NE(go->componentsVersion(), version);
+  EXPECT_EQ(go->GetComponent<Loud>(), loud);
+  EXPECT_EQ(go->GetComponent<Recorder>(), first);  // the first in order, derived types included
+
+  Destroy(first);  // at the end of the frame: it answers until then
+  EXPECT_EQ(go->GetComponent<Recorder>(), first);
+  world().Tick(0.016f);
+  EXPECT_EQ(go->GetComponent<Recorder>(), loud);
+  auto* later = go->AddComponent<Recorder>();
+  world().DestroyImmediate(loud);
+  EXPECT_EQ(go->GetComponent<Loud>(), nullptr);
+  EXPECT_EQ(go->GetComponent<Recorder>(), later);
+
+  // More kinds asked for than answers are kept: each still answers right.
+  auto* t0 = go->AddComponent<Tagged<0>>();
+  auto* t1 = go->AddComponent<Tagged<1>>();
+  auto* t2 = go->AddComponent<Tagged<2>>();
+  auto* t3 = go->AddComponent<Tagged<3>>();
+  auto* t4 = go->AddComponent<Tagged<4>>();
+  auto* t5 = go->AddComponent<Tagged<5>>();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(go->GetComponent<Tagged<0>>(), t0);
+    EXPECT_EQ(go->GetComponent<Tagged<1>>(), t1);
+    EXPECT_EQ(go->GetComponent<Tagged<2>>(), t2);
+    EXPECT_EQ(go->GetComponent<Tagged<3>>(), t3);
+    EXPECT_EQ(go->GetComponent<Tagged<4>>(), t4);
+    EXPECT_EQ(go->GetComponent<Tagged<5>>(), t5);
+    EXPECT_EQ(go->GetComponent<Tagged<6>>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Loud>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Recorder>(), later);
+    EXPECT_EQ(go->GetComponent<Transform>(), go->transform());
+  }
+
+  // Destroying the whole object: its components stop answering while it goes.
+  Ref<GameObject> ref(go);
+  bool seenDuringDestroy = true;
+  struct Watcher : Component {
+    bool* seen = nullptr;
+    void OnDestroy() override { *seen = gameObject()->GetComponent<Tagged<0>>() != nullptr; }
+  };
+  go->GetComponent<Tagged<0>>();
+  go->AddComponent<Watcher>()->seen = &seenDuringDestroy;
+  world().DestroyImmediate(go);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(seenDuringDestroy);
+}
+
 // ---------------------------------------------------------------- routines
 
 class RoutineTest : public WorldTest {};
