@@ -207,8 +207,12 @@ TEST_F(InputControllerTest, GesturesOnAFullHdScreen) {
       ASSERT_EQ(starts_.size(), 1u);
       EXPECT_EQ(starts_[0], Vector2(0, 0)) << "positions are from the screen centre";
     }
-    if (name == "hold 0.3 s") EXPECT_GE(stationary_, 17);
-    if (name == "dragged past 44 px, released as a tap") EXPECT_EQ(firstDragFrame_ - startFrame, 2) << "40 px is no drag";
+    if (name == "hold 0.3 s") {
+      EXPECT_GE(stationary_, 17);
+    }
+    if (name == "dragged past 44 px, released as a tap") {
+      EXPECT_EQ(firstDragFrame_ - startFrame, 2) << "40 px is no drag";
+    }
     if (name == "swipe right") {
       EXPECT_NEAR(lastDrag_.distance, 120, 1e-3);
       EXPECT_EQ(lastDrag_.screenPosition, Vector2(1080, 540));
@@ -220,10 +224,15 @@ TEST_F(InputControllerTest, GesturesOnAFullHdScreen) {
       EXPECT_NEAR(ends_[0].x, std::sqrt(1920.0f * 1920 + 1080.0f * 1080) * 0.25f, 0.01f);
       EXPECT_EQ(InputController::LastInputMethod, InputMethod::Gamepad);
     }
-    if (name == "button tapped") EXPECT_EQ(Collapse(subscriber_.calls), "Attack1:Down Attack1:Up(0) Attack1:Tap");
-    if (name == "button held 0.5 s")
+    if (name == "button tapped") {
+      EXPECT_EQ(Collapse(subscriber_.calls), "Attack1:Down Attack1:Up(0) Attack1:Tap");
+    }
+    if (name == "button held 0.5 s") {
       EXPECT_EQ(Collapse(subscriber_.calls), "Attack1:Down Attack1:Hold(2) Attack1:Up(5)") << "no tap after a hold";
-    if (name == "the mouse as a touch") EXPECT_EQ(InputController::LastInputMethod, InputMethod::Touch);
+    }
+    if (name == "the mouse as a touch") {
+      EXPECT_EQ(InputController::LastInputMethod, InputMethod::Touch);
+    }
   }
 }
 
