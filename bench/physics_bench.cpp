@@ -16,6 +16,17 @@ class ContactCounter : public Engine::Component {
   void OnTriggerExit(Engine::Collider*) override { ++*count; }
 };
 
+// One step to settle, then one measured step per iteration, each after `place` moves the movers.
+template <class Place>
+void StepWhileMoving(benchmark::State& state, Engine::World& world, Place& place) {
+  place();
+  world.Tick(0.02f);
+  for (auto _ : state) {
+    place();
+    world.Tick(0.02f);
+  }
+}
+
 // One frame with one fixed step: 60 trigger volumes moving among 200 static boxes.
 void BM_PhysicsStep(benchmark::State& state) {
   Engine::World world;
@@ -44,12 +55,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     }
     ++frame;
   };
-  place();
-  world.Tick(0.02f);
-  for (auto _ : state) {
-    place();
-    world.Tick(0.02f);
-  }
+  StepWhileMoving(state, world, place);
   state.counters["contacts"] = Engine::PhysicsWorld::Of(world).contactCount();
   state.counters["events/frame"] = static_cast<double>(events) / static_cast<double>(frame);
 }
@@ -85,12 +91,7 @@ void BM_PhysicsStepIgnoredPairs(benchmark::State& state) {
     }
     ++frame;
   };
-  place();
-  world.Tick(0.02f);
-  for (auto _ : state) {
-    place();
-    world.Tick(0.02f);
-  }
+  StepWhileMoving(state, world, place);
   state.counters["contacts"] = Engine::PhysicsWorld::Of(world).contactCount();
 }
 BENCHMARK(BM_PhysicsStepIgnoredPairs)->Unit(benchmark::kMicrosecond);
