@@ -182,12 +182,6 @@ void BuffControlBase::PopOrPendBuffByKey(std::string_view buffKey) {
   });
 }
 
-std::vector<std::string> BuffControlBase::ResolveBuffKeys(std::string_view buffKey) {
-  std::vector<std::string> keys;
-  ForEachResolvedBuffKey(buffKey, [&keys](std::string_view key) { keys.emplace_back(key); });
-  return keys;
-}
-
 void BuffControlBase::ModifyBuffLifeTimeByKey(std::string_view buffKey, float delta) {
   ForEachResolvedBuffKey(buffKey, [this, delta](std::string_view key) {
     if (BuffEntry* held = GetBuffEntry(key)) held->ModifyLifeTime(delta);

@@ -108,9 +108,8 @@ class BuffControlBase : public Engine::Component {
   void PopOrPendSingleBuff(BuffEntry* buff);
   void PopOrPendExistingBuff(BuffEntry* buff);
   void PopOrPendBuffByKey(std::string_view buffKey);
-  // The member keys of the group of that name, else only the key.
-  static std::vector<std::string> ResolveBuffKeys(std::string_view buffKey);
-  // The same, walked in place (nothing copied; defined where it is used).
+  // Calls `f` with each member key of the group of that name, else with only the key, walked
+  // in place (defined where it is used).
   template <class F>
   static void ForEachResolvedBuffKey(std::string_view buffKey, F&& f);
 
