@@ -54,7 +54,6 @@ HitBox::HitBox() {
   endHandOff_.reserve(4);
   ending_.reserve(4);
   endBatch_.reserve(4);
-  spareAttackInfos_.reserve(4);
 }
 
 // ------------------------------------------------------------------ set-up
@@ -140,21 +139,8 @@ void HitBox::Attack(int skillID, std::shared_ptr<const Data::AttackData> attackD
   if (IAttackerBase* a = attacker()) a->OnAttack(this);
 }
 
-AttackInfoPtr HitBox::NewAttackInfo() {
-  while (!spareAttackInfos_.empty()) {
-    AttackInfoPtr info = std::move(spareAttackInfos_.back());
-    spareAttackInfos_.pop_back();
-    if (info.use_count() != 1) continue;  // still held elsewhere: left to its holders
-    info->hittedIdDict.clear();
-    info->damageIntervalDict.clear();
-    info->currentHittedCount = 0;
-    info->currentAttackEndTime = -1;
-    info->lastAttackTime = 0;
-    info->skillID = -1;
-    return info;
-  }
-  return Engine::MakePooledShared<AttackInfo>();
-}
+// Records and their maps come from the block pool: ended attacks give their blocks back.
+AttackInfoPtr HitBox::NewAttackInfo() { return Engine::MakePooledShared<AttackInfo>(); }
 
 bool HitBox::IsAttacking(int skillID) const {
   return std::any_of(attackInfoList.begin(), attackInfoList.end(),
@@ -237,7 +223,6 @@ void HitBox::RemoveAttacks(const std::vector<AttackInfoPtr>& endList) {
                                [&](const AttackInfoPtr& a) { return *a == *e; });
         it != attackInfoList.end())
     {
-      spareAttackInfos_.push_back(std::move(*it));
       attackInfoList.erase(it);
     }
   if (attackInfoList.empty()) AttackEnd();

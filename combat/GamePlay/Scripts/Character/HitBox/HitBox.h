@@ -193,8 +193,6 @@ class HitBox : public Engine::Component {
   std::vector<EndingAttack> ending_;  // attacks waiting for the next physics step to end
   std::vector<AttackInfoPtr> endBatch_;
   int nextEndBatch_ = 0;
-  // Ended attacks no one else holds, reused by the next attacks.
-  std::vector<AttackInfoPtr> spareAttackInfos_;
 };
 
 // Hands the colliders hit by the particles of its object to a hit box as contacts.
