@@ -139,7 +139,10 @@ void ProjectApiBase::Resend() { Request(shouldWaitForResponses()); }
 
 void ProjectApiBase::OnApiCallback_Exception(std::int64_t responseCode, const std::string& errorMessage) {
   if (responseCode != 503) {
+    // Any other error status is a failure the player hears of, as a lost connection is: left
+    // silent, a flow waiting on the answer would stay behind its cover.
     EditorDebug::Log("OnApiCallback_Exception " + std::to_string(responseCode) + ": " + MaskSecrets(errorMessage));
+    ShowRetryDialog();
     return;
   }
   auto self = std::static_pointer_cast<ProjectApiBase>(shared_from_this());
@@ -165,6 +168,10 @@ void ProjectApiBase::OnApiCallback_Exception(std::int64_t responseCode, const st
 
 void ProjectApiBase::OnNetworkErrorRetry(const std::string& error, const std::string& responseStr) {
   EditorDebug::Log("OnApiCallback_Exception " + error + ": " + MaskSecrets(responseStr));
+  ShowRetryDialog();
+}
+
+void ProjectApiBase::ShowRetryDialog() {
   auto self = std::static_pointer_cast<ProjectApiBase>(shared_from_this());
   Game::TutorialManager::LostFocus();
   DialogSystem::DialogSetting setting;

@@ -76,6 +76,9 @@ class ProjectApiBase : public RavikCommon::API::ApiBase {
   void Resend();
 
  private:
+  // The connection-failure dialog: "Cancel" restarts, "Retry" resends.
+  void ShowRetryDialog();
+
   RequestTraits traits_;
   std::string requestId_;
 };

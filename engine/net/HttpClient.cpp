@@ -1,11 +1,12 @@
 #include "engine/net/HttpClient.h"
 
-#include <httplib.h>
+#include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <map>
 #include <memory>
+#include <mutex>
 
 #include "engine/core/Log.h"
 
@@ -49,24 +50,37 @@ bool SplitUrl(std::string_view url, std::string& origin, std::string& path) {
   return true;
 }
 
-void SplitSeconds(double seconds, time_t& sec, time_t& usec) {
-  if (!(seconds > 0) || !std::isfinite(seconds)) seconds = HttpClient::kDefaultTimeoutSeconds;
-  if (seconds > 86400.0) seconds = 86400.0;
-  sec = static_cast<time_t>(seconds);
-  usec = static_cast<time_t>((seconds - static_cast<double>(sec)) * 1e6);
-}
-
 }  // namespace
 
 struct HttpClient::Worker {
   std::thread thread;
-  std::map<std::string, std::unique_ptr<httplib::Client>> connections;  // by origin, kept alive
-  httplib::Client* active = nullptr;  // guarded by the client's mutex
+  CURL* easy = nullptr;    // one transfer at a time
+  CURLM* multi = nullptr;  // holds the kept-alive connections; woken to cut a transfer off
 };
 
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+}  // namespace
+
 HttpClient::HttpClient(World& world, int workers) : world_(world) {
+  GlobalInit();
   if (workers < 1) workers = 1;
-  for (int i = 0; i < workers; ++i) workers_.push_back(std::make_unique<Worker>());
+  for (int i = 0; i < workers; ++i) {
+    auto w = std::make_unique<Worker>();
+    w->easy = curl_easy_init();
+    w->multi = curl_multi_init();
+    workers_.push_back(std::move(w));
+  }
   for (auto& w : workers_) {
     Worker* raw = w.get();
     raw->thread = std::thread([this, raw] { Run(*raw); });
@@ -78,12 +92,15 @@ HttpClient::~HttpClient() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     queue_.clear();
-    for (auto& w : workers_)
-      if (w->active) w->active->stop();
   }
   wake_.notify_all();
   for (auto& w : workers_)
+    if (w->multi) curl_multi_wakeup(w->multi);
+  for (auto& w : workers_) {
     if (w->thread.joinable()) w->thread.join();
+    if (w->easy) curl_easy_cleanup(w->easy);
+    if (w->multi) curl_multi_cleanup(w->multi);
+  }
 }
 
 HttpClient& HttpClient::Of(World& world) {
@@ -128,7 +145,6 @@ void HttpClient::Run(Worker& worker) {
     }
     HttpResult result = Transfer(worker, job);
     std::unique_lock lock(mutex_);
-    worker.active = nullptr;
     if (stopping_) return;  // the world is going away: the completion is dropped
     if (job.onWorker) {
       lock.unlock();
@@ -156,67 +172,128 @@ bool HttpClient::WaitForAnswers(double seconds) {
                             [&] { return stopping_ || posted_ >= pending_.load(); });
 }
 
+bool HttpClient::Stopping() {
+  std::lock_guard lock(mutex_);
+  return stopping_;
+}
+
 HttpResult HttpClient::Transfer(Worker& worker, const Job& job) {
   HttpResult result;
   std::string origin, path;
-  if (!SplitUrl(job.request.url, origin, path)) {
+  if (!SplitUrl(job.request.url, origin, path) || !worker.easy || !worker.multi) {
     result.error = TransportError::Failed;
     result.errorText = "malformed URL";
     return result;
   }
-  auto& slot = worker.connections[origin];
-  if (!slot) {
-    slot = std::make_unique<httplib::Client>(origin);
-    slot->set_keep_alive(true);
-    slot->set_tcp_nodelay(true);
+  CURL* easy = worker.easy;
+  curl_easy_reset(easy);
+  const std::string url = origin + path;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, nullptr);
+  const std::string method(MethodText(job.request.method));
+  if (job.request.method == HttpMethod::Get) {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, job.request.body.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.request.body.size()));
+    if (job.request.method != HttpMethod::Post) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
-  httplib::Client& cli = *slot;
-  if (!cli.is_valid()) {
-    result.error = TransportError::Failed;
-    result.errorText = "malformed URL";
-    return result;
-  }
-  time_t sec = 0, usec = 0;
-  SplitSeconds(job.timeout, sec, usec);
-  cli.set_connection_timeout(sec, usec);
-  cli.set_read_timeout(sec, usec);
-  cli.set_write_timeout(sec, usec);
-
-  httplib::Request req;
-  req.method = std::string(MethodText(job.request.method));
-  req.path = path;
-  for (const auto& [key, value] : job.request.headers) req.headers.emplace(key, value);
-  if (job.request.method != HttpMethod::Get) req.body = job.request.body;
-
-  {
-    std::lock_guard lock(mutex_);
-    if (stopping_) {
-      result.error = TransportError::Failed;
-      result.errorText = "cancelled";
-      return result;
+  // The headers go out in the order given, after the client's own Host line.
+  curl_slist* headers = nullptr;
+  for (const auto& [key, value] : job.request.headers) {
+    if (key.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
+      Log::Warning("HttpClient: a header with a line break or a colon in its name was left out");
+      continue;
     }
-    worker.active = &cli;
+    // "Name;" sends a header with an empty value; "Name:" would drop it.
+    const std::string line = value.empty() ? key + ";" : key + ": " + value;
+    headers = curl_slist_append(headers, line.c_str());
   }
-  const auto start = std::chrono::steady_clock::now();
-  httplib::Result res = cli.send(req);
-  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip for larger bodies
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  std::string body;
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  const double timeout = job.timeout > 0 && std::isfinite(job.timeout) ? std::min(job.timeout, 86400.0)
+                                                                       : kDefaultTimeoutSeconds;
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(timeout * 1000.0)));
 
-  if (!res) {
-    const httplib::Error err = res.error();
-    result.errorText = httplib::to_string(err);
-    switch (err) {
-      case httplib::Error::Connection: result.error = TransportError::Refused; break;
-      case httplib::Error::ConnectionTimeout: result.error = TransportError::Timeout; break;
-      case httplib::Error::Read:
-        // The client reports a read time-out as a read error; tell them apart by the time spent.
-        result.error = elapsed + 0.05 >= job.timeout ? TransportError::Timeout : TransportError::NoBody;
-        break;
+  // The time-out counts from the last byte moved either way, so a long download that keeps
+  // arriving is not cut off; a wake-up from the destructor ends the transfer at once.
+  using Clock = std::chrono::steady_clock;
+  const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+  auto deadline = Clock::now() + limit;
+  curl_off_t moved = -1;
+  bool timedOut = false, cancelled = false;
+  CURLcode code = CURLE_OK;
+  curl_multi_add_handle(worker.multi, easy);
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(worker.multi, &running) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+    int left = 0;
+    bool done = false;
+    while (CURLMsg* msg = curl_multi_info_read(worker.multi, &left)) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+        code = msg->data.result;
+        done = true;
+      }
+    }
+    if (done || running == 0) break;
+    if (Stopping()) {
+      cancelled = true;
+      break;
+    }
+    curl_off_t down = 0, up = 0;
+    curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+    curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
+    const auto now = Clock::now();
+    if (down + up != moved) {
+      moved = down + up;
+      deadline = now + limit;
+    } else if (now >= deadline) {
+      timedOut = true;
+      break;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+    curl_multi_poll(worker.multi, nullptr, 0, static_cast<int>(std::clamp<long long>(wait, 1, 1000)), nullptr);
+  }
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_multi_remove_handle(worker.multi, easy);
+  curl_slist_free_all(headers);
+
+  if (cancelled) {
+    result.error = TransportError::Failed;
+    result.errorText = "cancelled";
+    return result;
+  }
+  if (timedOut || code == CURLE_OPERATION_TIMEDOUT) {
+    result.error = TransportError::Timeout;
+    result.errorText = "timed out";
+    return result;
+  }
+  if (code != CURLE_OK) {
+    result.errorText = curl_easy_strerror(code);
+    switch (code) {
+      case CURLE_COULDNT_CONNECT:
+      case CURLE_COULDNT_RESOLVE_HOST: result.error = TransportError::Refused; break;
+      case CURLE_GOT_NOTHING:
+      case CURLE_PARTIAL_FILE:
+      case CURLE_RECV_ERROR: result.error = TransportError::NoBody; break;
       default: result.error = TransportError::Failed; break;
     }
     return result;
   }
-  result.status = res->status;
-  result.body = std::move(res->body);
+  result.status = static_cast<int>(status);
+  result.body = std::move(body);
   if (result.body.empty()) {
     result.error = TransportError::NoBody;
     result.errorText = "no data received";

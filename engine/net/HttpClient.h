@@ -12,10 +12,6 @@
 
 #include "engine/core/World.h"
 
-namespace httplib {
-class Client;
-}
-
 namespace Engine::Net {
 
 enum class HttpMethod { Get = 0, Post = 1, Put = 2, Delete = 3 };
@@ -48,8 +44,8 @@ struct HttpResult {
   bool ok() const { return error == TransportError::None; }
 };
 
-// The world's HTTP client: transfers run on a few worker threads (keep-alive connections,
-// TCP_NODELAY) and their completions run on the main thread in the world's routines step.
+// The world's HTTP client (libcurl): transfers run on a few worker threads (keep-alive connections,
+// TCP_NODELAY, headers sent in the order given) and their completions run on the main thread in the world's routines step.
 // When the world goes away first, transfers under way are cut off and their completions dropped.
 class HttpClient : public WorldSystem {
  public:
@@ -95,6 +91,7 @@ class HttpClient : public WorldSystem {
 
   void Run(Worker& worker);
   HttpResult Transfer(Worker& worker, const Job& job);
+  bool Stopping();
 
   World& world_;
   std::atomic<double> timeoutSeconds_{kDefaultTimeoutSeconds};

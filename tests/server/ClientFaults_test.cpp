@@ -2,8 +2,18 @@
 
 #include <fstream>
 #include <optional>
+#include <sstream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "Programme/API/AccountRequests.h"
+#include "Programme/API/Battle/BattleRequests.h"
+#include "Programme/API/Gacha/GachaRequests.h"
+#include "Programme/API/Mission/MissionRequests.h"
+#include "Programme/API/Shop/ShopRequests.h"
 #include "Programme/API/Login/LoginRequests.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "tests/server/ClientFixture.h"
@@ -93,15 +103,14 @@ TEST_F(ClientFaults, ServiceUnavailableWithoutWaitingAsksAtOnceAndTheTutorialOnl
   EXPECT_EQ(GameFlow::RestartCount(), 1);
 }
 
-// Transfers that bring no usable answer: the connection dialog, whose Retry sends the same
-// request (same request id) and signs in; other error statuses are only logged.
-TEST_F(ClientFaults, TransportFaultsAskToRetryAndOtherStatusesStaySilent) {
+// Transfers that bring no usable answer, and error statuses other than 503: the connection
+// dialog, whose Retry sends the same request (same request id) and signs in.
+TEST_F(ClientFaults, TransportFaultsAndErrorStatusesAskToRetry) {
   struct Case {
     const char* name;
     std::optional<Fault> fault;
     bool refused = false;
     bool timeout = false;
-    bool dialog = true;
   };
   const Case cases[] = {
       {"time-out", Fault{.kind = Fault::Kind::Delay, .delayMs = 1500}, false, true},
@@ -109,8 +118,8 @@ TEST_F(ClientFaults, TransportFaultsAskToRetryAndOtherStatusesStaySilent) {
       {"empty body", Fault{.kind = Fault::Kind::EmptyBody}},
       {"bad JSON", Fault{.kind = Fault::Kind::BadJson}},
       {"answer lost after the commit", Fault{.kind = Fault::Kind::LostAfterCommit}},
-      {"500", Fault{.kind = Fault::Kind::Status, .status = 500}, false, false, false},
-      {"404", Fault{.kind = Fault::Kind::Status, .status = 404}, false, false, false},
+      {"500", Fault{.kind = Fault::Kind::Status, .status = 500}},
+      {"404", Fault{.kind = Fault::Kind::Status, .status = 404}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,11 +136,6 @@ TEST_F(ClientFaults, TransportFaultsAskToRetryAndOtherStatusesStaySilent) {
     EXPECT_FALSE(SignedIn());
     EXPECT_EQ(API::ProjectApiBase::LoadingCount, 0);
     auto open = OpenDialogs();
-    if (!c.dialog) {
-      EXPECT_TRUE(open.empty());
-      server_->ClearFaults();
-      continue;
-    }
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(Text(open[0]), T("Dialog/ServerError_Timeout"));
     EXPECT_EQ(Buttons(open[0]), (std::vector<std::string>{T("UI/Cancel"), T("Dialog/Retry")}));
@@ -140,6 +144,69 @@ TEST_F(ClientFaults, TransportFaultsAskToRetryAndOtherStatusesStaySilent) {
     ASSERT_TRUE(Pump([&] { return SignedIn(); }));
     EXPECT_EQ(Game::RuntimeData::UserData()->id, acc_.id);
     EXPECT_EQ(Authed("/checkJWT", Game::RuntimeData::UserData()->jsonWebToken).code(), 0);
+  }
+}
+
+// A 500 or a 404 on the requests a flow waits on (joining a battle, the home's loads, a
+// purchase, a draw): the caller hears of it through a dialog, and where the dialog offers a
+// retry, the retry completes the request; Cancel restarts as after a lost connection.
+TEST_F(ClientFaults, ErrorStatusesReachEveryKindOfRequestThroughItsDialog) {
+  Game::LoginManager::StartLogin();
+  ASSERT_TRUE(Pump([&] { return SignedIn(); }));
+  ASSERT_TRUE(Settle());
+  struct Kind {
+    const char* name;
+    const char* path;
+    std::function<void(bool& done)> send;
+    const char* term;                  // the dialog's text
+    std::vector<std::string> buttons;  // terms, in order
+    int retryButton;                   // -1: no retry, the only button restarts
+    std::vector<int> statuses = {500, 404};
+  };
+  const std::vector<std::string> cancelRetry = {"UI/Cancel", "Dialog/Retry"};
+  const Kind kinds[] = {
+      {"joining a battle", "/enterBattle",
+       [](bool& done) { std::make_shared<API::API_JoinBattle>("Sample_1", [&](std::string) { done = true; })->Request(true); },
+       "Dialog/ServerError_Timeout", cancelRetry, 1},
+      {"the home's inventory load", "/getInventory",
+       [](bool& done) { std::make_shared<API::API_GetInventory>([&] { done = true; }, nullptr)->Request(true); },
+       "Dialog/ServerError_Timeout", cancelRetry, 1},
+      {"the theater list", "/theaterList",
+       [](bool& done) { std::make_shared<API::API_TheaterList>([&](const auto&) { done = true; }, nullptr)->Request(true); },
+       "Dialog/ServerError_Timeout", cancelRetry, 1},
+      {"a purchase", "/purchaseBundle",
+       [](bool& done) { std::make_shared<API::API_PurchaseBundle>("Starter Satchel", [&] { done = true; })->Request(true); },
+       "Dialog/ServerError_Timeout", cancelRetry, 1, {404}},  // the bundle sells once
+      {"a draw", "/gacha",
+       [](bool& done) { std::make_shared<API::API_Gacha>("Ashfall", 1, "Normal", [&](auto&&...) { done = true; })->Request(true); },
+       "Dialog/ServerError_503", {"UI/Confirm"}, -1, {500}},
+  };
+  for (const Kind& k : kinds) {
+    for (int status : k.statuses) {
+      SCOPED_TRACE(std::string(k.name) + " " + std::to_string(status));
+      const int restarts = GameFlow::RestartCount();
+      server_->AddFault(k.path, Fault{.kind = Fault::Kind::Status, .times = 1, .status = status});
+      bool done = false;
+      k.send(done);
+      ASSERT_TRUE(Settle());
+      auto open = OpenDialogs();
+      ASSERT_EQ(open.size(), 1u);
+      EXPECT_EQ(Text(open[0]), T(k.term));
+      std::vector<std::string> labels;
+      for (const std::string& term : k.buttons) labels.push_back(T(term));
+      EXPECT_EQ(Buttons(open[0]), labels);
+      EXPECT_FALSE(done);
+      EXPECT_EQ(API::ProjectApiBase::LoadingCount, 0);
+      if (k.retryButton < 0) {
+        Press(open[0], 0);
+        EXPECT_EQ(GameFlow::RestartCount(), restarts + 1);
+        continue;
+      }
+      Press(open[0], k.retryButton);
+      ASSERT_TRUE(Pump([&] { return done || !OpenDialogs().empty(); }));
+      EXPECT_TRUE(done) << "the retry did not complete the request";
+      EXPECT_EQ(GameFlow::RestartCount(), restarts);
+    }
   }
 }
 
@@ -359,6 +426,56 @@ TEST_F(ClientFaults, BodiesHeadersAndInspectionCopies) {
   ASSERT_EQ(kept.size(), 32u);
   EXPECT_EQ(kept.back()->gameObject()->name(), "ApiRequest #" + std::to_string(first + 40));
   EXPECT_EQ(RavikCommon::API::ApiRequest::ApiRequestRoot()->transform()->childCount(), 32);
+}
+
+// The request's own header lines as they went out on the wire, read by a bare loopback listener
+// that answers one envelope and closes.
+std::vector<std::string> WireHeaders(const std::shared_ptr<API::ProjectApiBase>& request,
+                                     const std::function<bool(std::function<bool()>)>& pump) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0) return {};
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::string head;
+  std::thread peer([&] {
+    const int c = ::accept(fd, nullptr, nullptr);
+    char buf[4096];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      head.append(buf, static_cast<size_t>(n));
+    }
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 20\r\nConnection: close\r\n\r\n{\"code\":0,\"data\":{}}";
+    ::send(c, answer.data(), answer.size(), 0);
+    ::close(c);
+  });
+  request->SetServerAddressOverride("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
+  request->Request(false);
+  pump([] { return Engine::Net::HttpClient::Of(Engine::World::Get()).pending() == 0; });
+  peer.join();
+  ::close(fd);
+  std::vector<std::string> names;
+  std::istringstream lines(head.substr(0, head.find("\r\n\r\n")));
+  std::string line;
+  std::getline(lines, line);  // the request line
+  while (std::getline(lines, line)) {
+    const std::string name = line.substr(0, line.find(':'));
+    if (name != "Host" && name != "Content-Length") names.push_back(name);  // the HTTP client's own
+  }
+  return names;
+}
+
+TEST_F(ClientFaults, HeadersGoOutJsonFirstThenTheExtrasInTheOrderAdded) {
+  auto probe = std::make_shared<Probe>("/checkBaseOp");
+  probe->AddHeader("x-zeta", "1");
+  probe->AddHeader("X-Alpha", "2");
+  const auto names = WireHeaders(probe, [&](std::function<bool()> done) { return Pump(std::move(done)); });
+  EXPECT_EQ(names, (std::vector<std::string>{"Content-Type", "Accept", "authorization", "x-request-id", "x-zeta",
+                                             "X-Alpha"}));
+  EXPECT_TRUE(probe->data.has_value());
 }
 
 }  // namespace
