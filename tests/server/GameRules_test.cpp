@@ -144,3 +144,132 @@ TEST(GameRules, AwakeningRefundsAShareOfTheLevelling) {
   };
   for (const Row& row : rows) EXPECT_EQ(LevelRefund(row.table, row.rate, row.level), row.back) << row.name;
 }
+
+namespace {
+
+using Ids = std::vector<std::int64_t>;
+
+Ids SlotIds(const Rules::StageSlot& s) { return s.ids; }
+
+// The stage expression: single ids, random picks, shuffled groups and A/B picks, in fight order.
+TEST(GameRules, TheaterStageSlotsFollowTheStageExpression) {
+  struct Row {
+    const char* name;
+    const char* prefix;
+    const char* main;
+    std::vector<Ids> slots;
+    std::vector<int> groups;
+  } rows[] = {
+      {"singles with blanks", "101, 102", "103", {{101}, {102}, {103}}, {-1, -1, -1}},
+      {"every kind of token", "1001,<1002,1003>,[2001,2002],(3001,3002,3003,3004)", "1010",
+       {{1001}, {1002, 1003}, {2001, 2002}, {2001, 2002}, {3001, 3002, 3003}, {1010}}, {-1, -1, 0, 0, -1, -1}},
+      {"empty brackets give nothing, [5] gives 5", "<>,(),[5]", "9", {{5}, {9}}, {0, -1}},
+      {"one stray character at either end is dropped", "S12,12;", "7", {{12}, {12}, {7}}, {-1, -1, -1}},
+      {"commas inside brackets do not split", "<1,2>,3", "4", {{1, 2}, {3}, {4}}, {-1, -1, -1}},
+      {"pieces that are not integers are skipped", "<1,x,2>,abc", "4", {{1, 2}, {4}}, {-1, -1}},
+      {"no main stage", "", "", {}, {}},
+  };
+  for (const Row& row : rows) {
+    const auto slots = Rules::StageSlots({{"prefixStage", row.prefix}, {"mainStageID", row.main}});
+    std::vector<Ids> ids;
+    std::vector<int> groups;
+    for (const auto& s : slots) {
+      ids.push_back(SlotIds(s));
+      groups.push_back(s.group);
+    }
+    EXPECT_EQ(ids, row.slots) << row.name;
+    EXPECT_EQ(groups, row.groups) << row.name;
+  }
+}
+
+// What a stage row can spawn and the waits its key spots need, with the spawn points of its
+// battlefield added to the enemies.
+TEST(GameRules, StageLimitsCountSpawnsAndTheWaitsBetweenWaves) {
+  auto wave = [](Json enemies, double autoEnd = -1) { return Json{{"waveEnemy", enemies}, {"autoEndTime", autoEnd}}; };
+  auto enemy = [](int id, int count, bool boss = false) {
+    return Json{{"enemyID", id}, {"count", count}, {"isBoss", boss}};
+  };
+  auto spot = [](Json condition, Json waves, bool key = true) {
+    return Json{{"endCondition", condition}, {"waveList", waves}, {"isKeySpot", key}};
+  };
+  const Json killAll = {{"type", "0"}};
+  struct Row {
+    const char* name;
+    Json spots;
+    std::int64_t enemies, bosses;
+    double seconds;
+    bool keySpots;
+  } rows[] = {
+      {"three waves to kill all: two waits", Json::array({spot(killAll, {wave({enemy(1, 2)}), wave({enemy(1, 3)}),
+                                                                            wave({enemy(2, 1, true)})})}),
+       6 + 4, 1, 3.0, true},
+      {"a wave that ends sooner by itself", Json::array({spot(killAll, {wave({enemy(1, 2)}, 0.5), wave({enemy(1, 1)})})}),
+       3 + 4, 0, 0.5, true},
+      {"an auto-end later than the wait", Json::array({spot(killAll, {wave({enemy(1, 2)}, 12), wave({enemy(1, 1)})})}),
+       3 + 4, 0, 1.5, true},
+      {"a kill count met in the second of three waves",
+       Json::array({spot({{"type", "1"}, {"param", {"7", "3"}}}, {wave({enemy(7, 2)}), wave({enemy(7, 1)}), wave({enemy(7, 9)})})}),
+       12 + 4, 0, 1.5, true},
+      {"the slowest key spot; a spot that is not key only spawns",
+       Json::array({spot(killAll, {wave({enemy(1, 1)}), wave({enemy(1, 1)})}),
+                    spot(killAll, {wave({enemy(1, 1)}), wave({enemy(1, 1)}), wave({enemy(1, 1)})}, false)}),
+       5 + 4, 0, 1.5, true},
+      {"a spot that never ends by kills waits for nothing", Json::array({spot({{"type", "-1"}}, {wave({enemy(1, 1)}), wave({enemy(1, 1)})})}),
+       2 + 4, 0, 0, true},
+      {"the spot list held as its JSON text, counts below 0 spawn nothing",
+       Json(Json::array({spot(killAll, {wave({enemy(1, -3)}), wave({enemy(1, 2)})})}).dump()), 2 + 4, 0, 1.5, true},
+      {"no spots: the spawn points only", Json::array(), 4, 0, 0, false},
+  };
+  for (const Row& row : rows) {
+    const Rules::StageLimit l = Rules::StageLimitOf({{"id", 1}, {"spotList", row.spots}}, 4);
+    EXPECT_EQ(l.enemies, row.enemies) << row.name;
+    EXPECT_EQ(l.bosses, row.bosses) << row.name;
+    EXPECT_DOUBLE_EQ(l.seconds, row.seconds) << row.name;
+    EXPECT_EQ(l.keySpots, row.keySpots) << row.name;
+  }
+  const Json tree = Json::parse(R"({"children": [{"components": [{"type": "Ravik.GamePlay.CharacterSpawner",
+      "fields": {"spawnPointList": [{"spawnCharacterID": 1}, {"spawnCharacterID": 2}]}}],
+      "children": [{"components": [{"type": "Ravik.GamePlay.CharacterSpawner", "fields": {"spawnPointList": [{}]}},
+                                   {"type": "Engine.BoxCollider", "fields": {"spawnPointList": [{}]}}]}]}]})");
+  EXPECT_EQ(Rules::SpawnPoints(tree), 3);
+}
+
+// A report is checked against the theater's stages, what they can spawn and the least they take:
+// stages A (8 enemies, 1.5 s of waits), B (11, 1.5 s), C (4 with 1 boss, no waits), all cleared by
+// key spots, so a full clear takes 1.5 + 1.5 + 2 x (2 + 0.4) = 7.8 s, 7 whole seconds.
+TEST(GameRules, AReportMustFitTheTheatersStagesSpawnsAndTime) {
+  const auto slots = Rules::StageSlots({{"prefixStage", "1,2"}, {"mainStageID", "3"}});
+  const std::map<std::int64_t, Rules::StageLimit> stages = {
+      {1, {8, 0, 1.5, true}}, {2, {11, 0, 1.5, true}}, {3, {4, 1, 0, true}}};
+  struct Row {
+    const char* name;
+    Rules::Report report;
+    const char* refusal;
+  } rows[] = {
+      {"the full clear at the bound and the floor", {{1, 2, 3}, 23, 1, 7}, ""},
+      {"a stage of another theater", {{101, 102, 103}, 0, 0, 100}, "StageNotInTheater"},
+      {"a stage twice", {{1, 1, 1}, 0, 0, 100}, "StageNotInTheater"},
+      {"out of order", {{2, 1, 3}, 0, 0, 100}, "StageNotInTheater"},
+      {"more stages than the theater has", {{1, 2, 3, 3}, 0, 0, 100}, "StageNotInTheater"},
+      {"one kill past the bound", {{1, 2, 3}, 24, 1, 100}, "KillsOutOfReach"},
+      {"a second boss", {{1, 2, 3}, 23, 2, 100}, "KillsOutOfReach"},
+      {"a boss kill is a kill", {{1, 2, 3}, 0, 1, 100}, "KillsOutOfReach"},
+      {"one second short of the floor", {{1, 2, 3}, 23, 1, 6}, "ReportTooEarly"},
+      {"at once", {{1, 2, 3}, 0, 0, 0}, "ReportTooEarly"},
+      {"no issue time (the tutorial): no floor", {{1, 2, 3}, 0, 0, -1}, ""},
+      {"a stop in stage 2 may count its kills", {{1}, 19, 0, 1}, ""},
+      {"one past stage 1 and 2", {{1}, 20, 0, 1}, "KillsOutOfReach"},
+      {"stage 1 alone takes its 1.5 s", {{1}, 0, 0, 0}, "ReportTooEarly"},
+      {"nothing cleared, stage 1's kills", {{}, 8, 0, 0}, ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Rules::RefuseReport(slots, stages, row.report), row.refusal) << row.name;
+
+  // A shuffled group: each member once, in any order; a stop inside it may count any member left.
+  const auto shuffled = Rules::StageSlots({{"prefixStage", "[1,2]"}, {"mainStageID", "3"}});
+  EXPECT_EQ(Rules::RefuseReport(shuffled, stages, {{2, 1, 3}, 0, 0, -1}), "");
+  EXPECT_EQ(Rules::RefuseReport(shuffled, stages, {{2, 2}, 0, 0, -1}), "StageNotInTheater");
+  EXPECT_EQ(Rules::RefuseReport(shuffled, stages, {{2}, 11 + 8, 0, -1}), "");
+  EXPECT_EQ(Rules::RefuseReport(shuffled, stages, {{2}, 11 + 9, 0, -1}), "KillsOutOfReach");
+}
+
+}  // namespace
