@@ -420,3 +420,61 @@ Receipt ReadReceipt(const Json& receipt, const std::string& key) {
 }
 
 }  // namespace Korvane::Server::Rules
+
+namespace Korvane::Server::Rules {
+
+namespace {
+
+const Json* NodeOf(const Json& table, std::int64_t id) {
+  if (!table.is_array()) return nullptr;
+  for (const Json& row : table)
+    if (row.is_object() && ToInt(row.value("id", Json()), INT64_MIN) == id) return &row;
+  return nullptr;
+}
+
+std::int64_t NodeInt(const Json& node, const char* key) { return ToInt(node.value(key, Json(0))); }
+
+bool Holds(const std::vector<std::int64_t>& list, std::int64_t id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+}  // namespace
+
+Pick CanPick(const Json& table, const std::vector<std::int64_t>& picked, std::int64_t id, std::int64_t rank) {
+  const Json* node = NodeOf(table, id);
+  if (!node) return Pick::NoSuchNode;
+  const std::int64_t required = NodeInt(*node, "requiredLv");
+  if (rank < required) return Pick::ExceedsRank;
+  // A picked node whose required rank is at least its level count is complete (the rule compares
+  // those two, not the levels picked).
+  if (Holds(picked, id) && required >= NodeInt(*node, "maxLevel")) return Pick::Complete;
+  const std::vector<std::int64_t> parents = IdColumn(node->value("parentNodeList", Json()));
+  if (!parents.empty() && std::none_of(parents.begin(), parents.end(), [&](std::int64_t p) { return Holds(picked, p); }))
+    return Pick::NoParentPicked;
+  // Every other row whose group holds this node: a picked id in that group clashes.
+  for (const Json& other : table) {
+    if (!other.is_object() || ToInt(other.value("id", Json()), INT64_MIN) == id) continue;
+    const std::vector<std::int64_t> group = IdColumn(other.value("exclusiveGroup", Json()));
+    if (Holds(group, id) && std::any_of(group.begin(), group.end(), [&](std::int64_t g) { return Holds(picked, g); }))
+      return Pick::Exclusive;
+  }
+  return Pick::CanPick;
+}
+
+Pick CheckSkillTree(const Json& table, const std::vector<std::int64_t>& stored, const std::vector<std::int64_t>& wanted,
+                    std::int64_t rank, std::int64_t& points) {
+  points = 0;
+  if (wanted.size() < stored.size() || !std::equal(stored.begin(), stored.end(), wanted.begin())) return Pick::Removed;
+  std::vector<std::int64_t> picked = stored;
+  for (size_t i = stored.size(); i < wanted.size(); ++i) {
+    const std::int64_t id = wanted[i];
+    if (const Pick p = CanPick(table, picked, id, rank); p != Pick::CanPick) return p;
+    const Json& node = *NodeOf(table, id);
+    if (std::count(picked.begin(), picked.end(), id) >= NodeInt(node, "maxLevel")) return Pick::Complete;
+    points = std::min<std::int64_t>(points + std::max<std::int64_t>(NodeInt(node, "pointCost"), 0), INT32_MAX);
+    picked.push_back(id);
+  }
+  return Pick::CanPick;
+}
+
+}  // namespace Korvane::Server::Rules

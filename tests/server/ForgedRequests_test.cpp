@@ -122,4 +122,58 @@ TEST_F(Forged, AReportSoonerThanTheBattlesOwnWaitsIsRefused) {
   EXPECT_EQ(Report(acc, Record("tutorial", {101, 102, 103}, 0, 0)).code(), 0);
 }
 
+// The skill tree of the shipped table: node 1 (rank 1, three levels), its children 2 (rank 5,
+// three levels, 100 gold a level) and 3 (rank 5, one level, 200 gold), 2 and 3 exclusive.
+TEST_F(Forged, ASkillTreeAgainstTheRulesIsRefusedWithNothingCharged) {
+  const Account acc = NewAccount();
+  auto save = [&](std::vector<int> tree, int price) {
+    return Authed("/setTeamSkillTree", acc.jwt, {{"slotID", "0"}, {"skillTree", tree}, {"price", price}});
+  };
+  auto setRank = [&](int rank) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(accountFile().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    const std::string sql = "UPDATE accounts SET rank = " + std::to_string(rank) + " WHERE id = '" + acc.id + "'";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+  struct Row {
+    const char* name;
+    int rank;
+    std::vector<int> tree;
+    int price;
+    const char* refusal;  // empty: bought
+  } rows[] = {
+      {"a rank-1 account buys a rank-5 child without its parent", 1, {2}, 100, "RankTooLow"},
+      {"and with its parent, still below the child's rank", 1, {1, 2}, 200, "RankTooLow"},
+      {"at rank 5 the child without its parent", 5, {2}, 100, "NoParentPicked"},
+      {"the child before its parent", 5, {2, 1}, 200, "NoParentPicked"},
+      {"the parent and then the child", 5, {1, 2}, 200, ""},
+      {"the other of the exclusive pair", 5, {1, 2, 3}, 200, "ExclusiveInGroup"},
+      {"a stored level left out", 5, {1}, 0, "NodeRemoved"},
+      {"a right tree at a wrong price", 5, {1, 2, 1}, 1, "WrongPrice"},
+      {"the root to its three levels", 5, {1, 2, 1, 1}, 200, ""},
+      {"a fourth level", 5, {1, 2, 1, 1, 1}, 100, "MaxLevelReached"},
+      {"a second level of a node whose rank is not below its levels", 5, {1, 2, 1, 1, 2}, 100, "MaxLevelReached"},
+      {"a node the table lacks", 5, {1, 2, 1, 1, 99}, 0, "NoSuchNode"},
+  };
+  for (const Row& row : rows) {
+    setRank(row.rank);
+    const std::string before = Holdings(acc.id);
+    const Answer a = save(row.tree, row.price);
+    if (*row.refusal) {
+      EXPECT_EQ(a.code(), 1) << row.name << " " << a.http.body;
+      EXPECT_EQ(a.data(), row.refusal) << row.name;
+      EXPECT_EQ(Holdings(acc.id), before) << row.name;
+    } else {
+      ASSERT_EQ(a.code(), 0) << row.name << " " << a.http.body;
+      EXPECT_EQ(a.data()["team"]["skillTree"], Json(row.tree)) << row.name;
+      Rows db(accountFile());
+      EXPECT_EQ(db.Int("SELECT gold FROM accounts WHERE id = ?", acc.id), a.data()["gold"].get<int>()) << row.name;
+    }
+  }
+  Rows db(accountFile());
+  EXPECT_EQ(db.Int("SELECT gold FROM accounts WHERE id = ?", acc.id), 6000 - 200 - 200);
+}
+
 }  // namespace

@@ -272,4 +272,61 @@ TEST(GameRules, AReportMustFitTheTheatersStagesSpawnsAndTime) {
   EXPECT_EQ(Rules::RefuseReport(shuffled, stages, {{2}, 11 + 9, 0, -1}), "KillsOutOfReach");
 }
 
+// The team skill tree's pick test, on the cases of its rules.
+TEST(GameRules, SkillTreePicksFollowRankParentsGroupsAndLevels) {
+  const Json table = Json::parse(R"([
+    {"id": 1, "requiredLv": 1, "maxLevel": 3, "pointCost": 1, "parentNodeList": "", "exclusiveGroup": ""},
+    {"id": 2, "requiredLv": 3, "maxLevel": 1, "pointCost": 2, "parentNodeList": "1", "exclusiveGroup": ""},
+    {"id": 5, "requiredLv": 6, "maxLevel": 1, "pointCost": 1, "parentNodeList": "", "exclusiveGroup": ""},
+    {"id": 10, "requiredLv": 1, "maxLevel": 2, "pointCost": 5, "parentNodeList": "1", "exclusiveGroup": "10, 11"},
+    {"id": 11, "requiredLv": 1, "maxLevel": 2, "pointCost": 5, "parentNodeList": "1", "exclusiveGroup": "10,11"},
+    {"id": "12", "requiredLv": "2", "maxLevel": "2", "pointCost": "3", "parentNodeList": "2,,x", "exclusiveGroup": ""}])");
+  using P = Rules::Pick;
+  struct Row {
+    const char* name;
+    Ids picked;
+    std::int64_t id, rank;
+    P result;
+  } rows[] = {
+      {"a root within the rank", {}, 1, 5, P::CanPick},
+      {"a root at the rank", {}, 5, 6, P::CanPick},
+      {"a required rank above the rank comes first", {}, 5, 5, P::ExceedsRank},
+      {"a child without its parent", {}, 2, 5, P::NoParentPicked},
+      {"a child after its parent", {1}, 2, 5, P::CanPick},
+      {"required rank 3 at one level: complete once bought", {1, 2}, 2, 3, P::Complete},
+      {"required rank 1 of 3 levels: pickable again", {1}, 1, 1, P::CanPick},
+      {"the other of an exclusive pair", {1, 10}, 11, 5, P::Exclusive},
+      {"the picked one of the pair clashes with itself", {1, 10}, 10, 5, P::Exclusive},
+      {"a pair with neither picked", {1}, 10, 5, P::CanPick},
+      {"columns held as text; empty and bad entries dropped", {1, 2}, 12, 2, P::CanPick},
+      {"a node the table lacks", {}, 99, 5, P::NoSuchNode},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Rules::CanPick(table, row.picked, row.id, row.rank), row.result) << row.name;
+
+  struct Save {
+    const char* name;
+    Ids stored, wanted;
+    std::int64_t rank;
+    P result;
+    std::int64_t points;
+  } saves[] = {
+      {"a parent and its child in one save, in that order", {}, {1, 2}, 5, P::CanPick, 3},
+      {"the child before its parent", {}, {2, 1}, 5, P::NoParentPicked, 0},
+      {"below the child's rank", {}, {1, 2}, 2, P::ExceedsRank, 0},
+      {"both of an exclusive pair in one save", {1}, {1, 10, 11}, 5, P::Exclusive, 0},
+      {"a node up to its levels", {}, {1, 1, 1}, 1, P::CanPick, 3},
+      {"a level past them", {}, {1, 1, 1, 1}, 1, P::Complete, 0},
+      {"only the added entries cost", {1, 1}, {1, 1, 1}, 1, P::CanPick, 1},
+      {"the same list again costs nothing", {1}, {1}, 1, P::CanPick, 0},
+      {"a stored entry dropped", {1, 1}, {1}, 1, P::Removed, 0},
+      {"the stored entries reordered", {1, 2}, {2, 1, 1}, 5, P::Removed, 0},
+      {"an unknown node", {}, {99}, 5, P::NoSuchNode, 0},
+  };
+  for (const Save& s : saves) {
+    std::int64_t points = -1;
+    EXPECT_EQ(Rules::CheckSkillTree(table, s.stored, s.wanted, s.rank, points), s.result) << s.name;
+    if (s.result == P::CanPick) EXPECT_EQ(points, s.points) << s.name;
+  }
+}
+
 }  // namespace
