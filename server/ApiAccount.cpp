@@ -225,10 +225,11 @@ Reply Api::ResetTeamSkillTree(const Session& s, const Json& body, std::int64_t n
 namespace Korvane::Server {
 
 Reply Api::ClaimItemContainer(const Session& s, const Json& body) {
-  auto idIt = body.find("itemID");
-  if (idIt == body.end() || !idIt->is_string() || idIt->get_ref<const std::string&>().size() > 64)
+  std::string id, pickId = "?";
+  const Json* pick = nullptr;
+  if (!Str(body, "itemID", 64, id) || !Object(body, "pick", pick, Need::Optional) ||
+      (pick && !Str(*pick, "id", 64, pickId, Need::Optional)))
     return Reply::Fail(kBadRequest, "BadRequest");
-  const std::string id = idIt->get<std::string>();
   const Json container = LoadItem(s.account, id);
   if (!container.is_object() || container["itemType"] != 17) return Reply::Fail(kFail, "NotOwned");
   // The contents travel in the info text.
@@ -240,10 +241,9 @@ Reply Api::ClaimItemContainer(const Session& s, const Json& body) {
   Json added = Json::array();
   if (info.value("pickOne", true)) {
     // The pick names an entry of the container; what is credited is the container's own entry.
-    auto pick = body.find("pick");
-    if (pick == body.end() || !pick->is_object()) return Reply::Fail(kBadRequest, "BadRequest");
+    if (!pick) return Reply::Fail(kBadRequest, "BadRequest");
     for (const Json& entry : contents)
-      if (entry.is_object() && entry.value("id", std::string()) == pick->value("id", std::string("?"))) {
+      if (entry.is_object() && entry.value("id", std::string()) == pickId) {
         added.push_back(entry);
         break;
       }
