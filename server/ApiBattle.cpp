@@ -72,26 +72,26 @@ bool ServerContent::LoadStages(const std::string& contentRoot, std::string& erro
     error = "the stage table, the battlefield table or the catalog has the wrong shape";
     return false;
   }
-  // The spawn points a template at a catalog address holds; 0 for an address the catalog lacks.
-  auto spawnPoints = [&](const std::string& address, std::int64_t& out) {
+  // What the template at a catalog address holds; nothing for an address the catalog lacks.
+  auto read = [&](const std::string& address, Rules::FieldTemplates& out) {
     auto it = assets.find(address);
     const std::string file = it != assets.end() && it->is_object() ? RowText(*it, "file") : std::string();
     if (file.empty()) return true;
     Json tree;
     if (!ReadJsonFile(contentRoot + "/" + file, tree, error)) return false;
-    out += Rules::SpawnPoints(tree);
+    Rules::ReadTemplate(tree, out);
     return true;
   };
-  std::map<std::int64_t, std::int64_t> fieldPoints;  // by battlefield id: its template and the scene it loads
+  std::map<std::int64_t, Rules::FieldTemplates> byField;  // by battlefield id: its template and the scene it loads
   for (const Json& f : fields) {
     if (!f.is_object()) continue;
-    std::int64_t& n = fieldPoints[RowInt(f, "id", -1)];
-    if (!spawnPoints(RowText(f, "resourcePath"), n) || !spawnPoints(RowText(f, "loadSceneName"), n)) return false;
+    Rules::FieldTemplates& held = byField[RowInt(f, "id", -1)];
+    if (!read(RowText(f, "resourcePath"), held) || !read(RowText(f, "loadSceneName"), held)) return false;
   }
   for (const Json& row : rows) {
     if (!row.is_object()) continue;
-    auto points = fieldPoints.find(RowInt(row, "battleFieldID", 0));
-    stages[RowInt(row, "id", 0)] = Rules::StageLimitOf(row, points == fieldPoints.end() ? 0 : points->second);
+    auto field = byField.find(RowInt(row, "battleFieldID", 0));
+    stages[RowInt(row, "id", 0)] = Rules::StageLimitOf(row, field == byField.end() ? Rules::FieldTemplates{} : field->second);
   }
   return true;
 }

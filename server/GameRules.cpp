@@ -189,9 +189,9 @@ std::vector<StageSlot> StageSlots(const Json& theater) {
 
 int StageCount(const Json& theater) { return static_cast<int>(StageSlots(theater).size()); }
 
-StageLimit StageLimitOf(const Json& stageRow, std::int64_t spawnPoints) {
+StageLimit StageLimitOf(const Json& stageRow, const FieldTemplates& field) {
   StageLimit limit;
-  limit.enemies = std::max<std::int64_t>(spawnPoints, 0);
+  limit.enemies = std::max<std::int64_t>(field.spawnPoints, 0);
   const Json spots = stageRow.is_object() ? Nested(stageRow.value("spotList", Json())) : Json();
   if (!spots.is_array()) return limit;
   for (const Json& spotText : spots) {
@@ -240,22 +240,26 @@ StageLimit StageLimitOf(const Json& stageRow, std::int64_t spawnPoints) {
     }
     limit.seconds = std::max(limit.seconds, seconds);
   }
+  if (field.endPortal) {  // the player may walk out before any key spot ends
+    limit.seconds = 0;
+    limit.keySpots = false;
+  }
   return limit;
 }
 
-std::int64_t SpawnPoints(const Json& tree) {
-  std::int64_t n = 0;
+void ReadTemplate(const Json& tree, FieldTemplates& out) {
   if (tree.is_object()) {
-    if (tree.value("type", Json()) == "Ravik.GamePlay.CharacterSpawner") {
+    const Json type = tree.value("type", Json());
+    if (type == "Ravik.GamePlay.CharacterSpawner") {
       const Json fields = tree.value("fields", Json::object());
       const Json points = fields.is_object() ? fields.value("spawnPointList", Json::array()) : Json::array();
-      if (points.is_array()) n += static_cast<std::int64_t>(points.size());
+      if (points.is_array()) out.spawnPoints += static_cast<std::int64_t>(points.size());
     }
-    for (const auto& [key, value] : tree.items()) n += SpawnPoints(value);
+    if (type == "Ravik.GamePlay.StageEndPortal") out.endPortal = true;
+    for (const auto& [key, value] : tree.items()) ReadTemplate(value, out);
   } else if (tree.is_array()) {
-    for (const Json& v : tree) n += SpawnPoints(v);
+    for (const Json& v : tree) ReadTemplate(v, out);
   }
-  return n;
 }
 
 std::string RefuseReport(const std::vector<StageSlot>& slots, const std::map<std::int64_t, StageLimit>& stages,

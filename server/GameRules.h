@@ -54,16 +54,23 @@ struct StageLimit {
   std::int64_t enemies = 0;  // every wave entry's count and every spawn point of its templates
   std::int64_t bosses = 0;   // the counts of the boss entries
   double seconds = 0;        // the slowest key spot's waits between waves
-  bool keySpots = false;     // cleared by its key spots (the wait after a battlefield's end follows)
+  bool keySpots = false;     // cleared only by its key spots (the wait after a battlefield's end follows)
 };
+// What the templates of a stage's battlefield (its object template and the scene it loads) hold:
+// the character spawners' spawn points, and whether a stage end portal lets the player leave
+// before the key spots end.
+struct FieldTemplates {
+  std::int64_t spawnPoints = 0;
+  bool endPortal = false;
+};
+// Adds what a template's object tree holds.
+void ReadTemplate(const Json& objectTree, FieldTemplates& out);
 // The battle's own waits: the next wave follows the last kill of a wave after 1.5 s (or the
 // wave's auto-end time, when shorter); a battlefield's end waits 2 s before the way on; each
 // later stage's set-up fades the loading cover in for 0.4 s.
 constexpr double kNextWaveSeconds = 1.5, kBattlefieldEndSeconds = 2.0, kStageLoadSeconds = 0.4;
-// A row of the stage table; `spawnPoints`: the spawn points of its battlefield's templates.
-StageLimit StageLimitOf(const Json& stageRow, std::int64_t spawnPoints);
-// The character spawners' spawn points anywhere in a template's object tree.
-std::int64_t SpawnPoints(const Json& objectTree);
+// A row of the stage table on its battlefield; with an end portal the stage takes no time.
+StageLimit StageLimitOf(const Json& stageRow, const FieldTemplates& field);
 
 // Why a reported run cannot have happened, or empty: the completed stages must be the first
 // stages of the theater in fight order; the kills (and boss kills, at most the kills) at most

@@ -221,17 +221,29 @@ TEST(GameRules, StageLimitsCountSpawnsAndTheWaitsBetweenWaves) {
       {"no spots: the spawn points only", Json::array(), 4, 0, 0, false},
   };
   for (const Row& row : rows) {
-    const Rules::StageLimit l = Rules::StageLimitOf({{"id", 1}, {"spotList", row.spots}}, 4);
+    const Rules::StageLimit l = Rules::StageLimitOf({{"id", 1}, {"spotList", row.spots}}, {4, false});
     EXPECT_EQ(l.enemies, row.enemies) << row.name;
     EXPECT_EQ(l.bosses, row.bosses) << row.name;
     EXPECT_DOUBLE_EQ(l.seconds, row.seconds) << row.name;
     EXPECT_EQ(l.keySpots, row.keySpots) << row.name;
   }
+  // A battlefield's templates: spawners anywhere in the tree; an end portal lets the player out
+  // before the key spots end, so the stage spawns as much and takes no time.
   const Json tree = Json::parse(R"({"children": [{"components": [{"type": "Ravik.GamePlay.CharacterSpawner",
       "fields": {"spawnPointList": [{"spawnCharacterID": 1}, {"spawnCharacterID": 2}]}}],
       "children": [{"components": [{"type": "Ravik.GamePlay.CharacterSpawner", "fields": {"spawnPointList": [{}]}},
                                    {"type": "Engine.BoxCollider", "fields": {"spawnPointList": [{}]}}]}]}]})");
-  EXPECT_EQ(Rules::SpawnPoints(tree), 3);
+  Rules::FieldTemplates field;
+  Rules::ReadTemplate(tree, field);
+  EXPECT_EQ(field.spawnPoints, 3);
+  EXPECT_FALSE(field.endPortal);
+  Rules::ReadTemplate(Json::parse(R"({"components": [{"type": "Ravik.GamePlay.StageEndPortal"}]})"), field);
+  EXPECT_TRUE(field.endPortal);
+  const Rules::StageLimit portal = Rules::StageLimitOf(
+      {{"spotList", Json::array({spot(killAll, {wave({enemy(1, 2)}), wave({enemy(1, 1)})})})}}, field);
+  EXPECT_EQ(portal.enemies, 3 + 3);
+  EXPECT_EQ(portal.seconds, 0);
+  EXPECT_FALSE(portal.keySpots);
 }
 
 // A report is checked against the theater's stages, what they can spawn and the least they take:
