@@ -31,43 +31,6 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-bool ReadJsonFile(const std::string& path, Json& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
-    return false;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  out = Json::parse(text.str(), nullptr, false);
-  if (out.is_discarded()) {
-    error = "malformed JSON in " + path;
-    return false;
-  }
-  return true;
-}
-
-// A string member of at most `maxLen` bytes; false when missing or of another type.
-bool Str(const Json& body, const char* key, size_t maxLen, std::string& out) {
-  auto it = body.find(key);
-  if (it == body.end() || !it->is_string()) return false;
-  out = it->get<std::string>();
-  return out.size() <= maxLen;
-}
-
-bool Int(const Json& body, const char* key, std::int64_t& out) {
-  auto it = body.find(key);
-  if (it == body.end() || !it->is_number_integer()) return false;
-  if (it->is_number_unsigned()) {
-    const auto u = it->get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(INT64_MAX)) return false;
-    out = static_cast<std::int64_t>(u);
-    return true;
-  }
-  out = it->get<std::int64_t>();
-  return true;
-}
-
 bool EmailShapeOk(const std::string& email) {
   if (email.size() < 3 || email.size() > 254) return false;
   const size_t at = email.find('@');
@@ -108,6 +71,114 @@ std::int64_t Quantity(const Json& item) {
 
 }  // namespace
 
+bool ReadJsonFile(const std::string& path, Json& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  out = Json::parse(text.str(), nullptr, false);
+  if (out.is_discarded()) {
+    error = "malformed JSON in " + path;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The member, or null: absent is fine only when optional.
+const Json* Member(const Json& body, const char* key, Need need, bool& ok) {
+  auto it = body.find(key);
+  ok = it != body.end() || need == Need::Optional;
+  return it == body.end() ? nullptr : &*it;
+}
+
+bool AsInt(const Json& v, std::int64_t& out) {
+  if (!v.is_number_integer()) return false;
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    out = static_cast<std::int64_t>(u);
+    return true;
+  }
+  out = v.get<std::int64_t>();
+  return true;
+}
+
+}  // namespace
+
+bool Str(const Json& body, const char* key, size_t maxLen, std::string& out, Need need) {
+  bool ok = false;
+  const Json* v = Member(body, key, need, ok);
+  if (!v) return ok;
+  if (!v->is_string() || v->get_ref<const std::string&>().size() > maxLen) return false;
+  out = v->get<std::string>();
+  return true;
+}
+
+bool Int(const Json& body, const char* key, std::int64_t& out, Need need) {
+  bool ok = false;
+  const Json* v = Member(body, key, need, ok);
+  return v ? AsInt(*v, out) : ok;
+}
+
+bool Number(const Json& body, const char* key, double& out, Need need) {
+  bool ok = false;
+  const Json* v = Member(body, key, need, ok);
+  if (!v) return ok;
+  if (!v->is_number()) return false;
+  out = v->get<double>();
+  return true;
+}
+
+bool Bool(const Json& body, const char* key, bool& out, Need need) {
+  bool ok = false;
+  const Json* v = Member(body, key, need, ok);
+  if (!v) return ok;
+  if (!v->is_boolean()) return false;
+  out = v->get<bool>();
+  return true;
+}
+
+bool Object(const Json& body, const char* key, const Json*& out, Need need) {
+  bool ok = false;
+  out = Member(body, key, need, ok);
+  if (!out) return ok;
+  if (out->is_object()) return true;
+  out = nullptr;
+  return false;
+}
+
+bool IntList(const Json& body, const char* key, size_t maxCount, std::vector<std::int64_t>& out, Need need) {
+  bool ok = false;
+  const Json* v = Member(body, key, need, ok);
+  if (!v) return ok;
+  if (!v->is_array() || v->size() > maxCount) return false;
+  out.clear();
+  for (const Json& e : *v) {
+    std::int64_t n = 0;
+    if (!AsInt(e, n)) return false;
+    out.push_back(n);
+  }
+  return true;
+}
+
+bool StrList(const Json& body, const char* key, size_t maxCount, size_t maxLen, std::vector<std::string>& out, Need need) {
+  bool ok = false;
+  const Json* v = Member(body, key, need, ok);
+  if (!v) return ok;
+  if (!v->is_array() || v->size() > maxCount) return false;
+  out.clear();
+  for (const Json& e : *v) {
+    if (!e.is_string() || e.get_ref<const std::string&>().size() > maxLen) return false;
+    out.push_back(e.get<std::string>());
+  }
+  return true;
+}
+
 std::string DateText(std::int64_t unixSeconds) {
   int y, m, d;
   CivilFromDays(FloorDiv(unixSeconds, kDay), y, m, d);
@@ -140,6 +211,7 @@ bool ServerContent::Load(const std::string& contentRoot, std::string& error) {
     error = dir + "theaters.json has no theaterList array";
     return false;
   }
+  if (!LoadStages(contentRoot, error)) return false;
   if (!server.is_object() || !settings.is_object() || !characters.is_object() || !missions.is_array() ||
       !passes.is_array() || !gifts.is_array() || !loginEvents.is_array() || !shop.is_object() ||
       !equipment.is_object()) {

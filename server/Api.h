@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
 
+#include "server/GameRules.h"
 #include "server/GameServer.h"
 #include "server/Sql.h"
 
@@ -38,6 +40,23 @@ struct Reply {
   static Reply Fail(int code, std::string key) { return Reply{code, std::move(key), {}}; }
 };
 
+// Reading a request body's fields: false when the field has another type or is out of its
+// bounds, or is missing when required (a missing optional field leaves `out` as it is). A body
+// whose field fails answers the malformed-body code, before anything is looked up.
+enum class Need { Required, Optional };
+bool Str(const Json& body, const char* key, size_t maxLen, std::string& out, Need need = Need::Required);
+bool Int(const Json& body, const char* key, std::int64_t& out, Need need = Need::Required);
+bool Number(const Json& body, const char* key, double& out, Need need = Need::Required);
+bool Bool(const Json& body, const char* key, bool& out, Need need = Need::Required);
+// An object member; `out` stays null when an optional one is missing.
+bool Object(const Json& body, const char* key, const Json*& out, Need need = Need::Required);
+// Arrays of at most `maxCount` integers, or of strings of at most `maxLen` bytes each.
+bool IntList(const Json& body, const char* key, size_t maxCount, std::vector<std::int64_t>& out, Need need = Need::Required);
+bool StrList(const Json& body, const char* key, size_t maxCount, size_t maxLen, std::vector<std::string>& out,
+             Need need = Need::Required);
+
+bool ReadJsonFile(const std::string& path, Json& out, std::string& error);
+
 // The server's own files under the content root's server/ folder.
 struct ServerContent {
   std::int64_t minVersion = 0;
@@ -47,8 +66,13 @@ struct ServerContent {
   Json shop;       // gachas, bundles, exchanges and store products
   Json skillTree;  // the shipped team skill-tree table: array of nodes
   Json equipment;  // equipment kinds by sub id
+  // What each stage of the shipped stage table can spawn and the least it takes, by stage id.
+  std::map<std::int64_t, Rules::StageLimit> stages;
   // False with `error` set when a file is missing or malformed.
   bool Load(const std::string& contentRoot, std::string& error);
+  // The stage table with the enemy spawn points of each stage's battlefield and scene templates
+  // (ApiBattle.cpp); a content root without tables knows no stage.
+  bool LoadStages(const std::string& contentRoot, std::string& error);
 };
 
 // The requests themselves, run inside the caller's transaction.

@@ -168,42 +168,40 @@ Reply Api::SetTeam(const Session& s, const Json& body) {
   return Reply::Ok({{"team", team}});
 }
 
-// The price is the server's: the point cost of the nodes added to the stored list, in gold.
-// A client price other than that is refused.
+// The tree follows the team skill tree's rules as the player's rank stands (ranks, parents,
+// exclusive groups, levels), whatever the client sends; the price is the server's: the point
+// cost of the nodes added to the stored list, in gold. A client price other than that is refused.
 Reply Api::SetTeamSkillTree(const Session& s, const Json& body, std::int64_t now) {
-  auto slot = body.find("slotID");
-  auto tree = body.find("skillTree");
-  auto price = body.find("price");
-  if (slot == body.end() || !slot->is_string() || tree == body.end() || !tree->is_array() ||
-      tree->size() > kMaxSkillNodes || price == body.end() || !price->is_number_integer())
+  std::string slot;
+  std::vector<std::int64_t> wanted;
+  std::int64_t price = 0;
+  if (!Str(body, "slotID", 8, slot) || !IntList(body, "skillTree", kMaxSkillNodes, wanted) || !Int(body, "price", price))
     return Reply::Fail(kBadRequest, "BadRequest");
   Json sets = TeamSets(s.account);
-  if (!sets.contains(slot->get<std::string>())) return Reply::Fail(kFail, "NoSuchTeam");
-  Json team = sets[slot->get<std::string>()];
-  std::map<std::int64_t, std::int64_t> stored, wanted;
-  for (const Json& id : team.value("skillTree", Json::array()))
-    if (id.is_number_integer()) ++stored[id.get<std::int64_t>()];
-  for (const Json& id : *tree) {
-    if (!id.is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
-    ++wanted[id.get<std::int64_t>()];
-  }
+  if (!sets.contains(slot)) return Reply::Fail(kFail, "NoSuchTeam");
+  Json team = sets[slot];
+  std::vector<std::int64_t> stored;
+  const Json storedTree = team.value("skillTree", Json::array());
+  if (storedTree.is_array())
+    for (const Json& id : storedTree)
+      if (id.is_number_integer()) stored.push_back(id.get<std::int64_t>());
+  auto a = db_.Prepare("SELECT rank FROM accounts WHERE id = ?1");
+  a.Bind(1, s.account).Step();
   std::int64_t points = 0;
-  for (const auto& [id, levels] : wanted) {
-    const Json* node = nullptr;
-    for (const Json& n : content_.skillTree)
-      if (n.is_object() && n.value("id", std::int64_t{-1}) == id) node = &n;
-    if (!node || levels > node->value("maxLevel", std::int64_t{1})) return Reply::Fail(kFail, "NoSuchNode");
-    const std::int64_t before = stored.count(id) ? stored[id] : 0;
-    if (levels < before) return Reply::Fail(kFail, "NodeRemoved");  // only a reset takes nodes away
-    points += (levels - before) * std::max<std::int64_t>(node->value("pointCost", std::int64_t{0}), 0);
+  switch (Rules::CheckSkillTree(content_.skillTree, stored, wanted, a.Int(0), points)) {
+    case Rules::Pick::CanPick: break;
+    case Rules::Pick::ExceedsRank: return Reply::Fail(kFail, "RankTooLow");
+    case Rules::Pick::NoParentPicked: return Reply::Fail(kFail, "NoParentPicked");
+    case Rules::Pick::Exclusive: return Reply::Fail(kFail, "ExclusiveInGroup");
+    case Rules::Pick::Complete: return Reply::Fail(kFail, "MaxLevelReached");
+    case Rules::Pick::Removed: return Reply::Fail(kFail, "NodeRemoved");  // only a reset takes nodes away
+    case Rules::Pick::NoSuchNode: return Reply::Fail(kFail, "NoSuchNode");
   }
-  for (const auto& [id, levels] : stored)
-    if (!wanted.count(id)) return Reply::Fail(kFail, "NodeRemoved");
   const std::int64_t gold = points * std::max(SettingInt("skillTreeGoldPerPoint", 0), 0);
-  if (price->get<std::int64_t>() != gold) return Reply::Fail(kFail, "WrongPrice");
+  if (price != gold) return Reply::Fail(kFail, "WrongPrice");
   if (!ChangeCurrency(s.account, "/setTeamSkillTree", "gold", -gold, now)) return Reply::Fail(kFail, "NotEnoughGold");
-  team["skillTree"] = *tree;
-  sets[slot->get<std::string>()] = team;
+  team["skillTree"] = wanted;
+  sets[slot] = team;
   db_.Prepare("UPDATE accounts SET team_set = ?2 WHERE id = ?1").Bind(1, s.account).Bind(2, sets.dump()).Run();
   return Reply::Ok({{"team", team}, {"gold", Balance(s.account, "gold")}});
 }
@@ -227,10 +225,11 @@ Reply Api::ResetTeamSkillTree(const Session& s, const Json& body, std::int64_t n
 namespace Korvane::Server {
 
 Reply Api::ClaimItemContainer(const Session& s, const Json& body) {
-  auto idIt = body.find("itemID");
-  if (idIt == body.end() || !idIt->is_string() || idIt->get_ref<const std::string&>().size() > 64)
+  std::string id, pickId = "?";
+  const Json* pick = nullptr;
+  if (!Str(body, "itemID", 64, id) || !Object(body, "pick", pick, Need::Optional) ||
+      (pick && !Str(*pick, "id", 64, pickId, Need::Optional)))
     return Reply::Fail(kBadRequest, "BadRequest");
-  const std::string id = idIt->get<std::string>();
   const Json container = LoadItem(s.account, id);
   if (!container.is_object() || container["itemType"] != 17) return Reply::Fail(kFail, "NotOwned");
   // The contents travel in the info text.
@@ -242,10 +241,9 @@ Reply Api::ClaimItemContainer(const Session& s, const Json& body) {
   Json added = Json::array();
   if (info.value("pickOne", true)) {
     // The pick names an entry of the container; what is credited is the container's own entry.
-    auto pick = body.find("pick");
-    if (pick == body.end() || !pick->is_object()) return Reply::Fail(kBadRequest, "BadRequest");
+    if (!pick) return Reply::Fail(kBadRequest, "BadRequest");
     for (const Json& entry : contents)
-      if (entry.is_object() && entry.value("id", std::string()) == pick->value("id", std::string("?"))) {
+      if (entry.is_object() && entry.value("id", std::string()) == pickId) {
         added.push_back(entry);
         break;
       }

@@ -1,7 +1,9 @@
 // The battle requests: entering a theater, reporting and sweeping it, the revives, the
 // stone reroll and the theater list.
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <fstream>
 #include <random>
 
 #include "server/Api.h"
@@ -35,12 +37,64 @@ std::vector<std::string> ReadStrings(const std::string& text) {
   return out;
 }
 
-bool SmallArray(const Json& record, const char* key) {
-  auto it = record.find(key);
-  return it == record.end() || (it->is_array() && it->size() <= kMaxListed);
+// A table's integer column, held as a number or as its text; `fallback` otherwise.
+std::int64_t RowInt(const Json& row, const char* key, std::int64_t fallback) {
+  auto it = row.find(key);
+  if (it == row.end()) return fallback;
+  if (it->is_number_integer()) return it->get<std::int64_t>();
+  if (it->is_string()) {
+    const std::string& t = it->get_ref<const std::string&>();
+    std::int64_t v = 0;
+    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec == std::errc() && ptr == t.data() + t.size()) return v;
+  }
+  return fallback;
+}
+
+std::string RowText(const Json& row, const char* key) {
+  auto it = row.find(key);
+  return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 }  // namespace
+
+bool ServerContent::LoadStages(const std::string& contentRoot, std::string& error) {
+  stages.clear();
+  const std::string tables = contentRoot + "/tables/";
+  Json rows, fields = Json::array(), catalog = Json::object();
+  auto optional = [&](const std::string& file, Json& out) { return !std::ifstream(file).good() || ReadJsonFile(file, out, error); };
+  if (!std::ifstream(tables + "StageDataDB.json").good()) return true;
+  if (!ReadJsonFile(tables + "StageDataDB.json", rows, error) || !optional(tables + "BattlefieldDataDB.json", fields) ||
+      !optional(contentRoot + "/catalog.json", catalog))
+    return false;
+  const Json assets = catalog.is_object() ? catalog.value("assets", Json::object()) : Json();
+  if (!rows.is_array() || !fields.is_array() || !assets.is_object()) {
+    error = "the stage table, the battlefield table or the catalog has the wrong shape";
+    return false;
+  }
+  // What the template at a catalog address holds; nothing for an address the catalog lacks.
+  auto read = [&](const std::string& address, Rules::FieldTemplates& out) {
+    auto it = assets.find(address);
+    const std::string file = it != assets.end() && it->is_object() ? RowText(*it, "file") : std::string();
+    if (file.empty()) return true;
+    Json tree;
+    if (!ReadJsonFile(contentRoot + "/" + file, tree, error)) return false;
+    Rules::ReadTemplate(tree, out);
+    return true;
+  };
+  std::map<std::int64_t, Rules::FieldTemplates> byField;  // by battlefield id: its template and the scene it loads
+  for (const Json& f : fields) {
+    if (!f.is_object()) continue;
+    Rules::FieldTemplates& held = byField[RowInt(f, "id", -1)];
+    if (!read(RowText(f, "resourcePath"), held) || !read(RowText(f, "loadSceneName"), held)) return false;
+  }
+  for (const Json& row : rows) {
+    if (!row.is_object()) continue;
+    auto field = byField.find(RowInt(row, "battleFieldID", 0));
+    stages[RowInt(row, "id", 0)] = Rules::StageLimitOf(row, field == byField.end() ? Rules::FieldTemplates{} : field->second);
+  }
+  return true;
+}
 
 int Api::SettingInt(const char* key, int fallback) const {
   auto it = content_.setting.find(key);
@@ -113,9 +167,8 @@ Json Api::AddRankExp(const std::string& account, std::int64_t exp) {
 // ---------------------------------------------------------------- requests
 
 Reply Api::EnterBattle(const Session& s, const Json& body, std::int64_t now) {
-  auto it = body.find("theaterID");
-  if (it == body.end() || !it->is_string() || it->get<std::string>().size() > 64) return Reply::Fail(kBadRequest, "BadRequest");
-  const std::string theaterID = it->get<std::string>();
+  std::string theaterID;
+  if (!Str(body, "theaterID", 64, theaterID)) return Reply::Fail(kBadRequest, "BadRequest");
   const Json* theater = FindTheater(theaterID);
   if (!theater) return Reply::Fail(kFail, "NoSuchTheater");
   auto a = db_.Prepare("SELECT rank FROM accounts WHERE id = ?1");
@@ -138,39 +191,48 @@ Reply Api::EnterBattle(const Session& s, const Json& body, std::int64_t now) {
 }
 
 Reply Api::BattleReport(const Session& s, const Json& body, std::int64_t now) {
-  auto rec = body.find("battleRecord");
-  auto tid = body.find("theaterID");
-  if (rec == body.end() || !rec->is_object() || tid == body.end() || !tid->is_string())
+  std::string theaterID, battleID;
+  const Json* rec = nullptr;
+  if (!Str(body, "theaterID", 64, theaterID) || !Object(body, "battleRecord", rec))
     return Reply::Fail(kBadRequest, "BadRequest");
   const Json& record = *rec;
-  const std::string theaterID = tid->get<std::string>();
-  const std::string battleID = record.value("battleID", std::string());
-  if (!SmallArray(record, "completedStageIDList") || !SmallArray(record, "deadCharacterIDList") ||
-      record.value("theaterID", theaterID) != theaterID)
+  std::vector<std::int64_t> completed, dead;
+  std::int64_t kills = 0, bossKills = 0;
+  double clearTime = -1;
+  std::string recordTheater = theaterID;
+  if (!Str(record, "battleID", 64, battleID) || !Str(record, "theaterID", 64, recordTheater, Need::Optional) ||
+      recordTheater != theaterID ||
+      !IntList(record, "completedStageIDList", kMaxListed, completed, Need::Optional) ||
+      !IntList(record, "deadCharacterIDList", kMaxListed, dead, Need::Optional) ||
+      !Number(record, "clearTime", clearTime, Need::Optional) || !Int(record, "enemyKillCount", kills, Need::Optional) ||
+      !Int(record, "bossKillCount", bossKills, Need::Optional) || kills < 0 || bossKills < 0)
     return Reply::Fail(kBadRequest, "BadRequest");
   const Json* theater = FindTheater(theaterID);
   if (!theater) return Reply::Fail(kFail, "NoSuchTheater");
 
   // Only a battle this server issued to this account, once; the tutorial's once per account.
+  std::int64_t elapsed = -1;  // the tutorial is played without an issued battle
   if (battleID == "tutorial") {
     auto t = db_.Prepare("SELECT tutorial_reported FROM accounts WHERE id = ?1");
     t.Bind(1, s.account).Step();
     if (t.Int(0) != 0) return Reply::Fail(kFail, "BattleAlreadyReported");
-    db_.Prepare("UPDATE accounts SET tutorial_reported = 1 WHERE id = ?1").Bind(1, s.account).Run();
   } else {
-    auto b = db_.Prepare("SELECT theater_id, reported FROM battles WHERE battle_id = ?1 AND account_id = ?2");
+    auto b = db_.Prepare("SELECT theater_id, reported, issued FROM battles WHERE battle_id = ?1 AND account_id = ?2");
     if (!b.Bind(1, battleID).Bind(2, s.account).Step() || b.Text(0) != theaterID) return Reply::Fail(kFail, "UnknownBattle");
     if (b.Int(1) != 0) return Reply::Fail(kFail, "BattleAlreadyReported");
-    db_.Prepare("UPDATE battles SET reported = 1 WHERE battle_id = ?1").Bind(1, battleID).Run();
+    elapsed = std::max<std::int64_t>(now - b.Int(2), 0);
   }
+  // A run that cannot have happened is refused and the battle stays open for its true report.
+  const std::vector<Rules::StageSlot> slots = Rules::StageSlots(*theater);
+  const std::string refusal = Rules::RefuseReport(slots, content_.stages, {completed, kills, bossKills, elapsed});
+  if (!refusal.empty()) return Reply::Fail(kFail, refusal);
+  if (battleID == "tutorial")
+    db_.Prepare("UPDATE accounts SET tutorial_reported = 1 WHERE id = ?1").Bind(1, s.account).Run();
+  else
+    db_.Prepare("UPDATE battles SET reported = 1 WHERE battle_id = ?1").Bind(1, battleID).Run();
 
-  // Distinct stage ids of the theater's count at most.
-  const int stages = Rules::StageCount(*theater);
-  std::vector<std::int64_t> completed;
-  for (const Json& id : record.value("completedStageIDList", Json::array()))
-    if (id.is_number_integer() && std::find(completed.begin(), completed.end(), id.get<std::int64_t>()) == completed.end())
-      completed.push_back(id.get<std::int64_t>());
-  const int done = std::min<int>(static_cast<int>(completed.size()), stages);
+  const int stages = static_cast<int>(slots.size());
+  const int done = static_cast<int>(completed.size());  // the theater's first stages, checked above
   const bool cleared = stages > 0 && done >= stages;
 
   auto old = db_.Prepare("SELECT ratings, completed_count FROM theater_records WHERE account_id = ?1 AND theater_id = ?2");
@@ -204,8 +266,7 @@ Reply Api::BattleReport(const Session& s, const Json& body, std::int64_t now) {
 
   MissionEvent(s.account, 2, 1, now);  // joined a battle
   if (cleared) MissionEvent(s.account, 17, 1, now);
-  const Json kills = record.value("enemyKillCount", Json(0));
-  if (kills.is_number_integer()) MissionEvent(s.account, 4, std::clamp<std::int64_t>(kills.get<std::int64_t>(), 0, 100000), now);
+  MissionEvent(s.account, 4, kills, now);
   Json data = AddRankExp(s.account, cleared ? theater->value("exp", 0) : 0);
   const StaminaState st = RefreshStamina(s.account, now);
   data["stamina"] = st.seconds;
@@ -231,13 +292,10 @@ Reply Api::BattleReport(const Session& s, const Json& body, std::int64_t now) {
 }
 
 Reply Api::SweepTheater(const Session& s, const Json& body, std::int64_t now) {
-  auto tid = body.find("theaterID");
-  auto cnt = body.find("count");
-  if (tid == body.end() || !tid->is_string() || cnt == body.end() || !cnt->is_number_integer())
+  std::string theaterID;
+  std::int64_t count = 0;
+  if (!Str(body, "theaterID", 64, theaterID) || !Int(body, "count", count) || count < 1 || count > kMaxSweep)
     return Reply::Fail(kBadRequest, "BadRequest");
-  const std::int64_t count = cnt->get<std::int64_t>();
-  if (count < 1 || count > kMaxSweep) return Reply::Fail(kBadRequest, "BadRequest");
-  const std::string theaterID = tid->get<std::string>();
   const Json* theater = FindTheater(theaterID);
   if (!theater) return Reply::Fail(kFail, "NoSuchTheater");
   const bool daily = theater->value("isDaily", false);

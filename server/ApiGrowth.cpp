@@ -26,12 +26,17 @@ int InfoInt(const Json& info, const char* key) {
 }
 
 bool IdList(const Json& body, const char* key, size_t max, std::vector<std::string>& out) {
-  auto it = body.find(key);
-  if (it == body.end()) return true;
-  if (!it->is_array() || it->size() > max) return false;
-  for (const Json& v : *it) {
-    if (!v.is_string() || v.get<std::string>().size() > 64) return false;
-    out.push_back(v.get<std::string>());
+  return StrList(body, key, max, 64, out, Need::Optional);
+}
+
+// A material list: material id -> a count of 1 to the most one request spends.
+bool Materials(const Json& body, std::vector<std::pair<std::string, std::int64_t>>& out) {
+  const Json* items = nullptr;
+  if (!Object(body, "item", items) || items->empty() || items->size() > 16) return false;
+  for (const auto& [material, countJson] : items->items()) {
+    std::int64_t count = 0;
+    if (!Int(*items, material.c_str(), count) || count < 1 || count > kMaxMaterialCount) return false;
+    out.emplace_back(material, count);
   }
   return true;
 }
@@ -72,9 +77,11 @@ bool Api::PayCost(const std::string& account, const std::string& path, const Jso
 
 // toTarget: "/levelUpCharacter_project" with a target level; else materials for experience.
 Reply Api::LevelUpCharacter(const Session& s, const Json& body, std::int64_t now, bool toTarget) {
-  auto idIt = body.find("id");
-  if (idIt == body.end() || !idIt->is_string()) return Reply::Fail(kBadRequest, "BadRequest");
-  const std::string id = idIt->get<std::string>();
+  std::string id;
+  std::int64_t wanted = 0;
+  std::vector<std::pair<std::string, std::int64_t>> materials;
+  if (!Str(body, "id", 64, id) || (toTarget ? !Int(body, "targetLevel", wanted) : !Materials(body, materials)))
+    return Reply::Fail(kBadRequest, "BadRequest");
   Json character = LoadItem(s.account, id);
   if (!character.is_object() || character["itemType"] != 11) return Reply::Fail(kFail, "NotOwned");
   Json info = character["info"].is_object() ? character["info"] : Json::object();
@@ -85,23 +92,14 @@ Reply Api::LevelUpCharacter(const Session& s, const Json& body, std::int64_t now
   std::int64_t exp = std::max<std::int64_t>(InfoInt(info, "exp"), Rules::ExpOfLevel(expTable, level));
   int target = level;
   if (toTarget) {
-    auto t = body.find("targetLevel");
-    if (t == body.end() || !t->is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
-    const std::int64_t wanted = t->get<std::int64_t>();
     if (wanted <= level || wanted > clamp) return Reply::Fail(kFail, "LevelOutOfRange");
     target = static_cast<int>(wanted);
     exp = Rules::ExpOfLevel(expTable, target);
   } else {
-    auto items = body.find("item");
-    if (items == body.end() || !items->is_object() || items->empty() || items->size() > 16)
-      return Reply::Fail(kBadRequest, "BadRequest");
     const Json expOf = content_.setting.value("characterExp", Json::object());
-    for (const auto& [material, countJson] : items->items()) {
-      if (!countJson.is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
-      const std::int64_t count = countJson.get<std::int64_t>();
+    for (const auto& [material, count] : materials) {
       auto per = expOf.find(material);
-      if (count < 1 || count > kMaxMaterialCount || per == expOf.end() || !per->is_number_integer())
-        return Reply::Fail(kBadRequest, "BadRequest");
+      if (per == expOf.end() || !per->is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
       if (!TakeItem(s.account, material, count)) return Reply::Fail(kFail, "NotEnoughMaterial");
       exp = std::min<std::int64_t>(exp + count * std::max<std::int64_t>(per->get<std::int64_t>(), 0), INT32_MAX);
     }
@@ -120,16 +118,14 @@ Reply Api::LevelUpCharacter(const Session& s, const Json& body, std::int64_t now
 }
 
 Reply Api::GradeUpCharacter(const Session& s, const Json& body, std::int64_t now) {
-  auto idIt = body.find("id");
-  auto gIt = body.find("grade");
-  if (idIt == body.end() || !idIt->is_string() || gIt == body.end() || !gIt->is_number_integer())
-    return Reply::Fail(kBadRequest, "BadRequest");
-  const std::string id = idIt->get<std::string>();
+  std::string id;
+  std::int64_t claimed = 0;
+  if (!Str(body, "id", 64, id) || !Int(body, "grade", claimed)) return Reply::Fail(kBadRequest, "BadRequest");
   Json character = LoadItem(s.account, id);
   if (!character.is_object() || character["itemType"] != 11) return Reply::Fail(kFail, "NotOwned");
   Json info = character["info"].is_object() ? character["info"] : Json::object();
   const int grade = InfoInt(info, "grade");
-  if (gIt->get<std::int64_t>() != grade) return Reply::Fail(kFail, "GradeMismatch");
+  if (claimed != grade) return Reply::Fail(kFail, "GradeMismatch");
   const Json setting = content_.characters.value(std::to_string(character["subID"].get<std::int64_t>()), Json::object());
   const Json steps = setting.value("gradeUpInfo", Json::array());
   if (grade >= content_.setting.value("characterGradeClamp", 0) || !steps.is_array() ||
@@ -144,16 +140,14 @@ Reply Api::GradeUpCharacter(const Session& s, const Json& body, std::int64_t now
 }
 
 Reply Api::LimitBreakCharacter(const Session& s, const Json& body, std::int64_t now) {
-  auto idIt = body.find("id");
-  auto bIt = body.find("break");
-  if (idIt == body.end() || !idIt->is_string() || bIt == body.end() || !bIt->is_number_integer())
-    return Reply::Fail(kBadRequest, "BadRequest");
-  const std::string id = idIt->get<std::string>();
+  std::string id;
+  std::int64_t claimed = 0;
+  if (!Str(body, "id", 64, id) || !Int(body, "break", claimed)) return Reply::Fail(kBadRequest, "BadRequest");
   Json character = LoadItem(s.account, id);
   if (!character.is_object() || character["itemType"] != 11) return Reply::Fail(kFail, "NotOwned");
   Json info = character["info"].is_object() ? character["info"] : Json::object();
   const int level = InfoInt(info, "break");
-  if (bIt->get<std::int64_t>() != level) return Reply::Fail(kFail, "BreakMismatch");
+  if (claimed != level) return Reply::Fail(kFail, "BreakMismatch");
   const Json setting = content_.characters.value(std::to_string(character["subID"].get<std::int64_t>()), Json::object());
   const Json steps = setting.value("breakLevelInfo", Json::array());
   if (!steps.is_array() || static_cast<size_t>(level) >= steps.size()) return Reply::Fail(kFail, "BreakAtMaximum");
@@ -211,11 +205,10 @@ namespace Korvane::Server {
 
 namespace {
 
-// The request's piece id, or empty.
+// The request's piece id, or empty when missing or not a short string.
 std::string BodyId(const Json& body, const char* key) {
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() && it->get_ref<const std::string&>().size() <= 64 ? it->get<std::string>()
-                                                                                                 : std::string();
+  std::string id;
+  return Str(body, key, 64, id) ? id : std::string();
 }
 
 int RarityOf(const Json& info) { return std::max(InfoInt(info, "rarity"), 1); }
@@ -243,7 +236,10 @@ Json Api::LoadEquipment(const std::string& account, const std::string& id, bool&
 
 Reply Api::LevelUpEquipment(const Session& s, const Json& body, std::int64_t now, bool toTarget) {
   const std::string id = BodyId(body, "id");
-  if (id.empty()) return Reply::Fail(kBadRequest, "BadRequest");
+  std::int64_t wanted = 0;
+  std::vector<std::pair<std::string, std::int64_t>> materials;
+  if (id.empty() || (toTarget ? !Int(body, "targetLevel", wanted) : !Materials(body, materials)))
+    return Reply::Fail(kBadRequest, "BadRequest");
   bool equipped = false;
   Json piece = LoadEquipment(s.account, id, equipped);
   if (!piece.is_object()) return Reply::Fail(kFail, "NotOwned");
@@ -257,9 +253,6 @@ Reply Api::LevelUpEquipment(const Session& s, const Json& body, std::int64_t now
   int target = level;
   Json data = Json::object();
   if (toTarget) {
-    auto t = body.find("targetLevel");
-    if (t == body.end() || !t->is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
-    const std::int64_t wanted = t->get<std::int64_t>();
     if (wanted <= level || wanted > clamp) return Reply::Fail(kFail, "LevelOutOfRange");
     const std::string material = kind.value("levelUpMaterial", std::string());
     auto per = expOf.find(material);
@@ -272,16 +265,10 @@ Reply Api::LevelUpEquipment(const Session& s, const Json& body, std::int64_t now
     exp = Rules::ExpOfLevel(expTable, target);
     data["MatRemoveAmount"] = units;
   } else {
-    auto items = body.find("item");
-    if (items == body.end() || !items->is_object() || items->empty() || items->size() > 16)
-      return Reply::Fail(kBadRequest, "BadRequest");
     if (level >= clamp) return Reply::Fail(kFail, "LevelOutOfRange");
-    for (const auto& [material, countJson] : items->items()) {
+    for (const auto& [material, count] : materials) {
       auto per = expOf.find(material);
-      if (!countJson.is_number_integer() || per == expOf.end() || !per->is_number_integer())
-        return Reply::Fail(kBadRequest, "BadRequest");
-      const std::int64_t count = countJson.get<std::int64_t>();
-      if (count < 1 || count > kMaxMaterialCount) return Reply::Fail(kBadRequest, "BadRequest");
+      if (per == expOf.end() || !per->is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
       if (!TakeItem(s.account, material, count)) return Reply::Fail(kFail, "NotEnoughMaterial");
       exp = std::min<std::int64_t>(exp + count * std::max<std::int64_t>(per->get<std::int64_t>(), 0), INT32_MAX);
     }
@@ -302,14 +289,14 @@ Reply Api::LevelUpEquipment(const Session& s, const Json& body, std::int64_t now
 
 Reply Api::GradeUpEquipment(const Session& s, const Json& body, std::int64_t now) {
   const std::string id = BodyId(body, "id");
-  auto gIt = body.find("grade");
-  if (id.empty() || gIt == body.end() || !gIt->is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
+  std::int64_t claimed = 0;
+  if (id.empty() || !Int(body, "grade", claimed)) return Reply::Fail(kBadRequest, "BadRequest");
   bool equipped = false;
   Json piece = LoadEquipment(s.account, id, equipped);
   if (!piece.is_object()) return Reply::Fail(kFail, "NotOwned");
   Json info = piece["info"];
   const int grade = InfoInt(info, "grade");
-  if (gIt->get<std::int64_t>() != grade) return Reply::Fail(kFail, "GradeMismatch");
+  if (claimed != grade) return Reply::Fail(kFail, "GradeMismatch");
   const Json kind = content_.equipment.value(std::to_string(piece.value("subID", std::int64_t{0})), Json::object());
   const Json steps = kind.value("gradeUpInfo", Json::array());
   if (grade >= content_.setting.value("equipmentGradeClamp", 0) || !steps.is_array() ||
@@ -423,14 +410,8 @@ Reply Api::EquipCharacter(const Session& s, const Json& body) {
   const std::string characterId = BodyId(body, "characterID");
   std::vector<std::string> ids;
   if (characterId.empty() || !IdList(body, "equipmentIDList", kMaxSlots, ids)) return Reply::Fail(kBadRequest, "BadRequest");
-  std::vector<int> emptyTypes;
-  if (auto e = body.find("emptyTypeList"); e != body.end()) {
-    if (!e->is_array() || e->size() > kMaxSlots) return Reply::Fail(kBadRequest, "BadRequest");
-    for (const Json& t : *e) {
-      if (!t.is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
-      emptyTypes.push_back(t.get<int>());
-    }
-  }
+  std::vector<std::int64_t> emptyTypes;
+  if (!IntList(body, "emptyTypeList", kMaxSlots, emptyTypes, Need::Optional)) return Reply::Fail(kBadRequest, "BadRequest");
   Json character = LoadItem(s.account, characterId);
   if (!character.is_object() || character["itemType"] != 11) return Reply::Fail(kFail, "NotOwned");
   Json info = character["info"].is_object() ? character["info"] : Json::object();
@@ -469,7 +450,7 @@ Reply Api::EquipCharacter(const Session& s, const Json& body) {
     slots[type] = id;
     pieces.push_back(piece);
   }
-  for (int t : emptyTypes) slots.erase(std::to_string(t));
+  for (std::int64_t t : emptyTypes) slots.erase(std::to_string(t));
   info["equipment"] = slots;
   SaveInfo(s.account, characterId, info);
   characters.push_back(LoadItem(s.account, characterId));

@@ -97,30 +97,29 @@ Json Api::MissionRecord(const std::string& account, const Json& mission, std::in
 
 Reply Api::ClaimMissionTasks(const Session& s, const Json& body, const std::string& path, std::int64_t now) {
   const bool pass = path.find("MissionPass") != std::string::npos;
-  auto mid = body.find(pass ? "missionPassID" : "missionID");
-  if (mid == body.end() || !mid->is_string()) return Reply::Fail(kBadRequest, "BadRequest");
-  const Json* mission = pass ? FindPass(mid->get<std::string>()) : FindMission(mid->get<std::string>());
+  const bool all = path == "/claimAllMissionTask" || path == "/claimAllMissionPassTask";
+  const bool single = path == "/claimMissionTask" || path == "/claimMissionPassTask";
+  std::string missionId, taskId;
+  std::vector<std::string> wanted;
+  if (!Str(body, pass ? "missionPassID" : "missionID", 128, missionId) ||
+      (single && !Str(body, "taskID", 128, taskId)) ||
+      (!all && !single && !StrList(body, "taskID", kMaxTasks, 128, wanted)))
+    return Reply::Fail(kBadRequest, "BadRequest");
+  const Json* mission = pass ? FindPass(missionId) : FindMission(missionId);
   if (!mission) return Reply::Fail(kFail, "NoSuchMission");
   const Json tasks = mission->value("task", Json::object());
-  std::vector<std::string> wanted;
-  if (path == "/claimAllMissionTask" || path == "/claimAllMissionPassTask") {
-    for (const auto& [taskId, task] : tasks.items()) wanted.push_back(taskId);
+  if (all) {
+    for (const auto& [id, task] : tasks.items()) wanted.push_back(id);
+  } else if (single) {
+    wanted.push_back(taskId);
   } else {
-    auto tid = body.find("taskID");
-    if (tid == body.end()) return Reply::Fail(kBadRequest, "BadRequest");
-    if (path == "/claimMissionTask" || path == "/claimMissionPassTask") {
-      if (!tid->is_string()) return Reply::Fail(kBadRequest, "BadRequest");
-      wanted.push_back(tid->get<std::string>());
-    } else {
-      if (!tid->is_array() || tid->size() > kMaxTasks) return Reply::Fail(kBadRequest, "BadRequest");
-      for (const Json& t : *tid)
-        if (t.is_string() && std::find(wanted.begin(), wanted.end(), t.get<std::string>()) == wanted.end())
-          wanted.push_back(t.get<std::string>());
-    }
+    std::vector<std::string> distinct;
+    for (const std::string& t : wanted)
+      if (std::find(distinct.begin(), distinct.end(), t) == distinct.end()) distinct.push_back(t);
+    wanted = std::move(distinct);
   }
   const std::string id = mission->value("id", std::string());
   const std::int64_t start = PeriodStart(*mission, now);
-  const bool single = path == "/claimMissionTask" || path == "/claimMissionPassTask";
   Json items = Json::array();
   std::int64_t gained = 0;
   for (const std::string& taskId : wanted) {
@@ -154,9 +153,9 @@ Reply Api::ClaimMissionTasks(const Session& s, const Json& body, const std::stri
 }
 
 Reply Api::ClaimMissionScoreRewards(const Session& s, const Json& body, std::int64_t now) {
-  auto mid = body.find("missionID");
-  if (mid == body.end() || !mid->is_string()) return Reply::Fail(kBadRequest, "BadRequest");
-  const Json* mission = FindMission(mid->get<std::string>());
+  std::string missionId;
+  if (!Str(body, "missionID", 128, missionId)) return Reply::Fail(kBadRequest, "BadRequest");
+  const Json* mission = FindMission(missionId);
   if (!mission) return Reply::Fail(kFail, "NoSuchMission");
   const Json record = MissionRecord(s.account, *mission, now);
   const std::int64_t score = record["summary"]["score"].get<std::int64_t>();
@@ -227,9 +226,9 @@ Json Api::ClaimPassRewards(const std::string& account, const Json& pass, std::in
 }
 
 Reply Api::MissionPassRequest(const Session& s, const Json& body, const std::string& path, std::int64_t now) {
-  auto pid = body.find("missionPassID");
-  if (pid == body.end() || !pid->is_string()) return Reply::Fail(kBadRequest, "BadRequest");
-  const Json* pass = FindPass(pid->get<std::string>());
+  std::string passId;
+  if (!Str(body, "missionPassID", 128, passId)) return Reply::Fail(kBadRequest, "BadRequest");
+  const Json* pass = FindPass(passId);
   if (!pass) return Reply::Fail(kFail, "NoSuchPass");
   const std::string id = pass->value("id", std::string());
   const std::int64_t start = PeriodStart(*pass, now);

@@ -29,10 +29,10 @@ const Json* FindIn(const Json& shop, const char* listKey, const std::string& id)
   return nullptr;
 }
 
+// A required id of the request, or empty when missing or not a short string.
 std::string StringField(const Json& body, const char* key) {
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() && it->get_ref<const std::string&>().size() <= 128 ? it->get<std::string>()
-                                                                                                  : std::string();
+  std::string id;
+  return Str(body, key, 128, id) ? id : std::string();
 }
 
 // An item with its quantity multiplied (saturating at the int range).
@@ -85,9 +85,8 @@ Reply Api::GetGachaList(std::int64_t now) {
 
 Reply Api::Gacha(const Session& s, const Json& body, std::int64_t now) {
   const std::string id = StringField(body, "gachaID");
-  auto countIt = body.find("gachaCount");
-  if (id.empty() || countIt == body.end() || !countIt->is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
-  const std::int64_t count = countIt->get<std::int64_t>();
+  std::int64_t count = 0;
+  if (id.empty() || !Int(body, "gachaCount", count)) return Reply::Fail(kBadRequest, "BadRequest");
   const Json* gacha = FindIn(content_.shop, "gachas", id);
   if (!gacha || !Active(*gacha, now)) return Reply::Fail(kFail, "NoSuchGacha");
   const std::vector<int> offered = Rules::IntList(gacha->value("gachaBundle", Json::array()));
@@ -130,9 +129,7 @@ Reply Api::PurchaseOffer(const Session& s, const Json& body, bool exchange, std:
   if (id.empty()) return Reply::Fail(kBadRequest, "BadRequest");
   std::int64_t count = 1;
   if (exchange) {
-    auto c = body.find("count");
-    if (c == body.end() || !c->is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
-    count = c->get<std::int64_t>();
+    if (!Int(body, "count", count)) return Reply::Fail(kBadRequest, "BadRequest");
     if (count < 1 || count > kMaxExchangeCount) return Reply::Fail(kFail, "CountOutOfRange");
   }
   const char* kind = exchange ? "exchange" : "bundle";
@@ -185,14 +182,13 @@ Reply Api::TryPurchaseIAP(const Session& s, const Json& body, std::int64_t now) 
 }
 
 Reply Api::ClaimIAP(const Session& s, const Json& body, std::int64_t now) {
-  std::string id = StringField(body, "IAPID");
+  // A purchase the store delivers again at start comes without the game's product id.
+  std::string id, receiptText;
   const std::string storeKey = StringField(body, "storeProductKey");
-  auto receiptIt = body.find("receipt");
-  if (storeKey.empty() || receiptIt == body.end() || !receiptIt->is_string() ||
-      receiptIt->get_ref<const std::string&>().size() > kMaxReceipt)
+  if (!Str(body, "IAPID", 128, id, Need::Optional) || storeKey.empty() || !Str(body, "receipt", kMaxReceipt, receiptText))
     return Reply::Fail(kBadRequest, "BadRequest");
   if (options_.receiptKey.empty()) return Reply::Fail(kFail, "ReceiptUnverified");
-  const Json receipt = Json::parse(receiptIt->get<std::string>(), nullptr, false);
+  const Json receipt = Json::parse(receiptText, nullptr, false);
   const Rules::Receipt r = Rules::ReadReceipt(receipt, options_.receiptKey);
   if (!r.valid || r.productId != storeKey) return Reply::Fail(kFail, "ReceiptInvalid");
   // A transaction is granted once; claiming it again answers the grant it got.
@@ -201,7 +197,6 @@ Reply Api::ClaimIAP(const Session& s, const Json& body, std::int64_t now) {
     if (claimed.Text(0) != s.account) return Reply::Fail(kFail, "ReceiptInvalid");
     return Reply::Ok(Json::parse(claimed.Text(1), nullptr, false));
   }
-  // A purchase the store delivers again at start comes without the game's product id.
   if (id.empty())
     for (const Json& p : content_.shop.value("products", Json::array()))
       if (p.is_object() && p.value("storeProductKey", std::string()) == storeKey) id = p.value("id", std::string());

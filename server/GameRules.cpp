@@ -5,8 +5,9 @@
 #include "server/Crypto.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
-#include <sstream>
+#include <string_view>
 
 namespace Korvane::Server::Rules {
 
@@ -83,13 +84,226 @@ Json DrawDrops(const Json& theater, int totalRating, std::mt19937_64& rng) {
   return out;
 }
 
-int StageCount(const Json& theater) {
-  int count = theater.value("mainStageID", std::string()).empty() ? 0 : 1;
-  std::stringstream prefix(theater.value("prefixStage", std::string()));
-  std::string token;
-  while (std::getline(prefix, token, ','))
-    if (token.find_first_not_of(' ') != std::string::npos) ++count;
-  return count;
+namespace {
+
+// A whole decimal integer (an optional sign, then digits only).
+bool ParseInt(std::string_view text, std::int64_t& out) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data() + (text.front() == '+' ? 1 : 0), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+std::vector<std::int64_t> IntsOf(std::string_view text) {
+  std::vector<std::int64_t> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    std::int64_t n = 0;
+    if (ParseInt(text.substr(start, comma - start), n)) out.push_back(n);
+    start = comma + 1;
+  }
+  return out;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A list column: a JSON array, or its text with the entries separated by commas.
+std::vector<std::int64_t> IdColumn(const Json& v) {
+  std::vector<std::int64_t> out;
+  if (v.is_array()) {
+    for (const Json& e : v)
+      if (e.is_number_integer() || e.is_string()) out.push_back(ToInt(e, INT64_MIN));
+    std::erase(out, INT64_MIN);
+    return out;
+  }
+  if (!v.is_string()) return out;
+  std::string text = v.get<std::string>();
+  std::erase(text, ' ');
+  return IntsOf(text);
+}
+
+// A nested record held as an object (or array) or as a text of its JSON.
+Json Nested(const Json& v) {
+  if (v.is_string()) {
+    Json parsed = Json::parse(v.get<std::string>(), nullptr, false);
+    return parsed.is_discarded() ? Json() : parsed;
+  }
+  return v;
+}
+
+bool Flag(const Json& v) { return v.is_boolean() ? v.get<bool>() : v.is_number() ? v.get<double>() != 0 : v == "true"; }
+
+}  // namespace
+
+std::vector<StageSlot> StageSlots(const Json& theater) {
+  std::vector<StageSlot> slots;
+  if (!theater.is_object()) return slots;
+  auto text = [&](const char* key) {
+    const Json v = theater.value(key, Json());
+    std::string t = v.is_string() ? v.get<std::string>() : v.is_number_integer() ? std::to_string(v.get<std::int64_t>()) : "";
+    std::erase(t, ' ');
+    return t;
+  };
+  // Tokens split at commas outside brackets, the main stage last.
+  std::vector<std::string> tokens;
+  std::string current;
+  bool inside = false;
+  for (char c : text("prefixStage")) {
+    if (c == '<' || c == '[' || c == '(') inside = true;
+    if (c == ',' && !inside) {
+      if (!current.empty()) tokens.push_back(std::move(current));
+      current.clear();
+      continue;
+    }
+    current.push_back(c);
+    if (c == '>' || c == ']' || c == ')') inside = false;
+  }
+  if (!current.empty()) tokens.push_back(std::move(current));
+  if (const std::string main = text("mainStageID"); !main.empty()) tokens.push_back(main);
+
+  int groups = 0;
+  for (std::string token : tokens) {
+    const char first = token.front(), last = token.back();
+    const bool random = first == '<' && last == '>', shuffled = first == '[' && last == ']',
+               ab = first == '(' && last == ')';
+    if (!token.empty() && !IsDigit(token.front())) token.erase(0, 1);
+    if (!token.empty() && !IsDigit(token.back())) token.pop_back();
+    if (!random && !shuffled && !ab) {
+      std::int64_t id = 0;
+      if (ParseInt(token, id)) slots.push_back({{id}, -1});
+      continue;
+    }
+    std::vector<std::int64_t> ids = IntsOf(token);
+    if (ids.empty()) continue;
+    if (ab && ids.size() > 3) ids.resize(3);  // the remote group "A", "B" or "C"
+    if (!shuffled) {
+      slots.push_back({std::move(ids), -1});
+      continue;
+    }
+    for (size_t i = 0; i < ids.size(); ++i) slots.push_back({ids, groups});
+    ++groups;
+  }
+  return slots;
+}
+
+int StageCount(const Json& theater) { return static_cast<int>(StageSlots(theater).size()); }
+
+StageLimit StageLimitOf(const Json& stageRow, const FieldTemplates& field) {
+  StageLimit limit;
+  limit.enemies = std::max<std::int64_t>(field.spawnPoints, 0);
+  const Json spots = stageRow.is_object() ? Nested(stageRow.value("spotList", Json())) : Json();
+  if (!spots.is_array()) return limit;
+  for (const Json& spotText : spots) {
+    const Json spot = Nested(spotText);
+    if (!spot.is_object()) continue;
+    const Json waveList = Nested(spot.value("waveList", Json()));
+    std::vector<Json> waves;
+    if (waveList.is_array())
+      for (const Json& w : waveList)
+        if (Json wave = Nested(w); wave.is_object()) waves.push_back(std::move(wave));
+    // Each wave's enemies, and the kills of the counted kind up to it.
+    const Json condition = Nested(spot.value("endCondition", Json()));
+    std::int64_t type = condition.is_object() ? ToInt(condition.value("type", Json(0))) : 0;
+    if (type < -1 || type > 1) type = 0;
+    std::int64_t countedId = 0, countedKills = 0;
+    const Json params = condition.is_object() ? condition.value("param", Json::array()) : Json::array();
+    const bool countable = type == 1 && params.is_array() && params.size() >= 2 &&
+                           ParseInt(params[0].is_string() ? params[0].get<std::string>() : params[0].dump(), countedId) &&
+                           ParseInt(params[1].is_string() ? params[1].get<std::string>() : params[1].dump(), countedKills);
+    size_t lastWave = waves.empty() ? 0 : waves.size() - 1;  // the wave whose kills end the spot
+    std::int64_t counted = 0;
+    bool reached = false;
+    for (size_t w = 0; w < waves.size(); ++w) {
+      const Json entries = Nested(waves[w].value("waveEnemy", Json()));
+      if (!entries.is_array()) continue;
+      for (const Json& e : entries) {
+        const Json entry = Nested(e);
+        if (!entry.is_object()) continue;
+        const std::int64_t count = std::clamp<std::int64_t>(ToInt(entry.value("count", Json(0))), 0, INT32_MAX);
+        limit.enemies += count;
+        if (Flag(entry.value("isBoss", Json(false)))) limit.bosses += count;
+        if (countable && ToInt(entry.value("enemyID", Json(0))) == countedId) counted += count;
+      }
+      if (countable && !reached && counted >= countedKills) {
+        reached = true;
+        lastWave = w;
+      }
+    }
+    if (!Flag(spot.value("isKeySpot", Json(false)))) continue;
+    limit.keySpots = true;
+    if (type == -1 || (type == 1 && !countable)) continue;  // never ends by kills
+    double seconds = 0;
+    for (size_t w = 0; w < lastWave; ++w) {
+      const double autoEnd = waves[w].value("autoEndTime", 0.0);
+      seconds += autoEnd > 0 ? std::min(autoEnd, kNextWaveSeconds) : kNextWaveSeconds;
+    }
+    limit.seconds = std::max(limit.seconds, seconds);
+  }
+  if (field.endPortal) {  // the player may walk out before any key spot ends
+    limit.seconds = 0;
+    limit.keySpots = false;
+  }
+  return limit;
+}
+
+void ReadTemplate(const Json& tree, FieldTemplates& out) {
+  if (tree.is_object()) {
+    const Json type = tree.value("type", Json());
+    if (type == "Ravik.GamePlay.CharacterSpawner") {
+      const Json fields = tree.value("fields", Json::object());
+      const Json points = fields.is_object() ? fields.value("spawnPointList", Json::array()) : Json::array();
+      if (points.is_array()) out.spawnPoints += static_cast<std::int64_t>(points.size());
+    }
+    if (type == "Ravik.GamePlay.StageEndPortal") out.endPortal = true;
+    for (const auto& [key, value] : tree.items()) ReadTemplate(value, out);
+  } else if (tree.is_array()) {
+    for (const Json& v : tree) ReadTemplate(v, out);
+  }
+}
+
+std::string RefuseReport(const std::vector<StageSlot>& slots, const std::map<std::int64_t, StageLimit>& stages,
+                         const Report& report) {
+  const std::vector<std::int64_t>& done = report.completed;
+  if (done.size() > slots.size()) return "StageNotInTheater";
+  // The members of each shuffled group not fought yet.
+  std::map<int, std::vector<std::int64_t>> left;
+  for (const StageSlot& slot : slots)
+    if (slot.group >= 0) left.try_emplace(slot.group, slot.ids);
+  auto candidates = [&](const StageSlot& slot) { return slot.group >= 0 ? left[slot.group] : slot.ids; };
+  auto limitOf = [&](std::int64_t id) {
+    auto it = stages.find(id);
+    return it == stages.end() ? StageLimit{} : it->second;
+  };
+  std::int64_t enemies = 0, bosses = 0;
+  double seconds = 0;
+  for (size_t i = 0; i < done.size(); ++i) {
+    std::vector<std::int64_t> may = candidates(slots[i]);
+    auto at = std::find(may.begin(), may.end(), done[i]);
+    if (at == may.end()) return "StageNotInTheater";
+    if (slots[i].group >= 0) {
+      auto& pool = left[slots[i].group];
+      pool.erase(std::find(pool.begin(), pool.end(), done[i]));
+    }
+    const StageLimit limit = limitOf(done[i]);
+    enemies += limit.enemies;
+    bosses += limit.bosses;
+    seconds += limit.seconds;
+    if (i + 1 < done.size()) seconds += (limit.keySpots ? kBattlefieldEndSeconds : 0) + kStageLoadSeconds;
+  }
+  // A run that stopped short may have fought in the next stage too.
+  if (done.size() < slots.size()) {
+    std::int64_t moreEnemies = 0, moreBosses = 0;
+    for (std::int64_t id : candidates(slots[done.size()])) {
+      moreEnemies = std::max(moreEnemies, limitOf(id).enemies);
+      moreBosses = std::max(moreBosses, limitOf(id).bosses);
+    }
+    enemies += moreEnemies;
+    bosses += moreBosses;
+  }
+  if (report.kills > enemies || report.bossKills > bosses || report.bossKills > report.kills) return "KillsOutOfReach";
+  if (report.elapsed >= 0 && static_cast<double>(report.elapsed) < std::floor(seconds)) return "ReportTooEarly";
+  return {};
 }
 
 int DailyScore(const Json& record) {
@@ -207,6 +421,64 @@ Receipt ReadReceipt(const Json& receipt, const std::string& key) {
   const std::string text = r.productId + "|" + r.transactionId + "|" + std::to_string(time.get<std::int64_t>());
   r.valid = Crypto::ConstantTimeEqual(Crypto::HmacSha256Hex(key, text), signature.get<std::string>());
   return r;
+}
+
+}  // namespace Korvane::Server::Rules
+
+namespace Korvane::Server::Rules {
+
+namespace {
+
+const Json* NodeOf(const Json& table, std::int64_t id) {
+  if (!table.is_array()) return nullptr;
+  for (const Json& row : table)
+    if (row.is_object() && ToInt(row.value("id", Json()), INT64_MIN) == id) return &row;
+  return nullptr;
+}
+
+std::int64_t NodeInt(const Json& node, const char* key) { return ToInt(node.value(key, Json(0))); }
+
+bool Holds(const std::vector<std::int64_t>& list, std::int64_t id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+}  // namespace
+
+Pick CanPick(const Json& table, const std::vector<std::int64_t>& picked, std::int64_t id, std::int64_t rank) {
+  const Json* node = NodeOf(table, id);
+  if (!node) return Pick::NoSuchNode;
+  const std::int64_t required = NodeInt(*node, "requiredLv");
+  if (rank < required) return Pick::ExceedsRank;
+  // A picked node whose required rank is at least its level count is complete (the rule compares
+  // those two, not the levels picked).
+  if (Holds(picked, id) && required >= NodeInt(*node, "maxLevel")) return Pick::Complete;
+  const std::vector<std::int64_t> parents = IdColumn(node->value("parentNodeList", Json()));
+  if (!parents.empty() && std::none_of(parents.begin(), parents.end(), [&](std::int64_t p) { return Holds(picked, p); }))
+    return Pick::NoParentPicked;
+  // Every other row whose group holds this node: a picked id in that group clashes.
+  for (const Json& other : table) {
+    if (!other.is_object() || ToInt(other.value("id", Json()), INT64_MIN) == id) continue;
+    const std::vector<std::int64_t> group = IdColumn(other.value("exclusiveGroup", Json()));
+    if (Holds(group, id) && std::any_of(group.begin(), group.end(), [&](std::int64_t g) { return Holds(picked, g); }))
+      return Pick::Exclusive;
+  }
+  return Pick::CanPick;
+}
+
+Pick CheckSkillTree(const Json& table, const std::vector<std::int64_t>& stored, const std::vector<std::int64_t>& wanted,
+                    std::int64_t rank, std::int64_t& points) {
+  points = 0;
+  if (wanted.size() < stored.size() || !std::equal(stored.begin(), stored.end(), wanted.begin())) return Pick::Removed;
+  std::vector<std::int64_t> picked = stored;
+  for (size_t i = stored.size(); i < wanted.size(); ++i) {
+    const std::int64_t id = wanted[i];
+    if (const Pick p = CanPick(table, picked, id, rank); p != Pick::CanPick) return p;
+    const Json& node = *NodeOf(table, id);
+    if (std::count(picked.begin(), picked.end(), id) >= NodeInt(node, "maxLevel")) return Pick::Complete;
+    points = std::min<std::int64_t>(points + std::max<std::int64_t>(NodeInt(node, "pointCost"), 0), INT32_MAX);
+    picked.push_back(id);
+  }
+  return Pick::CanPick;
 }
 
 }  // namespace Korvane::Server::Rules

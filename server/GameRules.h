@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,6 +38,63 @@ std::vector<std::string> RatingsMet(const Json& theater, const Json& record, boo
 Json DrawDrops(const Json& theater, int totalRating, std::mt19937_64& rng);
 // The stage count of a theater: its prefix stages and its main stage.
 int StageCount(const Json& theater);
+
+// One place of a theater's stage list in fight order and the stage ids that may stand there: a
+// single id; one of a random pick "<a,b>"; one of an A/B pick "(a,b,c)" (the remote group picks
+// one of the first three); or, for each member of a shuffled group "[a,b]", any member
+// (`group` >= 0 names the group: each member stands once).
+struct StageSlot {
+  std::vector<std::int64_t> ids;
+  int group = -1;
+};
+std::vector<StageSlot> StageSlots(const Json& theater);
+
+// What a stage can spawn and the least time its clear takes.
+struct StageLimit {
+  std::int64_t enemies = 0;  // every wave entry's count and every spawn point of its templates
+  std::int64_t bosses = 0;   // the counts of the boss entries
+  double seconds = 0;        // the slowest key spot's waits between waves
+  bool keySpots = false;     // cleared only by its key spots (the wait after a battlefield's end follows)
+};
+// What the templates of a stage's battlefield (its object template and the scene it loads) hold:
+// the character spawners' spawn points, and whether a stage end portal lets the player leave
+// before the key spots end.
+struct FieldTemplates {
+  std::int64_t spawnPoints = 0;
+  bool endPortal = false;
+};
+// Adds what a template's object tree holds.
+void ReadTemplate(const Json& objectTree, FieldTemplates& out);
+// The battle's own waits: the next wave follows the last kill of a wave after 1.5 s (or the
+// wave's auto-end time, when shorter); a battlefield's end waits 2 s before the way on; each
+// later stage's set-up fades the loading cover in for 0.4 s.
+constexpr double kNextWaveSeconds = 1.5, kBattlefieldEndSeconds = 2.0, kStageLoadSeconds = 0.4;
+// A row of the stage table on its battlefield; with an end portal the stage takes no time.
+StageLimit StageLimitOf(const Json& stageRow, const FieldTemplates& field);
+
+// Why a reported run cannot have happened, or empty: the completed stages must be the first
+// stages of the theater in fight order; the kills (and boss kills, at most the kills) at most
+// what the completed stages and the one under way can spawn; `elapsed` (seconds since the battle
+// was issued; below 0 when unknown) at least the whole seconds the completed stages take with
+// the waits between them. Stages the table lacks spawn nothing and take no time.
+struct Report {
+  std::vector<std::int64_t> completed;
+  std::int64_t kills = 0, bossKills = 0, elapsed = -1;
+};
+std::string RefuseReport(const std::vector<StageSlot>& slots, const std::map<std::int64_t, StageLimit>& stages,
+                         const Report& report);
+
+// The team skill tree's pick test: whether `id` can be picked now by a player of `rank` who has
+// picked `picked` (node ids in buying order, one per level). The node table is the shipped
+// table's rows. Unknown ids are never pickable.
+enum class Pick { CanPick, ExceedsRank, Complete, NoParentPicked, Exclusive, NoSuchNode, Removed };
+Pick CanPick(const Json& table, const std::vector<std::int64_t>& picked, std::int64_t id, std::int64_t rank);
+// A new picked list checked against the stored one: it keeps the stored entries as its start
+// (else `Removed`) and every added entry passes the pick test against the entries before it, at
+// most the node's `maxLevel` levels each (else `Complete`). The added levels' `pointCost` sum in
+// `points`.
+Pick CheckSkillTree(const Json& table, const std::vector<std::int64_t>& stored, const std::vector<std::int64_t>& wanted,
+                    std::int64_t rank, std::int64_t& points);
 
 // A daily run's score and grade (0 to 3) from its record.
 int DailyScore(const Json& record);

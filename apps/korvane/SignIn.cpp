@@ -1,6 +1,8 @@
 #include "apps/korvane/SignIn.h"
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -40,10 +42,12 @@ std::optional<std::string> OpenDialogText() {
 }
 
 // A local server in this process, its accounts in `folder`; null (one line to stderr when
-// `say`) when it does not start.
+// `say`) when it does not start. `clock`: the server's Unix seconds (default: the system's).
 std::unique_ptr<Server::GameServer> StartLocalServer(const std::filesystem::path& folder,
-                                                     std::optional<std::uint64_t> drawSeed, bool say) {
+                                                     std::optional<std::uint64_t> drawSeed, bool say,
+                                                     std::function<std::int64_t()> clock = {}) {
   Server::Options options;
+  options.clock = std::move(clock);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   options.accountFile = (folder / "accounts.sqlite").string();
@@ -166,6 +170,7 @@ BattleServerLink::~BattleServerLink() {
 }
 
 void BattleServerLink::BeforeFrame() {
+  worldTime_->store(world_.clock().startUnixTime + world_.clock().realtime);
   auto* http = world_.GetSystem<Engine::Net::HttpClient>();
   if (http && http->pending() > 0) http->WaitForAnswers(kTransferWait);
 }
@@ -185,7 +190,10 @@ std::optional<std::string> BattleServerLink::Join(const std::string& payloadText
   std::string address = serverUrl_;
   auto user = Game::RuntimeData::UserData();
   if (address.empty()) {
-    server_ = StartLocalServer(Engine::DataPaths::PersistentDataPath() / "server", seed_, false);
+    // The server in this process tells time by the world's clock, as the battle passes it.
+    worldTime_->store(world_.clock().startUnixTime + world_.clock().realtime);
+    server_ = StartLocalServer(Engine::DataPaths::PersistentDataPath() / "server", seed_, false,
+                               [time = worldTime_] { return static_cast<std::int64_t>(std::floor(time->load())); });
     std::optional<std::string> token = server_ ? server_->ImportAccount(payloadText) : std::nullopt;
     if (!token) {
       offline_ = "the local game server did not start";

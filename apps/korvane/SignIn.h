@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +65,8 @@ class BattleServerLink {
   std::string serverUrl_;
   std::uint64_t seed_;
   std::unique_ptr<Server::GameServer> server_;
+  // The world's Unix time at the last frame: the in-process server's clock.
+  std::shared_ptr<std::atomic<double>> worldTime_ = std::make_shared<std::atomic<double>>(0);
   std::string offline_;  // why the run has no server; empty when joined
   bool joined_ = false, reported_ = false;
   std::string reportFailure_;

@@ -299,6 +299,7 @@ TEST_F(ClientShop, SoakOfMixedRequestsThroughFaultsGrantsEachOnce) {
         std::make_shared<API::API_JoinBattle>("Sample_1", [&](std::string b) { battle = std::move(b); })->Request(true);
         settle();
         if (battle.empty()) continue;
+        now_ += kBattleSeconds;
         fault("/battleReport");
         std::make_shared<API::API_BattleReport>(Record("Sample_1", battle, 3), [&](auto) { ++reports; })->Request(true);
         break;

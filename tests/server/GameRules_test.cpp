@@ -144,3 +144,201 @@ TEST(GameRules, AwakeningRefundsAShareOfTheLevelling) {
   };
   for (const Row& row : rows) EXPECT_EQ(LevelRefund(row.table, row.rate, row.level), row.back) << row.name;
 }
+
+namespace {
+
+using Ids = std::vector<std::int64_t>;
+
+Ids SlotIds(const Rules::StageSlot& s) { return s.ids; }
+
+// The stage expression: single ids, random picks, shuffled groups and A/B picks, in fight order.
+TEST(GameRules, TheaterStageSlotsFollowTheStageExpression) {
+  struct Row {
+    const char* name;
+    const char* prefix;
+    const char* main;
+    std::vector<Ids> slots;
+    std::vector<int> groups;
+  } rows[] = {
+      {"singles with blanks", "101, 102", "103", {{101}, {102}, {103}}, {-1, -1, -1}},
+      {"every kind of token", "1001,<1002,1003>,[2001,2002],(3001,3002,3003,3004)", "1010",
+       {{1001}, {1002, 1003}, {2001, 2002}, {2001, 2002}, {3001, 3002, 3003}, {1010}}, {-1, -1, 0, 0, -1, -1}},
+      {"empty brackets give nothing, [5] gives 5", "<>,(),[5]", "9", {{5}, {9}}, {0, -1}},
+      {"one stray character at either end is dropped", "S12,12;", "7", {{12}, {12}, {7}}, {-1, -1, -1}},
+      {"commas inside brackets do not split", "<1,2>,3", "4", {{1, 2}, {3}, {4}}, {-1, -1, -1}},
+      {"pieces that are not integers are skipped", "<1,x,2>,abc", "4", {{1, 2}, {4}}, {-1, -1}},
+      {"no main stage", "", "", {}, {}},
+  };
+  for (const Row& row : rows) {
+    const auto slots = Rules::StageSlots({{"prefixStage", row.prefix}, {"mainStageID", row.main}});
+    std::vector<Ids> ids;
+    std::vector<int> groups;
+    for (const auto& s : slots) {
+      ids.push_back(SlotIds(s));
+      groups.push_back(s.group);
+    }
+    EXPECT_EQ(ids, row.slots) << row.name;
+    EXPECT_EQ(groups, row.groups) << row.name;
+  }
+}
+
+// What a stage row can spawn and the waits its key spots need, with the spawn points of its
+// battlefield added to the enemies.
+TEST(GameRules, StageLimitsCountSpawnsAndTheWaitsBetweenWaves) {
+  auto wave = [](Json enemies, double autoEnd = -1) { return Json{{"waveEnemy", enemies}, {"autoEndTime", autoEnd}}; };
+  auto enemy = [](int id, int count, bool boss = false) {
+    return Json{{"enemyID", id}, {"count", count}, {"isBoss", boss}};
+  };
+  auto spot = [](Json condition, Json waves, bool key = true) {
+    return Json{{"endCondition", condition}, {"waveList", waves}, {"isKeySpot", key}};
+  };
+  const Json killAll = {{"type", "0"}};
+  struct Row {
+    const char* name;
+    Json spots;
+    std::int64_t enemies, bosses;
+    double seconds;
+    bool keySpots;
+  } rows[] = {
+      {"three waves to kill all: two waits", Json::array({spot(killAll, {wave({enemy(1, 2)}), wave({enemy(1, 3)}),
+                                                                            wave({enemy(2, 1, true)})})}),
+       6 + 4, 1, 3.0, true},
+      {"a wave that ends sooner by itself", Json::array({spot(killAll, {wave({enemy(1, 2)}, 0.5), wave({enemy(1, 1)})})}),
+       3 + 4, 0, 0.5, true},
+      {"an auto-end later than the wait", Json::array({spot(killAll, {wave({enemy(1, 2)}, 12), wave({enemy(1, 1)})})}),
+       3 + 4, 0, 1.5, true},
+      {"a kill count met in the second of three waves",
+       Json::array({spot({{"type", "1"}, {"param", {"7", "3"}}}, {wave({enemy(7, 2)}), wave({enemy(7, 1)}), wave({enemy(7, 9)})})}),
+       12 + 4, 0, 1.5, true},
+      {"the slowest key spot; a spot that is not key only spawns",
+       Json::array({spot(killAll, {wave({enemy(1, 1)}), wave({enemy(1, 1)})}),
+                    spot(killAll, {wave({enemy(1, 1)}), wave({enemy(1, 1)}), wave({enemy(1, 1)})}, false)}),
+       5 + 4, 0, 1.5, true},
+      {"a spot that never ends by kills waits for nothing", Json::array({spot({{"type", "-1"}}, {wave({enemy(1, 1)}), wave({enemy(1, 1)})})}),
+       2 + 4, 0, 0, true},
+      {"the spot list held as its JSON text, counts below 0 spawn nothing",
+       Json(Json::array({spot(killAll, {wave({enemy(1, -3)}), wave({enemy(1, 2)})})}).dump()), 2 + 4, 0, 1.5, true},
+      {"no spots: the spawn points only", Json::array(), 4, 0, 0, false},
+  };
+  for (const Row& row : rows) {
+    const Rules::StageLimit l = Rules::StageLimitOf({{"id", 1}, {"spotList", row.spots}}, {4, false});
+    EXPECT_EQ(l.enemies, row.enemies) << row.name;
+    EXPECT_EQ(l.bosses, row.bosses) << row.name;
+    EXPECT_DOUBLE_EQ(l.seconds, row.seconds) << row.name;
+    EXPECT_EQ(l.keySpots, row.keySpots) << row.name;
+  }
+  // A battlefield's templates: spawners anywhere in the tree; an end portal lets the player out
+  // before the key spots end, so the stage spawns as much and takes no time.
+  const Json tree = Json::parse(R"({"children": [{"components": [{"type": "Ravik.GamePlay.CharacterSpawner",
+      "fields": {"spawnPointList": [{"spawnCharacterID": 1}, {"spawnCharacterID": 2}]}}],
+      "children": [{"components": [{"type": "Ravik.GamePlay.CharacterSpawner", "fields": {"spawnPointList": [{}]}},
+                                   {"type": "Engine.BoxCollider", "fields": {"spawnPointList": [{}]}}]}]}]})");
+  Rules::FieldTemplates field;
+  Rules::ReadTemplate(tree, field);
+  EXPECT_EQ(field.spawnPoints, 3);
+  EXPECT_FALSE(field.endPortal);
+  Rules::ReadTemplate(Json::parse(R"({"components": [{"type": "Ravik.GamePlay.StageEndPortal"}]})"), field);
+  EXPECT_TRUE(field.endPortal);
+  const Rules::StageLimit portal = Rules::StageLimitOf(
+      {{"spotList", Json::array({spot(killAll, {wave({enemy(1, 2)}), wave({enemy(1, 1)})})})}}, field);
+  EXPECT_EQ(portal.enemies, 3 + 3);
+  EXPECT_EQ(portal.seconds, 0);
+  EXPECT_FALSE(portal.keySpots);
+}
+
+// A report is checked against the theater's stages, what they can spawn and the least they take:
+// stages A (8 enemies, 1.5 s of waits), B (11, 1.5 s), C (4 with 1 boss, no waits), all cleared by
+// key spots, so a full clear takes 1.5 + 1.5 + 2 x (2 + 0.4) = 7.8 s, 7 whole seconds.
+TEST(GameRules, AReportMustFitTheTheatersStagesSpawnsAndTime) {
+  const auto slots = Rules::StageSlots({{"prefixStage", "1,2"}, {"mainStageID", "3"}});
+  const std::map<std::int64_t, Rules::StageLimit> stages = {
+      {1, {8, 0, 1.5, true}}, {2, {11, 0, 1.5, true}}, {3, {4, 1, 0, true}}};
+  struct Row {
+    const char* name;
+    Rules::Report report;
+    const char* refusal;
+  } rows[] = {
+      {"the full clear at the bound and the floor", {{1, 2, 3}, 23, 1, 7}, ""},
+      {"a stage of another theater", {{101, 102, 103}, 0, 0, 100}, "StageNotInTheater"},
+      {"a stage twice", {{1, 1, 1}, 0, 0, 100}, "StageNotInTheater"},
+      {"out of order", {{2, 1, 3}, 0, 0, 100}, "StageNotInTheater"},
+      {"more stages than the theater has", {{1, 2, 3, 3}, 0, 0, 100}, "StageNotInTheater"},
+      {"one kill past the bound", {{1, 2, 3}, 24, 1, 100}, "KillsOutOfReach"},
+      {"a second boss", {{1, 2, 3}, 23, 2, 100}, "KillsOutOfReach"},
+      {"a boss kill is a kill", {{1, 2, 3}, 0, 1, 100}, "KillsOutOfReach"},
+      {"one second short of the floor", {{1, 2, 3}, 23, 1, 6}, "ReportTooEarly"},
+      {"at once", {{1, 2, 3}, 0, 0, 0}, "ReportTooEarly"},
+      {"no issue time (the tutorial): no floor", {{1, 2, 3}, 0, 0, -1}, ""},
+      {"a stop in stage 2 may count its kills", {{1}, 19, 0, 1}, ""},
+      {"one past stage 1 and 2", {{1}, 20, 0, 1}, "KillsOutOfReach"},
+      {"stage 1 alone takes its 1.5 s", {{1}, 0, 0, 0}, "ReportTooEarly"},
+      {"nothing cleared, stage 1's kills", {{}, 8, 0, 0}, ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Rules::RefuseReport(slots, stages, row.report), row.refusal) << row.name;
+
+  // A shuffled group: each member once, in any order; a stop inside it may count any member left.
+  const auto shuffled = Rules::StageSlots({{"prefixStage", "[1,2]"}, {"mainStageID", "3"}});
+  EXPECT_EQ(Rules::RefuseReport(shuffled, stages, {{2, 1, 3}, 0, 0, -1}), "");
+  EXPECT_EQ(Rules::RefuseReport(shuffled, stages, {{2, 2}, 0, 0, -1}), "StageNotInTheater");
+  EXPECT_EQ(Rules::RefuseReport(shuffled, stages, {{2}, 11 + 8, 0, -1}), "");
+  EXPECT_EQ(Rules::RefuseReport(shuffled, stages, {{2}, 11 + 9, 0, -1}), "KillsOutOfReach");
+}
+
+// The team skill tree's pick test, on the cases of its rules.
+TEST(GameRules, SkillTreePicksFollowRankParentsGroupsAndLevels) {
+  const Json table = Json::parse(R"([
+    {"id": 1, "requiredLv": 1, "maxLevel": 3, "pointCost": 1, "parentNodeList": "", "exclusiveGroup": ""},
+    {"id": 2, "requiredLv": 3, "maxLevel": 1, "pointCost": 2, "parentNodeList": "1", "exclusiveGroup": ""},
+    {"id": 5, "requiredLv": 6, "maxLevel": 1, "pointCost": 1, "parentNodeList": "", "exclusiveGroup": ""},
+    {"id": 10, "requiredLv": 1, "maxLevel": 2, "pointCost": 5, "parentNodeList": "1", "exclusiveGroup": "10, 11"},
+    {"id": 11, "requiredLv": 1, "maxLevel": 2, "pointCost": 5, "parentNodeList": "1", "exclusiveGroup": "10,11"},
+    {"id": "12", "requiredLv": "2", "maxLevel": "2", "pointCost": "3", "parentNodeList": "2,,x", "exclusiveGroup": ""}])");
+  using P = Rules::Pick;
+  struct Row {
+    const char* name;
+    Ids picked;
+    std::int64_t id, rank;
+    P result;
+  } rows[] = {
+      {"a root within the rank", {}, 1, 5, P::CanPick},
+      {"a root at the rank", {}, 5, 6, P::CanPick},
+      {"a required rank above the rank comes first", {}, 5, 5, P::ExceedsRank},
+      {"a child without its parent", {}, 2, 5, P::NoParentPicked},
+      {"a child after its parent", {1}, 2, 5, P::CanPick},
+      {"required rank 3 at one level: complete once bought", {1, 2}, 2, 3, P::Complete},
+      {"required rank 1 of 3 levels: pickable again", {1}, 1, 1, P::CanPick},
+      {"the other of an exclusive pair", {1, 10}, 11, 5, P::Exclusive},
+      {"the picked one of the pair clashes with itself", {1, 10}, 10, 5, P::Exclusive},
+      {"a pair with neither picked", {1}, 10, 5, P::CanPick},
+      {"columns held as text; empty and bad entries dropped", {1, 2}, 12, 2, P::CanPick},
+      {"a node the table lacks", {}, 99, 5, P::NoSuchNode},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Rules::CanPick(table, row.picked, row.id, row.rank), row.result) << row.name;
+
+  struct Save {
+    const char* name;
+    Ids stored, wanted;
+    std::int64_t rank;
+    P result;
+    std::int64_t points;
+  } saves[] = {
+      {"a parent and its child in one save, in that order", {}, {1, 2}, 5, P::CanPick, 3},
+      {"the child before its parent", {}, {2, 1}, 5, P::NoParentPicked, 0},
+      {"below the child's rank", {}, {1, 2}, 2, P::ExceedsRank, 0},
+      {"both of an exclusive pair in one save", {1}, {1, 10, 11}, 5, P::Exclusive, 0},
+      {"a node up to its levels", {}, {1, 1, 1}, 1, P::CanPick, 3},
+      {"a level past them", {}, {1, 1, 1, 1}, 1, P::Complete, 0},
+      {"only the added entries cost", {1, 1}, {1, 1, 1}, 1, P::CanPick, 1},
+      {"the same list again costs nothing", {1}, {1}, 1, P::CanPick, 0},
+      {"a stored entry dropped", {1, 1}, {1}, 1, P::Removed, 0},
+      {"the stored entries reordered", {1, 2}, {2, 1, 1}, 5, P::Removed, 0},
+      {"an unknown node", {}, {99}, 5, P::NoSuchNode, 0},
+  };
+  for (const Save& s : saves) {
+    std::int64_t points = -1;
+    EXPECT_EQ(Rules::CheckSkillTree(table, s.stored, s.wanted, s.rank, points), s.result) << s.name;
+    if (s.result == P::CanPick) EXPECT_EQ(points, s.points) << s.name;
+  }
+}
+
+}  // namespace

@@ -45,18 +45,23 @@ class SignedInClient : public ClientTest {
     std::make_shared<T>(std::forward<A>(args)...)->Request(true);
     ASSERT_TRUE(Settle());
   }
+  // Joins the theater; the test's clock then moves on by the length of a played battle, so the
+  // report that follows comes as late as a real one.
   std::string Join(const std::string& theater) {
     std::string id;
     Send<API::API_JoinBattle>(theater, [&](std::string b) { id = std::move(b); });
+    now_ += kBattleSeconds;
     return id;
   }
-  // A record of the theater's three stages (or fewer) with the deaths given.
+  static constexpr int kBattleSeconds = 128;  // the shipped victory run's battle
+  // A record of the theater's first stages (all of them by default) with the deaths given.
   static BattleRecord Record(const std::string& theater, const std::string& battle, int stages, std::vector<int> dead = {}) {
+    const std::vector<int> ids = theater == "Daily_Ember" ? std::vector<int>{101, 103} : std::vector<int>{101, 102, 103};
     BattleRecord r;
     r.theaterID = theater;
     r.battleID = battle;
-    r.totalStageAmount = 3;
-    for (int i = 0; i < stages; ++i) r.completedStageIDList.push_back(101 + i);
+    r.totalStageAmount = static_cast<int>(ids.size());
+    for (int i = 0; i < stages && i < static_cast<int>(ids.size()); ++i) r.completedStageIDList.push_back(ids[static_cast<size_t>(i)]);
     r.deadCharacterIDList = std::move(dead);
     return r;
   }
