@@ -3,6 +3,7 @@
 #include "GeneralModule/Scripts/CommonClasses.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Controller/AudioController_FMod.h"
+#include "Programme/Core/SceneSetup/SceneAnimation.h"
 #include "Programme/Database/DatabaseClasses.h"
 #include "Programme/Dialog/Dialog_Project.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayProjectClasses.h"
@@ -36,6 +37,7 @@ void RegisterAllClasses() {
   Ravik::GamePlay::RegisterGamePlayProjectClasses();
   Game::RegisterProgrammeUIClasses();
   Game::RegisterAudioClasses();
+  Game::RegisterSceneSetupClasses();
 }
 
 }  // namespace Game
