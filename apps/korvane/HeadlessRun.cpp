@@ -20,6 +20,7 @@
 #include "GeneralModule/Scripts/ResourcesController.h"
 #include "Programme/Core/Controller/AudioController_FMod.h"
 #include "Programme/Core/Controller/GameClasses.h"
+#include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Data/GamePlayResultData.h"
 #include "Programme/Data/RuntimeAbilityData.h"
@@ -34,7 +35,11 @@
 #include "combat/GamePlay/Data/CharacterDataBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
+#include "combat/GamePlay/Scripts/Core/DamageInfo.h"
+#include "combat/GamePlay/Scripts/Core/GamePlayEventHandlerBase.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystemSetup.h"
+#include "combat/GamePlay/Scripts/Presentation/PopText.h"
+#include "combat/GamePlay/Scripts/VFX/VFXEntities.h"
 #include "combat/Input/InputController.h"
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
 #include "combat/GamePlay/Data/SkillData.h"
@@ -43,12 +48,14 @@
 #include "combat/GamePlay/Scripts/Character/BuffSystem/IBuffEventListener.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ContentFile.h"
+#include "engine/audio/AudioBank.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
@@ -140,6 +147,15 @@ class HeadlessHost : public BattleFlowHost {
   void ShowVictoryCover(float wait, Action onComplete) override {
     Record("ShowVictoryCover");
     After(wait, std::move(onComplete));
+  }
+  // The spots' music goes to the game's player, as the game controller plays it.
+  void PlayBattleBGM() override {
+    Record("PlayBattleBGM");
+    Game::GameController::PlayBattleBGM();
+  }
+  void PlayBossBGM() override {
+    Record("PlayBossBGM");
+    Game::GameController::PlayBossBGM();
   }
 
   void BackGameMenu() override {
@@ -280,15 +296,21 @@ void RunAction(const ScriptedGesture& g, GamePlaySystem_Project& run, InputContr
 }
 
 // Counts the roads the run takes, from what the battle shows frame by frame, from the buffs the
-// enemies are given (a listener on each enemy's buffs) and from the players' guards.
-class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener {
+// enemies are given (a listener on each enemy's buffs), from the players' guards, from the hits
+// and heals the battle reports, and from the sounds the headless audio backend is asked to start.
+class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
+                  public Ravik::GamePlay::IGamePlayEventListener {
  public:
-  explicit RoadWatch(std::map<std::string, int>& roads) : roads_(roads) {}
+  explicit RoadWatch(std::map<std::string, int>& roads) : roads_(roads) {
+    if (auto* headless = Engine::Audio::AudioSystem::Get().headless()) headless->Clear();
+  }
   ~RoadWatch() override {
     for (auto& buffs : heard_)
       if (buffs) buffs->RemoveEventListener(this);
     for (auto& [guard, token] : guards_)
       if (guard) guard->allGuardEvent.RemoveListener(token);
+    if (run_) run_->UnRegisterEventListener(this);
+    if (handler_) handler_->OnResolveHealInfoEvent -= healToken_;
   }
   RoadWatch(const RoadWatch&) = delete;
   RoadWatch& operator=(const RoadWatch&) = delete;
@@ -299,11 +321,26 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener {
     if (victim && entry->key == "Finishing" && victim->characterData && victim->characterData->key == "Warden")
       ++roads_["finisherWarden"];
   }
+  // A hit reported after the event handler played its number: every hit that is not parried
+  // into immunity ("hit"), and those without a hit box of their own ("weakHit").
+  void OnResolveDamageInfo(Ravik::GamePlay::DamageInfo* d) override {
+    if (!d || (d->damage == 0 && d->immunityLevel > 0)) return;
+    ++roads_["hit"];
+    if (d->isWeakEvent) ++roads_["weakHit"];
+  }
+
   void OnBuffRemoved(Ravik::GamePlay::BuffSystem::BuffEntry*) override {}
   void OnBuffStacked(Ravik::GamePlay::BuffSystem::BuffEntry*) override {}
   void OnBuffUnStacked(Ravik::GamePlay::BuffSystem::BuffEntry*) override {}
 
   void Step(GamePlaySystem_Project& run) {
+    if (!run_) {
+      run_ = &run;
+      run.RegisterEventListener(this);
+      if ((handler_ = run.eventHandler()))
+        healToken_ = handler_->OnResolveHealInfoEvent += [this](Ravik::GamePlay::HealInfo*) { ++roads_["heal"]; };
+    }
+    Shows(run);
     // A deflect: a player's guard reacting to the hit its guard buff caught.
     for (const auto& [id, player] : run.playerDict) {
       if (!player || !seenPlayers_.insert(id).second) continue;
@@ -343,7 +380,56 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener {
   }
 
  private:
+  // What reached the player this frame: damage and heal numbers ("damageNumber", "healNumber")
+  // and step dust ("stepDust") newly played under the battle's space root, and the step sounds
+  // and the battle and boss music the audio backend was asked to start ("stepSound",
+  // "battleMusic", "bossMusic").
+  void Shows(GamePlaySystem_Project& run) {
+    using namespace Ravik::GamePlay;
+    ++frame_;
+    if (Engine::Transform* root = run.spaceRoot())
+      for (int i = 0; i < root->childCount(); ++i) {
+        Engine::GameObject* go = root->GetChild(i)->gameObject();
+        if (!go->activeSelf()) continue;
+        // A new play: an instance that was not shown the frame before, or whose animation or
+        // life started again.
+        auto fresh = [this](Seen& seen, float progress, bool restarts) {
+          const bool isNew = seen.frame != frame_ - 1 || restarts;
+          seen = {frame_, progress};
+          return isNew;
+        };
+        if (auto* text = go->GetComponent<GamePlayPopText>()) {
+          const float elapsed = text->tween.Elapsed();
+          Seen& seen = shown_[go->GetInstanceID()];
+          if (fresh(seen, elapsed, elapsed < seen.progress))
+            ++roads_[dynamic_cast<HealText*>(text) ? "healNumber" : "damageNumber"];
+        } else if (auto* dust = go->GetComponent<ParticleVFXEntity>(); dust && go->name().starts_with("FX_StepDust")) {
+          Seen& seen = shown_[go->GetInstanceID()];
+          if (dust->isPlaying && fresh(seen, dust->lifeTime, dust->lifeTime > seen.progress)) ++roads_["stepDust"];
+        }
+      }
+    auto* headless = Engine::Audio::AudioSystem::Get().headless();
+    if (!headless) return;
+    for (const Engine::Audio::AudioCall& call : headless->calls()) {
+      if (call.kind != Engine::Audio::AudioCall::Kind::Start || !call.event) continue;
+      const std::string& path = call.event->path;
+      if (path.starts_with("event:/Footstep/")) ++roads_["stepSound"];
+      else if (path == Game::GameController::BattleBGMEvent) ++roads_["battleMusic"];
+      else if (path == Game::GameController::BossBGMEvent) ++roads_["bossMusic"];
+    }
+    headless->Clear();
+  }
+
   std::map<std::string, int>& roads_;
+  Engine::Ref<GamePlaySystem_Project> run_;
+  Engine::Ref<Ravik::GamePlay::GamePlayEventHandlerBase> handler_;
+  Engine::Event<Ravik::GamePlay::HealInfo*>::Token healToken_ = 0;
+  struct Seen {
+    int frame = -2;
+    float progress = 0;  // a number's elapsed time, a dust's life left
+  };
+  int frame_ = 0;
+  std::map<int, Seen> shown_;
   int lastStage_ = 0;
   bool wasOn_ = false;
   const Ravik::GamePlay::SkillControlBase* lastSkill_ = nullptr;
@@ -466,12 +552,13 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
       if (auto sdl = Engine::Audio::SdlAudioBackend::Open({}, why)) {
         Engine::Audio::AudioSystem::Get().SetBackend(std::move(sdl));
         paced = true;
-        // The first scene's sound player, which the battle's sounds and music go through.
-        Engine::GameObject::Create("AudioController")->AddComponent<Game::AudioController_FMod>();
       } else {
         Engine::Log::Warning("No sound: " + why + "; the run plays on headless");
       }
     }
+    // The first scene's sound player, which the battle's sounds and music go through: heard on
+    // SDL, recorded by the headless backend otherwise.
+    Engine::GameObject::Create("AudioController")->AddComponent<Game::AudioController_FMod>();
     const auto wallStart = std::chrono::steady_clock::now();
     Engine::Random::InitState(options.seed);
     Engine::Screen::SetSize(kScreenWidth, kScreenHeight);

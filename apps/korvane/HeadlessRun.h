@@ -56,7 +56,10 @@ struct RunResult {
   // How often each road of the battle was taken: "portal" (a stage entered through a portal),
   // "dash" and "mpSkill" (skills started by the character on stage), "deflect" (a player's guard
   // reacting to a caught hit), "stageBuff2" (an enemy of the third stage carrying "StageBuff"
-  // twice), "finisherWarden" (the Warden held in a finisher).
+  // twice), "finisherWarden" (the Warden held in a finisher); "hit" and "weakHit" (hits reported
+  // to the battle's listeners, not parried into immunity), "heal"; and what reached the player:
+  // "damageNumber", "healNumber", "stepDust" (played under the battle's space root) and
+  // "stepSound", "battleMusic", "bossMusic" (started on the headless audio backend).
   std::map<std::string, int> roads;
 };
 

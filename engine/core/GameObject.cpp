@@ -65,12 +65,27 @@ void GameObject::SetActive(bool value) {
   RefreshActiveInHierarchy(p ? p->gameObject()->activeInHierarchy_ : true);
 }
 
+namespace {
+// The children each level of an activation walk visits, as they stood when it reached them
+// (a callback may reparent or add children meanwhile). One stack for the whole walk, reused by
+// every walk, so switching an object with children on or off allocates nothing once it has grown.
+std::vector<Transform*>& ActivationWalk() {
+  static std::vector<Transform*> walk;
+  return walk;
+}
+}  // namespace
+
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {
   bool was = activeInHierarchy_;
   activeInHierarchy_ = parentActive && activeSelf_;
   if (was != activeInHierarchy_) world_->ActivationChanged(*this, was);
-  std::vector<Transform*> children = transform_->children_;
-  for (Transform* child : children) child->gameObject()->RefreshActiveInHierarchy(activeInHierarchy_);
+  std::vector<Transform*>& walk = ActivationWalk();
+  const std::size_t begin = walk.size();
+  walk.insert(walk.end(), transform_->children_.begin(), transform_->children_.end());
+  const std::size_t end = walk.size();
+  // By index: the levels below grow the stack while this level walks its part.
+  for (std::size_t i = begin; i < end; ++i) walk[i]->gameObject()->RefreshActiveInHierarchy(activeInHierarchy_);
+  walk.resize(begin);
 }
 
 void GameObject::SendMessage(std::string_view method, const MessageArg& arg) const {

@@ -70,10 +70,15 @@ class GameObject : public Object {
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
+    ForEachComponent<T>([&out](T* t) { out.push_back(t); });
+    return out;
+  }
+  // Calls f with each live component of type T, in order, without allocating.
+  template <class T, class F>
+  void ForEachComponent(F&& f) const {
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    return out;
+        if (auto* t = dynamic_cast<T*>(c.get())) f(t);
   }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;

@@ -13,39 +13,41 @@ namespace {
 // Shortest cycle, so a zero duration cannot spin the step.
 constexpr float kMinDuration = 0.05f;
 
-void CollectChildren(Transform* t, std::vector<ParticleSystem*>& out) {
+// The systems of the active objects below t, depth first, each object's in component order.
+template <class F>
+void ForChildren(Transform* t, F& f) {
   for (int i = 0; i < t->childCount(); ++i) {
     GameObject* child = t->GetChild(i)->gameObject();
     if (!child->activeInHierarchy()) continue;
-    for (ParticleSystem* ps : child->GetComponents<ParticleSystem>()) out.push_back(ps);
-    CollectChildren(child->transform(), out);
+    child->ForEachComponent<ParticleSystem>(f);
+    ForChildren(child->transform(), f);
   }
 }
 }  // namespace
 
-std::vector<ParticleSystem*> ParticleSystem::Family(bool withChildren) {
-  std::vector<ParticleSystem*> out{this};
-  if (withChildren) CollectChildren(transform(), out);
-  return out;
+template <class F>
+void ParticleSystem::ForFamily(bool withChildren, F&& f) {
+  f(this);
+  if (withChildren) ForChildren(transform(), f);
 }
 
 void ParticleSystem::Play(bool withChildren) {
-  for (ParticleSystem* ps : Family(withChildren)) ps->PlaySelf();
+  ForFamily(withChildren, [](ParticleSystem* ps) { ps->PlaySelf(); });
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
-  for (ParticleSystem* ps : Family(withChildren)) ps->StopSelf(behavior);
+  ForFamily(withChildren, [behavior](ParticleSystem* ps) { ps->StopSelf(behavior); });
 }
 
 void ParticleSystem::Pause(bool withChildren) {
-  for (ParticleSystem* ps : Family(withChildren)) {
+  ForFamily(withChildren, [](ParticleSystem* ps) {
     ps->autoPlayed_ = false;
     if (ps->state_ == State::Playing) ps->state_ = State::Paused;
-  }
+  });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-  for (ParticleSystem* ps : Family(withChildren)) ps->particles_.clear();
+  ForFamily(withChildren, [](ParticleSystem* ps) { ps->particles_.clear(); });
 }
 
 void ParticleSystem::PlaySelf() {
@@ -111,12 +113,12 @@ void ParticleSystem::Age(float dt) {
 }
 
 void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart) {
-  for (ParticleSystem* ps : Family(withChildren)) {
+  ForFamily(withChildren, [seconds, restart](ParticleSystem* ps) {
     if (restart) ps->ResetSilently();
     if (ps->state_ != State::Playing) ps->PlaySelf();
     ps->Step(std::max(0.0f, seconds));
     if (ps->state_ == State::Playing) ps->state_ = State::Paused;
-  }
+  });
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
@@ -125,9 +127,10 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
   };
   if (alive(this)) return true;
   if (!withChildren) return false;
-  std::vector<ParticleSystem*> children;
-  CollectChildren(transform(), children);
-  return std::any_of(children.begin(), children.end(), alive);
+  bool any = false;
+  auto visit = [&](const ParticleSystem* ps) { any = any || alive(ps); };
+  ForChildren(transform(), visit);
+  return any;
 }
 
 void ParticleSystem::OnEnable() {

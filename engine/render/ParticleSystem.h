@@ -132,7 +132,10 @@ class ParticleSystem : public Component {
 
  private:
   enum class State { Stopped, Playing, Paused };
-  std::vector<ParticleSystem*> Family(bool withChildren);
+  // Calls f with this system and, withChildren, every system of the active objects below it,
+  // walking the hierarchy in place (playing or stopping allocates nothing).
+  template <class F>
+  void ForFamily(bool withChildren, F&& f);
   void PlaySelf();
   void StopSelf(ParticleSystemStopBehavior behavior);
   void ResetSilently();

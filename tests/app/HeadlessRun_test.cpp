@@ -198,6 +198,18 @@ TEST(HeadlessRun, TheVictoryScriptWins) {
   EXPECT_GE(std::count(run.hostCalls.begin(), run.hostCalls.end(), "ShowRollRuntimeAbility"), 3)
       << "between waves and after each stage";
   EXPECT_EQ(run.report.find("abilities picked: none"), std::string::npos);
+
+  // What the player sees and hears on the way. Every hit shows its number but the Warden's
+  // killing blow; every heal its heal number; every step of Kaede's run its dust and its sound;
+  // the battle music at the spots and the boss music at the Warden reach the audio backend.
+  ASSERT_GT(taken("hit"), 1);
+  EXPECT_EQ(taken("damageNumber"), taken("hit") - 1);
+  EXPECT_GT(taken("heal"), 0);
+  EXPECT_EQ(taken("healNumber"), taken("heal"));
+  EXPECT_GT(taken("stepDust"), 0);
+  EXPECT_EQ(taken("stepSound"), taken("stepDust"));
+  EXPECT_GE(taken("battleMusic"), 1);
+  EXPECT_EQ(taken("bossMusic"), 1);
 }
 
 // The same script and seed give the same report, byte for byte, also in two processes.

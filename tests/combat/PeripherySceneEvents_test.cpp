@@ -100,7 +100,11 @@ TEST_F(SceneEventTest, ZonesResolveByIdAndTheFirstOfADuplicateWins) {
   EXPECT_FALSE(SceneEventController::Instance());
 }
 
-TEST_F(SceneEventTest, KaedesFootstepPutsDustAtHerFootAndPlaysTheZoneSoundOnce) {
+// Kaede's run on the animation road: the run state's trigger hands "footstepL" at a quarter of
+// the 0.8 s clip and "footstepR" at three quarters to her receiver, her common listener fires
+// the footstep of that foot, and the ground's controller puts the zone's dust at the foot and
+// plays its sound once per step.
+TEST_F(SceneEventTest, KaedesRunPutsDustAtEachFootAndPlaysTheZoneSoundPerStep) {
   GamePlaySystem* s = Courtyard();
   ASSERT_TRUE(s);
   CharacterBase* kaede = s->character.get();
@@ -108,26 +112,23 @@ TEST_F(SceneEventTest, KaedesFootstepPutsDustAtHerFootAndPlaysTheZoneSoundOnce) 
   SceneEventController* ground = SceneEventController::Instance();
   ASSERT_TRUE(ground) << "the sample field carries one";
   ASSERT_TRUE(s->rig->vfxCenter) << "the battle rig's effect centre";
-
-  // The run clip's footstep events, as authored.
-  auto* animator = kaede->AnimControl()->animator.get();
-  const Engine::AnimationClip* run = nullptr;
-  for (const auto& clip : animator->runtimeAnimatorController()->clips)
-    if (clip.name == "Run") run = &clip;
-  ASSERT_TRUE(run);
-  ASSERT_EQ(run->events.size(), 2u);
-  EXPECT_EQ(run->events[0].functionName, "PlayFootStepFX");
-  EXPECT_EQ(run->events[0].stringParameter, "L");
-  EXPECT_EQ(run->events[1].stringParameter, "R");
-
+  GamePlaySystem::SetShouldUpdate(false);  // her control leaves the animator to the test
   kaede->transform()->SetPosition({2, 0, 1});
   kaede->transform()->SetEulerAngles({0, 70, 0});
   auto* mapping = dynamic_cast<GeneralCharacterMapping*>(kaede->rig->mapping.get());
   ASSERT_TRUE(mapping);
   ASSERT_NE(mapping->Foot_LOrFallback()->position(), mapping->Foot_ROrFallback()->position());
-  // The left step, delivered as the clip event delivers it (animation events are off in battle
-  // until the trigger layer drives them).
-  animator->gameObject()->SendMessage(run->events[0].functionName, run->events[0].stringParameter);
+
+  auto* animator = kaede->AnimControl()->animator.get();
+  ASSERT_FALSE(animator->fireEvents) << "clip events are off: steps come through the trigger";
+  animator->SetFloat("MovementSpeed", 1.0f);
+  animator->Play("Run");
+  Frames(1);
+  // The left step lands 0.2 s into the run: bracketed by a frame on each side.
+  Frames(10);
+  EXPECT_TRUE(audio_->simple.empty());
+  EXPECT_TRUE(Dust(s).empty());
+  Frames(2);
   EXPECT_EQ(audio_->simple, (std::vector<std::string>{"event:/Footstep/Grass"}));
   std::vector<VFXEntity*> dust = Dust(s);
   ASSERT_EQ(dust.size(), 1u);
@@ -140,17 +141,29 @@ TEST_F(SceneEventTest, KaedesFootstepPutsDustAtHerFootAndPlaysTheZoneSoundOnce) 
   ASSERT_TRUE(particles) << "the dust is a particle effect";
   EXPECT_TRUE(particles->isPlaying);
   EXPECT_TRUE(particles->particle->isPlaying());
-
-  // Zone 2 for the right foot; the first dust has gone back to the pool and is reused.
   const int firstDust = dust[0]->GetInstanceID();
-  ASSERT_TRUE(FramesUntil([&] { return Dust(s).empty(); }, 120)) << "the dust returns when its particles end";
+
+  // The right step 0.4 s later, the left dust still in the air.
+  Frames(22);
+  EXPECT_EQ(audio_->simple.size(), 1u);
+  Frames(2);
+  ASSERT_EQ(audio_->simple.size(), 2u);
+  dust = Dust(s);
+  ASSERT_EQ(dust.size(), 2u);
+  VFXEntity* right = dust[0]->GetInstanceID() == firstDust ? dust[1] : dust[0];
+  ExpectNear(right->transform()->position(), mapping->Foot_ROrFallback()->position() + Engine::Vector3(0, 0.05f, 0));
+
+  // Zone 2 for the next loop's left step at 1.0 s; the first dust (0.6 s) is back in the pool
+  // and is taken again.
   ground->SetOverrideZoneID(2);
-  animator->gameObject()->SendMessage("PlayFootStepFX", std::string("R"));
+  Frames(24);
+  ASSERT_EQ(audio_->simple.size(), 3u);
   EXPECT_EQ(audio_->simple.back(), "event:/Footstep/Water");
   dust = Dust(s);
-  ASSERT_EQ(dust.size(), 1u);
-  EXPECT_EQ(dust[0]->GetInstanceID(), firstDust);
-  ExpectNear(dust[0]->transform()->position(), mapping->Foot_ROrFallback()->position() + Engine::Vector3(0, 0.1f, 0));
+  ASSERT_EQ(dust.size(), 2u) << "the right dust and the new left one";
+  VFXEntity* again = dust[0]->GetInstanceID() == right->GetInstanceID() ? dust[1] : dust[0];
+  EXPECT_EQ(again->GetInstanceID(), firstDust);
+  ExpectNear(again->transform()->position(), mapping->Foot_LOrFallback()->position() + Engine::Vector3(0, 0.1f, 0));
 }
 
 TEST_F(SceneEventTest, ACharacterWithoutABoneMapPlaysOnlyTheSound) {

@@ -95,25 +95,29 @@ TEST_F(VFXCenterTest, KeysResolveFirstEntryWinsAndUnknownOrBrokenKeysPlayNothing
   EXPECT_FALSE(center_->PlayVFX("Spark"));
 }
 
+// A number is played for a hit already applied: the killing blow is the hit that left the boss
+// with no HP. The hit before it shows, even when its damage is above what it left.
 TEST_F(VFXCenterTest, ABossesKillingBlowShowsNoNumber) {
   CountingCharacter* victim = Bare();
-  victim->characterData->currentHP = 50;
   DamageInfo hit;
   hit.victimBase = victim;
   struct Case {
     bool boss;
+    int hpLeft;
     int damage;
     const char* key;
     bool plays;
   };
-  for (const Case& k : {Case{true, 50, "DamageText", false}, Case{true, 60, "DamageText", false},
-                        Case{true, 49, "DamageText", true}, Case{false, 50, "DamageText", true},
-                        Case{true, 50, "Glow", true}, Case{true, 2147483647, "DamageText", false}}) {
+  for (const Case& k : {Case{true, 0, 50, "DamageText", false}, Case{true, -10, 60, "DamageText", false},
+                        Case{true, 1, 50, "DamageText", true}, Case{true, 15, 92, "DamageText", true},
+                        Case{false, 0, 50, "DamageText", true}, Case{true, 0, 50, "Glow", true},
+                        Case{true, 0, 2147483647, "DamageText", false}}) {
     victim->characterData->isBoss = k.boss;
+    victim->characterData->currentHP = k.hpLeft;
     hit.damage = k.damage;
     VFXEntity* entity = nullptr;
     Engine::GameObject* go = center_->PlayVFX(k.key, entity, Engine::ToMessageArg(&hit));
-    EXPECT_EQ(go != nullptr, k.plays) << k.boss << " " << k.damage << " " << k.key;
+    EXPECT_EQ(go != nullptr, k.plays) << k.boss << " " << k.hpLeft << " " << k.damage << " " << k.key;
     EXPECT_EQ(entity != nullptr, k.plays);
   }
   // A damage record without a victim plays.

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
 #include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayEventHandler_Project.h"
 #include "combat/GamePlay/Scripts/Core/DamageInfo.h"
+#include "combat/GamePlay/Scripts/Presentation/PopText.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
+#include "combat/GamePlay/Data/CharacterDataBase.h"
 #include "combat/GamePlay/Scripts/Character/CharacterMapping.h"
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "engine/core/Transform.h"
@@ -103,22 +110,58 @@ TEST_F(HandlerTest, WaveStartsTurnTheCameraAndAimBossesLockTheirKillReleases) {
   EXPECT_TRUE(player->currentControlCondition.disableControl);
 }
 
-TEST_F(HandlerTest, AWeakHitFiresNoDamageEvents) {
+// Every hit shows its damage number through the rig's effect centre and every heal its heal
+// number. A weak hit (the fixed damage of a buff, here the shipped "Bleed" on a Husk) shows its
+// number too but fires none of the damage event lists.
+TEST_F(HandlerTest, HitsAndHealsShowTheirNumbersAWeakHitFiresNoDamageEvents) {
   ASSERT_TRUE(ReadyRun({101}));
   GamePlayEventHandler_Project* handler = Handler();
   int onPlayer = 0, onOther = 0;
   handler->OnDamagedEvent.AddListener([&] { ++onPlayer; });
   handler->OnDamageDealedEvent.AddListener([&] { ++onOther; });
-  DamageInfo weak;
-  weak.isWeakEvent = true;
-  handler->OnDamageInfoOnPlayer(&weak);
-  handler->OnDamageInfoOnOther(&weak);
-  EXPECT_EQ(onPlayer + onOther, 0);
-  DamageInfo hit;
-  handler->OnDamageInfoOnPlayer(&hit);
-  handler->OnDamageInfoOnOther(&hit);
-  EXPECT_EQ(onPlayer, 1);
+  // The numbers shown now: the texts of the pop texts under the space root.
+  auto shown = [&](bool heals) {
+    std::vector<std::string> out;
+    Engine::Transform* root = project_->spaceRoot();
+    for (int i = 0; i < root->childCount(); ++i) {
+      Engine::GameObject* go = root->GetChild(i)->gameObject();
+      auto* text = go->activeSelf() ? go->GetComponent<GamePlayPopText>() : nullptr;
+      if (text && (dynamic_cast<HealText*>(text) != nullptr) == heals) out.push_back(text->textMesh->text);
+    }
+    return out;
+  };
+
+  CharacterBase* husk = PlacedHusk(project_, At(30, 30));
+  ASSERT_TRUE(husk && husk->BuffControl());
+  const int hp = husk->characterData->currentHP;
+  husk->BuffControl()->AddBuff("Bleed", nullptr, 1);
+  ASSERT_TRUE(FramesUntil([&] { return husk->characterData->currentHP < hp; }, 90)) << "a tick within a second";
+  EXPECT_EQ(hp - husk->characterData->currentHP, 25);
+  EXPECT_EQ(onPlayer + onOther, 0) << "a weak hit fires no damage event";
+  EXPECT_EQ(shown(false), (std::vector<std::string>{"25"}));
+
+  // A hit of the player's on the Husk, and one on the player: events and numbers.
+  CharacterBase* player = project_->character.get();
+  DamageInfo dealt;
+  dealt.attacker = player;
+  dealt.victimBase = husk;
+  dealt.damage = 40;
+  handler->OnDamageInfoOnOther(&dealt);
+  DamageInfo taken;
+  taken.victimBase = player;
+  taken.damage = 12;
+  handler->OnDamageInfoOnPlayer(&taken);
   EXPECT_EQ(onOther, 1);
+  EXPECT_EQ(onPlayer, 1);
+  std::vector<std::string> numbers = shown(false);
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<std::string>{"12!", "25", "40"}));
+
+  HealInfo heal;
+  heal.victimBase = player;
+  heal.healedHP = 30;
+  handler->ResolveHealInfo(&heal);
+  EXPECT_EQ(shown(true), (std::vector<std::string>{"30"}));
 }
 
 // The orbit camera on the shipped rig.

@@ -6,6 +6,8 @@
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "combat/GamePlay/Scripts/Core/DamageInfo.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
+#include "combat/GamePlay/Scripts/Core/GamePlaySystemSetup.h"
+#include "combat/GamePlay/Scripts/VFX/GamePlayVFXCenter.h"
 
 namespace Ravik::GamePlay {
 
@@ -44,12 +46,28 @@ void GamePlayEventHandler_Project::OnSpotLastKill(CharacterBase* character) {
   GamePlayEventHandler_EngineEvent::OnSpotLastKill(character);
 }
 
+template <class Record>
+void GamePlayEventHandler_Project::PlayNumber(const char* key, Record* record) {
+  GamePlaySystem* gp = gpSystem.get();
+  GamePlayVFXCenter* center = gp && gp->rig ? gp->rig->vfxCenter.get() : nullptr;
+  if (center) center->PlayVFX(key, Engine::ToMessageArg(record));
+}
+
 void GamePlayEventHandler_Project::OnDamageInfoOnPlayer(DamageInfo* damageInfo) {
-  if (damageInfo && !damageInfo->isWeakEvent) GamePlayEventHandler_EngineEvent::OnDamageInfoOnPlayer(damageInfo);
+  if (!damageInfo) return;
+  if (!damageInfo->isWeakEvent) GamePlayEventHandler_EngineEvent::OnDamageInfoOnPlayer(damageInfo);
+  PlayNumber("DamageText", damageInfo);
 }
 
 void GamePlayEventHandler_Project::OnDamageInfoOnOther(DamageInfo* damageInfo) {
-  if (damageInfo && !damageInfo->isWeakEvent) GamePlayEventHandler_EngineEvent::OnDamageInfoOnOther(damageInfo);
+  if (!damageInfo) return;
+  if (!damageInfo->isWeakEvent) GamePlayEventHandler_EngineEvent::OnDamageInfoOnOther(damageInfo);
+  PlayNumber("DamageText", damageInfo);
+}
+
+void GamePlayEventHandler_Project::ResolveHealInfo(HealInfo* healInfo) {
+  GamePlayEventHandler_EngineEvent::ResolveHealInfo(healInfo);
+  if (healInfo) PlayNumber("HealText", healInfo);
 }
 
 }  // namespace Ravik::GamePlay

@@ -4,8 +4,9 @@
 namespace Ravik::GamePlay {
 
 // The game's battle event handler: the camera turns to a wave's first enemy (or boss) and the
-// player aims at it (and locks on to a boss), a boss kill drops the lock, weak hits fire no
-// damage events, and the player's control stops at a spot's last kill.
+// player aims at it (and locks on to a boss), a boss kill drops the lock, every hit shows its
+// damage number and every heal its heal number (weak hits fire no damage events but show their
+// number), and the player's control stops at a spot's last kill.
 class GamePlayEventHandler_Project : public GamePlayEventHandler_EngineEvent {
  public:
   static constexpr float WaveOrbitTime = 1.0f;
@@ -16,8 +17,12 @@ class GamePlayEventHandler_Project : public GamePlayEventHandler_EngineEvent {
   void OnSpotLastKill(CharacterBase* character) override;
   void OnDamageInfoOnPlayer(DamageInfo* damageInfo) override;
   void OnDamageInfoOnOther(DamageInfo* damageInfo) override;
+  void ResolveHealInfo(HealInfo* healInfo) override;
 
  private:
+  // Plays the effect of `key` with the record through the battle's effect centre, when both exist.
+  template <class Record>
+  void PlayNumber(const char* key, Record* record);
   // Orbits the free camera to the enemy of that instance id and aims the player at it.
   CharacterBase* TurnTo(int instanceID);
 };

@@ -12,7 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/math/Random.h"
+#include "combat/GamePlay/Scripts/Presentation/PresentationRandom.h"
 
 namespace Ravik::GamePlay {
 
@@ -20,9 +20,9 @@ namespace Ravik::GamePlay {
 
 void MPSoul::Setup() {
   delayTimer = startDelay;
-  const float x = Engine::Random::Range(-firstStepRange, firstStepRange);
-  const float y = Engine::Random::Range(-firstStepRange, firstStepRange);
-  const float z = Engine::Random::Range(-firstStepRange, firstStepRange);
+  const float x = PresentationRandom().Range(-firstStepRange, firstStepRange);
+  const float y = PresentationRandom().Range(-firstStepRange, firstStepRange);
+  const float z = PresentationRandom().Range(-firstStepRange, firstStepRange);
   firstStepPosition = transform()->position() + Engine::Vector3(x, y, z);
 }
 

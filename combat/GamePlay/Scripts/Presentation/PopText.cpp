@@ -19,9 +19,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/math/Random.h"
+#include "combat/GamePlay/Scripts/Presentation/PresentationRandom.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextMesh.h"
+#include "engine/tween/Easing.h"
 #include "engine/ui/Text.h"
 
 namespace Ravik::GamePlay {
@@ -75,12 +76,12 @@ void GamePlayPopText::AimAtCamera() {
 }
 
 Engine::Vector3 GamePlayPopText::LeftOrRight() {
-  return Engine::Random::Range(0, 2) == 0 ? Engine::Vector3(-1, 0, 0) : Engine::Vector3(1, 0, 0);
+  return PresentationRandom().Range(0, 2) == 0 ? Engine::Vector3(-1, 0, 0) : Engine::Vector3(1, 0, 0);
 }
 
 void GamePlayPopText::PlayAnimation(Engine::Vector3 direction, float maxAlpha, float maxScale) {
-  tween.Kill();
   if (!textMesh) {
+    tween.Pause();
     BackToObjectPool();
     return;
   }
@@ -90,27 +91,50 @@ void GamePlayPopText::PlayAnimation(Engine::Vector3 direction, float maxAlpha, f
   tt->SetLocalScale({maxScale, maxScale, maxScale});
   const float x = direction.magnitude() <= 0.00001f ? 0.0f : direction.normalized().x;
 
-  const float riseTo = direction.y + endY + Engine::Random::Range(-randomY, randomY);
-  Engine::Ref<Engine::TextMesh> textRef(text);
-  auto alpha = Engine::Tween::To([textRef] { return textRef ? textRef->color.a : 0.0f; },
-                                 [textRef](float a) {
-                                   if (textRef) textRef->color.a = a;
-                                 },
-                                 0.0f, 0.75f);
-  Engine::Ref<GamePlayPopText> self(this);
-  tween = Engine::Sequence::Create().SetTarget(this);
-  tween.Append(Engine::Tween::LocalMoveY(tt, riseTo, 0.5f).SetEase(Engine::Ease::EaseOutCirc))
-      .Append(Engine::Tween::LocalMoveY(tt, -endY, 0.75f).SetEase(Engine::Ease::EaseInCirc))
-      .Insert(0.5f, alpha)
-      .Insert(0.5f, Engine::Tween::Scale(tt, 0.0f, 0.75f))
-      .Insert(0.0f, Engine::Tween::LocalMoveX(tt, x * endX, 1.0f).SetEase(Engine::Ease::EaseInOutSine))
-      .OnComplete([self] {
-        if (self && !self->IsDestroyPending()) self->BackToObjectPool();
-      });
+  const Engine::Vector3 from = tt->localPosition();
+  play_.start = {from.x, from.y};
+  play_.riseTo = direction.y + endY + PresentationRandom().Range(-randomY, randomY);
+  play_.fallTo = -endY;
+  play_.driftTo = x * endX;
+  play_.alpha = maxAlpha;
+  play_.scale = maxScale;
+  play_.fade = Engine::GetEasingFunction(Engine::Tween::DefaultEase());
+  if (tween.IsActive()) {
+    tween.Renew();
+    return;
+  }
+  // The tween dies with this component (its target), so the calls may hold it plainly.
+  tween = Engine::Tween::Value(0.0f, RiseTime + FallTime, RiseTime + FallTime, [this](float t) { Animate(t); })
+              .SetEase(Engine::Ease::Linear)
+              .SetAutoKill(false)
+              .SetTarget(this)
+              .OnComplete([this] {
+                if (!IsDestroyPending()) BackToObjectPool();
+              });
+}
+
+void GamePlayPopText::Animate(float time) {
+  Engine::TextMesh* text = textMesh.get();
+  if (!text) return;
+  auto part = [](float t, float length) { return std::clamp(t / length, 0.0f, 1.0f); };
+  Engine::Transform* tt = text->transform();
+  Engine::Vector3 p = tt->localPosition();
+  p.x = Engine::Easing::EaseInOutSine(play_.start.x, play_.driftTo, part(time, DriftTime));
+  if (time < RiseTime) {
+    p.y = Engine::Easing::EaseOutCirc(play_.start.y, play_.riseTo, part(time, RiseTime));
+    tt->SetLocalPosition(p);
+    return;
+  }
+  const float fall = part(time - RiseTime, FallTime);
+  p.y = Engine::Easing::EaseInCirc(play_.riseTo, play_.fallTo, fall);
+  tt->SetLocalPosition(p);
+  text->color.a = play_.fade(play_.alpha, 0.0f, fall);
+  const float scale = play_.fade(play_.scale, 0.0f, fall);
+  tt->SetLocalScale({scale, scale, scale});
 }
 
 void GamePlayPopText::ResetItem() {
-  tween.Kill();
+  tween.Pause();  // a play cut short; the next play renews it
   gameObject()->SetActive(false);
   if (aimConstraint) aimConstraint->constraintActive = false;
   ToPoolRoot(transform());
@@ -237,9 +261,9 @@ void DamageText_UI::PlayAnimation() {
   Engine::Transform* tt = textMesh->transform();
   Engine::Ref<DamageText_UI> self(this);
   tween = Engine::Sequence::Create().SetTarget(this);
-  tween.Append(Engine::Tween::LocalMoveY(tt, Engine::Random::Range(yRange.x, yRange.y), 0.5f)
+  tween.Append(Engine::Tween::LocalMoveY(tt, PresentationRandom().Range(yRange.x, yRange.y), 0.5f)
                    .SetEase(Engine::Ease::EaseOutBack))
-      .Join(Engine::Tween::LocalMoveX(tt, Engine::Random::Range(xRange.x, xRange.y), 0.3f)
+      .Join(Engine::Tween::LocalMoveX(tt, PresentationRandom().Range(xRange.x, xRange.y), 0.3f)
                 .SetEase(Engine::Ease::EaseOutCubic))
       .AppendInterval(0.3f)
       .Append(Engine::Tween::Scale(tt, 0.0f, 0.3f))

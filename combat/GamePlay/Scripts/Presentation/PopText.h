@@ -19,17 +19,26 @@ namespace Ravik::GamePlay {
 
 // A world-space number that faces the main camera: it pops up, drifts sideways, fades and
 // shrinks, then goes back to the pool (1.25 s of game time).
+//
+// Numbers come with every hit, so each instance makes its animation once (one kept tween over
+// the whole 1.25 s that sets every channel) and replays it: a number played again allocates
+// nothing.
 class GamePlayPopText : public VFXEntity {
  public:
+  static constexpr float RiseTime = 0.5f;   // rise, then the fall, fade and shrink
+  static constexpr float FallTime = 0.75f;
+  static constexpr float DriftTime = 1.0f;  // from the start, alongside
+
   Engine::Ref<Engine::TextMesh> textMesh;
   Engine::Ref<Engine::AimConstraint> aimConstraint;
   float endY = 3;     // rise height
   float endX = 3;     // sideways drift
   float randomY = 0.5f;  // the rise varies by up to this either way
-  Engine::Sequence tween;
+  Engine::Tweener tween;  // the animation, kept for the next play
 
   void PlayAnimation(Engine::Vector3 direction, float maxAlpha, float maxScale);
   void ResetItem() override;
+  void OnDestroy() override { tween.Kill(); }
 
   template <class V>
   void VisitFields(V& v) {
@@ -46,6 +55,17 @@ class GamePlayPopText : public VFXEntity {
   void Place(Engine::Vector3 position);
   void AimAtCamera();
   static Engine::Vector3 LeftOrRight();
+
+ private:
+  // The text at `time` seconds of the current play.
+  void Animate(float time);
+  // The current play's start and end values, and the fade's ease (the library's default).
+  struct Play {
+    Engine::Vector2 start;
+    float riseTo = 0, fallTo = 0, driftTo = 0;
+    float alpha = 1, scale = 1;
+    Engine::EaseFunction fade = nullptr;
+  } play_;
 };
 
 // The damage number of one hit (payload: the hit's DamageInfo).

@@ -42,6 +42,8 @@ void VFXEntity::BackToObjectPool() {
 // ---- GamePlayVFXCenter
 
 namespace {
+// A hit's number is played once its damage is applied, so the killing blow is the hit that
+// left the boss with no HP; the hit before it, however large, still shows.
 const DamageInfo* BossKillingBlow(std::string_view key, const Engine::MessageArg& obj) {
   if (key != "DamageText") return nullptr;
   const DamageInfo* info = Engine::ArgAs<DamageInfo>(obj);
@@ -49,8 +51,7 @@ const DamageInfo* BossKillingBlow(std::string_view key, const Engine::MessageArg
   CharacterBase* victim = info->victim();
   if (!victim || !victim->characterData) return nullptr;
   const Data::CharacterDataBase& data = *victim->characterData;
-  // In 64 bits: a damage near the int edge must not wrap the comparison.
-  return data.isBoss && static_cast<long long>(data.currentHP) - info->damage <= 0 ? info : nullptr;
+  return data.isBoss && data.currentHP <= 0 ? info : nullptr;
 }
 }  // namespace
 

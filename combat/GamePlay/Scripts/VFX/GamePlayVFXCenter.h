@@ -99,7 +99,7 @@ class GamePlayVFXCenter : public Engine::Component, public BuffSystem::IBuffVFXC
 
   // Takes an instance of the key's template from the pool, stores the key on its entity and
   // sets it up with obj. None for an unknown key, and for the damage number of a boss's
-  // killing blow.
+  // killing blow (the record of a hit already applied that left the boss with no HP).
   Engine::GameObject* PlayVFX(std::string_view key, VFXEntity*& vfxEntity, const Engine::MessageArg& obj = {});
   Engine::GameObject* PlayVFX(std::string_view key, const Engine::MessageArg& obj = {});
   Engine::GameObject* PlayVFX(std::string_view key, CharacterBase* character) override;
