@@ -16,6 +16,7 @@
 
 #include "server/Api.h"
 #include "server/Crypto.h"
+#include "server/HttpListener.h"
 
 namespace Korvane::Server {
 
@@ -47,7 +48,7 @@ struct GameServer::Impl {
   ServerContent content;
   std::unique_ptr<Database> db;
   std::unique_ptr<Api> api;
-  std::unique_ptr<httplib::Server> http;
+  std::unique_ptr<HttpListener> http;
   std::thread listener;
   int port = 0;
   fs::path contentRoot;
@@ -277,20 +278,20 @@ bool GameServer::Start() {
     return false;
   }
 
-  if (tls)
-    m.http = std::make_unique<httplib::SSLServer>(o.tlsCertFile.c_str(), o.tlsKeyFile.c_str());
-  else
-    m.http = std::make_unique<httplib::Server>();
-  if (!m.http->is_valid()) {
+  SSL_CTX* tlsContext = nullptr;
+  if (tls && !(tlsContext = HttpListener::MakeTlsContext(o.tlsCertFile, o.tlsKeyFile))) {
     m.Log("cannot set up the listener (certificate or key)");
-    m.http.reset();
     return false;
   }
-  const int threads = std::max(o.threads, 1);
-  m.http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  m.http->set_tcp_nodelay(true);
-  m.http->set_keep_alive_max_count(100000);
-  m.http->set_keep_alive_timeout(1);  // an idle connection holds a server thread; Stop waits for it
+  ListenerLimits limits;
+  limits.threads = std::max(o.threads, 1);
+  limits.maxQueued = std::max(o.maxQueuedConnections, 0);
+  limits.connectionsPerAddress = std::max(o.connectionsPerAddress, 1);
+  limits.requestMs = std::max(o.requestMs, 1);
+  limits.idleMs = std::max(o.idleMs, 1);
+  limits.maxRequestBytes = kMaxBody + (64 << 10);
+  m.http = std::make_unique<HttpListener>(limits, tlsContext);
+  m.http->log = [&m](const std::string& line) { m.Log(line); };
   m.http->set_payload_max_length(kMaxBody);
   for (const std::string& path : Api::Paths())
     m.http->Post(path, [this, path](const httplib::Request& req, httplib::Response& res) { impl_->HandleApi(path, req, res); });
@@ -321,7 +322,7 @@ void GameServer::Stop() {
     m.stopping = true;
   }
   m.stopWake.notify_all();
-  m.http->stop();
+  m.http->Shutdown();
   if (m.listener.joinable()) m.listener.join();
   m.http.reset();
   m.api.reset();
