@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "server/Api.h"
 #include "server/Crypto.h"
@@ -53,8 +54,27 @@ struct GameServer::Impl {
   int port = 0;
   fs::path contentRoot;
 
-  std::mutex dbMutex;  // one request at a time in the account file
+  std::mutex dbMutex;  // one write at a time in the account file
   int repliesSincePrune = 0;
+
+  // Read-only connections, each with the requests' code over it.
+  struct Reader {
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Api> api;
+  };
+  std::vector<std::unique_ptr<Reader>> readers;
+  std::vector<Reader*> freeReaders;
+  std::mutex readerMutex;
+  std::condition_variable readerFree;
+
+  // Sign-in limits: attempts under way per client address, recent failures per account.
+  struct Failures {
+    int count = 0;
+    std::int64_t since = 0;
+  };
+  std::mutex limitMutex;
+  std::map<std::string, int> signInsUnderWay;
+  std::map<std::string, Failures> signInFailures;
 
   mutable std::mutex faultMutex;
   std::map<std::string, std::deque<Fault>> faults;
@@ -87,6 +107,66 @@ struct GameServer::Impl {
     else
       std::cerr << "korvane-server: " << line << "\n";
     if (logFile.is_open()) logFile << line << "\n" << std::flush;
+  }
+
+  // A reader for the scope of one request; waits while all are taken.
+  class ReaderLease {
+   public:
+    explicit ReaderLease(Impl& m) : m_(m) {
+      std::unique_lock lock(m_.readerMutex);
+      m_.readerFree.wait(lock, [&] { return !m_.freeReaders.empty(); });
+      r_ = m_.freeReaders.back();
+      m_.freeReaders.pop_back();
+    }
+    ~ReaderLease() {
+      {
+        std::lock_guard lock(m_.readerMutex);
+        m_.freeReaders.push_back(r_);
+      }
+      m_.readerFree.notify_one();
+    }
+    Reader* operator->() const { return r_; }
+
+   private:
+    Impl& m_;
+    Reader* r_;
+  };
+
+  // A sign-in attempt from `address`; false (nothing counted) when the address has its share
+  // under way or the account is refusing sign-ins after failures.
+  bool BeginSignIn(const std::string& address, const std::string& accountKey, std::int64_t now) {
+    std::lock_guard lock(limitMutex);
+    if (!accountKey.empty()) {
+      auto it = signInFailures.find(accountKey);
+      if (it != signInFailures.end()) {
+        if (now - it->second.since >= options.signInFailureSeconds)
+          signInFailures.erase(it);
+        else if (it->second.count >= options.signInFailuresPerAccount)
+          return false;
+      }
+    }
+    int& n = signInsUnderWay[address];
+    if (n >= std::max(options.signInsPerAddress, 1)) return false;
+    ++n;
+    return true;
+  }
+
+  void EndSignIn(const std::string& address, const std::string& accountKey, bool failed, std::int64_t now) {
+    std::lock_guard lock(limitMutex);
+    auto it = signInsUnderWay.find(address);
+    if (it != signInsUnderWay.end() && --it->second <= 0) signInsUnderWay.erase(it);
+    if (accountKey.empty()) return;
+    if (!failed) {
+      signInFailures.erase(accountKey);
+      return;
+    }
+    // Bounded: past a large number of names the ones whose window is over go.
+    if (signInFailures.size() >= 100000)
+      std::erase_if(signInFailures, [&](const auto& e) { return now - e.second.since >= options.signInFailureSeconds; });
+    if (signInFailures.size() >= 100000) signInFailures.clear();
+    Failures& f = signInFailures[accountKey];
+    if (f.count == 0) f.since = now;
+    ++f.count;
   }
 
   std::optional<Fault> TakeFault(const std::string& path) {
@@ -126,8 +206,9 @@ struct GameServer::Impl {
     }
   }
 
-  void HandleApi(const std::string& path, const httplib::Request& req, httplib::Response& res) {
+  void HandleApi(const Api::Route& route, const httplib::Request& req, httplib::Response& res) {
     const auto started = std::chrono::steady_clock::now();
+    const std::string path = route.path;
     std::optional<Fault> fault = TakeFault(path);
     if (fault && fault->kind == Fault::Kind::Delay) Sleep(fault->delayMs);
     std::string note;
@@ -137,7 +218,7 @@ struct GameServer::Impl {
       note = " (fault)";
     } else {
       std::string body;
-      code = Run(path, req, body, account, note);
+      code = Run(route, req, body, account, note);
       res.status = code < 0 ? 500 : 200;
       if (fault && fault->kind == Fault::Kind::LostAfterCommit) {
         note += " (answer lost)";
@@ -157,8 +238,9 @@ struct GameServer::Impl {
     Log(line.str());
   }
 
-  // Runs one request in one transaction; returns its code (-1: a server failure, body set).
-  int Run(const std::string& path, const httplib::Request& req, std::string& out, std::string& account,
+  // Runs one request; returns its code (-1: a server failure, body set). A request that changes
+  // nothing runs on a reader; the others run in one write transaction, a sign-in's hashing before it.
+  int Run(const Api::Route& route, const httplib::Request& req, std::string& out, std::string& account,
           std::string& note) {
     const std::string requestId = req.get_header_value(kRequestIdHeader);
     if (!requestId.empty() && !RequestIdOk(requestId)) {
@@ -167,56 +249,116 @@ struct GameServer::Impl {
     }
     // A GET (the time check) carries no body.
     const Json body = req.method == "GET" ? Json::object() : Json::parse(req.body, nullptr, false);
+    const std::string authorization = req.get_header_value("authorization");
     const std::int64_t now = Now();
-    std::lock_guard lock(dbMutex);
-    try {
-      Transaction tx(*db);
-      if (api->Maintenance()) {
-        out = Envelope(kMaintain, "Maintain");
-        return kMaintain;
-      }
-      const bool keep = !requestId.empty() && Api::ChangesState(path);
-      const std::string replyKey = keep ? Crypto::Sha256Hex("reply:" + requestId) : std::string();
-      if (keep) {
-        auto seen = db->Prepare("SELECT path, sealed FROM replies WHERE key = ?1");
-        if (seen.Bind(1, replyKey).Step()) {
-          if (seen.Text(0) != path) {
-            out = Envelope(kBadRequest, "BadRequest");
-            return kBadRequest;
-          }
-          if (auto plain = Crypto::Open(requestId, seen.Text(1))) {
-            note = " (replayed)";
-            out = std::move(*plain);
-            return Json::parse(out, nullptr, false).value("code", 0);
-          }
-          out = Envelope(kBadRequest, "BadRequest");
-          return kBadRequest;
-        }
-      }
-      if (!body.is_object()) {
-        out = Envelope(kBadRequest, "BadRequest");
-        return kBadRequest;
-      }
-      Reply reply = api->Handle(path, body, req.get_header_value("authorization"), now);
+    auto answer = [&](const Reply& reply) {
       account = reply.account;
       out = Envelope(reply.code, reply.data);
-      if (reply.code != kSuccess) return reply.code;  // nothing was changed: the transaction rolls back
-      if (keep) {
-        db->Prepare("INSERT INTO replies(key, path, created, sealed) VALUES(?1, ?2, ?3, ?4)")
-            .Bind(1, replyKey).Bind(2, path).Bind(3, now).BindBlob(4, Crypto::Seal(requestId, out))
-            .Run();
-        if (++repliesSincePrune >= 256) {
-          repliesSincePrune = 0;
-          db->Prepare("DELETE FROM replies WHERE created < ?1").Bind(1, now - kReplyLifetime).Run();
-        }
-      }
-      tx.Commit();
       return reply.code;
+    };
+    try {
+      if (!route.changesState) {
+        ReaderLease reader(*this);
+        Transaction tx(*reader->db, Database::Access::Read);
+        if (reader->api->Maintenance()) return answer(Reply::Fail(kMaintain, "Maintain"));
+        if (!body.is_object()) return answer(Reply::Fail(kBadRequest, "BadRequest"));
+        Api::Session session;
+        Reply refusal;
+        if (!reader->api->Authorize(route, body, authorization, now, session, refusal)) return answer(refusal);
+        return answer(reader->api->Handle(route, session, body, now, Api::Prepared{}));
+      }
+      // A sign-in: limited, and its secrets hashed on a reader, outside the write lock.
+      const bool signIn = route.prepare && route.token != Token::Login;
+      const std::string attemptKey = signIn && body.is_object() ? Api::AttemptKey(body) : std::string();
+      if (signIn && !BeginSignIn(req.remote_addr, attemptKey, now)) {
+        note = " (sign-in limit)";
+        return answer(Reply::Fail(kFail, "TooManyAttempts"));
+      }
+      bool loginFailed = false;
+      int code = -1;
+      try {
+        code = RunWrite(route, req, body, authorization, requestId, now, out, account, note, loginFailed);
+      } catch (...) {
+        if (signIn) EndSignIn(req.remote_addr, attemptKey, false, now);
+        throw;
+      }
+      if (signIn) EndSignIn(req.remote_addr, attemptKey, loginFailed, now);
+      return code;
     } catch (const std::exception& e) {
       Log(std::string("request failed: ") + e.what());
       out = Envelope(kUnavailable, "ServerError");
       return -1;
     }
+  }
+
+  int RunWrite(const Api::Route& route, const httplib::Request& req, const Json& body, const std::string& authorization,
+               const std::string& requestId, std::int64_t now, std::string& out, std::string& account,
+               std::string& note, bool& loginFailed) {
+    Api::Prepared prepared;
+    if (route.prepare && body.is_object()) {
+      ReaderLease reader(*this);
+      Transaction tx(*reader->db, Database::Access::Read);
+      Api::Session session;
+      Reply refusal;
+      if (route.token != Token::Login || reader->api->Authorize(route, body, authorization, now, session, refusal))
+        route.prepare(*reader->api, body, prepared);
+    }
+    std::lock_guard lock(dbMutex);
+    Transaction tx(*db);
+    if (api->Maintenance()) {
+      out = Envelope(kMaintain, "Maintain");
+      return kMaintain;
+    }
+    if (!body.is_object()) {
+      out = Envelope(kBadRequest, "BadRequest");
+      return kBadRequest;
+    }
+    Api::Session session;
+    Reply refusal;
+    if (!api->Authorize(route, body, authorization, now, session, refusal)) {
+      out = Envelope(refusal.code, refusal.data);
+      return refusal.code;
+    }
+    // A stored answer is sealed under its id and its caller (the account, or before a sign-in the
+    // body), so it opens only for the same caller; anyone else sending the id is refused.
+    const bool keep = !requestId.empty();
+    const std::string caller = route.token == Token::Login ? "account:" + session.account
+                                                            : "body:" + Crypto::Sha256Hex(req.body);
+    const std::string replyKey = keep ? Crypto::Sha256Hex("reply:" + requestId) : std::string();
+    const std::string sealKey = requestId + "\n" + caller;
+    if (keep) {
+      auto seen = db->Prepare("SELECT path, sealed FROM replies WHERE key = ?1");
+      if (seen.Bind(1, replyKey).Step()) {
+        if (seen.Text(0) != route.path) {
+          out = Envelope(kBadRequest, "BadRequest");
+          return kBadRequest;
+        }
+        if (auto plain = Crypto::Open(sealKey, seen.Text(1))) {
+          note = " (replayed)";
+          account = session.account;
+          out = std::move(*plain);
+          return Json::parse(out, nullptr, false).value("code", 0);
+        }
+        out = Envelope(kBadRequest, "BadRequest");
+        return kBadRequest;
+      }
+    }
+    Reply reply = api->Handle(route, session, body, now, prepared);
+    account = reply.account;
+    out = Envelope(reply.code, reply.data);
+    loginFailed = reply.code == kFail && reply.data == "LoginFailed";
+    if (reply.code != kSuccess) return reply.code;  // nothing was changed: the transaction rolls back
+    if (keep) {
+      db->Prepare("INSERT INTO replies(key, path, created, sealed) VALUES(?1, ?2, ?3, ?4)")
+          .Bind(1, replyKey).Bind(2, std::string(route.path)).Bind(3, now).BindBlob(4, Crypto::Seal(sealKey, out))
+          .Run();
+      if (++repliesSincePrune >= 256) {
+        repliesSincePrune = 0;
+        db->Prepare("DELETE FROM replies WHERE created < ?1").Bind(1, now - kReplyLifetime).Run();
+      }
+    }
+    tx.Commit();
+    return reply.code;
   }
 
   void HandleContent(const httplib::Request& req, httplib::Response& res) {
@@ -293,9 +435,11 @@ bool GameServer::Start() {
   m.http = std::make_unique<HttpListener>(limits, tlsContext);
   m.http->log = [&m](const std::string& line) { m.Log(line); };
   m.http->set_payload_max_length(kMaxBody);
-  for (const std::string& path : Api::Paths())
-    m.http->Post(path, [this, path](const httplib::Request& req, httplib::Response& res) { impl_->HandleApi(path, req, res); });
-  m.http->Get("/timestamp", [this](const httplib::Request& req, httplib::Response& res) { impl_->HandleApi("/timestamp", req, res); });
+  for (const Api::Route& route : Api::Routes()) {
+    auto handler = [this, &route](const httplib::Request& req, httplib::Response& res) { impl_->HandleApi(route, req, res); };
+    m.http->Post(route.path, handler);
+    if (route.get) m.http->Get(route.path, handler);
+  }
   m.http->Get(R"(/content/(.+))", [this](const httplib::Request& req, httplib::Response& res) { impl_->HandleContent(req, res); });
 
   m.port = o.port > 0 ? (m.http->bind_to_port(o.host.c_str(), o.port) ? o.port : -1) : m.http->bind_to_any_port(o.host.c_str());
@@ -305,6 +449,23 @@ bool GameServer::Start() {
     return false;
   }
   m.api = std::make_unique<Api>(*m.db, m.content, m.options, url());
+  try {
+    for (int i = 0; i < std::max(o.readConnections, 1); ++i) {
+      auto reader = std::make_unique<Impl::Reader>();
+      reader->db = std::make_unique<Database>(o.accountFile, Database::Access::Read);
+      reader->api = std::make_unique<Api>(*reader->db, m.content, m.options, url());
+      m.freeReaders.push_back(reader.get());
+      m.readers.push_back(std::move(reader));
+    }
+  } catch (const std::exception& e) {
+    m.Log(std::string("cannot open the account file to read: ") + e.what());
+    m.freeReaders.clear();
+    m.readers.clear();
+    m.http.reset();
+    m.api.reset();
+    m.db.reset();
+    return false;
+  }
   m.stopping = false;
   m.listener = std::thread([&m] { m.http->listen_after_bind(); });
   // The socket already listens; wait briefly for the accept loop so Stop() right after works.
@@ -325,6 +486,8 @@ void GameServer::Stop() {
   m.http->Shutdown();
   if (m.listener.joinable()) m.listener.join();
   m.http.reset();
+  m.freeReaders.clear();
+  m.readers.clear();
   m.api.reset();
   m.db.reset();
   m.Log("stopped");

@@ -42,10 +42,12 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// The account file: WAL, a schema version in user_version, one connection.
+// The account file: WAL, a schema version in user_version. The writing connection makes and
+// migrates the file; read-only connections see its last commit while a write goes on.
 class Database {
  public:
-  explicit Database(const std::string& path);
+  enum class Access { Write, Read };
+  explicit Database(const std::string& path, Access access = Access::Write);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -60,10 +62,10 @@ class Database {
   sqlite3* db_ = nullptr;
 };
 
-// BEGIN IMMEDIATE .. COMMIT; rolled back unless committed.
+// BEGIN IMMEDIATE .. COMMIT (a read: BEGIN, one snapshot); rolled back unless committed.
 class Transaction {
  public:
-  explicit Transaction(Database& db);
+  explicit Transaction(Database& db, Database::Access access = Database::Access::Write);
   ~Transaction();
   void Commit();
 
