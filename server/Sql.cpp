@@ -177,7 +177,33 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     throw SqlError(std::string("prepare: ") + sqlite3_errmsg(db));
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+  if (!inUse_) {
+    sqlite3_finalize(stmt_);
+    return;
+  }
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  *inUse_ = false;
+}
+
+Statement Database::Prepare(std::string_view sql) {
+  constexpr size_t kMaxCached = 512;
+  auto it = cache_.find(std::string(sql));
+  if (it == cache_.end() && cache_.size() < kMaxCached) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      throw SqlError(std::string("prepare: ") + sqlite3_errmsg(db_));
+    }
+    it = cache_.emplace(std::string(sql), Cached{stmt, false}).first;
+  }
+  // A text already in use (a statement still open while the same one runs again) gets one of its own.
+  if (it == cache_.end() || it->second.inUse) return Statement(db_, sql);
+  it->second.inUse = true;
+  return Statement(db_, it->second.stmt, &it->second.inUse);
+}
 
 Statement& Statement::Bind(int index, std::string_view text) {
   if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
@@ -254,6 +280,7 @@ Database::Database(const std::string& path, Access access) {
 }
 
 Database::~Database() {
+  for (auto& [text, cached] : cache_) sqlite3_finalize(cached.stmt);
   if (db_) sqlite3_close(db_);
 }
 

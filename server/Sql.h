@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -13,10 +14,12 @@ struct SqlError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One statement; values are only ever bound, never pasted into the text.
+// One statement; values are only ever bound, never pasted into the text. One taken from a
+// connection's cache goes back to it, reset, when the object ends.
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
+  Statement(sqlite3* db, sqlite3_stmt* cached, bool* inUse) : db_(db), stmt_(cached), inUse_(inUse) {}
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -40,6 +43,7 @@ class Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  bool* inUse_ = nullptr;  // the cache entry's flag; null for a statement of its own
 };
 
 // The account file: WAL, a schema version in user_version. The writing connection makes and
@@ -53,13 +57,19 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   void Exec(std::string_view sql);  // fixed text only
-  Statement Prepare(std::string_view sql) { return Statement(db_, sql); }
+  // A statement of the text, from the connection's cache when one is free.
+  Statement Prepare(std::string_view sql);
   std::int64_t Changes() const;
   int schemaVersion() const;
 
  private:
   void Migrate();
   sqlite3* db_ = nullptr;
+  struct Cached {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+  };
+  std::unordered_map<std::string, Cached> cache_;  // by text; the texts are the code's own, few
 };
 
 // BEGIN IMMEDIATE .. COMMIT (a read: BEGIN, one snapshot); rolled back unless committed.
