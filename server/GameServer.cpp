@@ -63,6 +63,12 @@ struct GameServer::Impl {
     std::unique_ptr<Api> api;
   };
   std::vector<std::unique_ptr<Reader>> readers;
+  // Copies the write-ahead log into the file off the writer's path, once it has grown.
+  std::unique_ptr<Database> checkpointDb;
+  std::thread checkpointer;
+  std::mutex checkpointMutex;
+  std::condition_variable checkpointWake;
+  bool checkpointDue = false, checkpointStop = false;
   std::vector<Reader*> freeReaders;
   std::mutex readerMutex;
   std::condition_variable readerFree;
@@ -107,6 +113,16 @@ struct GameServer::Impl {
     else
       std::cerr << "korvane-server: " << line << "\n";
     if (logFile.is_open()) logFile << line << "\n" << std::flush;
+  }
+
+  void StopCheckpointer() {
+    {
+      std::lock_guard lock(checkpointMutex);
+      checkpointStop = true;
+    }
+    checkpointWake.notify_all();
+    if (checkpointer.joinable()) checkpointer.join();
+    checkpointDb.reset();
   }
 
   // A reader for the scope of one request; waits while all are taken.
@@ -450,6 +466,27 @@ bool GameServer::Start() {
   }
   m.api = std::make_unique<Api>(*m.db, m.content, m.options, url());
   try {
+    m.checkpointDb = std::make_unique<Database>(o.accountFile);
+    m.checkpointDue = m.checkpointStop = false;
+    m.db->OnCommitted([&m](int pages) {
+      if (pages < 1000) return;
+      {
+        std::lock_guard lock(m.checkpointMutex);
+        m.checkpointDue = true;
+      }
+      m.checkpointWake.notify_one();
+    });
+    m.checkpointer = std::thread([&m] {
+      std::unique_lock lock(m.checkpointMutex);
+      for (;;) {
+        m.checkpointWake.wait(lock, [&] { return m.checkpointDue || m.checkpointStop; });
+        if (m.checkpointStop) return;
+        m.checkpointDue = false;
+        lock.unlock();
+        m.checkpointDb->Checkpoint();
+        lock.lock();
+      }
+    });
     for (int i = 0; i < std::max(o.readConnections, 1); ++i) {
       auto reader = std::make_unique<Impl::Reader>();
       reader->db = std::make_unique<Database>(o.accountFile, Database::Access::Read);
@@ -459,6 +496,7 @@ bool GameServer::Start() {
     }
   } catch (const std::exception& e) {
     m.Log(std::string("cannot open the account file to read: ") + e.what());
+    m.StopCheckpointer();
     m.freeReaders.clear();
     m.readers.clear();
     m.http.reset();
@@ -486,6 +524,7 @@ void GameServer::Stop() {
   m.http->Shutdown();
   if (m.listener.joinable()) m.listener.join();
   m.http.reset();
+  m.StopCheckpointer();
   m.freeReaders.clear();
   m.readers.clear();
   m.api.reset();

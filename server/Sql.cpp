@@ -294,6 +294,19 @@ void Database::Exec(std::string_view sql) {
   }
 }
 
+void Database::OnCommitted(std::function<void(int walPages)> grown) {
+  committed_ = std::move(grown);
+  sqlite3_wal_hook(
+      db_,
+      [](void* self, sqlite3*, const char*, int pages) {
+        static_cast<Database*>(self)->committed_(pages);
+        return SQLITE_OK;
+      },
+      this);
+}
+
+void Database::Checkpoint() { sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
+
 std::int64_t Database::Changes() const { return sqlite3_changes64(db_); }
 
 int Database::schemaVersion() const {

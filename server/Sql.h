@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -61,6 +62,11 @@ class Database {
   Statement Prepare(std::string_view sql);
   std::int64_t Changes() const;
   int schemaVersion() const;
+  // Commits then no longer copy the log into the file themselves: `grown` hears the log's pages
+  // after each commit, and another connection's Checkpoint() does the copying.
+  void OnCommitted(std::function<void(int walPages)> grown);
+  // Copies what it can of the log into the file without waiting for anyone.
+  void Checkpoint();
 
  private:
   void Migrate();
@@ -70,6 +76,7 @@ class Database {
     bool inUse = false;
   };
   std::unordered_map<std::string, Cached> cache_;  // by text; the texts are the code's own, few
+  std::function<void(int)> committed_;
 };
 
 // BEGIN IMMEDIATE .. COMMIT (a read: BEGIN, one snapshot); rolled back unless committed.
