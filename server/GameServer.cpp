@@ -464,6 +464,7 @@ bool GameServer::Start() {
     m.http.reset();
     return false;
   }
+  m.http->WidenBacklog();
   m.api = std::make_unique<Api>(*m.db, m.content, m.options, url());
   try {
     m.checkpointDb = std::make_unique<Database>(o.accountFile);

@@ -271,6 +271,10 @@ HttpListener::~HttpListener() {
 
 bool HttpListener::is_valid() const { return wakeFd_ >= 0; }
 
+void HttpListener::WidenBacklog() {
+  if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
+}
+
 void HttpListener::Shutdown() {
   stopping_ = true;
   const std::uint64_t one = 1;

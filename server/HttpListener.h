@@ -32,6 +32,9 @@ class HttpListener : public httplib::Server {
   HttpListener& operator=(const HttpListener&) = delete;
 
   bool is_valid() const override;
+  // After binding: a listening queue as long as the system allows (the library's is short, and a
+  // connection it drops waits a second for the client's next try).
+  void WidenBacklog();
   // Ends every wait of every connection, then stops accepting; the workers finish at once.
   void Shutdown();
   // A line for each refused connection.
