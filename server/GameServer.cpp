@@ -57,21 +57,38 @@ struct GameServer::Impl {
   std::mutex dbMutex;  // one write at a time in the account file
   int repliesSincePrune = 0;
 
-  // Read-only connections, each with the requests' code over it.
+  // Read-only connections, each with the requests' code over it: one set for the requests that
+  // change nothing, one for the sign-ins' hashing (so that those never hold up the others).
   struct Reader {
     std::unique_ptr<Database> db;
     std::unique_ptr<Api> api;
   };
-  std::vector<std::unique_ptr<Reader>> readers;
+  struct Readers {
+    std::vector<std::unique_ptr<Reader>> all;
+    std::vector<Reader*> free;
+    std::mutex mutex;
+    std::condition_variable freed;
+    void Open(int n, const std::string& file, const ServerContent& content, const Options& options, const std::string& url) {
+      for (int i = 0; i < std::max(n, 1); ++i) {
+        auto reader = std::make_unique<Reader>();
+        reader->db = std::make_unique<Database>(file, Database::Access::Read);
+        reader->api = std::make_unique<Api>(*reader->db, content, options, url);
+        free.push_back(reader.get());
+        all.push_back(std::move(reader));
+      }
+    }
+    void Close() {
+      free.clear();
+      all.clear();
+    }
+  };
+  Readers readers, hashers;
   // Copies the write-ahead log into the file off the writer's path, once it has grown.
   std::unique_ptr<Database> checkpointDb;
   std::thread checkpointer;
   std::mutex checkpointMutex;
   std::condition_variable checkpointWake;
   bool checkpointDue = false, checkpointStop = false;
-  std::vector<Reader*> freeReaders;
-  std::mutex readerMutex;
-  std::condition_variable readerFree;
 
   // Sign-in limits: attempts under way per client address, recent failures per account.
   struct Failures {
@@ -125,26 +142,26 @@ struct GameServer::Impl {
     checkpointDb.reset();
   }
 
-  // A reader for the scope of one request; waits while all are taken.
+  // A reader of a set for the scope of one request; waits while all are taken.
   class ReaderLease {
    public:
-    explicit ReaderLease(Impl& m) : m_(m) {
-      std::unique_lock lock(m_.readerMutex);
-      m_.readerFree.wait(lock, [&] { return !m_.freeReaders.empty(); });
-      r_ = m_.freeReaders.back();
-      m_.freeReaders.pop_back();
+    explicit ReaderLease(Readers& set) : set_(set) {
+      std::unique_lock lock(set_.mutex);
+      set_.freed.wait(lock, [&] { return !set_.free.empty(); });
+      r_ = set_.free.back();
+      set_.free.pop_back();
     }
     ~ReaderLease() {
       {
-        std::lock_guard lock(m_.readerMutex);
-        m_.freeReaders.push_back(r_);
+        std::lock_guard lock(set_.mutex);
+        set_.free.push_back(r_);
       }
-      m_.readerFree.notify_one();
+      set_.freed.notify_one();
     }
     Reader* operator->() const { return r_; }
 
    private:
-    Impl& m_;
+    Readers& set_;
     Reader* r_;
   };
 
@@ -274,7 +291,7 @@ struct GameServer::Impl {
     };
     try {
       if (!route.changesState) {
-        ReaderLease reader(*this);
+        ReaderLease reader(readers);
         Transaction tx(*reader->db, Database::Access::Read);
         if (reader->api->Maintenance()) return answer(Reply::Fail(kMaintain, "Maintain"));
         if (!body.is_object()) return answer(Reply::Fail(kBadRequest, "BadRequest"));
@@ -312,7 +329,7 @@ struct GameServer::Impl {
                std::string& note, bool& loginFailed) {
     Api::Prepared prepared;
     if (route.prepare && body.is_object()) {
-      ReaderLease reader(*this);
+      ReaderLease reader(hashers);
       Transaction tx(*reader->db, Database::Access::Read);
       Api::Session session;
       Reply refusal;
@@ -488,18 +505,13 @@ bool GameServer::Start() {
         lock.lock();
       }
     });
-    for (int i = 0; i < std::max(o.readConnections, 1); ++i) {
-      auto reader = std::make_unique<Impl::Reader>();
-      reader->db = std::make_unique<Database>(o.accountFile, Database::Access::Read);
-      reader->api = std::make_unique<Api>(*reader->db, m.content, m.options, url());
-      m.freeReaders.push_back(reader.get());
-      m.readers.push_back(std::move(reader));
-    }
+    m.readers.Open(o.readConnections, o.accountFile, m.content, m.options, url());
+    m.hashers.Open(o.signInConnections, o.accountFile, m.content, m.options, url());
   } catch (const std::exception& e) {
     m.Log(std::string("cannot open the account file to read: ") + e.what());
     m.StopCheckpointer();
-    m.freeReaders.clear();
-    m.readers.clear();
+    m.readers.Close();
+    m.hashers.Close();
     m.http.reset();
     m.api.reset();
     m.db.reset();
@@ -526,8 +538,8 @@ void GameServer::Stop() {
   if (m.listener.joinable()) m.listener.join();
   m.http.reset();
   m.StopCheckpointer();
-  m.freeReaders.clear();
-  m.readers.clear();
+  m.readers.Close();
+  m.hashers.Close();
   m.api.reset();
   m.db.reset();
   m.Log("stopped");

@@ -43,6 +43,7 @@ struct Options {
   int requestMs = 5000;  // a request's line, headers and body must arrive within this
   int idleMs = 1000;     // a kept-alive connection idle this long is closed
   int readConnections = 8;  // requests that change nothing run on these, beside the one writer
+  int signInConnections = 4;  // sign-ins hash their secrets on these: at most this many at once
   // Sign-ins (which hash a secret): at most this many at once from one client address, and an
   // account refuses them for `signInFailureSeconds` after this many failed ones.
   int signInsPerAddress = 2;
