@@ -136,6 +136,37 @@ TEST_F(SignInFlood, SignedInPlayersAreAnsweredWhileEightClientsFloodSignIns) {
   EXPECT_EQ(Authed("/checkJWT", player.jwt).code(), 0);
 }
 
+// A write that holds the account file (here another connection's open write transaction) keeps
+// the writes waiting, never the reads.
+TEST_F(Callers, ReadsAreAnsweredWhileAWriteHoldsTheAccountFile) {
+  Account player = NewAccount();
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(accountFile().c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto held = Clock::now();
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  httplib::Client cli("127.0.0.1", server_->port());
+  const httplib::Headers auth = {{"authorization", "Bearer " + player.jwt}};
+  for (const char* path : {"/checkJWT", "/getGiftList", "/theaterList", "/getMissionRecord", "/getShopFullList"}) {
+    SCOPED_TRACE(path);
+    auto res = cli.Post(path, auth, "{}", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(Json::parse(res->body).value("code", -1), 0) << res->body;
+  }
+  const auto msHeld = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - held).count(); };
+  EXPECT_LT(msHeld(), 1000.0);
+  // The write goes through once the file is free.
+  auto write = cli.Post("/updateTutorialRecord", auth, R"({"tutorialRecord":{"step":2}})", "application/json");
+  EXPECT_GE(msHeld(), 1400.0);
+  ASSERT_TRUE(write);
+  EXPECT_EQ(Json::parse(write->body).value("code", -1), 0) << write->body;
+  release.join();
+  sqlite3_close(writer);
+}
+
 TEST_F(Callers, EveryRoutedPathAnswersTheEnvelopeAndOthersAnswer404) {
   httplib::Client cli("127.0.0.1", server_->port());
   for (const auto& route : Korvane::Server::Api::Routes()) {
