@@ -184,15 +184,17 @@ struct GameServer::Impl {
     return true;
   }
 
-  void EndSignIn(const std::string& address, const std::string& accountKey, bool failed, std::int64_t now) {
+  // A success clears the account's failures, wrong credentials add one, any other answer neither.
+  void EndSignIn(const std::string& address, const std::string& accountKey, int code, bool failed, std::int64_t now) {
     std::lock_guard lock(limitMutex);
     auto it = signInsUnderWay.find(address);
     if (it != signInsUnderWay.end() && --it->second <= 0) signInsUnderWay.erase(it);
     if (accountKey.empty()) return;
-    if (!failed) {
+    if (code == kSuccess) {
       signInFailures.erase(accountKey);
       return;
     }
+    if (!failed) return;
     // Bounded: past a large number of names the ones whose window is over go.
     if (signInFailures.size() >= 100000)
       std::erase_if(signInFailures, [&](const auto& e) { return now - e.second.since >= options.signInFailureSeconds; });
@@ -312,10 +314,10 @@ struct GameServer::Impl {
       try {
         code = RunWrite(route, req, body, authorization, requestId, now, out, account, note, loginFailed);
       } catch (...) {
-        if (signIn) EndSignIn(req.remote_addr, attemptKey, false, now);
+        if (signIn) EndSignIn(req.remote_addr, attemptKey, -1, false, now);
         throw;
       }
-      if (signIn) EndSignIn(req.remote_addr, attemptKey, loginFailed, now);
+      if (signIn) EndSignIn(req.remote_addr, attemptKey, code, loginFailed, now);
       return code;
     } catch (const std::exception& e) {
       Log(std::string("request failed: ") + e.what());

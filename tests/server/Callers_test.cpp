@@ -72,6 +72,8 @@ TEST_F(Callers, AReplayedIdGivesNothingOfTheFirstCallersToAnotherCaller) {
 TEST_F(Callers, FailedSignInsStopTheAccountsSignInsForAWhileOnly) {
   Account a = NewAccount(), b = NewAccount();
   for (int i = 0; i < 3; ++i) {
+    // A malformed attempt in between neither counts nor clears the failures.
+    EXPECT_EQ(Temp("/loginGuess", {{"version", kVersion}, {"platform", 2}, {"id", a.id}}).code(), 2);
     Answer wrong = LoginGuess(a.id, "not-the-token");
     EXPECT_EQ(wrong.code(), 1);
     EXPECT_EQ(wrong.data(), "LoginFailed");
