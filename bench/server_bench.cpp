@@ -1,4 +1,5 @@
-// The local game server over loopback: requests per second and latency percentiles of a read
+// The local game server over loopback: the mixed load next to a bare cpp-httplib server (rate as
+// a share of it, p50, p99, and the reads' own); requests per second and latency percentiles of a read
 // (/checkJWT: token and account checks) and a write (/updateTutorialRecord: one committed
 // transaction with its stored answer), 8 keep-alive connections at once; and the client's cost
 // per request over a bare cpp-httplib round trip, through the HTTP client and as a game request;
@@ -10,6 +11,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -52,6 +54,7 @@ struct BenchServer {
     o.hashIterations = 10000;
     o.threads = kConnections;
     o.logSink = [](std::string_view) {};
+    if (const char* log = std::getenv("KORVANE_BENCH_SERVER_LOG")) o.logFile = log;  // every request's time
     // Half an hour passes per request, so stamina refills between battles; logins outlast the run.
     o.clock = [this] { return std::int64_t{1767268800} + 1800 * clockTicks++; };
     o.sessionSeconds = 2000000000;
@@ -181,6 +184,117 @@ BENCHMARK(BM_ServerGacha10)->Threads(kConnections)->UseManualTime()->MinTime(2.0
 // /claimAllGift: the box's rows, the credits and the stored answer (an empty box after the first).
 void BM_ServerClaimAllGift(benchmark::State& state) { Run(state, "/claimAllGift", false); }
 BENCHMARK(BM_ServerClaimAllGift)->Threads(kConnections)->UseRealTime()->MinTime(2.0);
+
+// A bare cpp-httplib server on the same machine, as many workers, answering every POST with a
+// fixed envelope: the floor the game server's figures are set against.
+std::array<double, kConnections> g_bareRate{};  // requests per second of each connection, last run
+
+struct BareServer {
+  httplib::Server http;
+  std::thread thread;
+  int port = 0;
+  BareServer() {
+    http.new_task_queue = [] { return new httplib::ThreadPool(kConnections); };
+    http.set_tcp_nodelay(true);
+    http.set_keep_alive_max_count(100000);
+    http.Post(".*", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"code":0,"data":null})", "application/json");
+    });
+    port = http.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { http.listen_after_bind(); });
+    while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~BareServer() {
+    http.stop();
+    thread.join();
+  }
+};
+
+void BM_BareServerEnvelope(benchmark::State& state) {
+  static BareServer bare;
+  BenchServer& s = Server();
+  httplib::Client cli("127.0.0.1", bare.port);
+  cli.set_keep_alive(true);
+  cli.set_tcp_nodelay(true);
+  std::vector<double> micros;
+  micros.reserve(1 << 16);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(s.Post(cli, "/checkJWT", Json::object(), s.jwts[0]));
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  g_bareRate[static_cast<size_t>(state.thread_index())] = static_cast<double>(state.iterations()) / seconds;
+  state.SetItemsProcessed(state.iterations());
+  Percentiles(state, micros);
+}
+BENCHMARK(BM_BareServerEnvelope)->Threads(kConnections)->UseRealTime()->MinTime(2.0);
+
+// The mixed load on 8 connections: half reads (/checkJWT, /getGiftList, /theaterList,
+// /getMissionRecord), and battle joins and reports, gem grants and draws, gift claims. Reports the
+// rate as a share of the bare server's (`of_bare`), p50 and p99 of all, and of the reads alone.
+void BM_ServerMixed(benchmark::State& state) {
+  BenchServer& s = Server();
+  httplib::Client cli(s.server->url());
+  cli.set_keep_alive(true);
+  cli.set_tcp_nodelay(true);
+  const std::string& jwt = s.jwts[static_cast<size_t>(state.thread_index()) % s.jwts.size()];
+  std::vector<double> all, reads;
+  all.reserve(1 << 16);
+  reads.reserve(1 << 15);
+  const char* const kReads[] = {"/checkJWT", "/getGiftList", "/theaterList", "/getMissionRecord"};
+  Json battleId;
+  size_t step = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    const size_t k = step++ % 10;
+    std::string path;
+    Json body = Json::object();
+    if (k % 2 == 0) {
+      path = kReads[(k / 2) % 4];
+    } else if (k == 1) {
+      path = "/enterBattle";
+      body = {{"theaterID", "Sample_1"}};
+    } else if (k == 3) {
+      path = "/battleReport";
+      body = {{"theaterID", "Sample_1"},
+              {"battleRecord", {{"theaterID", "Sample_1"}, {"battleID", battleId}, {"completedStageIDList", {101, 102, 103}},
+                                {"totalStageAmount", 3}, {"deadCharacterIDList", Json::array()}, {"enemyKillCount", 30}}}};
+    } else if (k == 5) {
+      path = "/addGem";
+    } else if (k == 7) {
+      path = "/gacha";
+      body = {{"gachaID", "Ashfall"}, {"gachaCount", 1}};
+    } else {
+      path = "/claimAllGift";
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string answer = s.Post(cli, path, body, jwt);
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    all.push_back(us);
+    if (k % 2 == 0) reads.push_back(us);
+    const Json envelope = Json::parse(answer, nullptr, false);
+    if (!envelope.is_object() || envelope.value("code", -1) != 0) {
+      state.SkipWithError(("request failed: " + path + " " + answer.substr(0, 200)).c_str());
+      break;
+    }
+    if (k == 1) battleId = envelope["data"]["battleID"];
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double bare = 0;
+  for (double r : g_bareRate) bare += r;
+  if (bare > 0) state.counters["of_bare"] = static_cast<double>(state.iterations()) / seconds / bare;
+  state.SetItemsProcessed(state.iterations());
+  Percentiles(state, all);
+  if (!reads.empty()) {
+    std::sort(reads.begin(), reads.end());
+    const auto at = [&](double q) { return reads[std::min(reads.size() - 1, static_cast<size_t>(q * reads.size()))]; };
+    state.counters["read_p50_us"] = benchmark::Counter(at(0.50), benchmark::Counter::kAvgThreads);
+    state.counters["read_p99_us"] = benchmark::Counter(at(0.99), benchmark::Counter::kAvgThreads);
+  }
+}
+BENCHMARK(BM_ServerMixed)->Threads(kConnections)->UseRealTime()->MinTime(2.0);
 
 // The client's side of a battle report's answer: rank, stamina, ratings, the clear record, the
 // credits of rating rewards and drops, gold and the result.

@@ -233,34 +233,6 @@ Api::Api(Database& db, const ServerContent& content, const Options& options, std
       ownUrl_(std::move(ownUrl)),
       rng_(options.drawSeed ? *options.drawSeed : std::random_device{}()) {}
 
-const std::vector<std::string>& Api::Paths() {
-  static const std::vector<std::string> paths = {
-      "/register",      "/loginGuess",    "/loginAuth",     "/loginEmail", "/bindEmail",
-      "/forgetPassword", "/deleteAccount", "/suspendAccount", "/getApiUrl", "/checkJWT",
-      "/checkBaseOp",   "/updateTutorialRecord", "/enterBattle", "/battleReport", "/sweepTheater",
-      "/reviveAd",      "/reviveGem",     "/reviveStone",   "/rerollStone", "/theaterList",
-      "/levelUpCharacter", "/levelUpCharacter_project", "/gradeUpCharacter", "/limitBreakCharacter",
-      "/equipEquipment_project", "/sellEquipment", "/recoverStaminaAd", "/recoverStaminaStone",
-      "/recoverStaminaGem", "/recoverStaminaItem", "/getGiftList", "/claimGift", "/claimAllGift",
-      "/checkWatchAdGetStone", "/watchAdGetStone", "/addGem", "/template", "/getInventory", "/timestamp",
-      "/setTeam", "/setTeamSkillTree", "/resetTeamSkillTreeStone", "/claimMissionTask",
-      "/claimMultipleMissionTask", "/claimAllMissionTask", "/claimAllMissionScoreReward", "/getMissionRecord",
-      "/missionList", "/getGachaList", "/gacha", "/getBundleList", "/getIAPProductList", "/getShopFullList",
-      "/purchaseBundle", "/purchaseExchange", "/tryPurchaseIAP", "/claimIAP", "/claimMissionPassTask",
-      "/claimAllMissionPassTask", "/claimAllMissionPassReward", "/joinMissionPassVip", "/joinMissionPassVvip",
-      "/levelUpMissionPass", "/equipEquipment", "/levelUpEquipment", "/levelUpEquipment_project", "/gradeUpEquipment",
-      "/limitBreakEquipment", "/AwakeEquipment", "/claimItemContainer"};
-  return paths;
-}
-
-bool Api::ChangesState(std::string_view path) {
-  return path != "/getApiUrl" && path != "/checkJWT" && path != "/checkBaseOp" && path != "/theaterList" &&
-         path != "/getGiftList" && path != "/checkWatchAdGetStone" && path != "/template" && path != "/getInventory" &&
-         path != "/timestamp" && path != "/getMissionRecord" && path != "/missionList" && path != "/getGachaList" &&
-         path != "/getBundleList" && path != "/getIAPProductList" && path != "/getShopFullList" &&
-         path != "/tryPurchaseIAP";
-}
-
 // ---------------------------------------------------------------- state and auth
 
 bool Api::Maintenance() {
@@ -379,131 +351,249 @@ bool Api::TempTokenOk(std::string_view authorization) const {
   return lead && total == options_.tempTokenLeadDigit + options_.tempTokenDigitSum;
 }
 
+// ---------------------------------------------------------------- routes
+
+namespace {
+using Route = Api::Route;
+using Call = Api::Call;
+constexpr Token kTemp = Token::Temporary;
+constexpr Token kLogin = Token::Login;
+constexpr bool kWrites = true, kReads = false;
+constexpr bool kGet = true, kPost = false;
+}  // namespace
+
+const std::vector<Route>& Api::Routes() {
+  // path, token, changes state, also GET, handler, sign-in preparation
+  static const std::vector<Route> routes = {
+      {"/register", kTemp, kWrites, kPost, [](Api& a, const Call& c) { return a.Register(c.body, c.now, c.prepared); },
+       &Api::PrepareRegister},
+      {"/loginGuess", kTemp, kWrites, kPost, [](Api& a, const Call& c) { return a.LoginGuess(c.body, c.now, c.prepared); },
+       &Api::PrepareLoginGuess},
+      {"/loginAuth", kTemp, kWrites, kPost, [](Api& a, const Call& c) { return a.LoginAuth(c.body, c.now, c.prepared); },
+       &Api::PrepareLoginAuth},
+      {"/loginEmail", kTemp, kWrites, kPost, [](Api& a, const Call& c) { return a.LoginEmail(c.body, c.now, c.prepared); },
+       &Api::PrepareLoginEmail},
+      {"/bindEmail", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.BindEmail(c.session, c.body, c.now, c.prepared); }, &Api::PrepareBindEmail},
+      {"/forgetPassword", Token::TemporaryUnversioned, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.ForgetPassword(c.body, c.now, c.prepared); }, &Api::PrepareForgetPassword},
+      {"/deleteAccount", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.DeleteAccount(c.session); }},
+      {"/suspendAccount", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.SuspendAccount(c.session); }},
+      {"/getApiUrl", kTemp, kReads, kPost, [](Api& a, const Call&) { return a.GetApiUrl(); }},
+      // The token and the account checked out.
+      {"/checkJWT", kLogin, kReads, kPost, [](Api&, const Call&) { return Reply::Ok(); }},
+      {"/checkBaseOp", kLogin, kReads, kPost, [](Api&, const Call&) { return Reply::Ok(); }},
+      {"/updateTutorialRecord", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.UpdateTutorialRecord(c.session, c.body); }},
+      {"/enterBattle", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.EnterBattle(c.session, c.body, c.now); }},
+      {"/battleReport", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.BattleReport(c.session, c.body, c.now); }},
+      {"/sweepTheater", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.SweepTheater(c.session, c.body, c.now); }},
+      {"/reviveAd", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.Revive(c.session, "Ad", c.now); }},
+      {"/reviveGem", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.Revive(c.session, "Gem", c.now); }},
+      {"/reviveStone", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.Revive(c.session, "Stone", c.now); }},
+      {"/rerollStone", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.RerollStone(c.session, c.now); }},
+      {"/theaterList", kLogin, kReads, kPost, [](Api& a, const Call& c) { return a.TheaterList(c.now); }},
+      {"/levelUpCharacter", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.LevelUpCharacter(c.session, c.body, c.now, false); }},
+      {"/levelUpCharacter_project", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.LevelUpCharacter(c.session, c.body, c.now, true); }},
+      {"/gradeUpCharacter", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.GradeUpCharacter(c.session, c.body, c.now); }},
+      {"/limitBreakCharacter", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.LimitBreakCharacter(c.session, c.body, c.now); }},
+      {"/equipEquipment_project", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.EquipEquipment(c.session, c.body); }},
+      {"/equipEquipment", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.EquipCharacter(c.session, c.body); }},
+      {"/levelUpEquipment", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.LevelUpEquipment(c.session, c.body, c.now, false); }},
+      {"/levelUpEquipment_project", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.LevelUpEquipment(c.session, c.body, c.now, true); }},
+      {"/gradeUpEquipment", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.GradeUpEquipment(c.session, c.body, c.now); }},
+      {"/limitBreakEquipment", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.LimitBreakEquipment(c.session, c.body, c.now); }},
+      {"/AwakeEquipment", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.AwakeEquipment(c.session, c.body, c.now); }},
+      {"/sellEquipment", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.SellEquipment(c.session, c.body, c.now); }},
+      {"/recoverStaminaAd", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.RecoverStamina(c.session, "Ad", c.body, c.now); }},
+      {"/recoverStaminaStone", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.RecoverStamina(c.session, "Stone", c.body, c.now); }},
+      {"/recoverStaminaGem", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.RecoverStamina(c.session, "Gem", c.body, c.now); }},
+      {"/recoverStaminaItem", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.RecoverStamina(c.session, "Item", c.body, c.now); }},
+      {"/getGiftList", kLogin, kReads, kPost, [](Api& a, const Call& c) { return a.GetGiftList(c.session, c.now); }},
+      {"/claimGift", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.ClaimGifts(c.session, c.body, false, c.now); }},
+      {"/claimAllGift", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.ClaimGifts(c.session, c.body, true, c.now); }},
+      {"/checkWatchAdGetStone", kLogin, kReads, kPost,
+       [](Api& a, const Call& c) { return a.WatchAdGetStone(c.session, true, c.now); }},
+      {"/watchAdGetStone", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.WatchAdGetStone(c.session, false, c.now); }},
+      {"/addGem", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.AddTestGem(c.session, c.now); }},
+      {"/template", kLogin, kReads, kPost, [](Api&, const Call&) { return Reply::Ok(); }},
+      {"/getInventory", kLogin, kReads, kPost, [](Api&, const Call&) { return Reply::Ok(); }},
+      {"/timestamp", kLogin, kReads, kGet, [](Api&, const Call&) { return Reply::Ok(); }},
+      {"/setTeam", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.SetTeam(c.session, c.body); }},
+      {"/setTeamSkillTree", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.SetTeamSkillTree(c.session, c.body, c.now); }},
+      {"/resetTeamSkillTreeStone", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.ResetTeamSkillTree(c.session, c.body, c.now); }},
+      {"/claimMissionTask", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.ClaimMissionTasks(c.session, c.body, c.path, c.now); }},
+      {"/claimMultipleMissionTask", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.ClaimMissionTasks(c.session, c.body, c.path, c.now); }},
+      {"/claimAllMissionTask", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.ClaimMissionTasks(c.session, c.body, c.path, c.now); }},
+      {"/claimAllMissionScoreReward", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.ClaimMissionScoreRewards(c.session, c.body, c.now); }},
+      {"/getMissionRecord", kLogin, kReads, kPost, [](Api& a, const Call& c) { return a.GetMissionRecord(c.session, c.now); }},
+      {"/missionList", kLogin, kReads, kPost,
+       [](Api& a, const Call&) { return Reply::Ok({{"missionList", a.content_.missions}}); }},
+      {"/getGachaList", kLogin, kReads, kPost, [](Api& a, const Call& c) { return a.GetGachaList(c.now); }},
+      {"/gacha", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.Gacha(c.session, c.body, c.now); }},
+      {"/getBundleList", kLogin, kReads, kPost, [](Api& a, const Call& c) { return a.OfferLists(c.session, c.path, c.now); }},
+      {"/getIAPProductList", kLogin, kReads, kPost,
+       [](Api& a, const Call& c) { return a.OfferLists(c.session, c.path, c.now); }},
+      {"/getShopFullList", kLogin, kReads, kPost, [](Api& a, const Call& c) { return a.OfferLists(c.session, c.path, c.now); }},
+      {"/purchaseBundle", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.PurchaseOffer(c.session, c.body, false, c.now); }},
+      {"/purchaseExchange", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.PurchaseOffer(c.session, c.body, true, c.now); }},
+      {"/tryPurchaseIAP", kLogin, kReads, kPost, [](Api& a, const Call& c) { return a.TryPurchaseIAP(c.session, c.body, c.now); }},
+      {"/claimIAP", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.ClaimIAP(c.session, c.body, c.now); }},
+      {"/claimMissionPassTask", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.ClaimMissionTasks(c.session, c.body, c.path, c.now); }},
+      {"/claimAllMissionPassTask", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.ClaimMissionTasks(c.session, c.body, c.path, c.now); }},
+      {"/claimAllMissionPassReward", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.MissionPassRequest(c.session, c.body, c.path, c.now); }},
+      {"/joinMissionPassVip", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.MissionPassRequest(c.session, c.body, c.path, c.now); }},
+      {"/joinMissionPassVvip", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.MissionPassRequest(c.session, c.body, c.path, c.now); }},
+      {"/levelUpMissionPass", kLogin, kWrites, kPost,
+       [](Api& a, const Call& c) { return a.MissionPassRequest(c.session, c.body, c.path, c.now); }},
+      {"/claimItemContainer", kLogin, kWrites, kPost, [](Api& a, const Call& c) { return a.ClaimItemContainer(c.session, c.body); }},
+  };
+  return routes;
+}
+
+const Api::Route* Api::FindRoute(std::string_view path) {
+  for (const Route& r : Routes())
+    if (path == r.path) return &r;
+  return nullptr;
+}
+
+std::string Api::AttemptKey(const Json& body) {
+  std::string key;
+  if (Str(body, "id", 64, key) && !key.empty()) return "id:" + key;
+  if (Str(body, "email", 254, key) && !key.empty()) return "email:" + Lower(key);
+  return {};
+}
+
 // ---------------------------------------------------------------- dispatch
 
-Reply Api::Handle(const std::string& path, const Json& body, std::string_view authorization, std::int64_t now) {
-  path_ = path;
-  now_ = now;
-  const bool temporary = path == "/register" || path == "/loginGuess" || path == "/loginAuth" ||
-                         path == "/loginEmail" || path == "/forgetPassword" || path == "/getApiUrl";
-  if (temporary) {
-    if (!TempTokenOk(authorization)) return Reply::Fail(kAuthFail, "AuthFail");
-    if (path != "/forgetPassword") {
-      std::int64_t version = 0, platform = 0;
-      if (!Int(body, "version", version) || !Int(body, "platform", platform)) return Reply::Fail(kBadRequest, "BadRequest");
-      if (version < content_.minVersion) return Reply::Fail(kOldAppVersion, "OldAppVersion");
+bool Api::Authorize(const Route& route, const Json& body, std::string_view authorization, std::int64_t now,
+                    Session& session, Reply& refusal) {
+  if (route.token == Token::Login) {
+    if (int code = Authenticate(authorization, now, session); code != kSuccess) {
+      refusal = Reply::Fail(code, code == kAuthFail ? "AuthFail" : "SessionRefused");
+      return false;
     }
-    if (path == "/register") return Register(body, now);
-    if (path == "/loginGuess") return LoginGuess(body, now);
-    if (path == "/loginAuth") return LoginAuth(body, now);
-    if (path == "/loginEmail") return LoginEmail(body, now);
-    if (path == "/forgetPassword") return ForgetPassword(body, now);
-    return GetApiUrl();
+    return true;
   }
-  Session session;
-  if (int code = Authenticate(authorization, now, session); code != kSuccess) {
-    return Reply::Fail(code, code == kAuthFail ? "AuthFail" : "SessionRefused");
+  if (!TempTokenOk(authorization)) {
+    refusal = Reply::Fail(kAuthFail, "AuthFail");
+    return false;
   }
-  Reply reply;
-  if (path == "/bindEmail")
-    reply = BindEmail(session, body, now);
-  else if (path == "/deleteAccount")
-    reply = DeleteAccount(session);
-  else if (path == "/suspendAccount")
-    reply = SuspendAccount(session);
-  else if (path == "/updateTutorialRecord")
-    reply = UpdateTutorialRecord(session, body);
-  else if (path == "/enterBattle")
-    reply = EnterBattle(session, body, now);
-  else if (path == "/battleReport")
-    reply = BattleReport(session, body, now);
-  else if (path == "/sweepTheater")
-    reply = SweepTheater(session, body, now);
-  else if (path == "/reviveAd" || path == "/reviveGem" || path == "/reviveStone")
-    reply = Revive(session, path.substr(7), now);
-  else if (path == "/rerollStone")
-    reply = RerollStone(session, now);
-  else if (path == "/theaterList")
-    reply = TheaterList(now);
-  else if (path == "/levelUpCharacter" || path == "/levelUpCharacter_project")
-    reply = LevelUpCharacter(session, body, now, path == "/levelUpCharacter_project");
-  else if (path == "/gradeUpCharacter")
-    reply = GradeUpCharacter(session, body, now);
-  else if (path == "/limitBreakCharacter")
-    reply = LimitBreakCharacter(session, body, now);
-  else if (path == "/equipEquipment_project")
-    reply = EquipEquipment(session, body);
-  else if (path == "/equipEquipment")
-    reply = EquipCharacter(session, body);
-  else if (path == "/levelUpEquipment" || path == "/levelUpEquipment_project")
-    reply = LevelUpEquipment(session, body, now, path == "/levelUpEquipment_project");
-  else if (path == "/gradeUpEquipment")
-    reply = GradeUpEquipment(session, body, now);
-  else if (path == "/limitBreakEquipment")
-    reply = LimitBreakEquipment(session, body, now);
-  else if (path == "/AwakeEquipment")
-    reply = AwakeEquipment(session, body, now);
-  else if (path == "/sellEquipment")
-    reply = SellEquipment(session, body, now);
-  else if (path.starts_with("/recoverStamina"))
-    reply = RecoverStamina(session, path.substr(15), body, now);
-  else if (path == "/getGiftList")
-    reply = GetGiftList(session, now);
-  else if (path == "/claimGift" || path == "/claimAllGift")
-    reply = ClaimGifts(session, body, path == "/claimAllGift", now);
-  else if (path == "/checkWatchAdGetStone" || path == "/watchAdGetStone")
-    reply = WatchAdGetStone(session, path == "/checkWatchAdGetStone", now);
-  else if (path == "/claimItemContainer")
-    reply = ClaimItemContainer(session, body);
-  else if (path == "/addGem")
-    reply = AddTestGem(session, now);
-  else if (path == "/setTeam")
-    reply = SetTeam(session, body);
-  else if (path == "/setTeamSkillTree")
-    reply = SetTeamSkillTree(session, body, now);
-  else if (path == "/resetTeamSkillTreeStone")
-    reply = ResetTeamSkillTree(session, body, now);
-  else if (path == "/claimMissionTask" || path == "/claimMultipleMissionTask" || path == "/claimAllMissionTask" ||
-           path == "/claimMissionPassTask" || path == "/claimAllMissionPassTask")
-    reply = ClaimMissionTasks(session, body, path, now);
-  else if (path == "/claimAllMissionPassReward" || path == "/joinMissionPassVip" || path == "/joinMissionPassVvip" ||
-           path == "/levelUpMissionPass")
-    reply = MissionPassRequest(session, body, path, now);
-  else if (path == "/claimAllMissionScoreReward")
-    reply = ClaimMissionScoreRewards(session, body, now);
-  else if (path == "/getMissionRecord")
-    reply = GetMissionRecord(session, now);
-  else if (path == "/getGachaList")
-    reply = GetGachaList(now);
-  else if (path == "/gacha")
-    reply = Gacha(session, body, now);
-  else if (path == "/getBundleList" || path == "/getIAPProductList" || path == "/getShopFullList")
-    reply = OfferLists(session, path, now);
-  else if (path == "/purchaseBundle" || path == "/purchaseExchange")
-    reply = PurchaseOffer(session, body, path == "/purchaseExchange", now);
-  else if (path == "/tryPurchaseIAP")
-    reply = TryPurchaseIAP(session, body, now);
-  else if (path == "/claimIAP")
-    reply = ClaimIAP(session, body, now);
-  else if (path == "/missionList")
-    reply = Reply::Ok({{"missionList", content_.missions}});
-  else
-    reply = Reply::Ok();  // /checkJWT, /checkBaseOp: the token and the account checked out
-  reply.account = session.account;
+  if (route.token == Token::Temporary) {
+    std::int64_t version = 0, platform = 0;
+    if (!Int(body, "version", version) || !Int(body, "platform", platform)) {
+      refusal = Reply::Fail(kBadRequest, "BadRequest");
+      return false;
+    }
+    if (version < content_.minVersion) {
+      refusal = Reply::Fail(kOldAppVersion, "OldAppVersion");
+      return false;
+    }
+  }
+  return true;
+}
+
+Reply Api::Handle(const Route& route, const Session& session, const Json& body, std::int64_t now,
+                  const Prepared& prepared) {
+  path_ = route.path;
+  now_ = now;
+  Reply reply = route.handler(*this, Call{session, body, path_, now, prepared});
+  if (route.token == Token::Login) reply.account = session.account;
   return reply;
 }
 
 // ---------------------------------------------------------------- account requests
 
-Reply Api::Register(const Json& body, std::int64_t now) {
+// Each sign-in's secrets are hashed and checked by its `Prepare...` on a read connection, outside
+// the write lock; under the lock the stored hash a secret matched is read again and must be unchanged.
+
+void Api::PrepareRegister(Api& api, const Json&, Prepared& out) {
+  out.secret = Crypto::RandomToken(32);
+  out.secretHash = Crypto::HashSecret(out.secret, api.options_.hashIterations);
+}
+
+void Api::PrepareLoginGuess(Api& api, const Json& body, Prepared& out) {
+  std::string id, guessToken;
+  if (!Str(body, "id", 64, id) || !Str(body, "guessToken", 256, guessToken)) return;
+  auto s = api.db_.Prepare("SELECT guest_hash FROM accounts WHERE id = ?1");
+  if (s.Bind(1, id).Step() && !s.IsNull(0) && Crypto::VerifySecret(guessToken, s.Text(0))) out.matchedHash = s.Text(0);
+}
+
+void Api::PrepareLoginAuth(Api& api, const Json& body, Prepared& out) {
+  std::string id, authID;
+  if (!Str(body, "id", 64, id) || !Str(body, "authID", 256, authID)) return;
+  const size_t dot = authID.find('.');
+  if (dot == std::string::npos) return;
+  auto s = api.db_.Prepare("SELECT account_id, hash FROM auth_ids WHERE selector = ?1");
+  if (s.Bind(1, authID.substr(0, dot)).Step() && s.Text(0) == id && Crypto::VerifySecret(authID.substr(dot + 1), s.Text(1)))
+    out.matchedHash = s.Text(1);
+}
+
+namespace {
+void PrepareAuthId(Api::Prepared& out, int iterations) {
+  out.authSelector = Crypto::RandomHex(8);
+  out.authSecret = Crypto::RandomToken(32);
+  out.authHash = Crypto::HashSecret(out.authSecret, iterations);
+}
+}  // namespace
+
+void Api::PrepareLoginEmail(Api& api, const Json& body, Prepared& out) {
+  std::string email, pwd;
+  if (!Str(body, "email", 254, email) || !Str(body, "pwd", 128, pwd)) return;
+  auto s = api.db_.Prepare("SELECT pwd_hash FROM accounts WHERE email = ?1");
+  if (!s.Bind(1, Lower(email)).Step() || s.IsNull(0) || !Crypto::VerifySecret(pwd, s.Text(0))) return;
+  out.matchedHash = s.Text(0);
+  PrepareAuthId(out, api.options_.hashIterations);
+}
+
+void Api::PrepareBindEmail(Api& api, const Json& body, Prepared& out) {
+  std::string email, pwd;
+  if (!Str(body, "email", 254, email) || !Str(body, "pwd", 128, pwd) || !EmailShapeOk(email) || pwd.size() < 6) return;
+  out.pwdHash = Crypto::HashSecret(pwd, api.options_.hashIterations);
+  PrepareAuthId(out, api.options_.hashIterations);
+}
+
+void Api::PrepareForgetPassword(Api& api, const Json& body, Prepared& out) {
+  std::string email;
+  if (!Str(body, "email", 254, email) || !EmailShapeOk(email)) return;
+  out.secretHash = Crypto::HashSecret(Crypto::RandomToken(16), api.options_.hashIterations);
+}
+
+Reply Api::Register(const Json& body, std::int64_t now, const Prepared& prepared) {
   std::string name;
   if (body.contains("name") && !Str(body, "name", 64, name)) return Reply::Fail(kBadRequest, "BadRequest");
   const std::string id = "p-" + Crypto::RandomHex(8);
-  const std::string guessToken = Crypto::RandomToken(32);
+  const std::string& guessToken = prepared.secret;
   const Json& start = content_.newAccount;
   db_.Prepare("INSERT INTO accounts(id, name, guest_hash, created, rank, gold, gem_paid, gem_free, stone, stamina, "
               "last_stamina_time, team_set) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?4, ?11)")
-      .Bind(1, id).Bind(2, name).Bind(3, Crypto::HashSecret(guessToken, options_.hashIterations)).Bind(4, now)
+      .Bind(1, id).Bind(2, name).Bind(3, prepared.secretHash).Bind(4, now)
       .Bind(5, Clamp32(start.value("rank", 1))).Bind(6, Clamp32(start.value("gold", 0)))
       .Bind(7, Clamp32(start.value("gemPaid", 0))).Bind(8, Clamp32(start.value("gemFree", 0)))
       .Bind(9, Clamp32(start.value("stone", 0))).Bind(10, Clamp32(start.value("stamina", 0)))
@@ -518,58 +608,59 @@ Reply Api::Register(const Json& body, std::int64_t now) {
   return r;
 }
 
-Reply Api::LoginGuess(const Json& body, std::int64_t now) {
+Reply Api::LoginGuess(const Json& body, std::int64_t now, const Prepared& prepared) {
   std::string id, guessToken, device;
   if (!Str(body, "id", 64, id) || !Str(body, "guessToken", 256, guessToken) || !Str(body, "deviceToken", 128, device))
     return Reply::Fail(kBadRequest, "BadRequest");
   auto s = db_.Prepare("SELECT guest_hash FROM accounts WHERE id = ?1");
-  if (!s.Bind(1, id).Step() || s.IsNull(0) || !Crypto::VerifySecret(guessToken, s.Text(0)))
+  if (!s.Bind(1, id).Step() || s.IsNull(0) || prepared.matchedHash.empty() || s.Text(0) != prepared.matchedHash)
     return Reply::Fail(kFail, "LoginFailed");
   return SignIn(id, now, guessToken, "");
 }
 
-Reply Api::LoginAuth(const Json& body, std::int64_t now) {
+Reply Api::LoginAuth(const Json& body, std::int64_t now, const Prepared& prepared) {
   std::string id, authID, device;
   if (!Str(body, "id", 64, id) || !Str(body, "authID", 256, authID) || !Str(body, "deviceToken", 128, device))
     return Reply::Fail(kBadRequest, "BadRequest");
   const size_t dot = authID.find('.');
   if (dot == std::string::npos) return Reply::Fail(kFail, "LoginFailed");
   auto s = db_.Prepare("SELECT account_id, hash FROM auth_ids WHERE selector = ?1");
-  if (!s.Bind(1, authID.substr(0, dot)).Step() || s.Text(0) != id ||
-      !Crypto::VerifySecret(authID.substr(dot + 1), s.Text(1)))
+  if (!s.Bind(1, authID.substr(0, dot)).Step() || s.Text(0) != id || prepared.matchedHash.empty() ||
+      s.Text(1) != prepared.matchedHash)
     return Reply::Fail(kFail, "LoginFailed");
   return SignIn(id, now, "", authID);
 }
 
-Reply Api::LoginEmail(const Json& body, std::int64_t now) {
+Reply Api::LoginEmail(const Json& body, std::int64_t now, const Prepared& prepared) {
   std::string email, pwd, device;
   if (!Str(body, "email", 254, email) || !Str(body, "pwd", 128, pwd) || !Str(body, "deviceToken", 128, device))
     return Reply::Fail(kBadRequest, "BadRequest");
   auto s = db_.Prepare("SELECT id, pwd_hash FROM accounts WHERE email = ?1");
-  if (!s.Bind(1, Lower(email)).Step() || s.IsNull(1) || !Crypto::VerifySecret(pwd, s.Text(1)))
+  if (!s.Bind(1, Lower(email)).Step() || s.IsNull(1) || prepared.matchedHash.empty() || s.Text(1) != prepared.matchedHash)
     return Reply::Fail(kFail, "LoginFailed");
   const std::string id = s.Text(0);
   // Each device that signs in by e-mail gets an auth id of its own for its later sign-ins.
   auto statusRow = db_.Prepare("SELECT status FROM accounts WHERE id = ?1");
   statusRow.Bind(1, id).Step();
   if (statusRow.Int32(0) != static_cast<int>(AccountStatus::Active)) return SignIn(id, now, "", "");
-  return SignIn(id, now, "", IssueAuthId(id, now));
+  return SignIn(id, now, "", IssueAuthId(id, now, prepared));
 }
 
-Reply Api::BindEmail(const Session& s, const Json& body, std::int64_t now) {
+Reply Api::BindEmail(const Session& s, const Json& body, std::int64_t now, const Prepared& prepared) {
   std::string email, pwd;
-  if (!Str(body, "email", 254, email) || !Str(body, "pwd", 128, pwd) || !EmailShapeOk(email) || pwd.size() < 6)
+  if (!Str(body, "email", 254, email) || !Str(body, "pwd", 128, pwd) || !EmailShapeOk(email) || pwd.size() < 6 ||
+      prepared.pwdHash.empty())
     return Reply::Fail(kBadRequest, "BadRequest");
   email = Lower(email);
   auto owner = db_.Prepare("SELECT id FROM accounts WHERE email = ?1");
   if (owner.Bind(1, email).Step() && owner.Text(0) != s.account) return Reply::Fail(kFail, "EmailInUse");
   db_.Prepare("UPDATE accounts SET email = ?2, pwd_hash = ?3 WHERE id = ?1")
-      .Bind(1, s.account).Bind(2, email).Bind(3, Crypto::HashSecret(pwd, options_.hashIterations))
+      .Bind(1, s.account).Bind(2, email).Bind(3, prepared.pwdHash)
       .Run();
-  return Reply::Ok({{"authID", IssueAuthId(s.account, now)}});
+  return Reply::Ok({{"authID", IssueAuthId(s.account, now, prepared)}});
 }
 
-Reply Api::ForgetPassword(const Json& body, std::int64_t now) {
+Reply Api::ForgetPassword(const Json& body, std::int64_t now, const Prepared& prepared) {
   std::string email;
   if (!Str(body, "email", 254, email) || !EmailShapeOk(email)) return Reply::Fail(kBadRequest, "BadRequest");
   auto s = db_.Prepare("SELECT id FROM accounts WHERE email = ?1");
@@ -578,7 +669,7 @@ Reply Api::ForgetPassword(const Json& body, std::int64_t now) {
     const std::string account = s.Text(0);
     db_.Prepare("DELETE FROM password_resets WHERE account_id = ?1").Bind(1, account).Run();
     db_.Prepare("INSERT INTO password_resets(account_id, code_hash, expires) VALUES(?1, ?2, ?3)")
-        .Bind(1, account).Bind(2, Crypto::HashSecret(Crypto::RandomToken(16), options_.hashIterations)).Bind(3, now + 3600)
+        .Bind(1, account).Bind(2, prepared.secretHash).Bind(3, now + 3600)
         .Run();
   }
   return Reply::Ok();
@@ -617,13 +708,11 @@ Reply Api::GetApiUrl() {
   return Reply::Ok({{"url", !options_.apiUrl.empty() ? options_.apiUrl : !content_.apiUrl.empty() ? content_.apiUrl : ownUrl_}});
 }
 
-std::string Api::IssueAuthId(const std::string& account, std::int64_t now) {
-  const std::string selector = Crypto::RandomHex(8);
-  const std::string secret = Crypto::RandomToken(32);
+std::string Api::IssueAuthId(const std::string& account, std::int64_t now, const Prepared& prepared) {
   db_.Prepare("INSERT INTO auth_ids(selector, account_id, hash, created) VALUES(?1, ?2, ?3, ?4)")
-      .Bind(1, selector).Bind(2, account).Bind(3, Crypto::HashSecret(secret, options_.hashIterations)).Bind(4, now)
+      .Bind(1, prepared.authSelector).Bind(2, account).Bind(3, prepared.authHash).Bind(4, now)
       .Run();
-  return selector + "." + secret;
+  return prepared.authSelector + "." + prepared.authSecret;
 }
 
 // ---------------------------------------------------------------- sign-in

@@ -75,17 +75,60 @@ struct ServerContent {
   bool LoadStages(const std::string& contentRoot, std::string& error);
 };
 
+// How a path is authorised.
+enum class Token {
+  Temporary,             // the temporary header; the body names the app version and platform
+  TemporaryUnversioned,  // the temporary header alone
+  Login,                 // the login token of the account's last sign-in
+};
+
 // The requests themselves, run inside the caller's transaction.
 class Api {
  public:
+  struct Session {
+    std::string account;
+  };
+  // What a sign-in works out before the write lock: new secrets and their hashes, and the stored
+  // hash a given secret matched (checked again unchanged under the lock).
+  struct Prepared {
+    std::string secret, secretHash;                    // a new guest token or reset code, hashed
+    std::string matchedHash;                           // empty: the secret matched nothing
+    std::string authSelector, authSecret, authHash;    // a new auth id
+    std::string pwdHash;                               // a new password, hashed
+  };
+  struct Call {
+    const Session& session;
+    const Json& body;
+    const std::string& path;
+    std::int64_t now;
+    const Prepared& prepared;
+  };
+  // One path the server answers with the envelope.
+  struct Route {
+    const char* path;
+    Token token;
+    bool changesState;  // a success changes state: its answer is kept for replays
+    bool get;           // answered to GET too, with an empty body
+    Reply (*handler)(Api&, const Call&);
+    // The sign-ins: their secrets are hashed outside the write lock (on a read connection) and
+    // their attempts are limited per client address and per account.
+    void (*prepare)(Api&, const Json& body, Prepared&) = nullptr;
+  };
+
   Api(Database& db, const ServerContent& content, const Options& options, std::string ownUrl);
 
-  // Paths the server answers with the envelope.
-  static const std::vector<std::string>& Paths();
-  // Paths whose success changes state; their answers are kept for replays.
-  static bool ChangesState(std::string_view path);
+  static const std::vector<Route>& Routes();
+  static const Route* FindRoute(std::string_view path);
+  // The account a sign-in attempt names ("id", or the e-mail address in lower case); empty if none.
+  static std::string AttemptKey(const Json& body);
 
-  Reply Handle(const std::string& path, const Json& body, std::string_view authorization, std::int64_t now);
+  // The caller's checks: the temporary header and the app version, or a live login token
+  // (`session` then names the account). False with the refusal in `refusal`.
+  bool Authorize(const Route& route, const Json& body, std::string_view authorization, std::int64_t now,
+                 Session& session, Reply& refusal);
+  // Runs an authorised request.
+  Reply Handle(const Route& route, const Session& session, const Json& body, std::int64_t now,
+               const Prepared& prepared);
 
   // Operator's controls.
   bool Maintenance();
@@ -98,19 +141,23 @@ class Api {
   std::string ImportAccount(const Json& payload, std::int64_t now);
 
  private:
-  struct Session {
-    std::string account;
-  };
   // The account of a live login token, or the code that refuses it.
   int Authenticate(std::string_view authorization, std::int64_t now, Session& out);
   bool TempTokenOk(std::string_view authorization) const;
 
-  Reply Register(const Json& body, std::int64_t now);
-  Reply LoginGuess(const Json& body, std::int64_t now);
-  Reply LoginAuth(const Json& body, std::int64_t now);
-  Reply LoginEmail(const Json& body, std::int64_t now);
-  Reply BindEmail(const Session& s, const Json& body, std::int64_t now);
-  Reply ForgetPassword(const Json& body, std::int64_t now);
+  // The sign-in requests; each `Prepare...` runs first, outside the write lock.
+  static void PrepareRegister(Api& api, const Json& body, Prepared& out);
+  static void PrepareLoginGuess(Api& api, const Json& body, Prepared& out);
+  static void PrepareLoginAuth(Api& api, const Json& body, Prepared& out);
+  static void PrepareLoginEmail(Api& api, const Json& body, Prepared& out);
+  static void PrepareBindEmail(Api& api, const Json& body, Prepared& out);
+  static void PrepareForgetPassword(Api& api, const Json& body, Prepared& out);
+  Reply Register(const Json& body, std::int64_t now, const Prepared& prepared);
+  Reply LoginGuess(const Json& body, std::int64_t now, const Prepared& prepared);
+  Reply LoginAuth(const Json& body, std::int64_t now, const Prepared& prepared);
+  Reply LoginEmail(const Json& body, std::int64_t now, const Prepared& prepared);
+  Reply BindEmail(const Session& s, const Json& body, std::int64_t now, const Prepared& prepared);
+  Reply ForgetPassword(const Json& body, std::int64_t now, const Prepared& prepared);
   Reply DeleteAccount(const Session& s);
   Reply SuspendAccount(const Session& s);
   Reply UpdateTutorialRecord(const Session& s, const Json& body);
@@ -214,7 +261,8 @@ class Api {
   Reply SignIn(const std::string& account, std::int64_t now, const std::string& guessToken, const std::string& authID);
   void FirstSignInOfDay(const std::string& account, std::int64_t now, bool& newLogin);
   void Credit(const std::string& account, const Json& item);
-  std::string IssueAuthId(const std::string& account, std::int64_t now);
+  // Stores a prepared auth id for the account; its "selector.secret" text.
+  std::string IssueAuthId(const std::string& account, std::int64_t now, const Prepared& prepared);
   Json Payload(const std::string& account, std::int64_t now, bool newLogin);
 
   Database& db_;

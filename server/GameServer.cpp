@@ -13,9 +13,11 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "server/Api.h"
 #include "server/Crypto.h"
+#include "server/HttpListener.h"
 
 namespace Korvane::Server {
 
@@ -47,13 +49,55 @@ struct GameServer::Impl {
   ServerContent content;
   std::unique_ptr<Database> db;
   std::unique_ptr<Api> api;
-  std::unique_ptr<httplib::Server> http;
+  std::unique_ptr<HttpListener> http;
   std::thread listener;
   int port = 0;
   fs::path contentRoot;
 
-  std::mutex dbMutex;  // one request at a time in the account file
+  std::mutex dbMutex;  // one write at a time in the account file
   int repliesSincePrune = 0;
+
+  // Read-only connections, each with the requests' code over it: one set for the requests that
+  // change nothing, one for the sign-ins' hashing (so that those never hold up the others).
+  struct Reader {
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Api> api;
+  };
+  struct Readers {
+    std::vector<std::unique_ptr<Reader>> all;
+    std::vector<Reader*> free;
+    std::mutex mutex;
+    std::condition_variable freed;
+    void Open(int n, const std::string& file, const ServerContent& content, const Options& options, const std::string& url) {
+      for (int i = 0; i < std::max(n, 1); ++i) {
+        auto reader = std::make_unique<Reader>();
+        reader->db = std::make_unique<Database>(file, Database::Access::Read);
+        reader->api = std::make_unique<Api>(*reader->db, content, options, url);
+        free.push_back(reader.get());
+        all.push_back(std::move(reader));
+      }
+    }
+    void Close() {
+      free.clear();
+      all.clear();
+    }
+  };
+  Readers readers, hashers;
+  // Copies the write-ahead log into the file off the writer's path, once it has grown.
+  std::unique_ptr<Database> checkpointDb;
+  std::thread checkpointer;
+  std::mutex checkpointMutex;
+  std::condition_variable checkpointWake;
+  bool checkpointDue = false, checkpointStop = false;
+
+  // Sign-in limits: attempts under way per client address, recent failures per account.
+  struct Failures {
+    int count = 0;
+    std::int64_t since = 0;
+  };
+  std::mutex limitMutex;
+  std::map<std::string, int> signInsUnderWay;
+  std::map<std::string, Failures> signInFailures;
 
   mutable std::mutex faultMutex;
   std::map<std::string, std::deque<Fault>> faults;
@@ -86,6 +130,78 @@ struct GameServer::Impl {
     else
       std::cerr << "korvane-server: " << line << "\n";
     if (logFile.is_open()) logFile << line << "\n" << std::flush;
+  }
+
+  void StopCheckpointer() {
+    {
+      std::lock_guard lock(checkpointMutex);
+      checkpointStop = true;
+    }
+    checkpointWake.notify_all();
+    if (checkpointer.joinable()) checkpointer.join();
+    checkpointDb.reset();
+  }
+
+  // A reader of a set for the scope of one request; waits while all are taken.
+  class ReaderLease {
+   public:
+    explicit ReaderLease(Readers& set) : set_(set) {
+      std::unique_lock lock(set_.mutex);
+      set_.freed.wait(lock, [&] { return !set_.free.empty(); });
+      r_ = set_.free.back();
+      set_.free.pop_back();
+    }
+    ~ReaderLease() {
+      {
+        std::lock_guard lock(set_.mutex);
+        set_.free.push_back(r_);
+      }
+      set_.freed.notify_one();
+    }
+    Reader* operator->() const { return r_; }
+
+   private:
+    Readers& set_;
+    Reader* r_;
+  };
+
+  // A sign-in attempt from `address`; false (nothing counted) when the address has its share
+  // under way or the account is refusing sign-ins after failures.
+  bool BeginSignIn(const std::string& address, const std::string& accountKey, std::int64_t now) {
+    std::lock_guard lock(limitMutex);
+    if (!accountKey.empty()) {
+      auto it = signInFailures.find(accountKey);
+      if (it != signInFailures.end()) {
+        if (now - it->second.since >= options.signInFailureSeconds)
+          signInFailures.erase(it);
+        else if (it->second.count >= options.signInFailuresPerAccount)
+          return false;
+      }
+    }
+    int& n = signInsUnderWay[address];
+    if (n >= std::max(options.signInsPerAddress, 1)) return false;
+    ++n;
+    return true;
+  }
+
+  // A success clears the account's failures, wrong credentials add one, any other answer neither.
+  void EndSignIn(const std::string& address, const std::string& accountKey, int code, bool failed, std::int64_t now) {
+    std::lock_guard lock(limitMutex);
+    auto it = signInsUnderWay.find(address);
+    if (it != signInsUnderWay.end() && --it->second <= 0) signInsUnderWay.erase(it);
+    if (accountKey.empty()) return;
+    if (code == kSuccess) {
+      signInFailures.erase(accountKey);
+      return;
+    }
+    if (!failed) return;
+    // Bounded: past a large number of names the ones whose window is over go.
+    if (signInFailures.size() >= 100000)
+      std::erase_if(signInFailures, [&](const auto& e) { return now - e.second.since >= options.signInFailureSeconds; });
+    if (signInFailures.size() >= 100000) signInFailures.clear();
+    Failures& f = signInFailures[accountKey];
+    if (f.count == 0) f.since = now;
+    ++f.count;
   }
 
   std::optional<Fault> TakeFault(const std::string& path) {
@@ -125,8 +241,9 @@ struct GameServer::Impl {
     }
   }
 
-  void HandleApi(const std::string& path, const httplib::Request& req, httplib::Response& res) {
+  void HandleApi(const Api::Route& route, const httplib::Request& req, httplib::Response& res) {
     const auto started = std::chrono::steady_clock::now();
+    const std::string path = route.path;
     std::optional<Fault> fault = TakeFault(path);
     if (fault && fault->kind == Fault::Kind::Delay) Sleep(fault->delayMs);
     std::string note;
@@ -136,7 +253,7 @@ struct GameServer::Impl {
       note = " (fault)";
     } else {
       std::string body;
-      code = Run(path, req, body, account, note);
+      code = Run(route, req, body, account, note);
       res.status = code < 0 ? 500 : 200;
       if (fault && fault->kind == Fault::Kind::LostAfterCommit) {
         note += " (answer lost)";
@@ -156,8 +273,9 @@ struct GameServer::Impl {
     Log(line.str());
   }
 
-  // Runs one request in one transaction; returns its code (-1: a server failure, body set).
-  int Run(const std::string& path, const httplib::Request& req, std::string& out, std::string& account,
+  // Runs one request; returns its code (-1: a server failure, body set). A request that changes
+  // nothing runs on a reader; the others run in one write transaction, a sign-in's hashing before it.
+  int Run(const Api::Route& route, const httplib::Request& req, std::string& out, std::string& account,
           std::string& note) {
     const std::string requestId = req.get_header_value(kRequestIdHeader);
     if (!requestId.empty() && !RequestIdOk(requestId)) {
@@ -166,56 +284,116 @@ struct GameServer::Impl {
     }
     // A GET (the time check) carries no body.
     const Json body = req.method == "GET" ? Json::object() : Json::parse(req.body, nullptr, false);
+    const std::string authorization = req.get_header_value("authorization");
     const std::int64_t now = Now();
-    std::lock_guard lock(dbMutex);
-    try {
-      Transaction tx(*db);
-      if (api->Maintenance()) {
-        out = Envelope(kMaintain, "Maintain");
-        return kMaintain;
-      }
-      const bool keep = !requestId.empty() && Api::ChangesState(path);
-      const std::string replyKey = keep ? Crypto::Sha256Hex("reply:" + requestId) : std::string();
-      if (keep) {
-        auto seen = db->Prepare("SELECT path, sealed FROM replies WHERE key = ?1");
-        if (seen.Bind(1, replyKey).Step()) {
-          if (seen.Text(0) != path) {
-            out = Envelope(kBadRequest, "BadRequest");
-            return kBadRequest;
-          }
-          if (auto plain = Crypto::Open(requestId, seen.Text(1))) {
-            note = " (replayed)";
-            out = std::move(*plain);
-            return Json::parse(out, nullptr, false).value("code", 0);
-          }
-          out = Envelope(kBadRequest, "BadRequest");
-          return kBadRequest;
-        }
-      }
-      if (!body.is_object()) {
-        out = Envelope(kBadRequest, "BadRequest");
-        return kBadRequest;
-      }
-      Reply reply = api->Handle(path, body, req.get_header_value("authorization"), now);
+    auto answer = [&](const Reply& reply) {
       account = reply.account;
       out = Envelope(reply.code, reply.data);
-      if (reply.code != kSuccess) return reply.code;  // nothing was changed: the transaction rolls back
-      if (keep) {
-        db->Prepare("INSERT INTO replies(key, path, created, sealed) VALUES(?1, ?2, ?3, ?4)")
-            .Bind(1, replyKey).Bind(2, path).Bind(3, now).BindBlob(4, Crypto::Seal(requestId, out))
-            .Run();
-        if (++repliesSincePrune >= 256) {
-          repliesSincePrune = 0;
-          db->Prepare("DELETE FROM replies WHERE created < ?1").Bind(1, now - kReplyLifetime).Run();
-        }
-      }
-      tx.Commit();
       return reply.code;
+    };
+    try {
+      if (!route.changesState) {
+        ReaderLease reader(readers);
+        Transaction tx(*reader->db, Database::Access::Read);
+        if (reader->api->Maintenance()) return answer(Reply::Fail(kMaintain, "Maintain"));
+        if (!body.is_object()) return answer(Reply::Fail(kBadRequest, "BadRequest"));
+        Api::Session session;
+        Reply refusal;
+        if (!reader->api->Authorize(route, body, authorization, now, session, refusal)) return answer(refusal);
+        return answer(reader->api->Handle(route, session, body, now, Api::Prepared{}));
+      }
+      // A sign-in: limited, and its secrets hashed on a reader, outside the write lock.
+      const bool signIn = route.prepare && route.token != Token::Login;
+      const std::string attemptKey = signIn && body.is_object() ? Api::AttemptKey(body) : std::string();
+      if (signIn && !BeginSignIn(req.remote_addr, attemptKey, now)) {
+        note = " (sign-in limit)";
+        return answer(Reply::Fail(kFail, "TooManyAttempts"));
+      }
+      bool loginFailed = false;
+      int code = -1;
+      try {
+        code = RunWrite(route, req, body, authorization, requestId, now, out, account, note, loginFailed);
+      } catch (...) {
+        if (signIn) EndSignIn(req.remote_addr, attemptKey, -1, false, now);
+        throw;
+      }
+      if (signIn) EndSignIn(req.remote_addr, attemptKey, code, loginFailed, now);
+      return code;
     } catch (const std::exception& e) {
       Log(std::string("request failed: ") + e.what());
       out = Envelope(kUnavailable, "ServerError");
       return -1;
     }
+  }
+
+  int RunWrite(const Api::Route& route, const httplib::Request& req, const Json& body, const std::string& authorization,
+               const std::string& requestId, std::int64_t now, std::string& out, std::string& account,
+               std::string& note, bool& loginFailed) {
+    Api::Prepared prepared;
+    if (route.prepare && body.is_object()) {
+      ReaderLease reader(hashers);
+      Transaction tx(*reader->db, Database::Access::Read);
+      Api::Session session;
+      Reply refusal;
+      if (route.token != Token::Login || reader->api->Authorize(route, body, authorization, now, session, refusal))
+        route.prepare(*reader->api, body, prepared);
+    }
+    std::lock_guard lock(dbMutex);
+    Transaction tx(*db);
+    if (api->Maintenance()) {
+      out = Envelope(kMaintain, "Maintain");
+      return kMaintain;
+    }
+    if (!body.is_object()) {
+      out = Envelope(kBadRequest, "BadRequest");
+      return kBadRequest;
+    }
+    Api::Session session;
+    Reply refusal;
+    if (!api->Authorize(route, body, authorization, now, session, refusal)) {
+      out = Envelope(refusal.code, refusal.data);
+      return refusal.code;
+    }
+    // A stored answer is sealed under its id and its caller (the account, or before a sign-in the
+    // body), so it opens only for the same caller; anyone else sending the id is refused.
+    const bool keep = !requestId.empty();
+    const std::string caller = route.token == Token::Login ? "account:" + session.account
+                                                            : "body:" + Crypto::Sha256Hex(req.body);
+    const std::string replyKey = keep ? Crypto::Sha256Hex("reply:" + requestId) : std::string();
+    const std::string sealKey = requestId + "\n" + caller;
+    if (keep) {
+      auto seen = db->Prepare("SELECT path, sealed FROM replies WHERE key = ?1");
+      if (seen.Bind(1, replyKey).Step()) {
+        if (seen.Text(0) != route.path) {
+          out = Envelope(kBadRequest, "BadRequest");
+          return kBadRequest;
+        }
+        if (auto plain = Crypto::Open(sealKey, seen.Text(1))) {
+          note = " (replayed)";
+          account = session.account;
+          out = std::move(*plain);
+          return Json::parse(out, nullptr, false).value("code", 0);
+        }
+        out = Envelope(kBadRequest, "BadRequest");
+        return kBadRequest;
+      }
+    }
+    Reply reply = api->Handle(route, session, body, now, prepared);
+    account = reply.account;
+    out = Envelope(reply.code, reply.data);
+    loginFailed = reply.code == kFail && reply.data == "LoginFailed";
+    if (reply.code != kSuccess) return reply.code;  // nothing was changed: the transaction rolls back
+    if (keep) {
+      db->Prepare("INSERT INTO replies(key, path, created, sealed) VALUES(?1, ?2, ?3, ?4)")
+          .Bind(1, replyKey).Bind(2, std::string(route.path)).Bind(3, now).BindBlob(4, Crypto::Seal(sealKey, out))
+          .Run();
+      if (++repliesSincePrune >= 256) {
+        repliesSincePrune = 0;
+        db->Prepare("DELETE FROM replies WHERE created < ?1").Bind(1, now - kReplyLifetime).Run();
+      }
+    }
+    tx.Commit();
+    return reply.code;
   }
 
   void HandleContent(const httplib::Request& req, httplib::Response& res) {
@@ -277,24 +455,26 @@ bool GameServer::Start() {
     return false;
   }
 
-  if (tls)
-    m.http = std::make_unique<httplib::SSLServer>(o.tlsCertFile.c_str(), o.tlsKeyFile.c_str());
-  else
-    m.http = std::make_unique<httplib::Server>();
-  if (!m.http->is_valid()) {
+  SSL_CTX* tlsContext = nullptr;
+  if (tls && !(tlsContext = HttpListener::MakeTlsContext(o.tlsCertFile, o.tlsKeyFile))) {
     m.Log("cannot set up the listener (certificate or key)");
-    m.http.reset();
     return false;
   }
-  const int threads = std::max(o.threads, 1);
-  m.http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  m.http->set_tcp_nodelay(true);
-  m.http->set_keep_alive_max_count(100000);
-  m.http->set_keep_alive_timeout(1);  // an idle connection holds a server thread; Stop waits for it
+  ListenerLimits limits;
+  limits.threads = std::max(o.threads, 1);
+  limits.maxQueued = std::max(o.maxQueuedConnections, 0);
+  limits.connectionsPerAddress = std::max(o.connectionsPerAddress, 1);
+  limits.requestMs = std::max(o.requestMs, 1);
+  limits.idleMs = std::max(o.idleMs, 1);
+  limits.maxRequestBytes = kMaxBody + (64 << 10);
+  m.http = std::make_unique<HttpListener>(limits, tlsContext);
+  m.http->log = [&m](const std::string& line) { m.Log(line); };
   m.http->set_payload_max_length(kMaxBody);
-  for (const std::string& path : Api::Paths())
-    m.http->Post(path, [this, path](const httplib::Request& req, httplib::Response& res) { impl_->HandleApi(path, req, res); });
-  m.http->Get("/timestamp", [this](const httplib::Request& req, httplib::Response& res) { impl_->HandleApi("/timestamp", req, res); });
+  for (const Api::Route& route : Api::Routes()) {
+    auto handler = [this, &route](const httplib::Request& req, httplib::Response& res) { impl_->HandleApi(route, req, res); };
+    m.http->Post(route.path, handler);
+    if (route.get) m.http->Get(route.path, handler);
+  }
   m.http->Get(R"(/content/(.+))", [this](const httplib::Request& req, httplib::Response& res) { impl_->HandleContent(req, res); });
 
   m.port = o.port > 0 ? (m.http->bind_to_port(o.host.c_str(), o.port) ? o.port : -1) : m.http->bind_to_any_port(o.host.c_str());
@@ -303,7 +483,42 @@ bool GameServer::Start() {
     m.http.reset();
     return false;
   }
+  m.http->WidenBacklog();
   m.api = std::make_unique<Api>(*m.db, m.content, m.options, url());
+  try {
+    m.checkpointDb = std::make_unique<Database>(o.accountFile);
+    m.checkpointDue = m.checkpointStop = false;
+    m.db->OnCommitted([&m](int pages) {
+      if (pages < 1000) return;
+      {
+        std::lock_guard lock(m.checkpointMutex);
+        m.checkpointDue = true;
+      }
+      m.checkpointWake.notify_one();
+    });
+    m.checkpointer = std::thread([&m] {
+      std::unique_lock lock(m.checkpointMutex);
+      for (;;) {
+        m.checkpointWake.wait(lock, [&] { return m.checkpointDue || m.checkpointStop; });
+        if (m.checkpointStop) return;
+        m.checkpointDue = false;
+        lock.unlock();
+        m.checkpointDb->Checkpoint();
+        lock.lock();
+      }
+    });
+    m.readers.Open(o.readConnections, o.accountFile, m.content, m.options, url());
+    m.hashers.Open(o.signInConnections, o.accountFile, m.content, m.options, url());
+  } catch (const std::exception& e) {
+    m.Log(std::string("cannot open the account file to read: ") + e.what());
+    m.StopCheckpointer();
+    m.readers.Close();
+    m.hashers.Close();
+    m.http.reset();
+    m.api.reset();
+    m.db.reset();
+    return false;
+  }
   m.stopping = false;
   m.listener = std::thread([&m] { m.http->listen_after_bind(); });
   // The socket already listens; wait briefly for the accept loop so Stop() right after works.
@@ -321,9 +536,12 @@ void GameServer::Stop() {
     m.stopping = true;
   }
   m.stopWake.notify_all();
-  m.http->stop();
+  m.http->Shutdown();
   if (m.listener.joinable()) m.listener.join();
   m.http.reset();
+  m.StopCheckpointer();
+  m.readers.Close();
+  m.hashers.Close();
   m.api.reset();
   m.db.reset();
   m.Log("stopped");

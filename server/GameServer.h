@@ -35,7 +35,20 @@ struct Options {
   int port = 0;  // 0: any free port
   // Both set: HTTPS. Without them only a loopback host may be bound.
   std::string tlsCertFile, tlsKeyFile;
-  int threads = 8;
+  // Connections: each is served by one worker at a time; those waiting for a worker queue, and
+  // past the queue's bound, or past the cap of one client address, are answered 503.
+  int threads = 64;
+  int maxQueuedConnections = 256;
+  int connectionsPerAddress = 32;
+  int requestMs = 5000;  // a request's line, headers and body must arrive within this
+  int idleMs = 1000;     // a kept-alive connection idle this long is closed
+  int readConnections = 8;  // requests that change nothing run on these, beside the one writer
+  int signInConnections = 4;  // sign-ins hash their secrets on these: at most this many at once
+  // Sign-ins (which hash a secret): at most this many at once from one client address, and an
+  // account refuses them for `signInFailureSeconds` after this many failed ones.
+  int signInsPerAddress = 2;
+  int signInFailuresPerAccount = 10;
+  int signInFailureSeconds = 900;
   int hashIterations = 100000;  // PBKDF2 rounds for guest tokens, auth ids and passwords
   int sessionSeconds = 86400;   // lifetime of a login token
   // The temporary token's rule, shared with the client: its first digit and the sum of the other four.

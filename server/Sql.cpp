@@ -177,7 +177,33 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     throw SqlError(std::string("prepare: ") + sqlite3_errmsg(db));
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+  if (!inUse_) {
+    sqlite3_finalize(stmt_);
+    return;
+  }
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  *inUse_ = false;
+}
+
+Statement Database::Prepare(std::string_view sql) {
+  constexpr size_t kMaxCached = 512;
+  auto it = cache_.find(std::string(sql));
+  if (it == cache_.end() && cache_.size() < kMaxCached) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      throw SqlError(std::string("prepare: ") + sqlite3_errmsg(db_));
+    }
+    it = cache_.emplace(std::string(sql), Cached{stmt, false}).first;
+  }
+  // A text already in use (a statement still open while the same one runs again) gets one of its own.
+  if (it == cache_.end() || it->second.inUse) return Statement(db_, sql);
+  it->second.inUse = true;
+  return Statement(db_, it->second.stmt, &it->second.inUse);
+}
 
 Statement& Statement::Bind(int index, std::string_view text) {
   if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
@@ -230,15 +256,16 @@ int Statement::Int32(int column) const {
 
 bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
-Database::Database(const std::string& path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
+Database::Database(const std::string& path, Access access) {
+  const int flags = access == Access::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     db_ = nullptr;
     throw SqlError("open: " + why);
   }
   sqlite3_busy_timeout(db_, 5000);
+  if (access == Access::Read) return;
   try {
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
@@ -253,6 +280,7 @@ Database::Database(const std::string& path) {
 }
 
 Database::~Database() {
+  for (auto& [text, cached] : cache_) sqlite3_finalize(cached.stmt);
   if (db_) sqlite3_close(db_);
 }
 
@@ -265,6 +293,19 @@ void Database::Exec(std::string_view sql) {
     throw SqlError("exec: " + why);
   }
 }
+
+void Database::OnCommitted(std::function<void(int walPages)> grown) {
+  committed_ = std::move(grown);
+  sqlite3_wal_hook(
+      db_,
+      [](void* self, sqlite3*, const char*, int pages) {
+        static_cast<Database*>(self)->committed_(pages);
+        return SQLITE_OK;
+      },
+      this);
+}
+
+void Database::Checkpoint() { sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
 
 std::int64_t Database::Changes() const { return sqlite3_changes64(db_); }
 
@@ -287,7 +328,9 @@ void Database::Migrate() {
   }
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Database& db, Database::Access access) : db_(db) {
+  db_.Exec(access == Database::Access::Read ? "BEGIN" : "BEGIN IMMEDIATE");
+}
 
 Transaction::~Transaction() {
   if (!done_) {
