@@ -212,7 +212,9 @@ class Api {
   // Missions (ApiMission.cpp): task progress comes from the server's own events.
   void MissionEvent(const std::string& account, int taskType, std::int64_t amount, std::int64_t now);
   Json MissionRecord(const std::string& account, const Json& mission, std::int64_t now);
-  Reply ClaimMissionTasks(const Session& s, const Json& body, const std::string& path, std::int64_t now);
+  // Which tasks a claim names: one "taskID", a list of them, or every claimable task.
+  enum class TaskClaim { One, Several, All };
+  Reply ClaimMissionTasks(const Session& s, const Json& body, bool pass, TaskClaim claim, std::int64_t now);
   Reply ClaimMissionScoreRewards(const Session& s, const Json& body, std::int64_t now);
   Reply GetMissionRecord(const Session& s, std::int64_t now);
   // Every mission's and pass's record by id.
@@ -220,14 +222,16 @@ class Api {
   const Json* FindMission(const std::string& id) const;
   const Json* FindPass(const std::string& id) const;
   // Pass level ups, VIP and VVIP joins and the level rewards claimed with them or alone.
-  Reply MissionPassRequest(const Session& s, const Json& body, const std::string& path, std::int64_t now);
+  enum class PassStep { ClaimRewards, LevelUp, JoinVip, JoinVvip };
+  Reply MissionPassRequest(const Session& s, const Json& body, PassStep step, std::int64_t now);
   // Credits every reward of a reached level in an owned class not claimed yet; their ids.
   Json ClaimPassRewards(const std::string& account, const Json& pass, std::int64_t now, Json& items);
 
   // Gacha and shop (ApiShop.cpp).
   Reply GetGachaList(std::int64_t now);
   Reply Gacha(const Session& s, const Json& body, std::int64_t now);
-  Reply OfferLists(const Session& s, const std::string& path, std::int64_t now);
+  // The bundle, in-app product and exchange lists asked for, each with its purchase record.
+  Reply OfferLists(const Session& s, bool bundles, bool products, bool exchanges, std::int64_t now);
   Reply PurchaseOffer(const Session& s, const Json& body, bool exchange, std::int64_t now);
   Reply TryPurchaseIAP(const Session& s, const Json& body, std::int64_t now);
   Reply ClaimIAP(const Session& s, const Json& body, std::int64_t now);

@@ -23,7 +23,7 @@ Reply Api::RecoverStamina(const Session& s, const std::string& kind, const Json&
     if (!UseAllowance(s.account, "staminaAd", SettingInt("staminaAdRecoverCount", 0), now))
       return Reply::Fail(kFail, "NoRecoveryLeft");
     if (kind == "Stone") {
-      if (!ChangeCurrency(s.account, "/recoverStaminaStone", "stone", -std::max(SettingInt("staminaRecoverStoneCost", 0), 0), now))
+      if (!ChangeCurrency(s.account, path_, "stone", -std::max(SettingInt("staminaRecoverStoneCost", 0), 0), now))
         return Reply::Fail(kFail, "NotEnoughStone");
       data["stone"] = Balance(s.account, "stone");
     }
@@ -34,7 +34,7 @@ Reply Api::RecoverStamina(const Session& s, const std::string& kind, const Json&
     const std::int64_t bought = AllowanceUsed(s.account, "staminaGem", now);
     const int price = prices[static_cast<size_t>(std::min<std::int64_t>(bought, static_cast<std::int64_t>(prices.size()) - 1))];
     UseAllowance(s.account, "staminaGem", INT32_MAX, now);
-    if (!ChangeCurrency(s.account, "/recoverStaminaGem", "gem_paid", -std::max(price, 0), now))
+    if (!ChangeCurrency(s.account, path_, "gem_paid", -std::max(price, 0), now))
       return Reply::Fail(kFail, "NotEnoughGem");
     data["gemP"] = Balance(s.account, "gem_paid");
     data["gemF"] = Balance(s.account, "gem_free");
@@ -125,13 +125,13 @@ Reply Api::WatchAdGetStone(const Session& s, bool check, std::int64_t now) {
   db_.Prepare("INSERT INTO server_state(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value")
       .Bind(1, key).Bind(2, std::to_string(next))
       .Run();
-  ChangeCurrency(s.account, "/watchAdGetStone", "stone", std::max(SettingInt("watchAdGetStoneValue", 0), 0), now);
+  ChangeCurrency(s.account, path_, "stone", std::max(SettingInt("watchAdGetStoneValue", 0), 0), now);
   return Reply::Ok({{"nextTime", next}, {"watchCount", used + 1}, {"stone", Balance(s.account, "stone")}});
 }
 
 Reply Api::AddTestGem(const Session& s, std::int64_t now) {
   if (!options_.testGrants) return Reply::Fail(kFail, "NotAvailable");
-  ChangeCurrency(s.account, "/addGem", "gem_paid", 1000, now);
+  ChangeCurrency(s.account, path_, "gem_paid", 1000, now);
   return Reply::Ok({{"total", Balance(s.account, "gem_paid") + Balance(s.account, "gem_free")}});
 }
 
@@ -199,7 +199,7 @@ Reply Api::SetTeamSkillTree(const Session& s, const Json& body, std::int64_t now
   }
   const std::int64_t gold = points * std::max(SettingInt("skillTreeGoldPerPoint", 0), 0);
   if (price != gold) return Reply::Fail(kFail, "WrongPrice");
-  if (!ChangeCurrency(s.account, "/setTeamSkillTree", "gold", -gold, now)) return Reply::Fail(kFail, "NotEnoughGold");
+  if (!ChangeCurrency(s.account, path_, "gold", -gold, now)) return Reply::Fail(kFail, "NotEnoughGold");
   team["skillTree"] = wanted;
   sets[slot] = team;
   db_.Prepare("UPDATE accounts SET team_set = ?2 WHERE id = ?1").Bind(1, s.account).Bind(2, sets.dump()).Run();
@@ -211,7 +211,7 @@ Reply Api::ResetTeamSkillTree(const Session& s, const Json& body, std::int64_t n
   if (slot == body.end() || !slot->is_string()) return Reply::Fail(kBadRequest, "BadRequest");
   Json sets = TeamSets(s.account);
   if (!sets.contains(slot->get<std::string>())) return Reply::Fail(kFail, "NoSuchTeam");
-  if (!ChangeCurrency(s.account, "/resetTeamSkillTreeStone", "stone", -std::max(SettingInt("resetSkillTreeStoneCost", 0), 0), now))
+  if (!ChangeCurrency(s.account, path_, "stone", -std::max(SettingInt("resetSkillTreeStoneCost", 0), 0), now))
     return Reply::Fail(kFail, "NotEnoughStone");
   Json team = sets[slot->get<std::string>()];
   team["skillTree"] = Json::array();

@@ -262,7 +262,7 @@ Reply Api::BattleReport(const Session& s, const Json& body, std::int64_t now) {
   for (const Json& item : ratingReward) Credit(s.account, item);
   for (const Json& item : drops) Credit(s.account, item);
   const std::int64_t gold = stages > 0 ? static_cast<std::int64_t>(std::max(theater->value("gold", 0), 0)) * done / stages : 0;
-  ChangeCurrency(s.account, "/battleReport", "gold", gold, now);
+  ChangeCurrency(s.account, path_, "gold", gold, now);
 
   MissionEvent(s.account, 2, 1, now);  // joined a battle
   if (cleared) MissionEvent(s.account, 17, 1, now);
@@ -351,11 +351,11 @@ Reply Api::Revive(const Session& s, const std::string& kind, std::int64_t now) {
   if (used >= SettingInt(gem ? "reviveCount_Gem" : "reviveCount_Ad", 0)) return Reply::Fail(kFail, "NoReviveLeft");
   Json data = Json::object();
   if (gem) {
-    if (!ChangeCurrency(s.account, "/reviveGem", "gem_paid", -std::max(SettingInt("reviveGemCost", 0), 0), now))
+    if (!ChangeCurrency(s.account, path_, "gem_paid", -std::max(SettingInt("reviveGemCost", 0), 0), now))
       return Reply::Fail(kFail, "NotEnoughGem");
     data = {{"gemP", Balance(s.account, "gem_paid")}, {"gemF", Balance(s.account, "gem_free")}};
   } else if (kind == "Stone") {
-    if (!ChangeCurrency(s.account, "/reviveStone", "stone", -std::max(SettingInt("reviveStoneCost", 0), 0), now))
+    if (!ChangeCurrency(s.account, path_, "stone", -std::max(SettingInt("reviveStoneCost", 0), 0), now))
       return Reply::Fail(kFail, "NotEnoughStone");
     data = {{"stone", Balance(s.account, "stone")}};
   }
@@ -369,7 +369,7 @@ Reply Api::Revive(const Session& s, const std::string& kind, std::int64_t now) {
 Reply Api::RerollStone(const Session& s, std::int64_t now) {
   auto b = db_.Prepare("SELECT 1 FROM battles WHERE account_id = ?1 AND reported = 0 LIMIT 1");
   if (!b.Bind(1, s.account).Step()) return Reply::Fail(kFail, "NoBattle");
-  if (!ChangeCurrency(s.account, "/rerollStone", "stone", -std::max(SettingInt("rerollStoneCost", 0), 0), now))
+  if (!ChangeCurrency(s.account, path_, "stone", -std::max(SettingInt("rerollStoneCost", 0), 0), now))
     return Reply::Fail(kFail, "NotEnoughStone");
   return Reply::Ok({{"stone", Balance(s.account, "stone")}});
 }

@@ -75,7 +75,7 @@ bool Api::PayCost(const std::string& account, const std::string& path, const Jso
   return true;
 }
 
-// toTarget: "/levelUpCharacter_project" with a target level; else materials for experience.
+// toTarget: up to a target level, paid in gold; else materials for experience.
 Reply Api::LevelUpCharacter(const Session& s, const Json& body, std::int64_t now, bool toTarget) {
   std::string id;
   std::int64_t wanted = 0;
@@ -109,7 +109,7 @@ Reply Api::LevelUpCharacter(const Session& s, const Json& body, std::int64_t now
   }
   const std::int64_t gold = Rules::LevelUpGold(
       Rules::IntList(content_.setting.value("characterLevelUpCurrencyTable", Json::array())), level, target);
-  if (!ChangeCurrency(s.account, toTarget ? "/levelUpCharacter_project" : "/levelUpCharacter", "gold", -gold, now))
+  if (!ChangeCurrency(s.account, path_, "gold", -gold, now))
     return Reply::Fail(kFail, "NotEnoughGold");
   info["level"] = target;
   info["exp"] = exp;
@@ -132,7 +132,7 @@ Reply Api::GradeUpCharacter(const Session& s, const Json& body, std::int64_t now
       static_cast<size_t>(grade) >= steps.size())
     return Reply::Fail(kFail, "GradeAtMaximum");
   // A grade step is its cost: item id -> count, currencies included.
-  if (!PayCost(s.account, "/gradeUpCharacter", steps[static_cast<size_t>(grade)], now))
+  if (!PayCost(s.account, path_, steps[static_cast<size_t>(grade)], now))
     return Reply::Fail(kFail, "NotEnoughMaterial");
   info["grade"] = grade + 1;
   SaveInfo(s.account, id, info);
@@ -151,7 +151,7 @@ Reply Api::LimitBreakCharacter(const Session& s, const Json& body, std::int64_t 
   const Json setting = content_.characters.value(std::to_string(character["subID"].get<std::int64_t>()), Json::object());
   const Json steps = setting.value("breakLevelInfo", Json::array());
   if (!steps.is_array() || static_cast<size_t>(level) >= steps.size()) return Reply::Fail(kFail, "BreakAtMaximum");
-  if (!PayCost(s.account, "/limitBreakCharacter", steps[static_cast<size_t>(level)].value("cost", Json::object()), now))
+  if (!PayCost(s.account, path_, steps[static_cast<size_t>(level)].value("cost", Json::object()), now))
     return Reply::Fail(kFail, "NotEnoughMaterial");
   info["break"] = level + 1;
   SaveInfo(s.account, id, info);
@@ -277,7 +277,7 @@ Reply Api::LevelUpEquipment(const Session& s, const Json& body, std::int64_t now
   }
   const std::int64_t gold = Rules::LevelUpGold(
       Rules::IntList(content_.setting.value("equipmentLevelUpCurrencyTable", Json::array())), level, target);
-  if (!ChangeCurrency(s.account, toTarget ? "/levelUpEquipment_project" : "/levelUpEquipment", "gold", -gold, now))
+  if (!ChangeCurrency(s.account, path_, "gold", -gold, now))
     return Reply::Fail(kFail, "NotEnoughGold");
   info["level"] = target;
   info["exp"] = exp;
@@ -302,7 +302,7 @@ Reply Api::GradeUpEquipment(const Session& s, const Json& body, std::int64_t now
   if (grade >= content_.setting.value("equipmentGradeClamp", 0) || !steps.is_array() ||
       static_cast<size_t>(grade) >= steps.size())
     return Reply::Fail(kFail, "GradeAtMaximum");
-  if (!PayCost(s.account, "/gradeUpEquipment", steps[static_cast<size_t>(grade)], now))
+  if (!PayCost(s.account, path_, steps[static_cast<size_t>(grade)], now))
     return Reply::Fail(kFail, "NotEnoughMaterial");
   info["grade"] = grade + 1;
   SaveInfo(s.account, id, info);
@@ -323,7 +323,7 @@ Reply Api::LimitBreakEquipment(const Session& s, const Json& body, std::int64_t 
   const Json kind = content_.equipment.value(std::to_string(piece.value("subID", std::int64_t{0})), Json::object());
   const Json steps = kind.value("breakLevelInfo", Json::array());
   if (!steps.is_array() || static_cast<size_t>(level) >= steps.size()) return Reply::Fail(kFail, "BreakAtMaximum");
-  if (!PayCost(s.account, "/limitBreakEquipment", steps[static_cast<size_t>(level)].value("cost", Json::object()), now))
+  if (!PayCost(s.account, path_, steps[static_cast<size_t>(level)].value("cost", Json::object()), now))
     return Reply::Fail(kFail, "NotEnoughMaterial");
   db_.Prepare("DELETE FROM inventory WHERE account_id = ?1 AND item_id = ?2").Bind(1, s.account).Bind(2, consumeId).Run();
   info["break"] = level + 1;
@@ -359,7 +359,7 @@ Reply Api::AwakeEquipment(const Session& s, const Json& body, std::int64_t now) 
   const std::vector<int> goldCosts = Rules::IntList(content_.setting.value("equipmentAwakeCost_Gold", Json::array()));
   const std::int64_t gold =
       goldCosts.empty() ? 0 : goldCosts[static_cast<size_t>(std::clamp(rarity - 1, 0, static_cast<int>(goldCosts.size()) - 1))];
-  if (!ChangeCurrency(s.account, "/AwakeEquipment", "gold", -gold, now)) return Reply::Fail(kFail, "NotEnoughGold");
+  if (!ChangeCurrency(s.account, path_, "gold", -gold, now)) return Reply::Fail(kFail, "NotEnoughGold");
   // Part of the levelling of the spent pieces comes back: their level-up material and gold. The
   // answer carries one material, so pieces levelled with another give back their gold only.
   const std::vector<int> matTable = Rules::IntList(content_.setting.value("equipmentLevelUpTableMaterial", Json::array()));
@@ -384,7 +384,7 @@ Reply Api::AwakeEquipment(const Session& s, const Json& body, std::int64_t now) 
     db_.Prepare("DELETE FROM inventory WHERE account_id = ?1 AND item_id = ?2").Bind(1, s.account).Bind(2, other).Run();
   info["rarity"] = rarity + 1;
   SaveInfo(s.account, id, info);
-  ChangeCurrency(s.account, "/AwakeEquipment", "gold", goldBack, now);
+  ChangeCurrency(s.account, path_, "gold", goldBack, now);
   Json data = {{"eq", LoadItem(s.account, id)}};
   // The material's id is its item type and sub id joined by "_".
   const size_t cut = material.find('_');

@@ -95,10 +95,9 @@ Json Api::MissionRecord(const std::string& account, const Json& mission, std::in
   return record;
 }
 
-Reply Api::ClaimMissionTasks(const Session& s, const Json& body, const std::string& path, std::int64_t now) {
-  const bool pass = path.find("MissionPass") != std::string::npos;
-  const bool all = path == "/claimAllMissionTask" || path == "/claimAllMissionPassTask";
-  const bool single = path == "/claimMissionTask" || path == "/claimMissionPassTask";
+Reply Api::ClaimMissionTasks(const Session& s, const Json& body, bool pass, TaskClaim claim, std::int64_t now) {
+  const bool all = claim == TaskClaim::All;
+  const bool single = claim == TaskClaim::One;
   std::string missionId, taskId;
   std::vector<std::string> wanted;
   if (!Str(body, pass ? "missionPassID" : "missionID", 128, missionId) ||
@@ -225,7 +224,7 @@ Json Api::ClaimPassRewards(const std::string& account, const Json& pass, std::in
   return ids;
 }
 
-Reply Api::MissionPassRequest(const Session& s, const Json& body, const std::string& path, std::int64_t now) {
+Reply Api::MissionPassRequest(const Session& s, const Json& body, PassStep step, std::int64_t now) {
   std::string passId;
   if (!Str(body, "missionPassID", 128, passId)) return Reply::Fail(kBadRequest, "BadRequest");
   const Json* pass = FindPass(passId);
@@ -234,10 +233,10 @@ Reply Api::MissionPassRequest(const Session& s, const Json& body, const std::str
   const std::int64_t start = PeriodStart(*pass, now);
   if (now < start || now >= PeriodEnd(*pass, start)) return Reply::Fail(kFail, "PassNotRunning");
   auto gemCost = [](const Json& item) { return Json{{item.value("id", std::string("1_1")), item.value("quantity", std::int64_t{0})}}; };
-  if (path == "/levelUpMissionPass") {
+  if (step == PassStep::LevelUp) {
     const std::int64_t levelScore = pass->value("levelScore", std::int64_t{0});
     if (levelScore <= 0) return Reply::Fail(kFail, "NoLevels");
-    if (!PayCost(s.account, path, gemCost(pass->value("levelUpGem", Json::object())), now))
+    if (!PayCost(s.account, path_, gemCost(pass->value("levelUpGem", Json::object())), now))
       return Reply::Fail(kFail, "NotEnoughGem");
     db_.Prepare("INSERT INTO mission_scores(account_id, mission_id, period_start, score) VALUES(?1, ?2, ?3, MIN(?4, 2147483647)) "
                 "ON CONFLICT(account_id, mission_id, period_start) DO UPDATE SET score = MIN(score + excluded.score, 2147483647)")
@@ -248,12 +247,12 @@ Reply Api::MissionPassRequest(const Session& s, const Json& body, const std::str
                       {"gemF", Balance(s.account, "gem_free")}});
   }
   Json data = Json::object();
-  if (path == "/joinMissionPassVip" || path == "/joinMissionPassVvip") {
-    const bool vvip = path == "/joinMissionPassVvip";
+  if (step == PassStep::JoinVip || step == PassStep::JoinVvip) {
+    const bool vvip = step == PassStep::JoinVvip;
     Json classes = MissionRecord(s.account, *pass, now)["class"];
     const int joined = vvip ? 2 : 1;
     if (std::find(classes.begin(), classes.end(), Json(joined)) != classes.end()) return Reply::Fail(kFail, "AlreadyJoined");
-    if (!PayCost(s.account, path, gemCost(pass->value(vvip ? "vvipGem" : "vipGem", Json::object())), now))
+    if (!PayCost(s.account, path_, gemCost(pass->value(vvip ? "vvipGem" : "vipGem", Json::object())), now))
       return Reply::Fail(kFail, "NotEnoughGem");
     for (int c = 1; c <= joined; ++c)
       if (std::find(classes.begin(), classes.end(), Json(c)) == classes.end()) classes.push_back(c);

@@ -94,7 +94,7 @@ Reply Api::Gacha(const Session& s, const Json& body, std::int64_t now) {
   const std::int64_t limit = gacha->value("limitedCount", std::int64_t{0});
   if (limit > 0 && PurchaseCount(s.account, "gacha", id) + count > limit) return Reply::Fail(kFail, "LimitReached");
   const Json cost = Times(gacha->value("cost", Json::object()), count);
-  if (!PayCost(s.account, "/gacha", {{cost.value("id", std::string()), cost.value("quantity", std::int64_t{0})}}, now))
+  if (!PayCost(s.account, path_, {{cost.value("id", std::string()), cost.value("quantity", std::int64_t{0})}}, now))
     return Reply::Fail(kFail, "NotEnough");
   const Json entries = Rules::DrawGacha(*gacha, static_cast<int>(count), rng_);
   Json items = Json::array();
@@ -106,18 +106,18 @@ Reply Api::Gacha(const Session& s, const Json& body, std::int64_t now) {
   return Reply::Ok({{"cost", cost}, {"gachaItem", items}, {"gachaEntry", entries}});
 }
 
-Reply Api::OfferLists(const Session& s, const std::string& path, std::int64_t now) {
+Reply Api::OfferLists(const Session& s, bool bundles, bool products, bool exchanges, std::int64_t now) {
   Json data = Json::object();
   Json record;
-  if (path == "/getBundleList" || path == "/getShopFullList") {
+  if (bundles) {
     data["bundleData"] = OfferList(s.account, "bundles", "bundle", now, record);
     data["bundleRecord"] = record;
   }
-  if (path == "/getIAPProductList" || path == "/getShopFullList") {
+  if (products) {
     data["productData"] = OfferList(s.account, "products", "iap", now, record);
     data["IAPRecord"] = record;
   }
-  if (path == "/getShopFullList") {
+  if (exchanges) {
     data["exchangeData"] = OfferList(s.account, "exchanges", "exchange", now, record);
     data["exchangeRecord"] = record;
   }
@@ -139,7 +139,7 @@ Reply Api::PurchaseOffer(const Session& s, const Json& body, bool exchange, std:
   if (limit > 0 && PurchaseCount(s.account, kind, id) + count > limit) return Reply::Fail(kFail, "LimitReached");
   const Json cost = Times(offer->value("cost", Json::object()), count);
   if (cost.value("quantity", std::int64_t{0}) > 0 &&
-      !PayCost(s.account, exchange ? "/purchaseExchange" : "/purchaseBundle",
+      !PayCost(s.account, path_,
                {{cost.value("id", std::string()), cost.value("quantity", std::int64_t{0})}}, now))
     return Reply::Fail(kFail, "NotEnough");
   Json bought = *offer;

@@ -185,8 +185,9 @@ TEST_F(BodyTypes, EveryFieldOfEveryPathOfTheWrongTypeAnswersTheMalformedBodyCode
   const std::vector<PathCase> cases = Cases(acc.id);
   std::set<std::string> listed;
   for (const PathCase& c : cases) listed.insert(c.path);
-  const auto& served = Korvane::Server::Api::Paths();
-  EXPECT_EQ(listed, std::set<std::string>(served.begin(), served.end())) << "the table lists every path served";
+  std::set<std::string> served;
+  for (const auto& route : Korvane::Server::Api::Routes()) served.insert(route.path);
+  EXPECT_EQ(listed, served) << "the table lists every path served";
 
   auto send = [&](const PathCase& c, const std::string& text) {
     return c.temporary ? Send(c.path, text, "Bearer " + TempToken()) : Send(c.path, text, "Bearer " + acc.jwt);
