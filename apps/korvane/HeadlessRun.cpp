@@ -27,6 +27,13 @@
 #include "Programme/Data/TheaterData.h"
 #include "Programme/Data/UserData.h"
 #include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_Guard.h"
+#include "Programme/GamePlay/Scripts/BattleObjectControl/StageObjects.h"
+#include "Programme/GamePlay/Scripts/Character/Control/NPCControl_Project.h"
+#include "Programme/GamePlay/Scripts/Character/EnemyWorldSpaceUI.h"
+#include "Programme/GamePlay/Scripts/OpaqueDither/OpaqueDither.h"
+#include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
+#include "combat/GamePlay/Scripts/Presentation/MPSoul.h"
+#include "engine/physics/Collider.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleFlowHost.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
@@ -320,6 +327,17 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
     Ravik::GamePlay::CharacterBase* victim = entry ? entry->Character() : nullptr;
     if (victim && entry->key == "Finishing" && victim->characterData && victim->characterData->key == "Warden")
       ++roads_["finisherWarden"];
+    // A buff area's buff, given to a player standing in it (areas are scenery of the battlefield,
+    // the player's parent).
+    Engine::Transform* field = victim ? victim->transform()->parent() : nullptr;
+    if (field && victim->entityParty == Ravik::GamePlay::EntityParty::Player)
+      for (auto* area : field->gameObject()->GetComponentsInChildren<Ravik::GamePlay::BuffArea>()) {
+        auto* box = area->GetComponent<Engine::Collider>();
+        if (area->buffKey != entry->key || !box) continue;
+        Engine::Bounds reach = box->bounds();
+        reach.Expand(2.0f);  // the trigger meets the player's body, a unit round her centre
+        if (reach.Contains(victim->transform()->position())) ++roads_["buffArea"];
+      }
   }
   // A hit reported after the event handler played its number: every hit that is not parried
   // into immunity ("hit"), and those without a hit box of their own ("weakHit").
@@ -348,12 +366,43 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
            player->gameObject()->GetComponentsInChildren<Ravik::GamePlay::ActionEvent_Guard>(true))
         guards_.emplace_back(guard, guard->allGuardEvent.AddListener([this] { ++roads_["deflect"]; }));
     }
+    for (const auto* dict : {&run.enemyDict, &run.playerDict})
+      for (const auto& [id, character] : *dict) {
+        auto* buffs = character ? character->BuffControl() : nullptr;
+        if (!buffs || std::find(heard_.begin(), heard_.end(), buffs) != heard_.end()) continue;
+        buffs->AddEventListener(this);
+        heard_.emplace_back(buffs);
+      }
+    // Souls flown from the dead, the targeted enemy's bar parts and kill icon, dithered scenery.
+    Engine::World& world = run.gameObject()->world();
+    // (A soul in the list that was not there a frame before is a new one: souls come from a pool.)
+    std::set<int> souls;
+    for (auto* manager : world.FindObjectsOfType<Ravik::GamePlay::MPSoulManager>())
+      for (const auto& soul : manager->mpSoulList)
+        if (soul && souls.insert(soul->GetInstanceID()).second && !souls_.contains(soul->GetInstanceID())) ++roads_["mpSoul"];
+    souls_ = std::move(souls);
     for (const auto& [id, enemy] : run.enemyDict) {
-      auto* buffs = enemy ? enemy->BuffControl() : nullptr;
-      if (!buffs || std::find(heard_.begin(), heard_.end(), buffs) != heard_.end()) continue;
-      buffs->AddEventListener(this);
-      heard_.emplace_back(buffs);
+      auto* npc = dynamic_cast<Ravik::GamePlay::NPCControl_ProjectBase*>(enemy.get());
+      if (!npc || enemy->IsDead()) continue;
+      Engine::GameObject* hpPart = npc->hpBar ? npc->hpBar->ForegroundParent() : nullptr;
+      if (hpPart && hpPart->activeInHierarchy() && shownHP_.insert(id).second) ++roads_["targetHPBar"];
+      auto* duel = dynamic_cast<Ravik::GamePlay::NPCControl_Duelkin*>(npc);
+      if (!duel) continue;
+      if (duel->postureBar && duel->postureBar->foreground && duel->postureBar->foreground->gameObject()->activeInHierarchy() &&
+          shownPosture_.insert(id).second)
+        ++roads_["postureMarks"];
+      if (duel->targetIndicator && duel->targetIndicator->canKillIcon &&
+          duel->targetIndicator->canKillIcon->activeInHierarchy() && shownKill_.insert(id).second)
+        ++roads_["killIcon"];
     }
+    bool dithered = false;
+    Engine::GameObject* field = run.battleField() ? run.battleField()->gameObject() : nullptr;
+    if (field) {
+      for (auto* object : field->GetComponentsInChildren<Ravik::GamePlay::OpaqueDitherObject>()) dithered |= object->alpha < 1;
+      for (auto* object : field->GetComponentsInChildren<Ravik::GamePlay::AutoOpaqueDither>()) dithered |= object->alpha < 1;
+    }
+    if (dithered && !wasDithered_) ++roads_["dither"];
+    wasDithered_ = dithered;
     const int stage = run.StageID_WhenSetup();
     if (stage != lastStage_) {
       if (lastStage_ != 0) ++roads_["portal"];
@@ -434,6 +483,8 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
   bool wasOn_ = false;
   const Ravik::GamePlay::SkillControlBase* lastSkill_ = nullptr;
   std::set<int> seen_;
+  std::set<int> souls_, shownHP_, shownPosture_, shownKill_;
+  bool wasDithered_ = false;
   std::vector<Engine::Ref<Ravik::GamePlay::BuffSystem::BuffControlBase>> heard_;
   std::set<int> seenPlayers_;
   std::vector<std::pair<Engine::Ref<Ravik::GamePlay::ActionEvent_Guard>, Engine::EventList::Token>> guards_;

@@ -74,6 +74,8 @@ struct BakedTiles;
 class NavMeshData {
  public:
   const Bounds& sourceBounds() const { return bounds_; }
+  // World position of the mesh's own origin: the mesh is held and walked relative to it.
+  Vector3 origin() const { return origin_; }
   int polygonCount() const { return polygonCount_; }
   int tileCount() const { return tileCount_; }
   const NavMeshBuildSettings& settings() const { return settings_; }
@@ -84,6 +86,7 @@ class NavMeshData {
   friend class NavMeshBuilder;
   std::shared_ptr<const NavDetail::BakedTiles> baked_;
   Bounds bounds_;
+  Vector3 origin_;
   int polygonCount_ = 0;
   int tileCount_ = 0;
   NavMeshBuildSettings settings_;

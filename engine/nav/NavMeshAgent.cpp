@@ -47,12 +47,12 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
   Location loc;
   if (!world_->FindNearest(target, kDestinationExtents, areaMask, loc, m)) return false;
   const dtCrowdAgent* ag = world_->CrowdAgent(*this);
-  if (hasDestination_ && !arrived_ && ag->targetRef == loc.ref && Vector3::SqrDistance(loc.point, destination_) < 1e-8f)
+  if (hasDestination_ && !arrived_ && ag->targetRef == loc.ref && Vector3::SqrDistance(loc.World(), destination_) < 1e-8f)
     return true;
   if (!m->crowd->requestMoveTarget(slot_, loc.ref, Ptr(loc.point))) return false;
   hasDestination_ = true;
   arrived_ = false;
-  destination_ = loc.point;
+  destination_ = loc.World();
   return true;
 }
 
@@ -130,9 +130,9 @@ void NavMeshAgent::Move(Vector3 offset) {
   const Vector3 target = Vec(ag->npos) + offset;
   ag->corridor.movePosition(Ptr(target), m->query.get(), world_->FilterOf(*this));
   dtVcopy(ag->npos, ag->corridor.getPos());
-  nextPosition_ = Vec(ag->npos);
+  nextPosition_ = Vec(ag->npos) + m->origin;
   if (updatePosition) {
-    transform()->SetPosition(nextPosition_);
+    NavDetail::SetMeshPosition(*m, *transform(), Vec(ag->npos));
     writtenPosition_ = transform()->position();
   }
 }

@@ -17,6 +17,8 @@ namespace {
 
 // A larger grid is coarsened until it fits, so a huge level cannot exhaust memory.
 constexpr double kMaxCells = 4.0e6;
+// Within this of the world's origin floats step by 1/32768 or finer: small moves keep 1e-3 over thousands of frames.
+constexpr float kNearOrigin = 256.0f;
 // Neighbouring columns each tile sees, so its layers know their portals to the next tile.
 constexpr int kTileBorder = 3;
 // Polygon references have 22 bits for tile and polygon indices.
@@ -305,6 +307,20 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::BuildNavMeshData(const NavMes
 
   float bmin[3], bmax[3];
   rcCalcBounds(soup.verts.data(), soup.vertexCount(), bmin, bmax);
+  // The mesh is baked and walked in its own space: far from the world's origin (a battlefield
+  // stands 50000 out) world floats step by 1/256, so along each axis the mesh lies beyond
+  // kNearOrigin its origin is the whole unit at its corner, where positions keep fine steps.
+  // The shift is exact; a mesh near the world's origin keeps the world's space.
+  Bounds worldBounds;
+  worldBounds.SetMinMax(Vector3(bmin[0], bmin[1], bmin[2]), Vector3(bmax[0], bmax[1], bmax[2]));
+  Vector3 origin;
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(bmin[i]) >= kNearOrigin || std::fabs(bmax[i]) >= kNearOrigin) origin[i] = std::floor(bmin[i]);
+  for (size_t i = 0; i < soup.verts.size(); ++i) soup.verts[i] -= origin[static_cast<int>(i % 3)];
+  for (int i = 0; i < 3; ++i) {
+    bmin[i] -= origin[i];
+    bmax[i] -= origin[i];
+  }
 
   float cs = settings.voxelSize > 0 && std::isfinite(settings.voxelSize) ? settings.voxelSize : std::clamp(settings.agentRadius / 3.0f, 0.05f, 0.5f);
   const double areaXZ = double(bmax[0] - bmin[0]) * double(bmax[2] - bmin[2]);
@@ -431,9 +447,8 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::BuildNavMeshData(const NavMes
 
   auto data = std::make_shared<NavMeshData>();
   data->baked_ = std::move(baked);
-  Bounds b;
-  b.SetMinMax(Vector3(bmin[0], bmin[1], bmin[2]), Vector3(bmax[0], bmax[1], bmax[2]));
-  data->bounds_ = b;
+  data->bounds_ = worldBounds;
+  data->origin_ = origin;
   data->polygonCount_ = polygons;
   data->tileCount_ = static_cast<int>(data->baked_->tiles.size());
   data->settings_ = settings;

@@ -11,6 +11,7 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSurface.h"
 
@@ -79,6 +80,21 @@ float CornerLength(Vector3 from, const float* verts, int n) {
 
 unsigned short FlagsOf(int areaMask) { return static_cast<unsigned short>(areaMask & 0xffff); }
 
+Vector3 MeshPosition(const MeshInstance& mesh, const Transform& t) {
+  const Transform* parent = t.parent();
+  if (!parent) return t.localPosition() - mesh.origin;
+  return parent->TransformVector(t.localPosition()) + (parent->position() - mesh.origin);
+}
+
+void SetMeshPosition(const MeshInstance& mesh, Transform& t, Vector3 position) {
+  const Transform* parent = t.parent();
+  if (!parent) {
+    t.SetPosition(position + mesh.origin);
+    return;
+  }
+  t.SetLocalPosition(parent->InverseTransformVector(position - (parent->position() - mesh.origin)));
+}
+
 int MeshInstance::FilterFor(int areaMask) {
   for (size_t i = 0; i < filterMasks.size(); ++i)
     if (filterMasks[i] == areaMask) return static_cast<int>(i);
@@ -130,6 +146,7 @@ int NavWorld::AddMesh(std::shared_ptr<const NavMeshData> data) {
   auto m = std::make_unique<MeshInstance>();
   m->id = nextId_++;
   m->data = data;
+  m->origin = data->origin();
   const char* why = nullptr;
   if (!m->tiles.Open(*data->baked(), false, &why)) {
     Log::Error(std::string("NavMesh: could not add a mesh: ") + why);
@@ -183,6 +200,18 @@ MeshInstance* NavWorld::FindMesh(int id) const {
 
 bool NavWorld::FindNearest(Vector3 position, Vector3 halfExtents, int areaMask, Location& out,
                            MeshInstance* only) const {
+  return Nearest(position, [&](const MeshInstance& m) { return position - m.origin; }, halfExtents, areaMask, out,
+                 only);
+}
+
+bool NavWorld::FindNearest(const Transform& at, Vector3 halfExtents, int areaMask, Location& out) const {
+  return Nearest(at.position(), [&](const MeshInstance& m) { return MeshPosition(m, at); }, halfExtents, areaMask,
+                 out, nullptr);
+}
+
+template <class Local>
+bool NavWorld::Nearest(Vector3 position, const Local& local, Vector3 halfExtents, int areaMask, Location& out,
+                       MeshInstance* only) const {
   if (!Finite(position) || !Finite(halfExtents)) return false;
   dtQueryFilter filter;
   filter.setIncludeFlags(FlagsOf(areaMask));
@@ -197,9 +226,9 @@ bool NavWorld::FindNearest(Vector3 position, Vector3 halfExtents, int areaMask, 
     for (int i = 0; i < 3; ++i) ext[i] = std::min(ext[i], std::fabs(position[i] - b.center[i]) + b.extents[i] + 1.0f);
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(m->query->findNearestPoly(Ptr(position), Ptr(ext), &filter, &ref, nearest)) || !ref)
-      continue;
-    const float d = Vector3::Distance(position, Vec(nearest));
+    const Vector3 at = local(*m);
+    if (dtStatusFailed(m->query->findNearestPoly(Ptr(at), Ptr(ext), &filter, &ref, nearest)) || !ref) continue;
+    const float d = Vector3::Distance(at, Vec(nearest));
     if (d < best) {
       best = d;
       out = {m.get(), ref, Vec(nearest)};
@@ -216,7 +245,7 @@ void NavWorld::Enable(NavMeshAgent& agent) {
   agent.world_ = this;
   agent.nextPosition_ = agent.transform()->position();
   agent.writtenPosition_ = agent.nextPosition_;
-  Place(agent, agent.nextPosition_);
+  PlaceAtTransform(agent);
 }
 
 void NavWorld::Disable(NavMeshAgent& agent) {
@@ -248,7 +277,15 @@ static dtCrowdAgentParams MakeParams(const NavMeshAgent& a, MeshInstance& m) {
 
 bool NavWorld::Place(NavMeshAgent& agent, Vector3 position) {
   Location loc;
-  if (!FindNearest(position, PlaceExtents(agent), agent.areaMask, loc)) return false;
+  return FindNearest(position, PlaceExtents(agent), agent.areaMask, loc) && Attach(agent, loc);
+}
+
+bool NavWorld::PlaceAtTransform(NavMeshAgent& agent) {
+  Location loc;
+  return FindNearest(*agent.transform(), PlaceExtents(agent), agent.areaMask, loc) && Attach(agent, loc);
+}
+
+bool NavWorld::Attach(NavMeshAgent& agent, const Location& loc) {
   Detach(agent);
   MeshInstance& m = *loc.mesh;
   dtCrowdAgentParams p = MakeParams(agent, m);
@@ -262,8 +299,9 @@ bool NavWorld::Place(NavMeshAgent& agent, Vector3 position) {
   agent.meshId_ = m.id;
   agent.slot_ = slot;
   agent.warnedOffMesh_ = false;
-  agent.nextPosition_ = Vec(m.crowd->getAgent(slot)->npos);
-  if (agent.updatePosition) agent.transform()->SetPosition(agent.nextPosition_);
+  const Vector3 at = Vec(m.crowd->getAgent(slot)->npos);
+  agent.nextPosition_ = at + m.origin;
+  if (agent.updatePosition) SetMeshPosition(m, *agent.transform(), at);
   agent.writtenPosition_ = agent.transform()->position();
   return true;
 }
@@ -312,8 +350,10 @@ bool NavWorld::GrowCrowd(MeshInstance& m) {
 void NavWorld::PlaceLooseAgents() {
   for (NavMeshAgent* a : agents_) {
     if (a->isOnNavMesh()) continue;
-    const Vector3 at = a->updatePosition ? a->transform()->position() : a->nextPosition_;
-    Place(*a, at);
+    if (a->updatePosition)
+      PlaceAtTransform(*a);
+    else
+      Place(*a, a->nextPosition_);
   }
 }
 
@@ -371,17 +411,17 @@ void NavWorld::AfterStep(NavMeshAgent& agent, float dt) {
         CornerLength(Vec(ag->npos), verts, n) <= AtLeast(agent.stoppingDistance, 0.0f) + kArriveSlack) {
       agent.arrived_ = true;
       agent.arrivedPartial_ = ag->partial;
-      agent.pathEnd_ = Vec(verts + (n - 1) * 3);
+      agent.pathEnd_ = Vec(verts + (n - 1) * 3) + m->origin;
       m->crowd->resetMoveTarget(agent.slot_);
       dtVset(ag->vel, 0, 0, 0);
       dtVset(ag->dvel, 0, 0, 0);
       dtVset(ag->nvel, 0, 0, 0);
     }
   }
-  agent.nextPosition_ = Vec(ag->npos);
+  agent.nextPosition_ = Vec(ag->npos) + m->origin;
   Transform* t = agent.transform();
   if (agent.updatePosition) {
-    t->SetPosition(agent.nextPosition_);
+    SetMeshPosition(*m, *t, Vec(ag->npos));
     agent.writtenPosition_ = t->position();
   }
   if (agent.updateRotation && dt > 0) {
@@ -405,7 +445,7 @@ void NavWorld::PreUpdate() {
         const bool walking = a.hasDestination_ && !a.arrived_;
         const Vector3 goal = a.destination_;
         a.writtenPosition_ = p;
-        if (Place(a, p)) {
+        if (PlaceAtTransform(a)) {
           if (walking) a.SetDestination(goal);
         } else if (a.isOnNavMesh()) {
           Detach(a);
@@ -543,6 +583,7 @@ void NavWorld::RefreshObstacles() {
 void NavWorld::AddCarve(MeshInstance& m, const ObstacleEntry& entry) {
   CarveBox box = entry.box;
   if (!FiniteBox(box)) return;
+  box.center -= m.origin;
   const dtTileCache& cache = *m.tiles.cache;
   const dtTileCacheParams& params = *cache.getParams();
   // Where an agent cannot stand: within its radius of the box, or under it by less than its height.
@@ -669,9 +710,9 @@ bool NavMesh::SamplePosition(Vector3 sourcePosition, NavMeshHit& hit, float maxD
   Location loc;
   const float reach = std::min(maxDistance, 1e30f);
   if (!nav->FindNearest(sourcePosition, {reach, reach, reach}, areaMask, loc)) return false;
-  const float d = Vector3::Distance(sourcePosition, loc.point);
+  const float d = Vector3::Distance(sourcePosition, loc.World());
   if (d > maxDistance) return false;
-  hit.position = loc.point;
+  hit.position = loc.World();
   hit.normal = Vector3::up();
   hit.distance = d;
   hit.mask = AreaBit(*loc.mesh, loc.ref);
@@ -706,7 +747,8 @@ bool NavMesh::CalculatePath(Vector3 sourcePosition, Vector3 targetPosition, int 
   st = q.findStraightPath(Ptr(start.point), Ptr(goal), polys.data(), npolys, verts.data(), nullptr, nullptr,
                           &ncorners, kMaxCorners);
   if (dtStatusFailed(st) || ncorners == 0) return false;
-  for (int i = 0; i < ncorners; ++i) path.corners.push_back(Vec(&verts[static_cast<size_t>(i) * 3]));
+  for (int i = 0; i < ncorners; ++i)
+    path.corners.push_back(Vec(&verts[static_cast<size_t>(i) * 3]) + start.mesh->origin);
   path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
   return true;
 }
@@ -726,10 +768,11 @@ bool NavMesh::Raycast(Vector3 sourcePosition, Vector3 targetPosition, NavMeshHit
   float t = 0, normal[3] = {0, 0, 0};
   dtPolyRef visited[kMaxPathPolys];
   int nvisited = 0;
-  Vector3 target(targetPosition.x, start.point.y, targetPosition.z);
+  const Vector3 origin = start.mesh->origin;
+  Vector3 target(targetPosition.x - origin.x, start.point.y, targetPosition.z - origin.z);
   if (dtStatusFailed(q.raycast(start.ref, Ptr(start.point), Ptr(target), &filter, &t, normal, visited, &nvisited,
                                kMaxPathPolys))) {
-    hit.position = start.point;
+    hit.position = start.World();
     return true;
   }
   const bool blocked = t <= 1.0f;
@@ -738,7 +781,7 @@ bool NavMesh::Raycast(Vector3 sourcePosition, Vector3 targetPosition, NavMeshHit
     float h = end.y;
     if (dtStatusSucceed(q.getPolyHeight(visited[nvisited - 1], Ptr(end), &h))) end.y = h;
   }
-  hit.position = end;
+  hit.position = end + origin;
   hit.normal = blocked ? Vec(normal) : Vector3::zero();
   hit.distance = Vector3::Distance(start.point, end);
   hit.mask = nvisited > 0 ? AreaBit(*start.mesh, visited[nvisited - 1]) : 0;

@@ -16,6 +16,16 @@ fs::path LocalContentRoot() {
   // engine/services/LocalContent.cpp -> content/
   fs::path source(__FILE__);
   if (source.is_absolute()) return (source.parent_path() / ".." / ".." / "content").lexically_normal();
+  // Built with a relative source path (a compiler cache may give one): the content folder
+  // beside or above the program, as the asset catalogue finds it, not one under the working folder.
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  fs::path dir = ec ? fs::path() : exe.parent_path();
+  for (int i = 0; i < 8 && !dir.empty(); ++i) {
+    if (fs::is_regular_file(dir / "content" / "catalog.json", ec)) return dir / "content";
+    if (dir == dir.parent_path()) break;
+    dir = dir.parent_path();
+  }
   return fs::path("content");
 #endif
 }

@@ -54,6 +54,7 @@ void PlayerControlAllocationTest::DragAndCount(bool gameControl) {
   Frames(400);  // first uses of animator keys, the aim lists at size, the enemy's target marks made
   ASSERT_EQ(kaede->stateMachine->currentState->StateName(), "move");
   for (CharacterBase* c : s->GetAllCharacter()) HoldStill(c);  // a spawned enemy may have started its tree
+  Frames(60);  // and an attack it began then lands before the count
 
   long allocations = 0;
   Engine::Log::SetDiagnosticsEnabled(false);

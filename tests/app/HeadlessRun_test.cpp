@@ -195,6 +195,21 @@ TEST(HeadlessRun, TheVictoryScriptWins) {
   EXPECT_GE(taken("mpSkill"), 1);
   EXPECT_GE(taken("finisherWarden"), 1) << "Kaede's finisher on the broken Warden";
   EXPECT_GE(taken("stageBuff2"), 1) << "the third stage's enemies carry \"StageBuff\" twice";
+  // What the sample theater shows on its way: souls flown from the dead, the targeted enemy's
+  // health part, a blocking enemy's posture marks and kill icon, a buff area's buff, dithered scenery.
+  struct Shown {
+    const char* road;
+    const char* what;
+  } shown[] = {
+      {"mpSoul", "MP souls spawned at kills"},
+      {"targetHPBar", "the targeted enemy's health part"},
+      {"postureMarks", "the Gatehouse Warden's posture marks while targeted"},
+      {"killIcon", "the kill icon over a finishable Warden"},
+      {"buffArea", "the Courtyard's buff area buffing a player in it"},
+      {"dither", "the Courtyard's colonnade or archway dithered out of the camera's way"},
+  };
+  for (const Shown& row : shown) EXPECT_GE(taken(row.road), 1) << row.road << ": " << row.what;
+  EXPECT_EQ(taken("mpSoul") % 5, 0) << "five souls a kill";
   EXPECT_GE(std::count(run.hostCalls.begin(), run.hostCalls.end(), "ShowRollRuntimeAbility"), 3)
       << "between waves and after each stage";
   EXPECT_EQ(run.report.find("abilities picked: none"), std::string::npos);

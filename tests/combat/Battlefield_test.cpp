@@ -69,9 +69,10 @@ TEST_F(BattlefieldTest, StagesPlayFromBakeToVictory) {
   EnterSpot(1);
   EXPECT_EQ(reports_.lines, Lines({"SpotStart:1", "Wave:2"}));
   Seconds(11.8f);
-  EXPECT_EQ(reports_.Count("Wave:3"), 0);
+  EXPECT_EQ(reports_.Count("Wave:4"), 0);
   Seconds(0.4f);
-  EXPECT_EQ(reports_.Count("Wave:3"), 1) << "the timed wave moves on after 12 s with its enemies alive";
+  EXPECT_EQ(reports_.Count("Wave:4"), 1)
+      << "the timed wave moves on after 12 s with its enemies alive (three Husks and a Warden next)";
   EXPECT_EQ(LinesWith(log, "Auto Next Wave!"), 1);
   EXPECT_EQ(LinesWith(log, " / 12"), 1) << "the timer line is written once per wave";
 

@@ -122,15 +122,18 @@ TEST_F(SkillsTest, RisingBladeMpOverdriveHoldAndRootMotion) {
   EXPECT_FALSE(rising->CanAttack()) << "cooling down";
 
   // The RisingBlade clip's root motion carries Kaede 1.5 forward through her movement, not her model.
+  // The field stands 50000 out along z, where world floats step by 1/256 (each frame's 0.025
+  // would land on 6/256, 1.40625 in all): measured in the field's own space it is exact.
   Engine::Transform* model = kaede->rig->animControl->transform();
   const Engine::Vector3 modelLocal = model->localPosition();
-  const Engine::Vector3 from = kaede->transform()->position();
+  ASSERT_EQ(kaede->transform()->parent(), s->battleField()->transform());
+  ASSERT_GT(s->battleField()->transform()->position().z, 32768.0f) << "where world floats are coarse";
+  const Engine::Vector3 from = kaede->transform()->localPosition();
   const Engine::Vector3 forward = kaede->transform()->forward();
   Frames(80);
-  const Engine::Vector3 moved = kaede->transform()->position() - from;
-  // The field stands 50000 out along z, where positions step by 1/256: each frame's 0.025
-  // lands on 6/256, so the dash comes out at 1.40625.
-  EXPECT_NEAR(Engine::Vector3::Dot(moved, forward), 1.5f, 0.1f);
+  const Engine::Vector3 moved = kaede->transform()->localPosition() - from;
+  EXPECT_NEAR(Engine::Vector3::Dot(moved, forward), 1.5f, 1e-3f);
+  EXPECT_NEAR(Engine::Vector3::Cross(moved, forward).magnitude(), 0.0f, 1e-3f) << "straight ahead";
   EXPECT_EQ(model->localPosition(), modelLocal);
   rising->OnSkillEnd();
   const float cd = rising->attackCD;

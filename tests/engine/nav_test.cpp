@@ -37,16 +37,19 @@ GameObject* MakeBox(World& w, Transform* parent, const std::string& name, Vector
 
 // A 20 x 20 floor with its top at y 0, a wall across the middle (x -5..5, z -0.5..0.5, 2 high)
 // and a platform too high to climb onto (x 4..8, z 3..7, 1.5 high).
+// Built with its origin at `at` (figures above are from there).
 struct Arena {
   NavMeshSurface* surface = nullptr;
+  Transform* root = nullptr;
   std::vector<Footprint> obstacles{{-5, 5, -0.5f, 0.5f}, {4, 8, 3, 7}};
 
-  explicit Arena(World& w) {
-    GameObject* root = w.CreateGameObject("Arena");
-    surface = root->AddComponent<NavMeshSurface>();
-    MakeBox(w, root->transform(), "Floor", {0, -0.5f, 0}, {20, 1, 20});
-    MakeBox(w, root->transform(), "Wall", {0, 1, 0}, {10, 2, 1});
-    MakeBox(w, root->transform(), "Platform", {6, 0.75f, 5}, {4, 1.5f, 4});
+  explicit Arena(World& w, Vector3 at = {}) {
+    root = w.CreateGameObject("Arena")->transform();
+    root->SetPosition(at);
+    surface = root->gameObject()->AddComponent<NavMeshSurface>();
+    MakeBox(w, root, "Floor", at + Vector3(0, -0.5f, 0), {20, 1, 20});
+    MakeBox(w, root, "Wall", at + Vector3(0, 1, 0), {10, 2, 1});
+    MakeBox(w, root, "Platform", at + Vector3(6, 0.75f, 5), {4, 1.5f, 4});
   }
 };
 
@@ -266,6 +269,50 @@ TEST_F(NavTest, StoppedAgentHaltsOnItsPathAndResumes) {
   agent->speed = 4.0f;
   for (int i = 0; i < 100; ++i) world().Tick(0.02f);
   EXPECT_GT(agent->transform()->position().x, held.x + 4.0f);
+}
+
+// Moves and navigation steps are exact in the arena's own space wherever it stands: at z 50000
+// world floats step by 1/256, which would round each frame's 0.025 move to 6/256 and a 3.5/s
+// walk's 0.0583 step to 15/256.
+TEST_F(NavTest, AnAgentUnderAFarArenaMovesByExactSteps) {
+  const Vector3 places[] = {{0, 0, 0}, {0, 0, 50000}, {-30000, 0, 50000}};
+  std::vector<NavMeshAgent*> agents;
+  for (const Vector3& at : places) {
+    Arena arena(world(), at);
+    ASSERT_TRUE(arena.surface->BuildNavMesh());
+    GameObject* go = world().CreateGameObject("Agent", arena.root);
+    go->transform()->SetLocalPosition({-8, 0, -6});
+    agents.push_back(go->AddComponent<NavMeshAgent>());
+    ASSERT_TRUE(agents.back()->isOnNavMesh());
+  }
+  auto local = [&](size_t i) { return agents[i]->transform()->localPosition(); };
+  std::vector<Vector3> from;
+  for (size_t i = 0; i < agents.size(); ++i) from.push_back(local(i));
+
+  // 60 moves of 0.025: 1.5 along x.
+  for (NavMeshAgent* agent : agents)
+    for (int i = 0; i < 60; ++i) agent->Move({0.025f, 0, 0});
+  for (size_t i = 0; i < agents.size(); ++i) {
+    SCOPED_TRACE(places[i].ToString());
+    EXPECT_NEAR(local(i).x - from[i].x, 1.5f, 1e-3f);
+    EXPECT_NEAR(local(i).z - from[i].z, 0.0f, 1e-3f);
+  }
+
+  // Walking at full speed: half a second covers 1.75.
+  for (size_t i = 0; i < agents.size(); ++i) ASSERT_TRUE(agents[i]->SetDestination(places[i] + Vector3(8, 0, -6)));
+  Frames(60);
+  for (size_t i = 0; i < agents.size(); ++i) {
+    ASSERT_NEAR(agents[i]->velocity().magnitude(), 3.5f, 1e-4f) << "at full speed";
+    from[i] = local(i);
+  }
+  Frames(30);
+  for (size_t i = 0; i < agents.size(); ++i) {
+    SCOPED_TRACE(places[i].ToString());
+    EXPECT_NEAR(local(i).x - from[i].x, 1.75f, 1e-3f);
+    EXPECT_NEAR(local(i).z - from[i].z, 0.0f, 1e-3f);
+    // Its world position stays the arena's plus its own.
+    EXPECT_LT(Vector3::Distance(agents[i]->transform()->position(), places[i] + local(i)), 0.01f);
+  }
 }
 
 // Two agents swap places head on; returns their end positions and the closest they came.

@@ -16,6 +16,7 @@
 namespace Engine {
 class NavMeshAgent;
 class NavMeshObstacle;
+class Transform;
 }
 
 namespace Engine::NavDetail {
@@ -50,9 +51,11 @@ struct Carve {
 };
 
 // One added mesh with its tile cache, its query object and the crowd of agents standing on it.
+// Detour works in the mesh's own space: world position minus `origin`.
 struct MeshInstance {
   int id = 0;
   std::shared_ptr<const NavMeshData> data;
+  Vector3 origin;  // data->origin()
   TileMesh tiles;
   dtNavMesh* mesh = nullptr;  // tiles.mesh
   std::unique_ptr<dtNavMeshQuery, MeshDeleter> query;
@@ -71,8 +74,15 @@ struct MeshInstance {
 struct Location {
   MeshInstance* mesh = nullptr;
   dtPolyRef ref = 0;
-  Vector3 point;
+  Vector3 point;  // in the mesh's space
+  Vector3 World() const { return point + mesh->origin; }
 };
+
+// An object's position in a mesh's space and back. Both go through its parent's frame, so an
+// object whose parent stands near the mesh (a character under its battlefield) moves by the
+// mesh's exact steps even where world floats are coarse.
+Vector3 MeshPosition(const MeshInstance& mesh, const Transform& t);
+void SetMeshPosition(const MeshInstance& mesh, Transform& t, Vector3 position);
 
 // The navigation of one world: meshes, queries and the agent step.
 class NavWorld : public WorldSystem {
@@ -92,11 +102,15 @@ class NavWorld : public WorldSystem {
   // Nearest mesh point inside the box around `position`; over every mesh, or only `only`.
   bool FindNearest(Vector3 position, Vector3 halfExtents, int areaMask, Location& out,
                    MeshInstance* only = nullptr) const;
+  // The same from an object's transform, read in each mesh's space.
+  bool FindNearest(const Transform& at, Vector3 halfExtents, int areaMask, Location& out) const;
 
   // Agents.
   void Enable(NavMeshAgent& agent);
   void Disable(NavMeshAgent& agent);
   bool Place(NavMeshAgent& agent, Vector3 position);  // onto the nearest mesh; false when none
+  // Place at the agent's own transform, read in each mesh's space.
+  bool PlaceAtTransform(NavMeshAgent& agent);
   void Detach(NavMeshAgent& agent);
   const dtCrowdAgent* CrowdAgent(const NavMeshAgent& agent) const;
   dtCrowdAgent* EditableCrowdAgent(NavMeshAgent& agent);
@@ -131,6 +145,10 @@ class NavWorld : public WorldSystem {
   void PlaceLooseAgents();
   bool GrowCrowd(MeshInstance& mesh);
   void AfterStep(NavMeshAgent& agent, float dt);
+  bool Attach(NavMeshAgent& agent, const Location& loc);
+  template <class Local>
+  bool Nearest(Vector3 world, const Local& local, Vector3 halfExtents, int areaMask, Location& out,
+               MeshInstance* only) const;
 
   World* world_ = nullptr;
   std::vector<std::unique_ptr<MeshInstance>> meshes_;
