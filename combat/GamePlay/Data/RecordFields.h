@@ -15,10 +15,12 @@
 //   field list (a shared pointer is made for them).
 // A field whose key follows a rule of its own names it as a third argument, an object with
 //   void Read(const JSONNode& value, T& field) const   (value absent when the key is)
-//   JSONNode Write(const T& field) const               (optional: the plain writing otherwise)
+//   JSONNode Write(const T& field) const               (optional: the plain writing otherwise;
+//                                                        an absent node leaves the key out)
 // kept next to the record's list; the engine's serialiser reads only two-argument lists.
 // Writing: the fields in list order; enums as numbers; nested records through their own
 // EncodeToJson when they have one, else through their field list; a null pointer writes {}.
+#include <concepts>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +31,7 @@
 
 #include "combat/Core/Scripts/OrderedDictionary.h"
 #include "engine/json/JSONNode.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data::RecordFields {
 
@@ -49,11 +52,11 @@ concept DecodesToValue = requires(const Engine::JSONNode& n) {
 };
 template <class T>
 concept EncodesPtr = requires(const std::shared_ptr<T>& p) {
-  { T::EncodeToJson(p) } -> std::convertible_to<Engine::JSONNode>;
+  { T::EncodeToJson(p) } -> std::same_as<Engine::JSONNode>;
 };
 template <class T>
 concept EncodesValue = requires(const T& v) {
-  { T::EncodeToJson(v) } -> std::convertible_to<Engine::JSONNode>;
+  { T::EncodeToJson(v) } -> std::same_as<Engine::JSONNode>;
 };
 
 template <class T>
@@ -63,9 +66,13 @@ struct IsVector<std::vector<E, A>> : std::true_type {};
 template <class T>
 struct IsTextMap : std::false_type {};
 template <class V, class C, class A>
-struct IsTextMap<std::map<std::string, V, C, A>> : std::true_type {};
+struct IsTextMap<std::map<std::string, V, C, A>> : std::true_type {
+  using Value = V;
+};
 template <class V>
-struct IsTextMap<Game::OrderedDictionary<std::string, V>> : std::true_type {};
+struct IsTextMap<Game::OrderedDictionary<std::string, V>> : std::true_type {
+  using Value = V;
+};
 template <class T>
 struct IsShared : std::false_type {};
 template <class T>
@@ -125,7 +132,8 @@ class Writer {
   template <class T, class Rule>
   void operator()(std::string_view key, const T& field, const Rule& rule) const {
     if constexpr (requires { rule.Write(field); }) {
-      out_.Add(key, rule.Write(field));
+      const Engine::JSONNode value = rule.Write(field);
+      if (value.Exists()) out_.Add(key, value);
     } else {
       out_.Add(key, WriteValue(field));
     }
@@ -163,7 +171,7 @@ void ReadValue(const Engine::JSONNode& node, T& field) {
   } else if constexpr (IsTextMap<T>::value) {
     if (!node.IsObject()) return;
     for (const auto& [key, element] : node) {
-      typename T::mapped_type value{};
+      typename IsTextMap<T>::Value value{};
       ReadValue(element, value);
       if constexpr (requires { field.TryAdd(key, std::move(value)); }) {
         field.TryAdd(key, std::move(value));
