@@ -14,7 +14,7 @@
 namespace Korvane::Testing::AccountII {
 
 inline std::string ReadFixture(const std::string& name) {
-  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / name;
+  const auto path = std::filesystem::path(KORVANE_SOURCE_DIR) / "tests" / "fixtures" / name;
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();

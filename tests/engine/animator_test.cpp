@@ -544,7 +544,7 @@ TEST_F(AnimatorTest, AuthoredControllerAddressGoesThroughTheResolver) {
 
 std::filesystem::path ContentDir() {
   if (const char* env = std::getenv("KORVANE_CONTENT_DIR")) return env;
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content";
+  return std::filesystem::path(KORVANE_SOURCE_DIR) / "content";
 }
 
 TEST_F(AnimatorTest, SampleControllerLoadsCleanAndMapsBones) {
