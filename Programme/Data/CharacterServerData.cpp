@@ -10,14 +10,14 @@
 #include "Programme/Data/EquipmentServerData.h"
 #include "Programme/Data/EquipmentSettingData.h"
 #include "Programme/Data/GameSettingData.h"
+#include "Programme/Data/GrowthSettings.h"
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/RecordJson.h"
 #include "Programme/Data/SubAttributeInfoData.h"
 #include "Programme/Data/TeamSetData.h"
 #include "Programme/Data/TeamSkillTreeData.h"
-#include "engine/json/NumberText.h"
-#include "Programme/Data/GrowthSettings.h"
 #include "combat/GamePlay/Data/RecordFields.h"
+#include "engine/json/NumberText.h"
 
 namespace Data {
 
@@ -124,9 +124,9 @@ GameCommon::Status CharacterServerData::GetBaseStatus(int in_breakLevel) const {
 }
 
 void CharacterServerData::AddBreakLevelStatus(int in_breakLevel, Status& status) const {
+  static const std::vector<CharacterSettingData::CharacterBreakLevelInfo> kNoLevels;
   auto setting = GetSettingData();
-  Growth::AddBreakLevelStatus(setting ? setting->breakLevelInfo : std::vector<CharacterSettingData::CharacterBreakLevelInfo>(),
-                              in_breakLevel, status);
+  Growth::AddBreakLevelStatus(setting ? setting->breakLevelInfo : kNoLevels, in_breakLevel, status);
 }
 
 GameCommon::Status CharacterServerData::GetLevelStatus(int lv, int in_breakLevel) const {

@@ -7,18 +7,16 @@
 #include "Programme/Data/AccountSource.h"
 #include "Programme/Data/EquipmentSettingData.h"
 #include "Programme/Data/GameSettingData.h"
+#include "Programme/Data/GrowthSettings.h"
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/RecordJson.h"
 #include "combat/GamePlay/Data/RecordFields.h"
-#include "Programme/Data/GrowthSettings.h"
 
 namespace Data {
 
 using Engine::JSONNode;
 using Game::GameCommon;
 using RavikCommon::EditorDebug;
-
-
 
 std::shared_ptr<EquipmentSettingData> EquipmentServerData::GetSettingData() const {
   if (!_setting) {
@@ -86,9 +84,9 @@ GameCommon::Status EquipmentServerData::GetBaseStatus(int in_breakLevel) const {
 }
 
 void EquipmentServerData::AddBreakLevelStatus(int in_breakLevel, GameCommon::Status& status) const {
+  static const std::vector<EquipmentSettingData::BreakLevelInfo> kNoLevels;
   auto setting = GetSettingData();
-  Growth::AddBreakLevelStatus(setting ? setting->breakLevelInfo : std::vector<EquipmentSettingData::BreakLevelInfo>(),
-                              in_breakLevel, status);
+  Growth::AddBreakLevelStatus(setting ? setting->breakLevelInfo : kNoLevels, in_breakLevel, status);
 }
 
 GameCommon::Status EquipmentServerData::GetLevelStatus(int lv, int in_breakLevel) const {

@@ -50,7 +50,7 @@ struct KeyedRecords {
       if (!AsRecordObject(member, where, object)) continue;
       std::shared_ptr<R> record = R::DecodeFromJson(object);
       if (file) file(*record, key);
-      if constexpr (requires { into.TryAdd(key, record); }) {
+      if constexpr (requires(Map& map, std::string k, std::shared_ptr<R> r) { map.TryAdd(k, r); }) {
         into.TryAdd(key, std::move(record));
       } else {
         into.emplace(key, std::move(record));

@@ -1,6 +1,7 @@
 #pragma once
 // A record's JSON through its field list: Read and Write walk the record's VisitFields, so a
-// field is named once for decoding, encoding and the engine's field serialiser alike.
+// field is named once for decoding and encoding (and, in a two-argument list, for the engine's
+// field serialiser too).
 //
 //   template <class V> void VisitFields(V& v) { v("id", id); v("item", itemList); }
 //   static Ptr DecodeFromJson(const JSONNode& json) { auto r = make_shared<R>(); RecordFields::Read(*r, json); ... }
@@ -31,7 +32,6 @@
 
 #include "combat/Core/Scripts/OrderedDictionary.h"
 #include "engine/json/JSONNode.h"
-#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data::RecordFields {
 
@@ -173,7 +173,7 @@ void ReadValue(const Engine::JSONNode& node, T& field) {
     for (const auto& [key, element] : node) {
       typename IsTextMap<T>::Value value{};
       ReadValue(element, value);
-      if constexpr (requires { field.TryAdd(key, std::move(value)); }) {
+      if constexpr (requires(T& map, std::string k, typename IsTextMap<T>::Value v) { map.TryAdd(k, v); }) {
         field.TryAdd(key, std::move(value));
       } else {
         field.emplace(key, std::move(value));
