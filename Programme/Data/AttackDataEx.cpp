@@ -1,21 +1,20 @@
 #include "Programme/Data/AttackDataEx.h"
 
 #include "engine/json/NumberText.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
-float ReadMeatsuckerStrengthOverride(const Engine::JSONNode& row) {
-  float value = 0;
-  return Engine::ParseFloat(row["meatsuckerStrengthOverride"].Value(), value) ? value : -1.0f;
+void StrengthOverride::Read(const Engine::JSONNode& value, float& field) const {
+  float number = 0;
+  field = Engine::ParseFloat(value.Value(), number) ? number : -1.0f;
 }
 
 std::shared_ptr<AttackData> AttackDataEx::Clone() const { return std::make_shared<AttackDataEx>(*this); }
 
 std::shared_ptr<AttackDataEx> AttackDataEx::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<AttackDataEx>();
-  const Engine::JSONNode row = RecordText::Nested(json);
-  ReadFields(*data, row);
-  ReadGameAttackKeys(*data, row);
+  RecordFields::Read(*data, RecordText::Nested(json));
   return data;
 }
 
@@ -24,10 +23,7 @@ std::shared_ptr<AttackDataEx> AttackDataEx::DecodeFromJson(std::string_view json
 }
 
 Engine::JSONNode AttackDataEx::EncodeToJsonNode(const AttackDataEx& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  WriteFields(targetData, out);
-  WriteGameAttackKeys(targetData, out);
-  return out;
+  return RecordFields::Write(targetData);
 }
 
 std::string AttackDataEx::EncodeToJson(const AttackDataEx& targetData) {

@@ -34,26 +34,26 @@ class AttackDataEx : public AttackData, public IProjectAttackData {
 
   // The attack keys plus "guardPushLevel", "postureDamage" and "meatsuckerStrengthOverride"
   // (-1 when absent or not a number).
+  template <class V>
+  void VisitFields(V& v) {
+    AttackData::VisitFields(v);
+    VisitGameAttackKeys(v, *this);
+  }
   KORVANE_RECORD_DECODERS(AttackDataEx)
   static std::string EncodeToJson(const AttackDataEx& targetData);
   static Engine::JSONNode EncodeToJsonNode(const AttackDataEx& targetData);
 };
 
-// "meatsuckerStrengthOverride" as both game rows read it: the key's text as a float, else -1.
-float ReadMeatsuckerStrengthOverride(const Engine::JSONNode& row);
-
-// The keys both game rows (attacks and projectiles) add to their framework row.
-template <class Row>
-void ReadGameAttackKeys(Row& data, const Engine::JSONNode& row) {
-  data.guardPushLevel = row["guardPushLevel"].AsInt();
-  data.postureDamage = row["postureDamage"].AsFloat();
-  data.meatsuckerStrengthOverride = ReadMeatsuckerStrengthOverride(row);
-}
-template <class Row>
-void WriteGameAttackKeys(const Row& data, Engine::JSONNode& out) {
-  out.Add("guardPushLevel", Engine::JSONNode(data.guardPushLevel));
-  out.Add("postureDamage", Engine::JSONNode(data.postureDamage));
-  out.Add("meatsuckerStrengthOverride", Engine::JSONNode(data.meatsuckerStrengthOverride));
+// The keys both game rows (attacks and projectiles) add to their framework row;
+// "meatsuckerStrengthOverride" is the key's text as a float, else -1.
+struct StrengthOverride {
+  void Read(const Engine::JSONNode& value, float& field) const;
+};
+template <class V, class Row>
+void VisitGameAttackKeys(V& v, Row& data) {
+  v("guardPushLevel", data.guardPushLevel);
+  v("postureDamage", data.postureDamage);
+  v("meatsuckerStrengthOverride", data.meatsuckerStrengthOverride, StrengthOverride{});
 }
 
 }  // namespace Data

@@ -19,6 +19,22 @@ class BundleData : public ProductDataBase {
   int type = 0;
   int rankRequire = 0;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("cost", cost);
+    v("item", itemList, ItemArray{"BundleData", &id});
+    v("typeStr", typeStr);
+    v("type", type);
+    v("rankRequire", rankRequire);
+    v("limitedCount", limitedCount);
+    v("startTime", startTime);
+    v("endTime", endTime);
+    v("resourcePath", resourcePath);
+    v("weight", weight);
+    v("overridePrefabPath", overridePrefabPath);
+  }
+
   Game::GameEnum::BundleType BundleType() const { return static_cast<Game::GameEnum::BundleType>(type); }
   std::string GetBundleName() const;
   int PurchaseCount() const override;

@@ -18,6 +18,16 @@ class CharacterResourceData {
   std::string preview3dPath;
   std::string largeViewPath;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id, RecordText::NumberText{});
+    v("key", key);
+    v("iconPath", iconPath);
+    v("soulCrystalPath", soulCrystalPath);
+    v("preview3dPath", preview3dPath);
+    v("largeViewPath", largeViewPath);
+  }
+
   // Every field as a JSON string (the id as decimal text, read back as a number).
   KORVANE_RECORD_DECODERS(CharacterResourceData)
   static std::string EncodeToJson(const CharacterResourceData& targetData);

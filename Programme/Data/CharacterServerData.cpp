@@ -10,11 +10,13 @@
 #include "Programme/Data/EquipmentServerData.h"
 #include "Programme/Data/EquipmentSettingData.h"
 #include "Programme/Data/GameSettingData.h"
+#include "Programme/Data/GrowthSettings.h"
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/RecordJson.h"
 #include "Programme/Data/SubAttributeInfoData.h"
 #include "Programme/Data/TeamSetData.h"
 #include "Programme/Data/TeamSkillTreeData.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 #include "engine/json/NumberText.h"
 
 namespace Data {
@@ -26,19 +28,6 @@ using RavikCommon::EditorDebug;
 namespace {
 
 constexpr int kEquipmentTypeCount = static_cast<int>(Game::GameEnum::EquipmentType::Skill) + 1;
-
-// ceil((grow x (lv - 1) + 1) x stat) in single precision.
-
-// Info arrives as an object, or as a text holding one.
-JSONNode InfoObject(const JSONNode& info) {
-  if (info.IsObject()) return info;
-  if (info.IsString() && !info.Value().empty()) {
-    JSONNode parsed;
-    if (JSONNode::TryParse(info.Value(), parsed) && parsed.IsObject()) return parsed;
-    EditorDebug::LogWarning("CharacterServerData: info is not a JSON object: " + info.Value());
-  }
-  return JSONNode::Object();
-}
 
 // The worn piece of an id, when the inventory holds one.
 EquipmentServerDataPtr FindEquipment(const InventoryData* inventory, const std::string& id) {
@@ -135,39 +124,19 @@ GameCommon::Status CharacterServerData::GetBaseStatus(int in_breakLevel) const {
 }
 
 void CharacterServerData::AddBreakLevelStatus(int in_breakLevel, Status& status) const {
-  float hp = 1.0f, atk = 1.0f, def = 1.0f;
-  if (auto setting = GetSettingData()) {
-    const auto& levels = setting->breakLevelInfo;
-    for (int i = 0; i <= in_breakLevel && i < static_cast<int>(levels.size()); ++i) {
-      hp += levels[static_cast<size_t>(i)].hp;
-      atk += levels[static_cast<size_t>(i)].atk;
-      def += levels[static_cast<size_t>(i)].def;
-    }
-  }
-  status.HP = GameCommon::ScaleStat(hp, status.HP);
-  status.ATK = GameCommon::ScaleStat(atk, status.ATK);
-  status.DEF = GameCommon::ScaleStat(def, status.DEF);
+  static const std::vector<CharacterSettingData::CharacterBreakLevelInfo> kNoLevels;
+  auto setting = GetSettingData();
+  Growth::AddBreakLevelStatus(setting ? setting->breakLevelInfo : kNoLevels, in_breakLevel, status);
 }
 
 GameCommon::Status CharacterServerData::GetLevelStatus(int lv, int in_breakLevel) const {
-  Status status = GetBaseStatus(in_breakLevel);
-  auto setting = AccountSource::Get().Setting();
-  status.HP = GameCommon::StatAtLevel(lv, setting ? setting->characterGrowStatus_HP : 0.0f, status.HP);
-  status.ATK = GameCommon::StatAtLevel(lv, setting ? setting->characterGrowStatus_ATK : 0.0f, status.ATK);
-  status.DEF = GameCommon::StatAtLevel(lv, setting ? setting->characterGrowStatus_DEF : 0.0f, status.DEF);
-  return status;
+  return Growth::AtLevel(GetBaseStatus(in_breakLevel), lv, Growth::kCharacterGrow);
 }
 
 std::vector<std::string> CharacterServerData::GetBreakLevel_BuffList(int in_breakLevel) const {
-  std::vector<std::string> buffs;
-  const int upTo = in_breakLevel == -1 ? breakLevel : in_breakLevel;
-  if (auto setting = GetSettingData()) {
-    const auto& levels = setting->breakLevelInfo;
-    for (int i = 0; i <= upTo && i < static_cast<int>(levels.size()); ++i) {
-      if (!levels[static_cast<size_t>(i)].buffKey.empty()) buffs.push_back(levels[static_cast<size_t>(i)].buffKey);
-    }
-  }
-  return buffs;
+  auto setting = GetSettingData();
+  if (!setting) return {};
+  return Growth::BreakLevelBuffs(setting->breakLevelInfo, in_breakLevel == -1 ? breakLevel : in_breakLevel);
 }
 
 std::vector<std::string> CharacterServerData::GetCurrEquippings() const {
@@ -235,19 +204,18 @@ void CharacterServerData::ClearEquipmentSlots() {
   for (int type = 0; type < kEquipmentTypeCount; ++type) equipmentDict[static_cast<EquipmentType>(type)] = "";
 }
 
-void CharacterServerData::ReadInfo(const JSONNode& infoNode) {
-  if (infoNode.HasKey("exp")) exp = infoNode["exp"].AsInt();
-  if (infoNode.HasKey("grade")) grade = infoNode["grade"].AsInt();
-  if (infoNode.HasKey("break")) breakLevel = infoNode["break"].AsInt();
-  if (infoNode.HasKey("level")) _level = infoNode["level"].AsInt();
-  if (infoNode.HasKey("equipment")) {
-    for (const auto& [slotName, equipmentID] : infoNode["equipment"]) {
-      int slot = 0;
-      if (Engine::ParseInt32(slotName, slot) && slot >= 0 && slot < kEquipmentTypeCount) {
-        equipmentDict[static_cast<EquipmentType>(slot)] = equipmentID.Value();
-      }
+void CharacterServerData::Slots::Read(const JSONNode& value, std::map<EquipmentType, std::string>& field) const {
+  for (const auto& [slotName, equipmentID] : value) {
+    int slot = 0;
+    if (Engine::ParseInt32(slotName, slot) && slot >= 0 && slot < kEquipmentTypeCount) {
+      field[static_cast<EquipmentType>(slot)] = equipmentID.Value();
     }
   }
+}
+
+void CharacterServerData::ReadInfo(const JSONNode& infoNode) {
+  RecordFields::Reader reader(infoNode);
+  VisitInfo(reader);
 }
 
 CharacterServerDataPtr CharacterServerData::CastFromItemData(const ItemData* itemData) {
@@ -255,7 +223,7 @@ CharacterServerDataPtr CharacterServerData::CastFromItemData(const ItemData* ite
   auto record = std::make_shared<CharacterServerData>();
   CopyItemKeys(*itemData, *record);
   record->ClearEquipmentSlots();
-  if (!record->info.empty()) record->ReadInfo(InfoObject(JSONNode(record->info)));
+  if (!record->info.empty()) record->ReadInfo(Growth::InfoObject(JSONNode(record->info), "CharacterServerData"));
   return record;
 }
 
@@ -271,7 +239,7 @@ CharacterServerDataPtr CharacterServerData::DecodeFromJson(const JSONNode& json)
   ReadItemKeys(*record, json);
   const JSONNode infoNode = json["info"];
   record->ClearEquipmentSlots();
-  if (infoNode.Exists()) record->ReadInfo(InfoObject(infoNode));
+  if (infoNode.Exists()) record->ReadInfo(Growth::InfoObject(infoNode, "CharacterServerData"));
   return record;
 }
 

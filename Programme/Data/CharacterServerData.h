@@ -8,6 +8,7 @@
 #include "Programme/Core/Scripts/GameCommon.h"
 #include "Programme/Core/Scripts/GameEnum.h"
 #include "Programme/Core/Scripts/ItemData.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 #include "engine/json/JSONNode.h"
 
 namespace Data {
@@ -96,6 +97,20 @@ class CharacterServerData : public ItemData {
   std::string ToString() const;
 
  private:
+  // "equipment": equipment ids by slot number; other slot names are skipped.
+  struct Slots {
+    void Read(const Engine::JSONNode& value, std::map<EquipmentType, std::string>& field) const;
+  };
+  // The growth state in the item's info object; a key it lacks keeps the value.
+  template <class V>
+  void VisitInfo(V& v) {
+    const RecordFields::KeepWhenAbsent keep;
+    v("exp", exp, keep);
+    v("grade", grade, keep);
+    v("break", breakLevel, keep);
+    v("level", _level, keep);
+    v("equipment", equipmentDict, Slots{});
+  }
   void ClearEquipmentSlots();
   void ReadInfo(const Engine::JSONNode& info);
 

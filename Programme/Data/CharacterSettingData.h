@@ -7,6 +7,7 @@
 #include "Programme/Core/Scripts/ItemData.h"
 #include "Programme/Data/BreakInfoData.h"
 #include "engine/json/JSONNode.h"
+#include "Programme/Data/GrowthSettings.h"
 
 namespace Data {
 
@@ -18,16 +19,7 @@ using CharacterSettingDataPtr = std::shared_ptr<CharacterSettingData>;
 // limit-break items of each break level.
 class CharacterSettingData {
  public:
-  class CharacterGradeUpInfo {
-   public:
-    std::vector<ItemDataPtr> requireItemList;
-
-    // The quantity of the first gold item; 0 without one.
-    int GetGoldCost() const;
-    // An object of item id to quantity.
-    static CharacterGradeUpInfo DecodeFromJson(const Engine::JSONNode& json);
-    static Engine::JSONNode EncodeToJson(const CharacterGradeUpInfo& targetData);
-  };
+  using CharacterGradeUpInfo = GradeUpInfoData;
 
   class CharacterBreakLevelInfo : public BreakInfoData {
    public:
@@ -37,8 +29,14 @@ class CharacterSettingData {
     // limit-break items in at least the required quantity.
     bool HasBreakLevelMaterial() const;
     // An element without members is a level with no bonus, buff or cost.
-    static CharacterBreakLevelInfo DecodeFromJson(const Engine::JSONNode& json);
-    static Engine::JSONNode EncodeToJson(const CharacterBreakLevelInfo& targetData);
+    template <class V>
+    void VisitFields(V& v) {
+      v("hp", hp);
+      v("atk", atk);
+      v("def", def);
+      v("cost", requireItemList, SettingJson::RequiredItems{});
+      v("buffKey", buffKey);
+    }
   };
 
   int id = 0;
@@ -46,6 +44,15 @@ class CharacterSettingData {
   bool expose = false;                                  // shown in the character roster
   std::vector<CharacterGradeUpInfo> gradeUpInfo;        // by current grade
   std::vector<CharacterBreakLevelInfo> breakLevelInfo;  // by break level
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("nameKey", nameKey);
+    v("expose", expose);
+    v("gradeUpInfo", gradeUpInfo);
+    v("breakLevelInfo", breakLevelInfo);
+  }
 
   // The character's resource row, looked up once found.
   std::shared_ptr<CharacterResourceData> ResourceData() const;

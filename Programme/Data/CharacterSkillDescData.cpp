@@ -1,6 +1,7 @@
 #include "Programme/Data/CharacterSkillDescData.h"
 
 #include "Programme/Core/Scripts/Translate.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -16,11 +17,7 @@ std::string CharacterSkillDescData::GetTranslatedDesc() const {
 
 std::shared_ptr<CharacterSkillDescData> CharacterSkillDescData::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<CharacterSkillDescData>();
-  const Engine::JSONNode row = RecordText::Nested(json);
-  data->skillKey = row["skillKey"].Value();
-  data->videoPath = row["videoPath"].Value();
-  int type = row["skillType"].AsInt();
-  if (type >= 0 && type <= 2) data->skillType = static_cast<SkillType>(type);
+  RecordFields::Read(*data, RecordText::Nested(json));
   return data;
 }
 
@@ -29,11 +26,7 @@ std::shared_ptr<CharacterSkillDescData> CharacterSkillDescData::DecodeFromJson(s
 }
 
 Engine::JSONNode CharacterSkillDescData::EncodeToJsonNode(const CharacterSkillDescData& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("skillKey", Engine::JSONNode(targetData.skillKey));
-  out.Add("videoPath", Engine::JSONNode(targetData.videoPath));
-  out.Add("skillType", Engine::JSONNode(std::to_string(static_cast<int>(targetData.skillType))));
-  return out;
+  return RecordFields::Write(targetData);
 }
 
 std::string CharacterSkillDescData::EncodeToJson(const CharacterSkillDescData& targetData) {

@@ -18,6 +18,22 @@ class CharacterSkillDescData {
   std::string videoPath;
   SkillType skillType = SkillType::ActiveSkill;
 
+  // "skillType": a number of SkillType (others keep the type), written as text.
+  struct TypeText {
+    void Read(const Engine::JSONNode& value, SkillType& field) const {
+      const int type = value.AsInt();
+      if (type >= 0 && type <= 2) field = static_cast<SkillType>(type);
+    }
+    Engine::JSONNode Write(const SkillType& field) const { return Engine::JSONNode(std::to_string(static_cast<int>(field))); }
+  };
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("skillKey", skillKey);
+    v("videoPath", videoPath);
+    v("skillType", skillType, TypeText{});
+  }
+
   // Translations of "Character/SkillName_", "Character/SkillShortDesc_" and
   // "Character/SkillDesc_" followed by the skill key.
   std::string GetTranslatedName() const;

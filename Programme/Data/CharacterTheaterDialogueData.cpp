@@ -12,6 +12,7 @@
 #include "engine/core/Singletons.h"
 #include "engine/core/World.h"
 #include "engine/json/NumberText.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -76,9 +77,7 @@ const DialogueHost& DialogueHost::Get() {
 std::shared_ptr<CharacterTheaterDialogueData::CharacterDialogue>
 CharacterTheaterDialogueData::CharacterDialogue::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<CharacterDialogue>();
-  const Engine::JSONNode row = RecordText::Nested(json);
-  data->characterID = row["characterID"].AsInt();
-  data->dialogueKey = row["dialogueKey"].Value();
+  RecordFields::Read(*data, RecordText::Nested(json));
   return data;
 }
 
@@ -88,10 +87,7 @@ CharacterTheaterDialogueData::CharacterDialogue::DecodeFromJson(std::string_view
 }
 
 Engine::JSONNode CharacterTheaterDialogueData::CharacterDialogue::EncodeToJsonNode(const CharacterDialogue& data) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("characterID", Engine::JSONNode(std::to_string(data.characterID)));
-  out.Add("dialogueKey", Engine::JSONNode(data.dialogueKey));
-  return out;
+  return RecordFields::Write(data);
 }
 
 std::string CharacterTheaterDialogueData::CharacterDialogue::EncodeToJson(const CharacterDialogue& data) {
@@ -112,30 +108,34 @@ CharacterTheaterDialogueData::TriggerTiming CharacterTheaterDialogueData::ParseT
   return TriggerTiming::NONE;
 }
 
+template <class T>
+void CharacterTheaterDialogueData::LoggedCell::Read(const Engine::JSONNode& value, std::vector<T>& field) const {
+  const std::string text = value.Value();
+  if (logRead && !text.empty()) RavikCommon::EditorDebug::Log(text);
+  RecordText::Cell{}.Read(value, field);
+}
+
+template <class T>
+Engine::JSONNode CharacterTheaterDialogueData::LoggedCell::Write(const std::vector<T>& field) const {
+  const std::string text = RecordText::JoinCell(field);
+  if (!logRead && !text.empty()) RavikCommon::EditorDebug::Log(text);
+  return Engine::JSONNode(text);
+}
+
+void CharacterTheaterDialogueData::Lines::Read(const Engine::JSONNode& value, std::vector<CharacterDialogue>& field) const {
+  const std::string text = value.Value();
+  if (text.empty()) return;
+  Engine::JSONNode list;
+  if (!Engine::JSONNode::TryParse(text, list) || !list.IsArray()) {
+    Engine::Log::Warning("CharacterTheaterDialogueData " + std::to_string(*id) + ": dialogues is not a JSON array");
+    return;
+  }
+  for (const Engine::JSONNode& element : list.Children()) field.push_back(*CharacterDialogue::DecodeFromJson(element));
+}
+
 CharacterTheaterDialogueDataPtr CharacterTheaterDialogueData::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<CharacterTheaterDialogueData>();
-  const Engine::JSONNode row = RecordText::Nested(json);
-  if (std::string keys = row["theaterKeys"].Value(); !keys.empty()) RavikCommon::EditorDebug::Log(keys);
-  data->id = row["id"].AsInt();
-  data->weight = row["weight"].AsInt();
-  data->triggerTiming = ParseTiming(row["triggerTiming"].Value());
-
-  if (std::string text = row["theaterKeys"].Value(); !text.empty()) data->theaterKeys = RecordText::SplitCell(text);
-  if (std::string text = row["characterIDs"].Value(); !text.empty())
-    data->characterIDs = RecordText::SplitCellInts(text);
-  if (std::string text = row["upperSwap"].Value(); !text.empty()) data->upperSwap = RecordText::SplitCellInts(text);
-
-  const std::string dialogueText = row["dialogues"].Value();
-  if (!dialogueText.empty()) {
-    Engine::JSONNode list;
-    if (!Engine::JSONNode::TryParse(dialogueText, list) || !list.IsArray()) {
-      Engine::Log::Warning("CharacterTheaterDialogueData " + std::to_string(data->id) +
-                           ": dialogues is not a JSON array");
-    } else {
-      for (const Engine::JSONNode& element : list.Children())
-        data->dialogues.push_back(*CharacterDialogue::DecodeFromJson(element));
-    }
-  }
+  RecordFields::Read(*data, RecordText::Nested(json));
   return data;
 }
 
@@ -144,19 +144,7 @@ CharacterTheaterDialogueDataPtr CharacterTheaterDialogueData::DecodeFromJson(std
 }
 
 std::string CharacterTheaterDialogueData::EncodeToJson(const CharacterTheaterDialogueData& data) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("id", Engine::JSONNode(std::to_string(data.id)));
-  out.Add("triggerTiming", Engine::JSONNode(TimingText(data.triggerTiming)));
-  out.Add("theaterKeys", Engine::JSONNode(RecordText::JoinCell(data.theaterKeys)));
-  const std::string characterIDs = RecordText::JoinCell(data.characterIDs);
-  if (!characterIDs.empty()) RavikCommon::EditorDebug::Log(characterIDs);
-  out.Add("characterIDs", Engine::JSONNode(characterIDs));
-  out.Add("weight", Engine::JSONNode(std::to_string(data.weight)));
-  out.Add("upperSwap", Engine::JSONNode(RecordText::JoinCell(data.upperSwap)));
-  Engine::JSONNode lines = Engine::JSONNode::Array();
-  for (const auto& line : data.dialogues) lines.Add(CharacterDialogue::EncodeToJsonNode(line));
-  out.Add("dialogues", lines);
-  return out.ToString();
+  return RecordFields::Write(data).ToString();
 }
 
 // ---------------------------------------------------------------- playing

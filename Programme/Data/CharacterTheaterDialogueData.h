@@ -11,6 +11,7 @@
 #include "engine/core/EnumNames.h"
 #include "engine/json/JSONNode.h"
 #include "engine/math/Random.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -50,6 +51,12 @@ class CharacterTheaterDialogueData {
     int characterID = 0;
     std::string dialogueKey;
 
+    template <class V>
+    void VisitFields(V& v) {
+      v("characterID", characterID, RecordText::NumberText{});
+      v("dialogueKey", dialogueKey);
+    }
+
     KORVANE_RECORD_DECODERS(CharacterDialogue)
     // {"characterID": "<number>", "dialogueKey": text}.
     static std::string EncodeToJson(const CharacterDialogue& data);
@@ -63,6 +70,36 @@ class CharacterTheaterDialogueData {
   int weight = 0;                        // tickets in the draw
   std::vector<int> upperSwap;            // rows that replace this one when they are eligible too
   std::vector<CharacterDialogue> dialogues;
+
+  // "triggerTiming": a TriggerTiming name or number (TimingText / ParseTiming).
+  struct Timing {
+    void Read(const Engine::JSONNode& value, TriggerTiming& field) const { field = ParseTiming(value.Value()); }
+    Engine::JSONNode Write(const TriggerTiming& field) const { return Engine::JSONNode(TimingText(field)); }
+  };
+  // A list cell whose text is logged when read (or written) and not empty.
+  struct LoggedCell {
+    bool logRead;
+    template <class T>
+    void Read(const Engine::JSONNode& value, std::vector<T>& field) const;
+    template <class T>
+    Engine::JSONNode Write(const std::vector<T>& field) const;
+  };
+  // "dialogues": text holding the array of lines (written as the array itself).
+  struct Lines {
+    const int* id;
+    void Read(const Engine::JSONNode& value, std::vector<CharacterDialogue>& field) const;
+  };
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id, RecordText::NumberText{});
+    v("triggerTiming", triggerTiming, Timing{});
+    v("theaterKeys", theaterKeys, LoggedCell{true});
+    v("characterIDs", characterIDs, LoggedCell{false});
+    v("weight", weight, RecordText::NumberText{});
+    v("upperSwap", upperSwap, RecordText::Cell{});
+    v("dialogues", dialogues, Lines{&id});
+  }
 
   // "triggerTiming" is a value's name exactly as written, or a number (kept even outside the
   // known values); anything else is NONE. The three lists are comma-separated cells;

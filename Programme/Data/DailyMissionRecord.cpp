@@ -2,13 +2,16 @@
 
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
 using Engine::JSONNode;
 
 DailyMissionRecordPtr DailyMissionRecord::DecodeFromJson(const JSONNode& json) {
-  return std::make_shared<DailyMissionRecord>(json["lastDailyScore"].AsInt(), json["lastDailyGrade"].AsInt());
+  auto record = std::make_shared<DailyMissionRecord>();
+  RecordFields::Read(*record, json);
+  return record;
 }
 
 DailyMissionRecordPtr DailyMissionRecord::DecodeFromJson(std::string_view jsonStr) {
@@ -18,11 +21,7 @@ DailyMissionRecordPtr DailyMissionRecord::DecodeFromJson(std::string_view jsonSt
 }
 
 JSONNode DailyMissionRecord::EncodeToJson(const DailyMissionRecord* targetData) {
-  JSONNode json = JSONNode::Object();
-  if (!targetData) return json;
-  json["lastDailyScore"] = targetData->score;
-  json["lastDailyGrade"] = targetData->grade;
-  return json;
+  return targetData ? RecordFields::Write(*targetData) : JSONNode::Object();
 }
 
 }  // namespace Data

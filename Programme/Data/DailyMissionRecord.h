@@ -16,6 +16,12 @@ class DailyMissionRecord {
   int score = -1;
   int grade = -1;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("lastDailyScore", score);
+    v("lastDailyGrade", grade);
+  }
+
   DailyMissionRecord() = default;
   DailyMissionRecord(int score, int grade) : score(score), grade(grade) {}
 

@@ -7,42 +7,16 @@
 #include "Programme/Data/AccountSource.h"
 #include "Programme/Data/EquipmentSettingData.h"
 #include "Programme/Data/GameSettingData.h"
+#include "Programme/Data/GrowthSettings.h"
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
 using Engine::JSONNode;
 using Game::GameCommon;
 using RavikCommon::EditorDebug;
-
-namespace {
-
-// ceil((grow x (lv - 1) + 1) x stat) in single precision.
-
-// Info arrives as an object, or as a text holding one.
-JSONNode InfoObject(const JSONNode& info) {
-  if (info.IsObject()) return info;
-  if (info.IsString() && !info.Value().empty()) {
-    JSONNode parsed;
-    if (JSONNode::TryParse(info.Value(), parsed) && parsed.IsObject()) return parsed;
-    EditorDebug::LogWarning("EquipmentServerData: info is not a JSON object: " + info.Value());
-  }
-  return JSONNode::Object();
-}
-
-}  // namespace
-
-EquipmentServerData::SubAttributeInfo EquipmentServerData::SubAttributeInfo::DecodeFromJson(const JSONNode& json) {
-  return SubAttributeInfo(json["buffKey"].Value(), json["rolledValue"].AsInt());
-}
-
-JSONNode EquipmentServerData::SubAttributeInfo::EncodeToJson(const SubAttributeInfo& targetData) {
-  JSONNode json = JSONNode::Object();
-  json["buffKey"] = targetData.buffKey;
-  json["rolledValue"] = targetData.rolledValue;
-  return json;
-}
 
 std::shared_ptr<EquipmentSettingData> EquipmentServerData::GetSettingData() const {
   if (!_setting) {
@@ -110,39 +84,19 @@ GameCommon::Status EquipmentServerData::GetBaseStatus(int in_breakLevel) const {
 }
 
 void EquipmentServerData::AddBreakLevelStatus(int in_breakLevel, GameCommon::Status& status) const {
-  float hp = 1.0f, atk = 1.0f, def = 1.0f;
-  if (auto setting = GetSettingData()) {
-    const auto& levels = setting->breakLevelInfo;
-    for (int i = 0; i <= in_breakLevel && i < static_cast<int>(levels.size()); ++i) {
-      hp += levels[static_cast<size_t>(i)].hp;
-      atk += levels[static_cast<size_t>(i)].atk;
-      def += levels[static_cast<size_t>(i)].def;
-    }
-  }
-  status.HP = GameCommon::ScaleStat(hp, status.HP);
-  status.ATK = GameCommon::ScaleStat(atk, status.ATK);
-  status.DEF = GameCommon::ScaleStat(def, status.DEF);
+  static const std::vector<EquipmentSettingData::BreakLevelInfo> kNoLevels;
+  auto setting = GetSettingData();
+  Growth::AddBreakLevelStatus(setting ? setting->breakLevelInfo : kNoLevels, in_breakLevel, status);
 }
 
 GameCommon::Status EquipmentServerData::GetLevelStatus(int lv, int in_breakLevel) const {
-  GameCommon::Status status = GetBaseStatus(in_breakLevel);
-  auto setting = AccountSource::Get().Setting();
-  status.HP = GameCommon::StatAtLevel(lv, setting ? setting->equipmentGrowStatus_HP : 0.0f, status.HP);
-  status.ATK = GameCommon::StatAtLevel(lv, setting ? setting->equipmentGrowStatus_ATK : 0.0f, status.ATK);
-  status.DEF = GameCommon::StatAtLevel(lv, setting ? setting->equipmentGrowStatus_DEF : 0.0f, status.DEF);
-  return status;
+  return Growth::AtLevel(GetBaseStatus(in_breakLevel), lv, Growth::kEquipmentGrow);
 }
 
 std::vector<std::string> EquipmentServerData::GetBreakLevel_BuffList(int in_breakLevel) const {
-  std::vector<std::string> buffs;
-  const int upTo = in_breakLevel == -1 ? breakLevel : in_breakLevel;
-  if (auto setting = GetSettingData()) {
-    const auto& levels = setting->breakLevelInfo;
-    for (int i = 0; i <= upTo && i < static_cast<int>(levels.size()); ++i) {
-      if (!levels[static_cast<size_t>(i)].buffKey.empty()) buffs.push_back(levels[static_cast<size_t>(i)].buffKey);
-    }
-  }
-  return buffs;
+  auto setting = GetSettingData();
+  if (!setting) return {};
+  return Growth::BreakLevelBuffs(setting->breakLevelInfo, in_breakLevel == -1 ? breakLevel : in_breakLevel);
 }
 
 std::vector<ItemDataPtr> EquipmentServerData::GetGradeUpItemList(int currentGrade) const {
@@ -174,24 +128,16 @@ EquipmentServerDataPtr EquipmentServerData::Clone() const {
 }
 
 void EquipmentServerData::ReadInfo(const JSONNode& infoNode) {
-  if (infoNode.HasKey("exp")) exp = infoNode["exp"].AsInt();
-  if (infoNode.HasKey("grade")) grade = infoNode["grade"].AsInt();
-  if (infoNode.HasKey("break")) breakLevel = infoNode["break"].AsInt();
-  if (infoNode.HasKey("rarity")) Rarity = infoNode["rarity"].AsInt();
-  if (infoNode.HasKey("level")) Level = infoNode["level"].AsInt();
-  if (infoNode.HasKey("subAttribute")) {
-    for (const JSONNode value : infoNode["subAttribute"].Children()) {
-      if (static_cast<int>(SubAttributes.size()) >= kMaxSubAttributes) break;
-      SubAttributes.push_back(SubAttributeInfo::DecodeFromJson(value));
-    }
-  }
+  RecordFields::Reader reader(infoNode);
+  VisitInfo(reader);
+  if (SubAttributes.size() > kMaxSubAttributes) SubAttributes.resize(kMaxSubAttributes);
 }
 
 EquipmentServerDataPtr EquipmentServerData::CastFromItemData(const ItemData* itemData) {
   if (!itemData || itemData->ItemType() != Game::GameEnum::ItemType::Equipment) return nullptr;
   auto record = std::make_shared<EquipmentServerData>();
   CopyItemKeys(*itemData, *record);
-  if (!record->info.empty()) record->ReadInfo(InfoObject(JSONNode(record->info)));
+  if (!record->info.empty()) record->ReadInfo(Growth::InfoObject(JSONNode(record->info), "EquipmentServerData"));
   return record;
 }
 
@@ -206,16 +152,13 @@ EquipmentServerDataPtr EquipmentServerData::DecodeFromJson(const JSONNode& json)
   auto record = std::make_shared<EquipmentServerData>();
   ReadItemKeys(*record, json);
   const JSONNode infoNode = json["info"];
-  if (infoNode.Exists()) record->ReadInfo(InfoObject(infoNode));
+  if (infoNode.Exists()) record->ReadInfo(Growth::InfoObject(infoNode, "EquipmentServerData"));
   return record;
 }
 
 JSONNode EquipmentServerData::EncodeToJson(const EquipmentServerData* targetData) {
   JSONNode json = ItemData::EncodeToJson(targetData);
-  if (!targetData) return json;
-  JSONNode subAttributes = JSONNode::Array();
-  for (const SubAttributeInfo& sub : targetData->SubAttributes) subAttributes.Add(SubAttributeInfo::EncodeToJson(sub));
-  json["subAttribute"] = subAttributes;
+  if (targetData) json["subAttribute"] = RecordFields::WriteValue(targetData->SubAttributes);
   return json;
 }
 
@@ -227,9 +170,7 @@ std::string EquipmentServerData::ToString() const {
   json["grade"] = grade;
   json["breakLevel"] = breakLevel;
   json["Rarity"] = Rarity;
-  JSONNode subAttributes = JSONNode::Array();
-  for (const SubAttributeInfo& sub : SubAttributes) subAttributes.Add(SubAttributeInfo::EncodeToJson(sub));
-  json["SubAttributes"] = subAttributes;
+  json["SubAttributes"] = RecordFields::WriteValue(SubAttributes);
   json["BaseDEF"] = BaseDEF;
   return json.ToString();
 }

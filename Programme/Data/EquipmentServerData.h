@@ -8,6 +8,7 @@
 #include "Programme/Core/Scripts/GameEnum.h"
 #include "Programme/Core/Scripts/ItemData.h"
 #include "Programme/Data/SubAttributeInfoData.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 #include "engine/json/JSONNode.h"
 
 namespace Data {
@@ -23,8 +24,11 @@ class EquipmentServerData : public ItemData {
   class SubAttributeInfo : public SubAttributeInfoData {
    public:
     using SubAttributeInfoData::SubAttributeInfoData;
-    static SubAttributeInfo DecodeFromJson(const Engine::JSONNode& json);
-    static Engine::JSONNode EncodeToJson(const SubAttributeInfo& targetData);
+    template <class V>
+    void VisitFields(V& v) {
+      v("buffKey", buffKey);
+      v("rolledValue", rolledValue);
+    }
   };
 
   static constexpr int kMaxSubAttributes = 3;
@@ -89,6 +93,17 @@ class EquipmentServerData : public ItemData {
   std::string ToString() const;
 
  private:
+  // The growth state in the item's info object; a key it lacks keeps the value.
+  template <class V>
+  void VisitInfo(V& v) {
+    const RecordFields::KeepWhenAbsent keep;
+    v("exp", exp, keep);
+    v("grade", grade, keep);
+    v("break", breakLevel, keep);
+    v("rarity", Rarity, keep);
+    v("level", Level, keep);
+    v("subAttribute", SubAttributes, keep);
+  }
   void ReadInfo(const Engine::JSONNode& info);
 
   mutable std::shared_ptr<EquipmentSettingData> _setting;

@@ -7,6 +7,7 @@
 #include "Programme/Core/Scripts/GameEnum.h"
 #include "Programme/Core/Scripts/ItemData.h"
 #include "Programme/Data/BreakInfoData.h"
+#include "Programme/Data/GrowthSettings.h"
 #include "Programme/Data/SubAttributePoolInfoData.h"
 #include "engine/json/JSONNode.h"
 
@@ -19,29 +20,29 @@ using EquipmentSettingDataPtr = std::shared_ptr<EquipmentSettingData>;
 // grade-up costs, break-level bonuses, the sub-attribute pool and the base attribute buffs.
 class EquipmentSettingData {
  public:
-  // The items a grade-up from one grade consumes.
-  class GradeUpInfo {
-   public:
-    std::vector<ItemDataPtr> requireItemList;
-
-    // The quantity of the first gold item; 0 without one.
-    int GetGoldCost() const;
-    // An object of item id to quantity.
-    static GradeUpInfo DecodeFromJson(const Engine::JSONNode& json);
-    static Engine::JSONNode EncodeToJson(const GradeUpInfo& targetData);
-  };
+  using GradeUpInfo = GradeUpInfoData;
 
   class BreakLevelInfo : public BreakInfoData {
    public:
     // An element without members is a level with no bonus.
-    static BreakLevelInfo DecodeFromJson(const Engine::JSONNode& json);
-    static Engine::JSONNode EncodeToJson(const BreakLevelInfo& targetData);
+    template <class V>
+    void VisitFields(V& v) {
+      v("buffKey", buffKey);
+      v("hp", hp);
+      v("atk", atk);
+      v("def", def);
+    }
   };
 
   class SubAttributePoolInfo : public SubAttributePoolInfoData {
    public:
-    static SubAttributePoolInfo DecodeFromJson(const Engine::JSONNode& json);
-    static Engine::JSONNode EncodeToJson(const SubAttributePoolInfo& targetData);
+    template <class V>
+    void VisitFields(V& v) {
+      v("index", index);
+      v("buffKey", buffKey);
+      v("min", min);
+      v("max", max);
+    }
   };
 
   int id = 0;
@@ -59,6 +60,23 @@ class EquipmentSettingData {
   // Buffs unlocked by display tier: the first from tier 3, the second from tier 5.
   std::vector<std::string> baseAttributeKeys;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("key", key);
+    v("nameKey", nameKey);
+    v("type", equipmentType);
+    v("baseHP", baseHP);
+    v("baseATK", baseATK);
+    v("levelUpMaterial", levelUpMaterial);
+    v("gradeUpInfo", gradeUpInfo);
+    v("breakLevelInfo", breakLevelInfo);
+    v("largeViewPath", largeViewPath);
+    v("iconPath", iconPath);
+    v("subAttributePoolInfo", subAttributeInfo);
+    v("baseAttributeList", baseAttributeKeys);
+  }
+
   // Grade-up entries beyond the game settings' equipment grade cap are ignored.
   static EquipmentSettingDataPtr DecodeFromJson(const Engine::JSONNode& json);
   static EquipmentSettingDataPtr DecodeFromJson(const Engine::JSONNode& json, int gradeClamp);
@@ -75,15 +93,5 @@ class EquipmentSettingData {
     return EncodeToJson(targetData.get());
   }
 };
-
-namespace SettingJson {
-
-// An object of item id to quantity as items (type and sub id from the id, rarity 1), and back.
-std::vector<ItemDataPtr> ReadRequiredItems(const Engine::JSONNode& object);
-Engine::JSONNode WriteRequiredItems(const std::vector<ItemDataPtr>& items);
-// The first gold item's quantity; 0 without one.
-int GoldCost(const std::vector<ItemDataPtr>& items);
-
-}  // namespace SettingJson
 
 }  // namespace Data

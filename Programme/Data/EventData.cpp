@@ -2,6 +2,7 @@
 
 #include "Programme/Core/Scripts/Common_Project.h"
 #include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -11,18 +12,7 @@ Engine::Color EventData::FolderTextColor() const { return Game::Common::HexToCol
 
 EventDataPtr EventData::DecodeFromJson(const JSONNode& json) {
   auto event = std::make_shared<EventData>();
-  event->id = json["id"].Value();
-  event->eventIndex = json["eventIndex"].AsInt();
-  event->nameKey = json["nameKey"].Value();
-  event->eventItemSubID = json["eventItemSubID"].AsInt();
-  event->eventIconPath = json["eventIconPath"].Value();
-  event->theaterPath = json["theaterPath"].Value();
-  event->folderSpritePath = json["folderSpritePath"].Value();
-  event->folderTextColor = json["folderTextColor"].Value();
-  event->firstDate = json["firstDate"].Value();
-  event->lastDate = json["lastDate"].Value();
-  event->startTime = json["startTime"].AsLong();
-  event->endTime = json["endTime"].AsLong();
+  RecordFields::Read(*event, json);
   return event;
 }
 
@@ -33,21 +23,7 @@ EventDataPtr EventData::DecodeFromJson(std::string_view jsonStr) {
 }
 
 JSONNode EventData::EncodeToJson(const EventData* targetData) {
-  JSONNode json = JSONNode::Object();
-  if (!targetData) return json;
-  json["id"] = targetData->id;
-  json["eventIndex"] = targetData->eventIndex;
-  json["nameKey"] = targetData->nameKey;
-  json["eventItemSubID"] = targetData->eventItemSubID;
-  json["eventIconPath"] = targetData->eventIconPath;
-  json["theaterPath"] = targetData->theaterPath;
-  json["folderSpritePath"] = targetData->folderSpritePath;
-  json["folderTextColor"] = targetData->folderTextColor;
-  json["firstDate"] = targetData->firstDate;
-  json["lastDate"] = targetData->lastDate;
-  json["startTime"] = targetData->startTime;
-  json["endTime"] = targetData->endTime;
-  return json;
+  return targetData ? RecordFields::Write(*targetData) : JSONNode::Object();
 }
 
 }  // namespace Data

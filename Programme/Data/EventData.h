@@ -28,6 +28,22 @@ class EventData {
   std::int64_t startTime = 0;
   std::int64_t endTime = 0;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("eventIndex", eventIndex);
+    v("nameKey", nameKey);
+    v("eventItemSubID", eventItemSubID);
+    v("eventIconPath", eventIconPath);
+    v("theaterPath", theaterPath);
+    v("folderSpritePath", folderSpritePath);
+    v("folderTextColor", folderTextColor);
+    v("firstDate", firstDate);
+    v("lastDate", lastDate);
+    v("startTime", startTime);
+    v("endTime", endTime);
+  }
+
   Engine::Color FolderTextColor() const;
 
   static EventDataPtr DecodeFromJson(const Engine::JSONNode& json);

@@ -1,6 +1,7 @@
 #include "Programme/Data/ExchangeData.h"
 
 #include "Programme/Core/Scripts/GameCommon.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -13,16 +14,7 @@ int ExchangeData::PurchaseCount() const { return PurchaseRecordSource::Get().Exc
 
 ExchangeDataPtr ExchangeData::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<ExchangeData>();
-  data->id = json["id"].Value();
-  data->groupNameKey = json["groupNameKey"].Value();
-  data->cost = ItemData::DecodeFromJson(json["cost"]);
-  data->itemList = ReadItemList(json, "ExchangeData");
-  data->typeStr = json["typeStr"].Value();
-  data->type = json["type"].AsInt();
-  data->limitedCount = json["limitedCount"].AsInt();
-  data->startTime = json["startTime"].AsInt();
-  data->endTime = json["endTime"].AsInt();
-  if (json.HasKey("weight")) data->weight = json["weight"].AsInt();
+  RecordFields::Read(*data, json);
   return data;
 }
 
@@ -30,19 +22,6 @@ ExchangeDataPtr ExchangeData::DecodeFromJson(std::string_view jsonStr) {
   return DecodeFromJson(RecordText::ParseRow(jsonStr, "ExchangeData"));
 }
 
-Engine::JSONNode ExchangeData::EncodeToJson(const ExchangeData& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("id", Engine::JSONNode(targetData.id));
-  out.Add("groupNameKey", Engine::JSONNode(targetData.groupNameKey));
-  out.Add("cost", ItemData::EncodeToJson(targetData.cost));
-  out.Add("item", ItemData::EncodeToJson_List(targetData.itemList));
-  out.Add("typeStr", Engine::JSONNode(targetData.typeStr));
-  out.Add("type", Engine::JSONNode(targetData.type));
-  out.Add("limitedCount", Engine::JSONNode(targetData.limitedCount));
-  out.Add("startTime", Engine::JSONNode(targetData.startTime));
-  out.Add("endTime", Engine::JSONNode(targetData.endTime));
-  out.Add("weight", Engine::JSONNode(targetData.weight));
-  return out;
-}
+Engine::JSONNode ExchangeData::EncodeToJson(const ExchangeData& targetData) { return RecordFields::Write(targetData); }
 
 }  // namespace Data

@@ -19,6 +19,20 @@ class ExchangeData : public ProductDataBase {
   std::string typeStr;
   int type = 0;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("groupNameKey", groupNameKey);
+    v("cost", cost);
+    v("item", itemList, ItemArray{"ExchangeData", &id});
+    v("typeStr", typeStr);
+    v("type", type);
+    v("limitedCount", limitedCount);
+    v("startTime", startTime);
+    v("endTime", endTime);
+    v("weight", weight);
+  }
+
   Game::GameEnum::ExchangeType ExchangeType() const { return static_cast<Game::GameEnum::ExchangeType>(type); }
   // The name of the first item; "" without items.
   std::string GetExchangeName() const;

@@ -3,6 +3,7 @@
 #include "Programme/Data/AccountSource.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -17,9 +18,7 @@ std::vector<ItemDataPtr> ForeverPassRecordData::DailyRewardItemList() const {
 
 ForeverPassRecordDataPtr ForeverPassRecordData::DecodeFromJson(const JSONNode& json) {
   auto record = std::make_shared<ForeverPassRecordData>();
-  record->claimedDay = json["claimedDay"].AsInt();
-  record->startTime = json["startTime"].AsInt();
-  record->startDate = json["startDate"].Value();
+  RecordFields::Read(*record, json);
   return record;
 }
 
@@ -31,12 +30,7 @@ ForeverPassRecordDataPtr ForeverPassRecordData::DecodeFromJson(std::string_view 
 }
 
 JSONNode ForeverPassRecordData::EncodeToJson(const ForeverPassRecordData* targetData) {
-  JSONNode json = JSONNode::Object();
-  if (!targetData) return json;
-  json["claimedDay"] = targetData->claimedDay;
-  json["startTime"] = targetData->startTime;
-  json["startDate"] = targetData->startDate;
-  return json;
+  return targetData ? RecordFields::Write(*targetData) : JSONNode::Object();
 }
 
 }  // namespace Data

@@ -19,6 +19,13 @@ class ForeverPassRecordData {
   int startTime = 0;
   std::string startDate;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("claimedDay", claimedDay);
+    v("startTime", startTime);
+    v("startDate", startDate);
+  }
+
   // The pass id, from the key it is filed under.
   const std::string& ID() const { return id_; }
   void SetID(std::string value) { id_ = std::move(value); }

@@ -46,6 +46,26 @@ class GachaData {
   std::string promoTextKey_1;
   std::string bannerPath;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("nameKey", nameKey);
+    v("pool", pool);
+    v("cost", cost);
+    v("gachaBundle", gachaBundle);
+    v("limitedCount", limitedCount);
+    v("typeStr", typeStr);
+    v("type", type);
+    v("startTime", startTime);
+    v("endTime", endTime);
+    v("acceptTicket", acceptTicket);
+    v("minGuarantee", minGuarantee);
+    v("promoPath", promoPath);
+    v("promoTextKey_1", promoTextKey_1);
+    v("bannerPath", bannerPath);
+    v("weight", weight);
+  }
+
   // The player's draws on this banner.
   int GachaedCount() const;
   bool GachaCountLimitReached() const { return limitedCount > 0 && GachaedCount() >= limitedCount; }

@@ -1,12 +1,11 @@
 #include "Programme/Data/GachaPoolEntryData.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
 GachaPoolEntryDataPtr GachaPoolEntryData::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<GachaPoolEntryData>();
-  data->item = ItemData::DecodeFromJson(json["item"]);
-  data->isPickUp = json["isPickUp"].AsBool();
-  data->ratio = json["ratio"].AsFloat();
+  RecordFields::Read(*data, json);
   return data;
 }
 
@@ -14,12 +13,6 @@ GachaPoolEntryDataPtr GachaPoolEntryData::DecodeFromJson(std::string_view jsonSt
   return DecodeFromJson(RecordText::ParseRow(jsonStr, "GachaPoolEntryData"));
 }
 
-Engine::JSONNode GachaPoolEntryData::EncodeToJson(const GachaPoolEntryData& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("item", ItemData::EncodeToJson(targetData.item));
-  out.Add("isPickUp", Engine::JSONNode(targetData.isPickUp));
-  out.Add("ratio", Engine::JSONNode(targetData.ratio));
-  return out;
-}
+Engine::JSONNode GachaPoolEntryData::EncodeToJson(const GachaPoolEntryData& targetData) { return RecordFields::Write(targetData); }
 
 }  // namespace Data

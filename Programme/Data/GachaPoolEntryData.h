@@ -18,6 +18,13 @@ class GachaPoolEntryData {
   bool isPickUp = false;  // a featured item
   float ratio = 0.0f;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("item", item);
+    v("isPickUp", isPickUp);
+    v("ratio", ratio);
+  }
+
   KORVANE_RECORD_DECODERS(GachaPoolEntryData)
   // {"item": item, "isPickUp": boolean, "ratio": number}.
   static Engine::JSONNode EncodeToJson(const GachaPoolEntryData& targetData);

@@ -73,6 +73,73 @@ class GameSettingData {
   bool enableCharacterDialogue = false;
   bool enableTeamSkillTree = false;
 
+  // The settings' three grow factors of one kind, as the object {"hp", "atk", "def"}.
+  struct GrowStatus {
+    float* hp;
+    float* atk;
+    float* def;
+    void Read(const Engine::JSONNode& value, float&) const;
+    Engine::JSONNode Write(const float&) const;
+  };
+  // The "theaterDefaultRating" object as sent (anything else an empty object), copied.
+  struct ObjectCopy {
+    void Read(const Engine::JSONNode& value, Engine::JSONNode& field) const { field = value.AsObject().Clone(); }
+    Engine::JSONNode Write(const Engine::JSONNode& field) const { return field.AsObject().Clone(); }
+  };
+
+  // The "setting" object (the display flags are not part of it).
+  template <class V>
+  void VisitFields(V& v) {
+    v("newUserLoginBonus", newUserLoginBonus);
+    v("monthPassItem", monthPassItemDict);
+    v("foreverPassItem", foreverPassItemDict);
+    v("reinforceStoneExp", reinforceStoneExp);
+    v("characterExp", characterExp);
+    v("equipmentLevelExpTable", equipmentLevelExpTable);
+    v("characterLevelExpTable", characterLevelExpTable);
+    v("characterLevelUpCurrencyTable", characterLevelUpCurrencyTable);
+    v("equipmentLevelClamp", equipmentLevelClamp);
+    v("characterLevelClamp", characterLevelClamp);
+    v("equipmentLevelUpTableMaterial", equipmentLevelUpTableMaterial);
+    v("equipmentLevelUpTableCurrency", equipmentLevelUpTableCurrency);
+    v("equipmentAwakeCost_Gold", equipmentAwakeCost_Gold);
+    v("characterGradeClamp", characterGradeClamp);
+    v("equipmentGradeClamp", equipmentGradeClamp);
+    v("equipmentAwakeReturn_Mat", equipmentAwakeReturn_Mat);
+    v("equipmentAwakeReturn_Gold", equipmentAwakeReturn_Gold);
+    v("characterGrowStatus", characterGrowStatus_HP,
+      GrowStatus{&characterGrowStatus_HP, &characterGrowStatus_ATK, &characterGrowStatus_DEF});
+    v("equipmentGrowStatus", equipmentGrowStatus_HP,
+      GrowStatus{&equipmentGrowStatus_HP, &equipmentGrowStatus_ATK, &equipmentGrowStatus_DEF});
+    v("characterLimitBreakItemConvertRate", characterLimitBreakItemConvertRate);
+    v("userRankExpTable", userRankExpTable);
+    v("userRankStaminaTable", userRankStaminaTable);
+    v("staminaRecoverSecond", staminaRecoverSecond);
+    v("staminaOverflowLimit", staminaOverflowLimit);
+    v("staminaRecoverGemCost", staminaRecoverGemCost);
+    v("staminaRecoverStoneCost", staminaRecoverStoneCost);
+    v("staminaRecoverItemValue", staminaRecoverItemValue);
+    v("staminaAdRecoverCount", staminaAdRecoverCount);
+    v("reviveGemCost", reviveGemCost);
+    v("reviveStoneCost", reviveStoneCost);
+    v("reviveCount_Gem", reviveCount_Gem);
+    v("reviveCount_Ad", reviveCount_Ad);
+    v("theaterDefaultRating", theaterDefaultRating, ObjectCopy{});
+    v("daily_dailyMissionCount", dailyMissionCount);
+    v("dailyMission_BattleTimeCount", dailyMission_BattleTimeCount);
+    v("dailyMission_Factor_Time", dailyMission_Factor_Time);
+    v("dailyMission_Factor_DieCount", dailyMission_Factor_DieCount);
+    v("dailyMission_Factor_MaxDamage", dailyMission_Factor_MaxDamage);
+    v("dailyMission_Factor_BonusAction", dailyMission_Factor_BonusAction);
+    v("dailyMission_GradeTable", dailyMission_GradeTable);
+    v("equipmentAshConvertRate", equipmentAshConvertRate);
+    v("equipmentSellReturnExp", equipmentSellReturnExp);
+    v("watchAdGetStoneDayCount", watchAdGetStoneDayCount);
+    v("tutorialCharacterLv", tutorialCharacterLv);
+    v("tutorialStage", tutorialStage);
+    v("teamSkillTreeResetCost_Stone", teamSkillTreeResetCost_Stone);
+  }
+
   // The cap of equipment of a rarity; 0 outside the table.
   int GetEquipmentLevelClamp(int grade) const;
   // The cap of a grade, never above the signed-in player's rank; 0 outside the table.

@@ -2,6 +2,7 @@
 
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -9,11 +10,7 @@ using Engine::JSONNode;
 
 GiftDataPtr GiftData::DecodeFromJson(const JSONNode& json) {
   auto gift = std::make_shared<GiftData>();
-  gift->id = json["id"].Value();
-  gift->des = json["des"].Value();
-  if (json.HasKey("nameKey")) gift->nameKey = json["nameKey"].Value();
-  gift->itemList = InventoryData::DecodeItemList(json["item"]);
-  gift->expire = json["expire"].AsInt();
+  RecordFields::Read(*gift, json);
   return gift;
 }
 
@@ -24,14 +21,7 @@ GiftDataPtr GiftData::DecodeFromJson(std::string_view jsonStr) {
 }
 
 JSONNode GiftData::EncodeToJson(const GiftData* targetData) {
-  JSONNode json = JSONNode::Object();
-  if (!targetData) return json;
-  json["id"] = targetData->id;
-  json["des"] = targetData->des;
-  json["nameKey"] = targetData->nameKey;
-  json["item"] = ItemData::EncodeToJson_List(targetData->itemList);
-  json["expire"] = targetData->expire;
-  return json;
+  return targetData ? RecordFields::Write(*targetData) : JSONNode::Object();
 }
 
 }  // namespace Data

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Programme/Core/Scripts/ItemData.h"
+#include "Programme/Data/InventoryData.h"
 #include "engine/json/JSONNode.h"
 
 namespace Data {
@@ -20,6 +21,15 @@ class GiftData {
   std::string nameKey;  // localization term of the name; empty when the gift has none
   std::vector<ItemDataPtr> itemList;  // equipment and characters as their record classes
   int expire = 0;
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("des", des);
+    v("nameKey", nameKey);
+    v("item", itemList, InventoryData::OwnedItems{});
+    v("expire", expire);
+  }
 
   static GiftDataPtr DecodeFromJson(const Engine::JSONNode& json);
   // Null (with a warning) for malformed text.

@@ -7,6 +7,7 @@
 #include "Programme/Core/Scripts/Translate.h"
 #include "Programme/Data/AccountSource.h"
 #include "Programme/Data/GameSettingData.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -53,31 +54,25 @@ int IAPProductData::TotalGem() const {
   return total;
 }
 
+void IAPProductData::ExtraInfo::Read(const Engine::JSONNode& value, std::string& field) const {
+  field = value.Value();
+  Engine::JSONNode extra;
+  if (!Engine::JSONNode::TryParse(field, extra) || !extra.IsObject()) {
+    RavikCommon::EditorDebug::LogWarning("IAPProductData " + record->id + ": extraInfo is not a JSON object");
+    return;
+  }
+  if (extra.HasKey("monthPass")) record->monthPassID = extra["monthPass"].Value();
+  if (extra.HasKey("foreverPass")) record->foreverPassID = extra["foreverPass"].Value();
+  if (extra.HasKey("clearStage")) record->clearStageID = extra["clearStage"].Value();
+}
+
+Engine::JSONNode IAPProductData::ExtraInfo::Write(const std::string& field) const {
+  return Engine::JSONNode(field.empty() ? std::string("{}") : field);
+}
+
 IAPProductDataPtr IAPProductData::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<IAPProductData>();
-  data->id = json["id"].Value();
-  data->itemList = ReadItemList(json, "IAPProductData");
-  data->storeProductKey = json["storeProductKey"].Value();
-  data->limitedCount = json["limitedCount"].AsInt();
-  if (json.HasKey("rankRequire")) data->rankRequire = json["rankRequire"].AsInt();
-  data->startTime = json["startTime"].AsInt();
-  data->endTime = json["endTime"].AsInt();
-  data->limitedTime = json["limitedTime"].AsInt();
-  data->resourcePath = json["resourcePath"].Value();
-  data->extraInfo = json["extraInfo"].Value();
-  if (json.HasKey("Price")) data->placeholderPrice = json["Price"].Value();
-  if (json.HasKey("weight")) data->weight = json["weight"].AsInt();
-  if (json.HasKey("overridePrefabPath")) data->overridePrefabPath = json["overridePrefabPath"].Value();
-  if (json.HasKey("HideID")) data->hideID = json["HideID"].Value();
-
-  Engine::JSONNode extra;
-  if (!Engine::JSONNode::TryParse(data->extraInfo, extra) || !extra.IsObject()) {
-    RavikCommon::EditorDebug::LogWarning("IAPProductData " + data->id + ": extraInfo is not a JSON object");
-    return data;
-  }
-  if (extra.HasKey("monthPass")) data->monthPassID = extra["monthPass"].Value();
-  if (extra.HasKey("foreverPass")) data->foreverPassID = extra["foreverPass"].Value();
-  if (extra.HasKey("clearStage")) data->clearStageID = extra["clearStage"].Value();
+  RecordFields::Read(*data, json);
   return data;
 }
 
@@ -85,23 +80,6 @@ IAPProductDataPtr IAPProductData::DecodeFromJson(std::string_view jsonStr) {
   return DecodeFromJson(RecordText::ParseRow(jsonStr, "IAPProductData"));
 }
 
-Engine::JSONNode IAPProductData::EncodeToJson(const IAPProductData& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("id", Engine::JSONNode(targetData.id));
-  out.Add("item", ItemData::EncodeToJson_List(targetData.itemList));
-  out.Add("storeProductKey", Engine::JSONNode(targetData.storeProductKey));
-  out.Add("limitedCount", Engine::JSONNode(targetData.limitedCount));
-  out.Add("rankRequire", Engine::JSONNode(targetData.rankRequire));
-  out.Add("startTime", Engine::JSONNode(targetData.startTime));
-  out.Add("endTime", Engine::JSONNode(targetData.endTime));
-  out.Add("weight", Engine::JSONNode(targetData.weight));
-  out.Add("HideID", Engine::JSONNode(targetData.hideID));
-  out.Add("limitedTime", Engine::JSONNode(targetData.limitedTime));
-  out.Add("resourcePath", Engine::JSONNode(targetData.resourcePath));
-  out.Add("extraInfo", Engine::JSONNode(targetData.extraInfo.empty() ? std::string("{}") : targetData.extraInfo));
-  out.Add("Price", Engine::JSONNode(targetData.placeholderPrice));
-  out.Add("overridePrefabPath", Engine::JSONNode(targetData.overridePrefabPath));
-  return out;
-}
+Engine::JSONNode IAPProductData::EncodeToJson(const IAPProductData& targetData) { return RecordFields::Write(targetData); }
 
 }  // namespace Data

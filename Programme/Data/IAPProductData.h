@@ -25,6 +25,32 @@ class IAPProductData : public ProductDataBase {
   std::string clearStageID;      // from extraInfo
   int limitedTime = 0;
 
+  // "extraInfo": JSON text whose "monthPass", "foreverPass" and "clearStage" give the ids (a
+  // text that is not an object gives none, with a warning); written as "{}" when empty.
+  struct ExtraInfo {
+    IAPProductData* record;
+    void Read(const Engine::JSONNode& value, std::string& field) const;
+    Engine::JSONNode Write(const std::string& field) const;
+  };
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("item", itemList, ItemArray{"IAPProductData", &id});
+    v("storeProductKey", storeProductKey);
+    v("limitedCount", limitedCount);
+    v("rankRequire", rankRequire);
+    v("startTime", startTime);
+    v("endTime", endTime);
+    v("weight", weight);
+    v("HideID", hideID);
+    v("limitedTime", limitedTime);
+    v("resourcePath", resourcePath);
+    v("extraInfo", extraInfo, ExtraInfo{this});
+    v("Price", placeholderPrice);
+    v("overridePrefabPath", overridePrefabPath);
+  }
+
   bool IsMonthPass() const { return !monthPassID.empty(); }
   bool IsForeverPass() const { return !foreverPassID.empty(); }
   bool IsInCharacterTab() const { return id.find("CharacterBundle_") != std::string::npos; }

@@ -28,6 +28,12 @@ class InventoryData {
  public:
   using ItemType = Game::GameEnum::ItemType;
   using EquipmentType = Game::GameEnum::EquipmentType;
+
+  // The field rule of an item list read with the owned kinds as their record classes
+  // (DecodeItemList); written as plain items.
+  struct OwnedItems {
+    void Read(const Engine::JSONNode& value, std::vector<ItemDataPtr>& field) const { field = DecodeItemList(value); }
+  };
   using EquipmentIndex =
       std::map<int, std::map<EquipmentType, std::map<int, std::map<std::string, EquipmentServerDataPtr>>>>;
 

@@ -15,18 +15,14 @@ void ItemData_Container::ReadInfo() {
     RavikCommon::EditorDebug::LogWarning("ItemData_Container " + id + ": info is not JSON: " + info);
     return;
   }
-  if (json.HasKey("pickOne")) pickOne = json["pickOne"].AsBool();
-  contentList = InventoryData::DecodeItemList(json["item"]);
+  RecordFields::Reader reader(json);
+  VisitInfo(reader);
 }
 
 ItemData_ContainerPtr ItemData_Container::CastFromItemData(const ItemData* itemData) {
   if (!itemData || itemData->ItemType() != Game::GameEnum::ItemType::ItemContainer_Unique) return nullptr;
   auto container = std::make_shared<ItemData_Container>();
-  container->id = itemData->id;
-  container->itemType = itemData->itemType;
-  container->subID = itemData->subID;
-  container->quantity = itemData->quantity;
-  container->info = itemData->info;
+  CopyItemKeys(*itemData, *container);
   container->ReadInfo();
   return container;
 }
@@ -36,11 +32,7 @@ ItemData_ContainerPtr ItemData_Container::DecodeFromJson(std::string_view jsonSt
   JSONNode json;
   if (!RecordJson::ParseText(jsonStr, "ItemData_Container", json)) return nullptr;
   auto container = std::make_shared<ItemData_Container>();
-  container->id = json["id"].Value();
-  container->itemType = json["itemType"].AsInt();
-  container->subID = json["subID"].AsInt();
-  container->quantity = json["quantity"].AsInt();
-  container->info = json["info"].Value();
+  ReadItemKeys(*container, json);
   container->ReadInfo();
   return container;
 }

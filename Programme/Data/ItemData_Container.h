@@ -6,6 +6,8 @@
 
 #include "Programme/Core/Scripts/ItemData.h"
 #include "engine/json/JSONNode.h"
+#include "Programme/Data/InventoryData.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -43,6 +45,12 @@ class ItemData_Container : public ItemData {
   std::string ToString() const;
 
  private:
+  // The contents in the info object; "pickOne" absent keeps the default.
+  template <class V>
+  void VisitInfo(V& v) {
+    v("pickOne", pickOne, RecordFields::KeepWhenAbsent{});
+    v("item", contentList, InventoryData::OwnedItems{});
+  }
   void ReadInfo();
 };
 

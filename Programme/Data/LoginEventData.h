@@ -26,6 +26,24 @@ class LoginEventData {
   // The rewards of each login day: entry k is day (lowest day number of the event + k).
   std::vector<std::vector<ItemDataPtr>> itemList;
 
+  // "items": the rewards by day number ("1", "2", ...), read into a list from the first day
+  // given, a missing day an empty list (no padding past kMaxDays); written from day 1.
+  struct Days {
+    const std::string* id;
+    void Read(const Engine::JSONNode& value, std::vector<std::vector<ItemDataPtr>>& field) const;
+    Engine::JSONNode Write(const std::vector<std::vector<ItemDataPtr>>& field) const;
+  };
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("firstDate", firstDate);
+    v("lastDate", lastDate);
+    v("startTime", startTime);
+    v("endTime", endTime);
+    v("items", itemList, Days{&id});
+  }
+
   // The localized name, term "LoginEvent/Name_" + id.
   std::string GetTranslatedName() const;
 

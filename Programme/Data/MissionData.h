@@ -31,6 +31,18 @@ class MissionData {
   Game::OrderedDictionary<std::string, MissionScoreRewardDataPtr> scoreRewardDict;  // "reward"
   Game::OrderedDictionary<std::string, TaskDataPtr> taskDict;                        // "task"
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("nameKey", nameKey);
+    v("firstDate", firstDate);
+    v("lastDate", lastDate);
+    v("startTime", startTime);
+    v("endTime", endTime);
+    v("reward", scoreRewardDict, RecordJson::KeyedRecords<MissionScoreRewardData>{"MissionData reward"});
+    v("task", taskDict, TaskData::Keyed("MissionData task"));
+  }
+
   // The localized name.
   std::string GetName() const;
 

@@ -77,36 +77,7 @@ bool MissionPassData::RewardCanClaim(const MissionPassData& passData, std::strin
 
 MissionPassDataPtr MissionPassData::DecodeFromJson(const JSONNode& json) {
   auto pass = std::make_shared<MissionPassData>();
-  pass->id = json["id"].Value();
-  pass->firstDate = json["firstDate"].Value();
-  pass->lastDate = json["lastDate"].Value();
-  pass->startTime = json["startTime"].AsInt();
-  pass->endTime = json["endTime"].AsInt();
-  pass->levelScore = json["levelScore"].AsInt();
-  pass->levelUpGem = ItemData::DecodeFromJson(RecordJson::AsRecord(json["levelUpGem"]));
-  pass->vipGem = ItemData::DecodeFromJson(RecordJson::AsRecord(json["vipGem"]));
-  pass->vvipGem = ItemData::DecodeFromJson(RecordJson::AsRecord(json["vvipGem"]));
-  const JSONNode rewards = json["reward"];
-  if (rewards.IsObject()) {
-    for (const auto& [rewardID, value] : rewards) {
-      JSONNode rewardJson;
-      if (!RecordJson::AsRecordObject(value, "MissionPassData reward", rewardJson)) continue;
-      MissionPassLevelRewardDataPtr reward = MissionPassLevelRewardData::DecodeFromJson(rewardJson);
-      reward->SetId(rewardID);
-      pass->rewardDict.TryAdd(rewardID, std::move(reward));
-    }
-  }
-  const JSONNode tasks = json["task"];
-  if (tasks.IsObject()) {
-    for (const auto& [taskID, value] : tasks) {
-      JSONNode taskJson;
-      if (!RecordJson::AsRecordObject(value, "MissionPassData task", taskJson)) continue;
-      TaskDataPtr task = TaskData::DecodeFromJson(taskJson);
-      task->taskID = taskID;
-      pass->taskDict.TryAdd(taskID, std::move(task));
-    }
-  }
-  pass->bannerURL = json["bannerURL"].Value();
+  RecordFields::Read(*pass, json);
   return pass;
 }
 
@@ -117,27 +88,7 @@ MissionPassDataPtr MissionPassData::DecodeFromJson(std::string_view jsonStr) {
 }
 
 JSONNode MissionPassData::EncodeToJson(const MissionPassData* targetData) {
-  JSONNode json = JSONNode::Object();
-  if (!targetData) return json;
-  json["id"] = targetData->id;
-  json["firstDate"] = targetData->firstDate;
-  json["lastDate"] = targetData->lastDate;
-  json["startTime"] = targetData->startTime;
-  json["endTime"] = targetData->endTime;
-  json["levelScore"] = targetData->levelScore;
-  json["levelUpGem"] = ItemData::EncodeToJson(targetData->levelUpGem);
-  json["vipGem"] = ItemData::EncodeToJson(targetData->vipGem);
-  json["vvipGem"] = ItemData::EncodeToJson(targetData->vvipGem);
-  JSONNode rewards = JSONNode::Object();
-  for (const auto& [rewardID, reward] : targetData->rewardDict) {
-    rewards[rewardID] = MissionPassLevelRewardData::EncodeToJson(reward);
-  }
-  json["reward"] = rewards;
-  JSONNode tasks = JSONNode::Object();
-  for (const auto& [taskID, task] : targetData->taskDict) tasks[taskID] = TaskData::EncodeToJson(task);
-  json["task"] = tasks;
-  json["bannerURL"] = targetData->bannerURL;
-  return json;
+  return targetData ? RecordFields::Write(*targetData) : JSONNode::Object();
 }
 
 }  // namespace Data

@@ -10,6 +10,7 @@
 #include "Programme/Data/TaskData.h"
 #include "combat/Core/Scripts/OrderedDictionary.h"
 #include "engine/json/JSONNode.h"
+#include "Programme/Data/RecordJson.h"
 
 namespace Data {
 
@@ -33,6 +34,24 @@ class MissionPassData {
   Game::OrderedDictionary<std::string, MissionPassLevelRewardDataPtr> rewardDict;  // "reward"
   Game::OrderedDictionary<std::string, TaskDataPtr> taskDict;                      // "task"
   std::string bannerURL;
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("firstDate", firstDate);
+    v("lastDate", lastDate);
+    v("startTime", startTime);
+    v("endTime", endTime);
+    v("levelScore", levelScore);
+    v("levelUpGem", levelUpGem, RecordJson::RecordOrText{});
+    v("vipGem", vipGem, RecordJson::RecordOrText{});
+    v("vvipGem", vvipGem, RecordJson::RecordOrText{});
+    v("reward", rewardDict,
+      RecordJson::KeyedRecords<MissionPassLevelRewardData>{
+          "MissionPassData reward", [](MissionPassLevelRewardData& reward, const std::string& key) { reward.SetId(key); }});
+    v("task", taskDict, TaskData::Keyed("MissionPassData task"));
+    v("bannerURL", bannerURL);
+  }
 
   // The largest level among the level rewards; 0 without any.
   int GetMaxLevel() const;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -16,9 +17,7 @@ int MissionPassLevelRewardData::GetRequiredScore(int levelScore) const {
 
 MissionPassLevelRewardDataPtr MissionPassLevelRewardData::DecodeFromJson(const JSONNode& json) {
   auto reward = std::make_shared<MissionPassLevelRewardData>();
-  reward->lv = json["lv"].AsInt();
-  reward->classID = json["class"].AsInt();
-  reward->itemList = ItemData::DecodeFromJson_List(json["item"]);
+  RecordFields::Read(*reward, json);
   return reward;
 }
 
@@ -29,12 +28,7 @@ MissionPassLevelRewardDataPtr MissionPassLevelRewardData::DecodeFromJson(std::st
 }
 
 JSONNode MissionPassLevelRewardData::EncodeToJson(const MissionPassLevelRewardData* targetData) {
-  JSONNode json = JSONNode::Object();
-  if (!targetData) return json;
-  json["lv"] = targetData->lv;
-  json["class"] = targetData->classID;
-  json["item"] = ItemData::EncodeToJson_List(targetData->itemList);
-  return json;
+  return targetData ? RecordFields::Write(*targetData) : JSONNode::Object();
 }
 
 }  // namespace Data

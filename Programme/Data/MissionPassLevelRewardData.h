@@ -19,6 +19,13 @@ class MissionPassLevelRewardData {
   int classID = 0;  // MissionPassClass: Basic 0, VIP 1, VVIP 2 ("class")
   std::vector<ItemDataPtr> itemList;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("lv", lv);
+    v("class", classID);
+    v("item", itemList);
+  }
+
   // The reward id, from the key it is filed under; not in the JSON.
   const std::string& id() const { return id_; }
   void SetId(std::string value) { id_ = std::move(value); }

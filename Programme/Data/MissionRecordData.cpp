@@ -5,6 +5,7 @@
 #include "GeneralModule/Scripts/JsonExtension.h"
 #include "Programme/Data/MissionData.h"
 #include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -48,29 +49,21 @@ bool MissionRecordData::MaxScoreNotReached(const MissionData& missionData) const
   return false;
 }
 
+void MissionRecordData::Summary::Read(const JSONNode& value, int&) const {
+  record->totalScore = value["score"].AsInt();
+  record->claimedReward = RavikCommon::JsonExtension::ToStringList(value["claimedReward"]);
+}
+
+JSONNode MissionRecordData::Summary::Write(const int&) const {
+  JSONNode summary = JSONNode::Object();
+  summary.Add("score", JSONNode(record->totalScore));
+  summary.Add("claimedReward", RecordJson::WriteStrings(record->claimedReward));
+  return summary;
+}
+
 MissionRecordDataPtr MissionRecordData::DecodeFromJson(const JSONNode& json) {
   auto record = std::make_shared<MissionRecordData>();
-  record->startTime = json["startTime"].AsInt();
-  record->endTime = json["endTime"].AsInt();
-  const JSONNode tasks = json["task"];
-  if (tasks.IsObject()) {
-    record->taskRecordDict.Reserve(static_cast<size_t>(tasks.Count()));
-    for (const auto& [taskID, value] : tasks) {
-      JSONNode taskJson;
-      if (!RecordJson::AsRecordObject(value, "MissionRecordData task", taskJson)) continue;
-      TaskRecordDataPtr task = TaskRecordData::DecodeFromJson(taskJson);
-      task->id = taskID;
-      record->taskRecordDict.TryAdd(taskID, std::move(task));
-    }
-  }
-  if (json.HasKey("summary")) {
-    const JSONNode summary = json["summary"];
-    if (summary.HasKey("score")) record->totalScore = summary["score"].AsInt();
-    if (summary.HasKey("claimedReward")) {
-      record->claimedReward = RavikCommon::JsonExtension::ToStringList(summary["claimedReward"]);
-    }
-  }
-  if (json.HasKey("class")) record->missionPassClassList = RavikCommon::JsonExtension::ToIntList(json["class"]);
+  RecordFields::Read(*record, json);
   return record;
 }
 
@@ -81,19 +74,7 @@ MissionRecordDataPtr MissionRecordData::DecodeFromJson(std::string_view jsonStr)
 }
 
 JSONNode MissionRecordData::EncodeToJson(const MissionRecordData* targetData) {
-  JSONNode json = JSONNode::Object();
-  if (!targetData) return json;
-  json["startTime"] = targetData->startTime;
-  json["endTime"] = targetData->endTime;
-  JSONNode tasks = JSONNode::Object();
-  for (const auto& [taskID, task] : targetData->taskRecordDict) tasks[taskID] = TaskRecordData::EncodeToJson(task);
-  json["task"] = tasks;
-  JSONNode summary = JSONNode::Object();
-  summary["score"] = targetData->totalScore;
-  summary["claimedReward"] = RecordJson::WriteStrings(targetData->claimedReward);
-  json["summary"] = summary;
-  if (!targetData->missionPassClassList.empty()) json["class"] = RecordJson::WriteInts(targetData->missionPassClassList);
-  return json;
+  return targetData ? RecordFields::Write(*targetData) : JSONNode::Object();
 }
 
 }  // namespace Data

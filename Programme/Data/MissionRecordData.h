@@ -7,6 +7,8 @@
 #include "Programme/Data/TaskRecordData.h"
 #include "combat/Core/Scripts/OrderedDictionary.h"
 #include "engine/json/JSONNode.h"
+#include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -25,6 +27,31 @@ class MissionRecordData {
   int totalScore = 0;
   std::vector<std::string> claimedReward;  // score reward (or pass level reward) ids
   std::vector<int> missionPassClassList;   // owned pass classes (MissionPassClass values)
+
+  // "summary": {"score", "claimedReward"}.
+  struct Summary {
+    MissionRecordData* record;
+    void Read(const Engine::JSONNode& value, int&) const;
+    Engine::JSONNode Write(const int&) const;
+  };
+  // "class": left out when empty.
+  struct Classes {
+    void Read(const Engine::JSONNode& value, std::vector<int>& field) const { RecordFields::ReadValue(value, field); }
+    Engine::JSONNode Write(const std::vector<int>& field) const {
+      return field.empty() ? Engine::JSONNode() : RecordFields::WriteValue(field);
+    }
+  };
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("startTime", startTime);
+    v("endTime", endTime);
+    v("task", taskRecordDict,
+      RecordJson::KeyedRecords<TaskRecordData>{"MissionRecordData task",
+                                               [](TaskRecordData& task, const std::string& key) { task.id = key; }});
+    v("summary", totalScore, Summary{this});
+    v("class", missionPassClassList, Classes{});
+  }
 
   bool IsRewardClaimed(std::string_view rewardID) const;
   bool OwnsPassClass(int classID) const;

@@ -2,6 +2,7 @@
 
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -9,8 +10,7 @@ using Engine::JSONNode;
 
 MissionScoreRewardDataPtr MissionScoreRewardData::DecodeFromJson(const JSONNode& json) {
   auto reward = std::make_shared<MissionScoreRewardData>();
-  reward->score = json["score"].AsInt();
-  reward->itemList = InventoryData::DecodeItemList(json["item"]);
+  RecordFields::Read(*reward, json);
   return reward;
 }
 
@@ -21,11 +21,7 @@ MissionScoreRewardDataPtr MissionScoreRewardData::DecodeFromJson(std::string_vie
 }
 
 JSONNode MissionScoreRewardData::EncodeToJson(const MissionScoreRewardData* targetData) {
-  JSONNode json = JSONNode::Object();
-  if (!targetData) return json;
-  json["score"] = targetData->score;
-  json["item"] = ItemData::EncodeToJson_List(targetData->itemList);
-  return json;
+  return targetData ? RecordFields::Write(*targetData) : JSONNode::Object();
 }
 
 }  // namespace Data

@@ -6,6 +6,7 @@
 
 #include "Programme/Core/Scripts/ItemData.h"
 #include "engine/json/JSONNode.h"
+#include "Programme/Data/InventoryData.h"
 
 namespace Data {
 
@@ -17,6 +18,12 @@ class MissionScoreRewardData {
  public:
   int score = 0;  // the mission score that unlocks it
   std::vector<ItemDataPtr> itemList;
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("score", score);
+    v("item", itemList, InventoryData::OwnedItems{});
+  }
 
   static MissionScoreRewardDataPtr DecodeFromJson(const Engine::JSONNode& json);
   // Null (with a warning) for malformed text.

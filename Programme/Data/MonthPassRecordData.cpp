@@ -4,6 +4,7 @@
 #include "Programme/Data/AccountSource.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -25,11 +26,7 @@ std::vector<ItemDataPtr> MonthPassRecordData::DailyRewardItemList() const {
 
 MonthPassRecordDataPtr MonthPassRecordData::DecodeFromJson(const JSONNode& json) {
   auto record = std::make_shared<MonthPassRecordData>();
-  record->claimedDay = json["claimedDay"].AsInt();
-  record->startTime = json["startTime"].AsInt();
-  record->startDate = json["startDate"].Value();
-  record->endTime = json["endTime"].AsInt();
-  record->endDate = json["endDate"].Value();
+  RecordFields::Read(*record, json);
   return record;
 }
 
@@ -41,14 +38,7 @@ MonthPassRecordDataPtr MonthPassRecordData::DecodeFromJson(std::string_view json
 }
 
 JSONNode MonthPassRecordData::EncodeToJson(const MonthPassRecordData* targetData) {
-  JSONNode json = JSONNode::Object();
-  if (!targetData) return json;
-  json["claimedDay"] = targetData->claimedDay;
-  json["startTime"] = targetData->startTime;
-  json["startDate"] = targetData->startDate;
-  json["endTime"] = targetData->endTime;
-  json["endDate"] = targetData->endDate;
-  return json;
+  return targetData ? RecordFields::Write(*targetData) : JSONNode::Object();
 }
 
 }  // namespace Data

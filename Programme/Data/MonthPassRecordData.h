@@ -23,6 +23,15 @@ class MonthPassRecordData {
   int endTime = 0;
   std::string endDate;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("claimedDay", claimedDay);
+    v("startTime", startTime);
+    v("startDate", startDate);
+    v("endTime", endTime);
+    v("endDate", endDate);
+  }
+
   // The pass id, from the key it is filed under.
   const std::string& ID() const { return id_; }
   void SetID(std::string value) { id_ = std::move(value); }

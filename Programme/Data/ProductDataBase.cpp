@@ -27,13 +27,13 @@ const PurchaseRecordSource& PurchaseRecordSource::Get() {
   return source ? *source : base;
 }
 
-std::vector<ItemDataPtr> ProductDataBase::ReadItemList(const Engine::JSONNode& json, std::string_view recordName) {
-  const Engine::JSONNode items = json["item"];
+void ProductDataBase::ItemArray::Read(const Engine::JSONNode& items, std::vector<ItemDataPtr>& field) const {
   if (!items.IsArray()) {
-    RavikCommon::EditorDebug::LogWarning(std::string(recordName) + " " + json["id"].Value() + " has no item array");
-    return {};
+    RavikCommon::EditorDebug::LogWarning(std::string(recordName) + " " + *id + " has no item array");
+    field.clear();
+    return;
   }
-  return ItemData::DecodeFromJson_List(items);
+  field = ItemData::DecodeFromJson_List(items);
 }
 
 }  // namespace Data

@@ -45,8 +45,13 @@ class ProductDataBase {
   bool PurchaseLimitReached() const { return limitedCount > 0 && PurchaseCount() >= limitedCount; }
 
  protected:
-  // The "item" array; an offer without one gets no items (with a diagnostic warning).
-  static std::vector<ItemDataPtr> ReadItemList(const Engine::JSONNode& json, std::string_view recordName);
+  // The field rule of the "item" array: an offer without one gets no items (with a diagnostic
+  // warning naming the record and its id, read before it).
+  struct ItemArray {
+    const char* recordName;
+    const std::string* id;
+    void Read(const Engine::JSONNode& items, std::vector<ItemDataPtr>& field) const;
+  };
 
   int purchaseCount = 0;
 };

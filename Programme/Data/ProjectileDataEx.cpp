@@ -1,6 +1,7 @@
 #include "Programme/Data/ProjectileDataEx.h"
 
 #include "Programme/Data/AttackDataEx.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -8,9 +9,7 @@ std::shared_ptr<AttackData> ProjectileDataEx::Clone() const { return std::make_s
 
 std::shared_ptr<ProjectileDataEx> ProjectileDataEx::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<ProjectileDataEx>();
-  const Engine::JSONNode row = RecordText::Nested(json);
-  ReadFields(*data, row);
-  ReadGameAttackKeys(*data, row);
+  RecordFields::Read(*data, RecordText::Nested(json));
   return data;
 }
 
@@ -19,10 +18,7 @@ std::shared_ptr<ProjectileDataEx> ProjectileDataEx::DecodeFromJson(std::string_v
 }
 
 Engine::JSONNode ProjectileDataEx::EncodeToJsonNode(const ProjectileDataEx& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  WriteFields(targetData, out);
-  WriteGameAttackKeys(targetData, out);
-  return out;
+  return RecordFields::Write(targetData);
 }
 
 std::string ProjectileDataEx::EncodeToJson(const ProjectileDataEx& targetData) {

@@ -21,6 +21,11 @@ class ProjectileDataEx : public ProjectileData, public IProjectAttackData {
   int GuardPushLevel() const override { return guardPushLevel; }
 
   // The projectile keys plus the three keys of AttackDataEx, read the same way.
+  template <class V>
+  void VisitFields(V& v) {
+    ProjectileData::VisitFields(v);
+    VisitGameAttackKeys(v, *this);
+  }
   KORVANE_RECORD_DECODERS(ProjectileDataEx)
   static std::string EncodeToJson(const ProjectileDataEx& targetData);
   static Engine::JSONNode EncodeToJsonNode(const ProjectileDataEx& targetData);

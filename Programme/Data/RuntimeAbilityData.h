@@ -30,6 +30,21 @@ class RuntimeAbilityData {
   float probability = 0;
   std::string iconPath;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("key", key);
+    v("name", name);
+    v("tag", tagList, RecordText::Cell{});
+    v("buffKey", buffKey);
+    v("rarity", rarity);
+    v("prerequisite", prerequisite);
+    v("restrictCharacterID", restrictCharacterID);
+    v("restrictStageID", restrictStageID, RecordText::Cell{});
+    v("probability", probability);
+    v("iconPath", iconPath);
+  }
+
   // "RuntimeAbility/" and the key.
   std::string NameKey() const { return "RuntimeAbility/" + key; }
 

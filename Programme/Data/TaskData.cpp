@@ -2,20 +2,26 @@
 
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
 using Engine::JSONNode;
 
+void TaskData::ExtraInfo::Read(const JSONNode& value, std::string& field) const {
+  field = value.Value();
+  if (value.IsObject() && value.HasKey("theater")) *theater = value["theater"].Value();
+}
+
+JSONNode TaskData::ExtraInfo::Write(const std::string& field) const {
+  JSONNode object;
+  if (JSONNode::TryParse(field, object) && object.IsObject()) return object;
+  return JSONNode(field);
+}
+
 TaskDataPtr TaskData::DecodeFromJson(const JSONNode& json) {
   auto task = std::make_shared<TaskData>();
-  task->taskType = static_cast<Game::GameEnum::TaskType>(json["taskType"].AsInt());
-  task->count = json["count"].AsInt();
-  task->reward = InventoryData::DecodeItemList(json["reward"]);
-  task->score = json["score"].AsInt();
-  const JSONNode extraInfo = json["extraInfo"];
-  task->extraInfo = extraInfo.Value();
-  if (extraInfo.IsObject() && extraInfo.HasKey("theater")) task->theater = extraInfo["theater"].Value();
+  RecordFields::Read(*task, json);
   return task;
 }
 
@@ -26,19 +32,7 @@ TaskDataPtr TaskData::DecodeFromJson(std::string_view jsonStr) {
 }
 
 JSONNode TaskData::EncodeToJson(const TaskData* targetData) {
-  JSONNode json = JSONNode::Object();
-  if (!targetData) return json;
-  json["taskType"] = static_cast<int>(targetData->taskType);
-  json["count"] = targetData->count;
-  json["reward"] = ItemData::EncodeToJson_List(targetData->reward);
-  json["score"] = targetData->score;
-  JSONNode extraInfo;
-  if (JSONNode::TryParse(targetData->extraInfo, extraInfo) && extraInfo.IsObject()) {
-    json["extraInfo"] = extraInfo;
-  } else {
-    json["extraInfo"] = targetData->extraInfo;
-  }
-  return json;
+  return targetData ? RecordFields::Write(*targetData) : JSONNode::Object();
 }
 
 }  // namespace Data

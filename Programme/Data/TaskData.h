@@ -7,6 +7,8 @@
 #include "Programme/Core/Scripts/GameEnum.h"
 #include "Programme/Core/Scripts/ItemData.h"
 #include "engine/json/JSONNode.h"
+#include "Programme/Data/InventoryData.h"
+#include "Programme/Data/RecordJson.h"
 
 namespace Data {
 
@@ -23,6 +25,28 @@ class TaskData {
   int score = 0;          // mission score granted on claiming
   std::string extraInfo;  // JSON text with task-specific details
   std::string theater;    // "extraInfo" -> "theater", only when "extraInfo" came as an object
+
+  // "extraInfo": kept as text; an object also gives the theater, and text holding an object is
+  // written as that object, so the theater travels inside it.
+  struct ExtraInfo {
+    std::string* theater;
+    void Read(const Engine::JSONNode& value, std::string& field) const;
+    Engine::JSONNode Write(const std::string& field) const;
+  };
+
+  // The rule of a "task" object: tasks by id, each filed under its key.
+  static RecordJson::KeyedRecords<TaskData> Keyed(const char* where) {
+    return {where, [](TaskData& task, const std::string& key) { task.taskID = key; }};
+  }
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("taskType", taskType);
+    v("count", count);
+    v("reward", reward, InventoryData::OwnedItems{});
+    v("score", score);
+    v("extraInfo", extraInfo, ExtraInfo{&theater});
+  }
 
   static TaskDataPtr DecodeFromJson(const Engine::JSONNode& json);
   // Null (with a warning) for malformed text.

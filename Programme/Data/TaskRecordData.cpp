@@ -1,6 +1,7 @@
 #include "Programme/Data/TaskRecordData.h"
 
 #include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -8,12 +9,7 @@ using Engine::JSONNode;
 
 TaskRecordDataPtr TaskRecordData::DecodeFromJson(const JSONNode& json) {
   auto record = std::make_shared<TaskRecordData>();
-  record->id = json["id"].Value();
-  record->canClaim = json["canClaim"].AsBool();
-  record->claimed = json["claimed"].AsBool();
-  record->count = json["count"].AsInt();
-  record->progress = json["progress"].AsInt();
-  record->taskType = static_cast<Game::GameEnum::TaskType>(json["taskType"].AsInt());
+  RecordFields::Read(*record, json);
   return record;
 }
 
@@ -24,15 +20,7 @@ TaskRecordDataPtr TaskRecordData::DecodeFromJson(std::string_view jsonStr) {
 }
 
 JSONNode TaskRecordData::EncodeToJson(const TaskRecordData* targetData) {
-  JSONNode json = JSONNode::Object();
-  if (!targetData) return json;
-  json["id"] = targetData->id;
-  json["canClaim"] = targetData->canClaim;
-  json["claimed"] = targetData->claimed;
-  json["count"] = targetData->count;
-  json["progress"] = targetData->progress;
-  json["taskType"] = static_cast<int>(targetData->taskType);
-  return json;
+  return targetData ? RecordFields::Write(*targetData) : JSONNode::Object();
 }
 
 }  // namespace Data

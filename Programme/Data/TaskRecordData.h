@@ -21,6 +21,16 @@ class TaskRecordData {
   int progress = 0;
   Game::GameEnum::TaskType taskType = static_cast<Game::GameEnum::TaskType>(0);
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("canClaim", canClaim);
+    v("claimed", claimed);
+    v("count", count);
+    v("progress", progress);
+    v("taskType", taskType);
+  }
+
   // Completed and not yet claimed.
   bool HaveCanClaimTask() const { return canClaim && !claimed; }
 

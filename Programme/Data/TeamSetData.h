@@ -20,6 +20,12 @@ class TeamSetData {
   std::map<std::string, std::string> memberDict;
   std::vector<int> skillTreeIDList;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("member", memberDict);
+    v("skillTree", skillTreeIDList);
+  }
+
   // The slot id, equal to the key in the user's team sets; not part of the JSON.
   const std::string& SlotID() const { return slotID_; }
   void SetSlotID(std::string slotID) { slotID_ = std::move(slotID); }

@@ -5,6 +5,7 @@
 #include "Programme/Core/Scripts/DataExtension.h"
 #include "Programme/Core/Scripts/IntRange.h"
 #include "engine/text/Format.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -18,20 +19,7 @@ bool HasParent(const TeamSkillTreeData& node, int parentID) {
 
 TeamSkillTreeDataPtr TeamSkillTreeData::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<TeamSkillTreeData>();
-  const Engine::JSONNode row = RecordText::Nested(json);
-  data->id = row["id"].AsInt();
-  data->key = row["key"].Value();
-  data->iconPath = row["iconPath"].Value();
-  data->requiredLv = row["requiredLv"].AsInt();
-  data->parentNodeList = RecordText::SplitCellInts(row["parentNodeList"].Value());
-  data->baseHP = row["baseHP"].AsInt();
-  data->baseATK = row["baseATK"].AsInt();
-  data->baseDEF = row["baseDEF"].AsInt();
-  data->buffKey = RecordText::SplitCell(row["buffKey"].Value());
-  data->maxLevel = row["maxLevel"].AsInt();
-  data->pointCost = row["pointCost"].AsInt();
-  data->exclusiveGroup = RecordText::SplitCellInts(row["exclusiveGroup"].Value());
-  data->subSkillId = row["subSkillId"].AsInt();
+  RecordFields::Read(*data, RecordText::Nested(json));
   return data;
 }
 
@@ -40,21 +28,7 @@ TeamSkillTreeDataPtr TeamSkillTreeData::DecodeFromJson(std::string_view jsonStr)
 }
 
 std::string TeamSkillTreeData::EncodeToJson(const TeamSkillTreeData& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("id", Engine::JSONNode(targetData.id));
-  out.Add("key", Engine::JSONNode(targetData.key));
-  out.Add("parentNodeList", Engine::JSONNode(RecordText::JoinCell(targetData.parentNodeList)));
-  out.Add("baseHP", Engine::JSONNode(targetData.baseHP));
-  out.Add("baseATK", Engine::JSONNode(targetData.baseATK));
-  out.Add("baseDEF", Engine::JSONNode(targetData.baseDEF));
-  out.Add("buffKey", Engine::JSONNode(RecordText::JoinCell(targetData.buffKey)));
-  out.Add("maxLevel", Engine::JSONNode(targetData.maxLevel));
-  out.Add("pointCost", Engine::JSONNode(targetData.pointCost));
-  out.Add("exclusiveGroup", Engine::JSONNode(RecordText::JoinCell(targetData.exclusiveGroup)));
-  out.Add("iconPath", Engine::JSONNode(targetData.iconPath));
-  out.Add("requiredLv", Engine::JSONNode(targetData.requiredLv));
-  out.Add("subSkillId", Engine::JSONNode(targetData.subSkillId));
-  return out.ToString();
+  return RecordFields::Write(targetData).ToString();
 }
 
 void TeamSkillTreeData::SetupChildNodeList(const std::vector<TeamSkillTreeDataPtr>& dataList) {

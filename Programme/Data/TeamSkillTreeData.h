@@ -33,6 +33,23 @@ class TeamSkillTreeData {
   // Derived: the nodes that hang from this one (SetupChildNodeList).
   std::vector<int> childNodeList;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("key", key);
+    v("parentNodeList", parentNodeList, RecordText::Cell{});
+    v("baseHP", baseHP);
+    v("baseATK", baseATK);
+    v("baseDEF", baseDEF);
+    v("buffKey", buffKey, RecordText::Cell{});
+    v("maxLevel", maxLevel);
+    v("pointCost", pointCost);
+    v("exclusiveGroup", exclusiveGroup, RecordText::Cell{});
+    v("iconPath", iconPath);
+    v("requiredLv", requiredLv);
+    v("subSkillId", subSkillId);
+  }
+
   // The list columns are comma-separated cells (empty pieces dropped; int pieces that are not
   // integers skipped).
   KORVANE_RECORD_DECODERS(TeamSkillTreeData)

@@ -5,6 +5,7 @@
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "GeneralModule/Scripts/JsonExtension.h"
 #include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -12,12 +13,7 @@ using Engine::JSONNode;
 
 TheaterClearRecordDataPtr TheaterClearRecordData::DecodeFromJson(const JSONNode& json) {
   auto record = std::make_shared<TheaterClearRecordData>();
-  record->ratingRecord = RavikCommon::JsonExtension::ToStringList(json["ratingRecord"]);
-  record->count = json["count"].AsInt();
-  record->completedCount = json.HasKey("completedCount") ? json["completedCount"].AsInt() : 1;
-  record->bestTime = json["bestTime"].AsFloat();
-  if (json.HasKey("bestScore")) record->bestScore = json["bestScore"].AsInt();
-  if (json.HasKey("bestProgress")) record->bestProgress = json["bestProgress"].AsInt();
+  RecordFields::Read(*record, json);
   return record;
 }
 
@@ -28,17 +24,7 @@ TheaterClearRecordDataPtr TheaterClearRecordData::DecodeFromJson(std::string_vie
 }
 
 JSONNode TheaterClearRecordData::EncodeToJson(const TheaterClearRecordData* targetData) {
-  JSONNode json = JSONNode::Object();
-  if (!targetData) return json;
-  JSONNode ratings = JSONNode::Array();
-  for (const std::string& id : targetData->ratingRecord) ratings.Add(id);
-  json["ratingRecord"] = ratings;
-  json["count"] = targetData->count;
-  json["completedCount"] = targetData->completedCount;
-  json["bestTime"] = targetData->bestTime;
-  json["bestScore"] = targetData->bestScore;
-  json["bestProgress"] = targetData->bestProgress;
-  return json;
+  return targetData ? RecordFields::Write(*targetData) : JSONNode::Object();
 }
 
 }  // namespace Data

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/json/JSONNode.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -21,6 +22,16 @@ class TheaterClearRecordData {
   float bestTime = 0.0f;
   int bestScore = 0;
   int bestProgress = 0;
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("ratingRecord", ratingRecord);
+    v("count", count);
+    v("completedCount", completedCount, RecordFields::KeepWhenAbsent{});
+    v("bestTime", bestTime);
+    v("bestScore", bestScore);
+    v("bestProgress", bestProgress);
+  }
 
   static TheaterClearRecordDataPtr DecodeFromJson(const Engine::JSONNode& json);
   // Null (with a warning) for malformed text.

@@ -12,6 +12,7 @@
 #include "engine/json/NumberText.h"
 #include "engine/services/RemoteConfig.h"
 #include "engine/text/Format.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -33,23 +34,6 @@ bool Encloses(std::string_view token, char open, char close) {
   return token.size() >= 2 && token.front() == open && token.back() == close;
 }
 
-// A list of texts: an array's elements (the writer's form), or one comma-separated text (empty
-// pieces dropped); entries trimmed.
-std::vector<std::string> ReadTextList(const Engine::JSONNode& node) {
-  if (node.IsArray()) {
-    std::vector<std::string> out;
-    for (const Engine::JSONNode& element : node.Children()) out.emplace_back(Engine::TrimSpace(element.Value()));
-    return out;
-  }
-  return RecordText::SplitCell(node.Value());
-}
-
-Engine::JSONNode TextArray(const std::vector<std::string>& list) {
-  Engine::JSONNode out = Engine::JSONNode::Array();
-  for (const std::string& text : list) out.Add(Engine::JSONNode(text));
-  return out;
-}
-
 }  // namespace
 
 void TheaterSource::Set(std::shared_ptr<const TheaterSource> source) { InstalledSource() = std::move(source); }
@@ -66,44 +50,24 @@ TheaterDataPtr TheaterData::DecodeFromJson(const Engine::JSONNode& json) {
   return DecodeFromJson(json, Engine::Random::Shared());
 }
 
+void TheaterData::TextList::Read(const Engine::JSONNode& node, std::vector<std::string>& field) const {
+  if (!node.IsArray()) {
+    field = RecordText::SplitCell(node.Value());
+    return;
+  }
+  field.clear();
+  for (const Engine::JSONNode& element : node.Children()) field.emplace_back(Engine::TrimSpace(element.Value()));
+}
+
+void TheaterData::Drops::Read(const Engine::JSONNode& drop, std::vector<TheaterDropDataPtr>& field) const {
+  if (!drop.Exists() || drop.Value().empty()) return;
+  for (const Engine::JSONNode& element : RecordText::Nested(drop).Children())
+    if (auto entry = TheaterDropData::DecodeFromJson(element)) field.push_back(std::move(entry));
+}
+
 TheaterDataPtr TheaterData::DecodeFromJson(const Engine::JSONNode& json, Engine::RandomSource& random) {
   auto data = std::make_shared<TheaterData>();
-  const Engine::JSONNode node = RecordText::Nested(json);
-  data->id = node["id"].Value();
-  data->nameKey = node["nameKey"].Value();
-  data->mainStage = node["mainStageID"].Value();
-  data->prefixStage = node["prefixStage"].Value();
-  data->inGroupWeight = node["inGroupWeight"].AsInt();
-  data->stamina = node["stamina"].AsInt();
-  data->exp = node["exp"].AsInt();
-  data->rankRequire = node["rankRequire"].AsInt();
-  data->prerequisite = node["prerequisite"].Value();
-  data->eventID = node["eventID"].Value();
-  data->path = node["path"].Value();
-  data->pathWeight = node["pathWeight"].AsInt();
-  data->backgroundPath = node["backgroundPath"].Value();
-  data->isDaily = node["isDaily"].AsBool();
-  data->canSweep = node["canSweep"].AsBool();
-  data->startDate = node["startDate"].Value();
-  data->endDate = node["endDate"].Value();
-  data->startTime = node["startTime"].AsInt();
-  data->endTime = node["endTime"].AsInt();
-  if (node.HasKey("landmarkKey")) data->landmarkKey = node["landmarkKey"].Value();
-  if (node.HasKey("downloadLabel")) data->downloadLabel = node["downloadLabel"].Value();
-  data->gold = node["gold"].AsInt();
-  if (node.HasKey("recommendedLv")) data->recommendedLv = node["recommendedLv"].Value();
-  data->enemyLv = node["enemyLv"].AsInt();
-  if (node.HasKey("enemyBuffList")) data->enemyBuffList = ReadTextList(node["enemyBuffList"]);
-  if (node.HasKey("playerBuffList")) data->playerBuffList = ReadTextList(node["playerBuffList"]);
-
-  data->rating = TheaterFullRatingData::DecodeFromJson(node["rating"]);
-
-  const Engine::JSONNode drop = node["drop"];
-  if (drop.Exists() && !drop.Value().empty()) {
-    for (const Engine::JSONNode& element : RecordText::Nested(drop).Children())
-      if (auto entry = TheaterDropData::DecodeFromJson(element)) data->dropDataList.push_back(std::move(entry));
-  }
-
+  RecordFields::Read(*data, RecordText::Nested(json));
   data->SetupRuntime(random);
   return data;
 }
@@ -116,41 +80,7 @@ TheaterDataPtr TheaterData::DecodeFromJson(std::string_view jsonStr, Engine::Ran
   return DecodeFromJson(RecordText::ParseRow(jsonStr, "TheaterData"), random);
 }
 
-Engine::JSONNode TheaterData::EncodeToJson(const TheaterData& data) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("id", Engine::JSONNode(data.id));
-  out.Add("nameKey", Engine::JSONNode(data.nameKey));
-  out.Add("mainStageID", Engine::JSONNode(data.mainStage));
-  out.Add("prefixStage", Engine::JSONNode(data.prefixStage));
-  out.Add("inGroupWeight", Engine::JSONNode(data.inGroupWeight));
-  out.Add("stamina", Engine::JSONNode(data.stamina));
-  out.Add("exp", Engine::JSONNode(data.exp));
-  out.Add("rankRequire", Engine::JSONNode(data.rankRequire));
-  out.Add("prerequisite", Engine::JSONNode(data.prerequisite));
-  out.Add("eventID", Engine::JSONNode(data.eventID));
-  out.Add("path", Engine::JSONNode(data.path));
-  out.Add("pathWeight", Engine::JSONNode(data.pathWeight));
-  out.Add("backgroundPath", Engine::JSONNode(data.backgroundPath));
-  out.Add("isDaily", Engine::JSONNode(data.isDaily));
-  out.Add("canSweep", Engine::JSONNode(data.canSweep));
-  out.Add("startDate", Engine::JSONNode(data.startDate));
-  out.Add("endDate", Engine::JSONNode(data.endDate));
-  out.Add("startTime", Engine::JSONNode(data.startTime));
-  out.Add("endTime", Engine::JSONNode(data.endTime));
-  out.Add("landmarkKey", Engine::JSONNode(data.landmarkKey));
-  out.Add("downloadLabel", Engine::JSONNode(data.downloadLabel));
-  out.Add("gold", Engine::JSONNode(data.gold));
-  out.Add("recommendedLv", Engine::JSONNode(data.recommendedLv));
-  out.Add("enemyLv", Engine::JSONNode(data.enemyLv));
-  out.Add("enemyBuffList", TextArray(data.enemyBuffList));
-  out.Add("playerBuffList", TextArray(data.playerBuffList));
-  out.Add("rating", data.rating ? TheaterFullRatingData::EncodeToJson(*data.rating) : Engine::JSONNode::Object());
-  Engine::JSONNode drops = Engine::JSONNode::Array();
-  for (const auto& entry : data.dropDataList)
-    if (entry) drops.Add(TheaterDropData::EncodeToJson(*entry));
-  out.Add("drop", drops);
-  return out;
-}
+Engine::JSONNode TheaterData::EncodeToJson(const TheaterData& data) { return RecordFields::Write(data); }
 
 // ---------------------------------------------------------------- stages
 

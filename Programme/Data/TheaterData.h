@@ -65,6 +65,49 @@ class TheaterData {
   TheaterFullRatingDataPtr rating;  // null: none of its own
   std::vector<TheaterDropDataPtr> dropDataList;
 
+  // A list of texts: an array's elements (the writer's form), or one comma-separated text
+  // (empty pieces dropped); entries trimmed.
+  struct TextList {
+    void Read(const Engine::JSONNode& value, std::vector<std::string>& field) const;
+  };
+  // "drop": the entries with members (also from text holding the list); a missing or empty
+  // value gives none.
+  struct Drops {
+    void Read(const Engine::JSONNode& value, std::vector<TheaterDropDataPtr>& field) const;
+  };
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("nameKey", nameKey);
+    v("mainStageID", mainStage);
+    v("prefixStage", prefixStage);
+    v("inGroupWeight", inGroupWeight);
+    v("stamina", stamina);
+    v("exp", exp);
+    v("rankRequire", rankRequire);
+    v("prerequisite", prerequisite);
+    v("eventID", eventID);
+    v("path", path);
+    v("pathWeight", pathWeight);
+    v("backgroundPath", backgroundPath);
+    v("isDaily", isDaily);
+    v("canSweep", canSweep);
+    v("startDate", startDate);
+    v("endDate", endDate);
+    v("startTime", startTime);
+    v("endTime", endTime);
+    v("landmarkKey", landmarkKey);
+    v("downloadLabel", downloadLabel);
+    v("gold", gold);
+    v("recommendedLv", recommendedLv);
+    v("enemyLv", enemyLv);
+    v("enemyBuffList", enemyBuffList, TextList{});
+    v("playerBuffList", playerBuffList, TextList{});
+    v("rating", rating);
+    v("drop", dropDataList, Drops{});
+  }
+
   // Stage ids in fight order, and the stage rows of those that have one.
   const std::vector<int>& StageIDList() const { return stageIDList_; }
   void StageIDList(std::vector<int> value) { stageIDList_ = std::move(value); }

@@ -1,13 +1,12 @@
 #include "Programme/Data/TheaterDropData.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
 TheaterDropDataPtr TheaterDropData::DecodeFromJson(const Engine::JSONNode& json) {
   if (json.Count() == 0) return nullptr;
   auto data = std::make_shared<TheaterDropData>();
-  data->dropItem = ItemData::DecodeFromJson_List(json["dropItem"]);
-  data->ratio = json["ratio"].AsFloat();
-  data->requireTotalRating = json["requireTotalRating"].AsInt();
+  RecordFields::Read(*data, json);
   return data;
 }
 
@@ -16,11 +15,7 @@ TheaterDropDataPtr TheaterDropData::DecodeFromJson(std::string_view jsonStr) {
 }
 
 Engine::JSONNode TheaterDropData::EncodeToJson(const TheaterDropData& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("dropItem", ItemData::EncodeToJson_List(targetData.dropItem));
-  out.Add("ratio", Engine::JSONNode(targetData.ratio));
-  out.Add("requireTotalRating", Engine::JSONNode(targetData.requireTotalRating));
-  return out;
+  return RecordFields::Write(targetData);
 }
 
 }  // namespace Data

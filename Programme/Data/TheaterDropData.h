@@ -19,6 +19,13 @@ class TheaterDropData {
   float ratio = 0.0f;
   int requireTotalRating = 0;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("dropItem", dropItem);
+    v("ratio", ratio);
+    v("requireTotalRating", requireTotalRating);
+  }
+
   // Null for an element with no members.
   KORVANE_RECORD_DECODERS(TheaterDropData)
   // {"dropItem": [items], "ratio", "requireTotalRating"}.

@@ -1,17 +1,14 @@
 #include "Programme/Data/TheaterFullRatingData.h"
 
 #include "engine/localization/Localization.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
 TheaterFullRatingDataPtr TheaterFullRatingData::DecodeFromJson(const Engine::JSONNode& json) {
   if (json.Count() == 0) return nullptr;
   auto data = std::make_shared<TheaterFullRatingData>();
-  const Engine::JSONNode goals = json["rating"];
-  if (goals.IsObject()) {
-    for (const auto& [slot, goal] : goals) data->ratingDict.GetOrAdd(slot) = TheaterRatingData::DecodeFromJson(goal);
-  }
-  data->allClearRewardItem = ItemData::DecodeFromJson_List(json["allClearRewardItem"]);
+  RecordFields::Read(*data, json);
   return data;
 }
 
@@ -20,13 +17,7 @@ TheaterFullRatingDataPtr TheaterFullRatingData::DecodeFromJson(std::string_view 
 }
 
 Engine::JSONNode TheaterFullRatingData::EncodeToJson(const TheaterFullRatingData& targetData) {
-  Engine::JSONNode goals = Engine::JSONNode::Object();
-  for (const auto& [slot, goal] : targetData.ratingDict)
-    goals.Add(slot, goal ? TheaterRatingData::EncodeToJson(*goal) : Engine::JSONNode::Object());
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("rating", goals);
-  out.Add("allClearRewardItem", ItemData::EncodeToJson_List(targetData.allClearRewardItem));
-  return out;
+  return RecordFields::Write(targetData);
 }
 
 std::string TheaterFullRatingData::GetAllClearRequipmentString() const {

@@ -22,6 +22,12 @@ class TheaterFullRatingData {
   Game::OrderedDictionary<std::string, TheaterRatingDataPtr> ratingDict;
   std::vector<ItemDataPtr> allClearRewardItem;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("rating", ratingDict);
+    v("allClearRewardItem", allClearRewardItem);
+  }
+
   // {"rating": {slot: goal, ...}, "allClearRewardItem": [items]}; null for a missing or empty node.
   KORVANE_RECORD_DECODERS(TheaterFullRatingData)
   static Engine::JSONNode EncodeToJson(const TheaterFullRatingData& targetData);

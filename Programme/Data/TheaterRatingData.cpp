@@ -3,15 +3,13 @@
 #include <algorithm>
 
 #include "Programme/Core/Scripts/Translate.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
 TheaterRatingDataPtr TheaterRatingData::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<TheaterRatingData>();
-  data->ratingSlot = json["ratingSlot"].AsInt();
-  data->requirementType = json["requirementType"].AsInt();
-  data->requirementValue = json["requirementValue"].AsInt();
-  data->rewardItem = ItemData::DecodeFromJson_List(json["rewardItem"]);
+  RecordFields::Read(*data, json);
   return data;
 }
 
@@ -20,12 +18,7 @@ TheaterRatingDataPtr TheaterRatingData::DecodeFromJson(std::string_view jsonStr)
 }
 
 Engine::JSONNode TheaterRatingData::EncodeToJson(const TheaterRatingData& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("ratingSlot", Engine::JSONNode(targetData.ratingSlot));
-  out.Add("requirementType", Engine::JSONNode(targetData.requirementType));
-  out.Add("requirementValue", Engine::JSONNode(targetData.requirementValue));
-  out.Add("rewardItem", ItemData::EncodeToJson_List(targetData.rewardItem));
-  return out;
+  return RecordFields::Write(targetData);
 }
 
 std::string TheaterRatingData::GetRatingString() const {

@@ -24,6 +24,14 @@ class TheaterRatingData {
   int requirementValue = 0;
   std::vector<ItemDataPtr> rewardItem;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("ratingSlot", ratingSlot);
+    v("requirementType", requirementType);
+    v("requirementValue", requirementValue);
+    v("rewardItem", rewardItem);
+  }
+
   Game::GameEnum::BattleRatingType RequirementType() const {
     return static_cast<Game::GameEnum::BattleRatingType>(requirementType);
   }

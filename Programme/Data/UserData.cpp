@@ -23,13 +23,6 @@ using RavikCommon::JsonExtension;
 
 namespace {
 
-std::map<std::string, int> ReadCounts(const JSONNode& object) {
-  std::map<std::string, int> counts;
-  if (!object.IsObject()) return counts;
-  for (const auto& [key, value] : object) counts.emplace(key, value.AsInt());
-  return counts;
-}
-
 // Groups of id -> count flattened into one dictionary; the first group naming an id wins.
 std::map<std::string, int> ReadGroupedCounts(const JSONNode& groups) {
   std::map<std::string, int> counts;
@@ -39,13 +32,6 @@ std::map<std::string, int> ReadGroupedCounts(const JSONNode& groups) {
     for (const auto& [key, value] : group) counts.emplace(key, value.AsInt());
   }
   return counts;
-}
-
-std::map<std::string, std::map<std::string, int>> ReadTwoLevelCounts(const JSONNode& object) {
-  std::map<std::string, std::map<std::string, int>> dict;
-  if (!object.IsObject()) return dict;
-  for (const auto& [key, value] : object) dict.emplace(key, ReadCounts(value));
-  return dict;
 }
 
 bool ContainsNoAds(const std::string& passID) {
@@ -129,108 +115,45 @@ UserDataPtr UserData::FromJson(std::string_view jsonStr) {
   return FromJson(json);
 }
 
-UserDataPtr UserData::FromJson(const JSONNode& json) {
-  auto user = std::make_shared<UserData>();
-  user->id = json["id"].Value();
-  user->name = json["name"].Value();
-  user->guessToken = json["guessToken"].Value();
-  user->email = json["email"].Value();
-  user->authID = json["authID"].Value();
-  user->rank = json["rank"].AsInt();
-  user->rankEXP = json["rankEXP"].AsInt();
-  user->gold = json["gold"].AsInt();
-  user->gem_Free = json["gemF"].AsInt();
-  user->gem_Paid = json["gemP"].AsInt();
-  user->stone = json["stone"].AsInt();
-  user->currEquippings = JsonExtension::ToStringList(json["currEquippings"]);
-  user->stamina = json["stamina"].AsInt();
-  user->lastStaminaTime = json["lastStaminaTime"].AsInt();
-  user->gifts = JsonExtension::ToStringList(json["gifts"]);
-  user->totalLoginDay = json["totalLoginDay"].AsInt();
-  user->tutorialCompleted = json.HasKey("tutorialCompleted") ? json["tutorialCompleted"].AsBool() : true;
-  user->nextWatchAdGetStoneTime = json["nextWatchAdGetStoneTime"].AsInt();
-
-  const JSONNode daily = json["dailyRefresh"];
+void UserData::DailyRefresh::Read(const JSONNode& daily, int&) const {
   user->dailyMissionJoinCount = daily["daily_dailyMissionCount"].AsInt();
   user->watchAdGetStoneCount = daily["watchAdGetStoneCount"].AsInt();
-  if (daily.HasKey("dailyMissionRecord")) {
-    const JSONNode records = daily["dailyMissionRecord"];
-    if (records.IsObject()) {
-      for (const auto& [theaterID, value] : records) {
-        JSONNode record;
-        if (!RecordJson::AsRecordObject(value, "UserData dailyMissionRecord", record)) continue;
-        user->dailyMissionRecordDict.emplace(theaterID, DailyMissionRecord::DecodeFromJson(record));
-      }
-    }
-  }
+  RecordJson::KeyedRecords<DailyMissionRecord>{"UserData dailyMissionRecord"}.Read(daily["dailyMissionRecord"],
+                                                                                 user->dailyMissionRecordDict);
   user->staminaAdRecoverCount = daily["staminaAdRecoverCount"].AsInt();
   user->staminaGemRecoveredCount = daily["staminaGemRecoveredCount"].AsInt();
+}
 
-  const JSONNode missions = json["missionRecord"];
-  if (missions.IsObject()) {
-    for (const auto& [missionID, value] : missions) {
-      JSONNode record;
-      if (!RecordJson::AsRecordObject(value, "UserData missionRecord", record)) continue;
-      MissionRecordDataPtr mission = MissionRecordData::DecodeFromJson(record);
-      mission->id = missionID;
-      user->missionRecordDict.emplace(missionID, std::move(mission));
-    }
-  }
-  const JSONNode monthPasses = json["monthPassRecord"];
-  if (monthPasses.IsObject()) {
-    for (const auto& [passID, value] : monthPasses) {
-      JSONNode record;
-      if (!RecordJson::AsRecordObject(value, "UserData monthPassRecord", record)) continue;
-      MonthPassRecordDataPtr pass = MonthPassRecordData::DecodeFromJson(record);
-      pass->SetID(passID);
-      user->monthPassRecordDict.emplace(passID, std::move(pass));
-    }
-  }
-  const JSONNode foreverPasses = json["foreverPassRecord"];
-  if (foreverPasses.IsObject()) {
-    for (const auto& [passID, value] : foreverPasses) {
-      JSONNode record;
-      if (!RecordJson::AsRecordObject(value, "UserData foreverPassRecord", record)) continue;
-      ForeverPassRecordDataPtr pass = ForeverPassRecordData::DecodeFromJson(record);
-      pass->SetID(passID);
-      user->foreverPassRecordDict.emplace(passID, std::move(pass));
-    }
-  }
-  const JSONNode loginEvents = json["loginEventRecord"];
-  if (loginEvents.IsObject()) {
-    for (const auto& [eventID, value] : loginEvents) {
-      user->loginEventRecordDict.emplace(eventID, JsonExtension::ToStringList(value["dates"]));
-    }
-  }
-  user->bundlePurchaseRecordDict = ReadGroupedCounts(json["bundleRecord"]);
-  user->exchangePurchaseRecordDict = ReadGroupedCounts(json["exchangeRecord"]);
-  user->IAPPurchaseRecordDict = ReadCounts(json["IAPRecord"]);
-  user->gachaRecordDict = ReadTwoLevelCounts(json["gachaRecord"]);
-  user->refreshTimeDict = ReadTwoLevelCounts(json["refreshTime"]);
+void UserData::LoginEventDates::Read(const JSONNode& events,
+                                     std::map<std::string, std::vector<std::string>>& field) const {
+  if (!events.IsObject()) return;
+  for (const auto& [eventID, value] : events) field.emplace(eventID, JsonExtension::ToStringList(value["dates"]));
+}
 
-  const JSONNode teams = json["teamSet"];
-  if (teams.IsObject()) {
-    for (const auto& [slotID, value] : teams) {
-      JSONNode record;
-      if (!RecordJson::AsRecordObject(value, "UserData teamSet", record)) continue;
-      TeamSetDataPtr team = TeamSetData::DecodeFromJson(record);
-      team->SetSlotID(slotID);
-      user->teamSetDict.emplace(slotID, std::move(team));
-    }
+void UserData::GroupedCounts::Read(const JSONNode& groups, std::map<std::string, int>& field) const {
+  field = ReadGroupedCounts(groups);
+}
+
+void UserData::BattleRecords::Read(const JSONNode& battles, std::map<std::string, TheaterClearRecordDataPtr>&) const {
+  if (!battles.IsObject()) return;
+  for (const auto& [theaterID, value] : battles) {
+    JSONNode record;
+    if (!RecordJson::AsRecordObject(value, "UserData battleRecord", record)) continue;
+    TheaterClearRecordDataPtr clear = TheaterClearRecordData::DecodeFromJson(record);
+    auto& into = clear->completedCount < 1 ? user->theaterUnClearRecordDict : user->theaterClearRecordDict;
+    into.emplace(theaterID, std::move(clear));
+    if (theaterID.find("Daily") != std::string::npos) user->haveDailyTheaterClearRecord_ = true;
   }
-  const JSONNode battles = json["battleRecord"];
-  if (battles.IsObject()) {
-    for (const auto& [theaterID, value] : battles) {
-      JSONNode record;
-      if (!RecordJson::AsRecordObject(value, "UserData battleRecord", record)) continue;
-      TheaterClearRecordDataPtr clear = TheaterClearRecordData::DecodeFromJson(record);
-      auto& into = clear->completedCount < 1 ? user->theaterUnClearRecordDict : user->theaterClearRecordDict;
-      into.emplace(theaterID, std::move(clear));
-      if (theaterID.find("Daily") != std::string::npos) user->haveDailyTheaterClearRecord_ = true;
-    }
-  }
-  const JSONNode tutorial = RecordJson::AsRecord(json["tutorialRecord"]);
-  user->tutorialRecord = Game::TutorialRecord::DecodeFromJson(tutorial.IsObject() ? tutorial : JSONNode::Object());
+}
+
+void UserData::Tutorial::Read(const JSONNode& value, std::optional<Game::TutorialRecord>& field) const {
+  const JSONNode tutorial = RecordJson::AsRecord(value);
+  field = Game::TutorialRecord::DecodeFromJson(tutorial.IsObject() ? tutorial : JSONNode::Object());
+}
+
+UserDataPtr UserData::FromJson(const JSONNode& json) {
+  auto user = std::make_shared<UserData>();
+  RecordFields::Read(*user, json);
   return user;
 }
 

@@ -14,6 +14,8 @@
 #include "Programme/Data/TeamSetData.h"
 #include "Programme/Data/TheaterClearRecordData.h"
 #include "engine/json/JSONNode.h"
+#include "Programme/Data/RecordJson.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -130,6 +132,71 @@ class UserData {
   void SetReviveCount_Gem(int value) { reviveCount_Gem_ = value; }
   int ReviveCount_Ad() const { return reviveCount_Ad_; }
   void SetReviveCount_Ad(int value) { reviveCount_Ad_ = value; }
+
+ private:
+  // Rules of the server's user object that the plain reading cannot say, read in UserData.cpp.
+  struct DailyRefresh {  // "dailyRefresh": the daily counters and records, kept flat
+    UserData* user;
+    void Read(const Engine::JSONNode& value, int&) const;
+  };
+  struct LoginEventDates {  // "loginEventRecord": event id -> its "dates"
+    void Read(const Engine::JSONNode& value, std::map<std::string, std::vector<std::string>>& field) const;
+  };
+  struct GroupedCounts {  // groups of id -> count flattened; the first group naming an id wins
+    void Read(const Engine::JSONNode& value, std::map<std::string, int>& field) const;
+  };
+  struct BattleRecords {  // "battleRecord": cleared and uncleared theaters apart
+    UserData* user;
+    void Read(const Engine::JSONNode& value, std::map<std::string, TheaterClearRecordDataPtr>& field) const;
+  };
+  struct Tutorial {  // "tutorialRecord": an object or text holding one; anything else a new record
+    void Read(const Engine::JSONNode& value, std::optional<Game::TutorialRecord>& field) const;
+  };
+
+ public:
+  // The user object of the server's answers (read only: ToJson writes the device's own shape).
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("name", name);
+    v("guessToken", guessToken);
+    v("email", email);
+    v("authID", authID);
+    v("rank", rank);
+    v("rankEXP", rankEXP);
+    v("gold", gold);
+    v("gemF", gem_Free);
+    v("gemP", gem_Paid);
+    v("stone", stone);
+    v("currEquippings", currEquippings);
+    v("stamina", stamina);
+    v("lastStaminaTime", lastStaminaTime);
+    v("gifts", gifts);
+    v("totalLoginDay", totalLoginDay);
+    v("tutorialCompleted", tutorialCompleted, RecordFields::KeepWhenAbsent{});
+    v("nextWatchAdGetStoneTime", nextWatchAdGetStoneTime);
+    v("dailyRefresh", dailyMissionJoinCount, DailyRefresh{this});
+    v("missionRecord", missionRecordDict,
+      RecordJson::KeyedRecords<MissionRecordData>{"UserData missionRecord",
+                                                  [](MissionRecordData& r, const std::string& key) { r.id = key; }});
+    v("monthPassRecord", monthPassRecordDict,
+      RecordJson::KeyedRecords<MonthPassRecordData>{"UserData monthPassRecord",
+                                                    [](MonthPassRecordData& r, const std::string& key) { r.SetID(key); }});
+    v("foreverPassRecord", foreverPassRecordDict,
+      RecordJson::KeyedRecords<ForeverPassRecordData>{
+          "UserData foreverPassRecord", [](ForeverPassRecordData& r, const std::string& key) { r.SetID(key); }});
+    v("loginEventRecord", loginEventRecordDict, LoginEventDates{});
+    v("bundleRecord", bundlePurchaseRecordDict, GroupedCounts{});
+    v("exchangeRecord", exchangePurchaseRecordDict, GroupedCounts{});
+    v("IAPRecord", IAPPurchaseRecordDict);
+    v("gachaRecord", gachaRecordDict);
+    v("refreshTime", refreshTimeDict);
+    v("teamSet", teamSetDict,
+      RecordJson::KeyedRecords<TeamSetData>{"UserData teamSet",
+                                            [](TeamSetData& r, const std::string& key) { r.SetSlotID(key); }});
+    v("battleRecord", theaterClearRecordDict, BattleRecords{this});
+    v("tutorialRecord", tutorialRecord, Tutorial{});
+  }
 
  private:
   bool haveDailyTheaterClearRecord_ = false;

@@ -16,6 +16,14 @@ class WeaponResourceData {
   std::string modelPath;
   std::string part;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id, RecordText::NumberText{});
+    v("key", key);
+    v("modelPath", modelPath);
+    v("part", part);
+  }
+
   // Every field as a JSON string (the id as decimal text, read back as a number).
   KORVANE_RECORD_DECODERS(WeaponResourceData)
   static std::string EncodeToJson(const WeaponResourceData& targetData);

@@ -4,6 +4,7 @@
 
 #include "Programme/Core/Scripts/GameCommon.h"
 #include "Programme/Core/Scripts/GameEnumExtension.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -53,13 +54,7 @@ void ItemData::DecodeItemID(std::string_view itemID, ItemTypeEnum& type, int& su
             : -1;
 }
 
-void ItemData::ReadItemKeys(ItemData& item, const Engine::JSONNode& json) {
-  item.id = json["id"].Value();
-  item.itemType = json["itemType"].AsInt();
-  item.subID = json["subID"].AsInt();
-  item.quantity = json["quantity"].AsInt();
-  item.info = json["info"].Value();
-}
+void ItemData::ReadItemKeys(ItemData& item, const Engine::JSONNode& json) { Data::RecordFields::Read(item, json); }
 
 void ItemData::CopyItemKeys(const ItemData& from, ItemData& to) {
   to.id = from.id;
@@ -83,14 +78,7 @@ ItemDataPtr ItemData::DecodeFromJson(std::string_view jsonStr) {
 }
 
 Engine::JSONNode ItemData::EncodeToJson(const ItemData* targetData) {
-  Engine::JSONNode json = Engine::JSONNode::Object();
-  if (!targetData) return json;
-  json["id"] = targetData->id;
-  json["itemType"] = targetData->itemType;
-  json["subID"] = targetData->subID;
-  json["quantity"] = targetData->quantity;
-  json["info"] = targetData->info;
-  return json;
+  return targetData ? Data::RecordFields::Write(*targetData) : Engine::JSONNode::Object();
 }
 
 std::vector<ItemDataPtr> ItemData::DecodeFromJson_List(const Engine::JSONNode& json) {
@@ -109,11 +97,7 @@ Engine::JSONNode ItemData::EncodeToJson_List(const std::vector<ItemDataPtr>& ite
 ItemDataPtr ItemData::Clone(const ItemData* origin) {
   if (!origin) return nullptr;
   auto copy = std::make_shared<ItemData>();
-  copy->id = origin->id;
-  copy->itemType = origin->itemType;
-  copy->subID = origin->subID;
-  copy->quantity = origin->quantity;
-  copy->info = origin->info;
+  CopyItemKeys(*origin, *copy);
   copy->rarity = origin->rarity;
   return copy;
 }

@@ -59,6 +59,16 @@ class ItemData {
   // JSON text with per-item details.
   std::string info;
   int rarity = 1;
+
+  // The plain item keys; "rarity" comes from the info, not from a key of its own.
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("itemType", itemType);
+    v("subID", subID);
+    v("quantity", quantity);
+    v("info", info);
+  }
 };
 
 }  // namespace Data

@@ -1,4 +1,5 @@
 #include "combat/GamePlay/Data/AttackData.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
@@ -12,47 +13,9 @@ std::shared_ptr<AttackData> AttackData::CreateDummy(int damage) {
   return data;
 }
 
-void AttackData::ReadFields(AttackData& data, const Engine::JSONNode& row) {
-  data.id = row["id"].AsInt();
-  data.key = row["key"].Value();
-  data.staggerStrength = row["staggerStrength"].AsFloat();
-  data.staggerTime = row["staggerTime"].AsFloat();
-  data.blowStrength = row["blowStrength"].AsFloat();
-  data.blowDistance = row["blowDistance"].AsFloat();
-  data.blowTime = row["blowTime"].AsFloat();
-  data.knockBack = row["knockBack"].AsFloat();
-  data.knockBackTime = row["knockBackTime"].AsFloat();
-  data.damageFormula = row["damageFormula"].Value();
-  data.damageAmplitude = row["damageAmplitude"].AsFloat();
-  data.criticalChance = row["criticalChance"].AsFloat();
-  data.criticalDamage = row["criticalDamage"].AsFloat();
-  data.mpGain = row["mpGain"].AsFloat();
-  data.breakImmunityLevel = row["breakImmunityLevel"].AsInt();
-  data.tagList = RecordText::SplitCell(row["tagList"].Value());
-}
-
-void AttackData::WriteFields(const AttackData& data, Engine::JSONNode& out) {
-  out.Add("id", Engine::JSONNode(data.id));
-  out.Add("key", Engine::JSONNode(data.key));
-  out.Add("staggerStrength", Engine::JSONNode(data.staggerStrength));
-  out.Add("staggerTime", Engine::JSONNode(data.staggerTime));
-  out.Add("blowStrength", Engine::JSONNode(data.blowStrength));
-  out.Add("blowDistance", Engine::JSONNode(data.blowDistance));
-  out.Add("blowTime", Engine::JSONNode(data.blowTime));
-  out.Add("knockBack", Engine::JSONNode(data.knockBack));
-  out.Add("knockBackTime", Engine::JSONNode(data.knockBackTime));
-  out.Add("damageFormula", Engine::JSONNode(data.damageFormula));
-  out.Add("damageAmplitude", Engine::JSONNode(data.damageAmplitude));
-  out.Add("criticalChance", Engine::JSONNode(data.criticalChance));
-  out.Add("criticalDamage", Engine::JSONNode(data.criticalDamage));
-  out.Add("mpGain", Engine::JSONNode(data.mpGain));
-  out.Add("breakImmunityLevel", Engine::JSONNode(data.breakImmunityLevel));
-  out.Add("tagList", Engine::JSONNode(RecordText::JoinCell(data.tagList)));
-}
-
 std::shared_ptr<AttackData> AttackData::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<AttackData>();
-  ReadFields(*data, RecordText::Nested(json));
+  RecordFields::Read(*data, RecordText::Nested(json));
   return data;
 }
 
@@ -61,9 +24,7 @@ std::shared_ptr<AttackData> AttackData::DecodeFromJson(std::string_view jsonStr)
 }
 
 Engine::JSONNode AttackData::EncodeToJsonNode(const AttackData& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  WriteFields(targetData, out);
-  return out;
+  return RecordFields::Write(targetData);
 }
 
 std::string AttackData::EncodeToJson(const AttackData& targetData) { return EncodeToJsonNode(targetData).ToString(); }

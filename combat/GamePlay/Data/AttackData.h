@@ -44,14 +44,31 @@ class AttackData {
   // Id -1, key "Dummy", the damage as the formula text.
   static std::shared_ptr<AttackData> CreateDummy(int damage);
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("key", key);
+    v("staggerStrength", staggerStrength);
+    v("staggerTime", staggerTime);
+    v("blowStrength", blowStrength);
+    v("blowDistance", blowDistance);
+    v("blowTime", blowTime);
+    v("knockBack", knockBack);
+    v("knockBackTime", knockBackTime);
+    v("damageFormula", damageFormula);
+    v("damageAmplitude", damageAmplitude);
+    v("criticalChance", criticalChance);
+    v("criticalDamage", criticalDamage);
+    v("mpGain", mpGain);
+    v("breakImmunityLevel", breakImmunityLevel);
+    v("tagList", tagList, RecordText::Cell{});
+  }
+
   // Every field under its name (absent keys read 0 or no text); "tagList" split at ",".
   KORVANE_RECORD_DECODERS(AttackData)
   static std::string EncodeToJson(const AttackData& targetData);
   static Engine::JSONNode EncodeToJsonNode(const AttackData& targetData);
 
- protected:
-  static void ReadFields(AttackData& data, const Engine::JSONNode& row);
-  static void WriteFields(const AttackData& data, Engine::JSONNode& out);
 };
 
 }  // namespace Data

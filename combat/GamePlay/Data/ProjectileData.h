@@ -24,9 +24,14 @@ class ProjectileData : public AttackData {
   static std::string EncodeToJson(const ProjectileData& targetData);
   static Engine::JSONNode EncodeToJsonNode(const ProjectileData& targetData);
 
- protected:
-  static void ReadFields(ProjectileData& data, const Engine::JSONNode& row);
-  static void WriteFields(const ProjectileData& data, Engine::JSONNode& out);
+  template <class V>
+  void VisitFields(V& v) {
+    AttackData::VisitFields(v);
+    v("damageDelayTime", damageDelayTime);
+    v("lifeTime", lifeTime);
+    v("killHitCount", killHitCount);
+    v("resourcePath", resourcePath);
+  }
 };
 
 }  // namespace Data

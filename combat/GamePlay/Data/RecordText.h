@@ -57,6 +57,19 @@ std::vector<Engine::Vector3> DecodeVector3List(std::string_view text);
 // A float; 0 for a text that does not read.
 float ParseFloatOrZero(std::string_view text);
 
+// Field rules (RecordFields) of design rows: a list kept as one cell (SplitCell / JoinCell), and
+// a number written as its text.
+struct Cell {
+  void Read(const Engine::JSONNode& value, std::vector<std::string>& field) const { field = SplitCell(value.Value()); }
+  void Read(const Engine::JSONNode& value, std::vector<int>& field) const { field = SplitCellInts(value.Value()); }
+  Engine::JSONNode Write(const std::vector<std::string>& field) const { return Engine::JSONNode(JoinCell(field)); }
+  Engine::JSONNode Write(const std::vector<int>& field) const { return Engine::JSONNode(JoinCell(field)); }
+};
+struct NumberText {
+  void Read(const Engine::JSONNode& value, int& field) const { field = value.AsInt(); }
+  Engine::JSONNode Write(const int& field) const { return Engine::JSONNode(std::to_string(field)); }
+};
+
 // Reads the keys of a row that name fields, as the engine's field serialiser does: a field
 // without its key keeps its value; a value of the wrong kind keeps it too.
 class FieldReader {

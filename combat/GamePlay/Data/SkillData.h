@@ -23,6 +23,19 @@ class SkillData {
   // One comma-separated text in JSON.
   std::vector<std::string> tagList;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("key", key);
+    v("attackDetectAngle", attackDetectAngle);
+    v("attackDetectDistance", attackDetectDistance);
+    v("skillCD", skillCD);
+    v("mpRequirement", mpRequirement);
+    v("mpCost", mpCost);
+    v("iconPath", iconPath);
+    v("tagList", tagList, RecordText::Cell{});
+  }
+
   // Every field under its name (absent keys read 0 or no text); "tagList" split at ",".
   KORVANE_RECORD_DECODERS(SkillData)
   static std::string EncodeToJson(const SkillData& targetData);
