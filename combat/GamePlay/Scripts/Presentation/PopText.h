@@ -21,6 +21,7 @@ namespace Ravik::GamePlay {
 // shrinks, then goes back to the pool (1.25 s of game time).
 class GamePlayPopText : public VFXEntity {
  public:
+  using Extends = Engine::Extends<GamePlayPopText, VFXEntity>;
   Engine::Ref<Engine::TextMesh> textMesh;
   Engine::Ref<Engine::AimConstraint> aimConstraint;
   float endY = 3;     // rise height
@@ -51,6 +52,7 @@ class GamePlayPopText : public VFXEntity {
 // The damage number of one hit (payload: the hit's DamageInfo).
 class DamageText : public GamePlayPopText {
  public:
+  using Extends = Engine::Extends<DamageText, GamePlayPopText>;
   Engine::Color normalColor = Engine::Color(253 / 255.f, 253 / 255.f, 72 / 255.f, 1);
   Engine::Color criticalColor = Engine::Color(253 / 255.f, 120 / 255.f, 10 / 255.f, 1);
   Engine::Color playerColor = Engine::Color(1, 0, 0, 1);
@@ -77,6 +79,7 @@ class DamageText : public GamePlayPopText {
 // The heal number of one heal (payload: the HealInfo).
 class HealText : public GamePlayPopText {
  public:
+  using Extends = Engine::Extends<HealText, GamePlayPopText>;
   void Setup(const Engine::MessageArg& obj) override;
 };
 
@@ -84,6 +87,7 @@ class HealText : public GamePlayPopText {
 // and shrinks, then goes back to the pool.
 class DamageText_UI : public VFXEntity {
  public:
+  using Extends = Engine::Extends<DamageText_UI, VFXEntity>;
   // Installed by the battle screens: parents the text to the battle view's damage-text layer
   // at the viewport point; unset (or outside the battle view) nothing places it.
   static std::function<void(DamageText_UI*, float x, float y)> placeOnBattleView;
