@@ -41,7 +41,7 @@ struct ClassInfo {
 class ClassRegistry {
  public:
   // Registers T under its full name; its bases are the chain T declares (`using Extends`).
-  template <class T, class... Bases>
+  template <class T>
   static ClassInfo& Register(std::string fullName);
 
   static const ClassInfo* Find(std::string_view fullName);
@@ -95,13 +95,9 @@ class ClassRegistry {
   static ClassInfo& RegisterChain(std::string fullName, ClassChain::List<Bases...>);
 };
 
-template <class T, class... Bases>
+template <class T>
 ClassInfo& ClassRegistry::Register(std::string fullName) {
-  // The old explicit list (or none), while the classes move to their declarations.
-  if constexpr (sizeof...(Bases) == 0 && requires { typename T::Extends; })
-    return RegisterChain<T>(std::move(fullName), typename ClassChain::Of<T>::type{});
-  else
-    return RegisterChain<T>(std::move(fullName), ClassChain::List<Bases...>{});
+  return RegisterChain<T>(std::move(fullName), typename ClassChain::Of<T>::type{});
 }
 
 template <class T, class... Bases>
