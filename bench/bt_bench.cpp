@@ -14,6 +14,7 @@ using namespace Engine;
 // Succeeds while the tree's bool variable "alert" is set.
 class AlertSet : public Bt::Conditional {
  public:
+  using Extends = Engine::Extends<AlertSet, Bt::Conditional>;
   Bt::VariableRef<Bt::SharedBool> flag;
   template <class V>
   void VisitFields(V& v) {
@@ -43,7 +44,7 @@ constexpr const char* kTree = R"({
 
 std::shared_ptr<const Bt::TreeDefinition> BenchTree() {
   RegisterBehaviorTreeClasses();
-  ClassRegistry::Register<AlertSet, Bt::Conditional, Bt::Task>("Bench.AlertSet");
+  ClassRegistry::Register<AlertSet>("Bench.AlertSet");
   return Bt::TreeDefinition::FromJson(JSONNode::Parse(kTree), "bench");
 }
 

@@ -15,6 +15,7 @@ using namespace Engine;
 
 class BenchPart : public Component {
  public:
+  using Extends = Engine::Extends<BenchPart, Component>;
   float speed = 0;
   int hits = 0;
   std::string label;
@@ -55,7 +56,7 @@ std::string FiftyObjectTemplate() {
 }
 
 void Setup() {
-  ClassRegistry::Register<BenchPart, Component>("Bench.Part");
+  ClassRegistry::Register<BenchPart>("Bench.Part");
   ClassRegistry::RegisterMethod<BenchPart>("Hit", [](BenchPart& p, std::span<const MessageArg>) { ++p.hits; });
 }
 

@@ -14,6 +14,7 @@ namespace RavikCommon {
 // from a phase offset, or in step with the real-time clock.
 class CustomAnimation : public Engine::Component {
  public:
+  using Extends = Engine::Extends<CustomAnimation, Engine::Component>;
   float time = 1.0f;  // seconds for one pass
   bool loop = false;
   float loopDelay = 0.0f;  // seconds before each repeat

@@ -6,6 +6,7 @@ namespace RavikCommon {
 // Keeps its object alive across scene loads from its first frame on.
 class AutoDontDestroyOnLoad : public Engine::Component {
  public:
+  using Extends = Engine::Extends<AutoDontDestroyOnLoad, Engine::Component>;
   void Start() override;
 };
 

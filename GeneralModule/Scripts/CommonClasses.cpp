@@ -8,12 +8,12 @@ namespace RavikCommon {
 
 void RegisterCommonClasses() {
   if (Engine::ClassRegistry::Find<CustomAnimation>()) return;
-  Engine::ClassRegistry::Register<CustomAnimation, Engine::Component>("RavikCommon.CustomAnimation");
+  Engine::ClassRegistry::Register<CustomAnimation>("RavikCommon.CustomAnimation");
   Engine::ClassRegistry::RegisterMethod<CustomAnimation>(
       "Play", [](CustomAnimation& a, std::span<const Engine::MessageArg>) { a.Play(); });
   Engine::ClassRegistry::RegisterMethod<CustomAnimation>(
       "Stop", [](CustomAnimation& a, std::span<const Engine::MessageArg>) { a.Stop(); });
-  Engine::ClassRegistry::Register<AutoDontDestroyOnLoad, Engine::Component>("RavikCommon.AutoDontDestroyOnLoad");
+  Engine::ClassRegistry::Register<AutoDontDestroyOnLoad>("RavikCommon.AutoDontDestroyOnLoad");
 }
 
 }  // namespace RavikCommon

@@ -9,6 +9,7 @@ namespace RavikCommon {
 // Takes effect from the first `Run` (at start) and on every rebuild of the image after it.
 class ModifyCanvasRendererQuad : public Engine::MeshEffect {
  public:
+  using Extends = Engine::Extends<ModifyCanvasRendererQuad, Engine::MeshEffect>;
   Engine::Ref<Engine::Graphic> canvasRenderer;
   bool overrideBottomLeft = false;
   Engine::Vector2 bottomLeftPoint{0, 0};

@@ -35,6 +35,7 @@ class AnimationCommon {
 // Turns its object about z.
 class AutoRotateZ : public Engine::Component {
  public:
+  using Extends = Engine::Extends<AutoRotateZ, Engine::Component>;
   bool isActive = true;
   bool useUnscaleTime = true;
   float anglePerSecond = 2;
@@ -54,6 +55,7 @@ class AutoRotateZ : public Engine::Component {
 // Flips an image through its sprites every `stepTime` (scaled) while the image is visible.
 class AutoSwitchSprite : public Engine::Component {
  public:
+  using Extends = Engine::Extends<AutoSwitchSprite, Engine::Component>;
   enum class LoopType { NONE = 0, PingPong = 1, Rewind = 2 };
   Engine::Ref<Engine::Image> image;
   std::vector<std::string> spriteList;
@@ -85,6 +87,7 @@ class AutoSwitchSprite : public Engine::Component {
 // While enabled, listens to late sprite-atlas requests and answers none of them.
 class AtlasRebind : public Engine::Component {
  public:
+  using Extends = Engine::Extends<AtlasRebind, Engine::Component>;
   void OnEnable() override;
   void OnDisable() override;
   bool listening() const { return token_ != 0; }
@@ -98,6 +101,8 @@ class AtlasRebind : public Engine::Component {
 
 // A placeholder of the in-app web page.
 class WebviewManager : public Engine::Component {
+ public:
+  using Extends = Engine::Extends<WebviewManager, Engine::Component>;
  protected:
   bool ReceivesUpdates() const override { return false; }
 };

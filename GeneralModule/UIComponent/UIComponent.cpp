@@ -255,9 +255,8 @@ void UIComponent_Animation::WalkIn(std::function<void()> onComplete) { Sweep(0, 
 void UIComponent_Animation::WalkOut(std::function<void()> onComplete, bool) { Sweep(1, 0, std::move(onComplete)); }
 
 void RegisterUIComponentClasses() {
-  Engine::ClassRegistry::Register<UIComponent, Engine::Component>("RavikCommon.UIComponent");
-  Engine::ClassRegistry::Register<UIComponent_Animation, UIComponent, Engine::Component>(
-      "RavikCommon.UIComponent_Animation");
+  Engine::ClassRegistry::Register<UIComponent>("RavikCommon.UIComponent");
+  Engine::ClassRegistry::Register<UIComponent_Animation>("RavikCommon.UIComponent_Animation");
 }
 
 }  // namespace RavikCommon

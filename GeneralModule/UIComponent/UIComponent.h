@@ -13,6 +13,7 @@ namespace RavikCommon {
 // moves (walk-ins and walk-outs from the screen edges, scale pops, rotations, value sweeps).
 class UIComponent : public Engine::Component {
  public:
+  using Extends = Engine::Extends<UIComponent, Engine::Component>;
   static constexpr float AnimationTime = 0.2f;
 
   int UIID = 0;
@@ -97,6 +98,7 @@ class UIComponent : public Engine::Component {
 // the template.
 class UIComponent_Animation : public UIComponent {
  public:
+  using Extends = Engine::Extends<UIComponent_Animation, UIComponent>;
   Engine::Vector3 from{0, 0, 0};
   Engine::Vector3 to{0, 0, 0};
   int easeType = 0;

@@ -9,14 +9,12 @@ namespace RavikCommon {
 
 void RegisterUIHelperClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<SafeAreaRect, Component>("RavikCommon.SafeAreaRect");
-  ClassRegistry::Register<ModifyCanvasRendererQuad, Engine::MeshEffect, Component>(
-      "RavikCommon.ModifyCanvasRendererQuad");
-  ClassRegistry::Register<AutoRotateZ, Component>("RavikCommon.AutoRotateZ");
-  ClassRegistry::Register<AutoSwitchSprite, Component>("RavikCommon.AutoSwitchSprite");
-  ClassRegistry::Register<AtlasRebind, Component>("RavikCommon.AtlasRebind");
-  ClassRegistry::Register<WebviewManager, Component>("RavikCommon.WebviewManager");
+  ClassRegistry::Register<SafeAreaRect>("RavikCommon.SafeAreaRect");
+  ClassRegistry::Register<ModifyCanvasRendererQuad>("RavikCommon.ModifyCanvasRendererQuad");
+  ClassRegistry::Register<AutoRotateZ>("RavikCommon.AutoRotateZ");
+  ClassRegistry::Register<AutoSwitchSprite>("RavikCommon.AutoSwitchSprite");
+  ClassRegistry::Register<AtlasRebind>("RavikCommon.AtlasRebind");
+  ClassRegistry::Register<WebviewManager>("RavikCommon.WebviewManager");
 }
 
 }  // namespace RavikCommon

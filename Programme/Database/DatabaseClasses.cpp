@@ -8,7 +8,7 @@ namespace Game {
 void RegisterDatabaseClasses() {
   static const bool registered = [] {
     Engine::ClassRegistry::Register<Database>("Game.Database");
-    Engine::ClassRegistry::Register<RuntimeDB_Project, Database>("Game.RuntimeDB_Project");
+    Engine::ClassRegistry::Register<RuntimeDB_Project>("Game.RuntimeDB_Project");
     return true;
   }();
   (void)registered;

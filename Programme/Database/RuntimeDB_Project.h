@@ -21,6 +21,7 @@ namespace Game {
 // added. Made by name ("Game.RuntimeDB_Project") through RuntimeData.
 class RuntimeDB_Project : public Database {
  public:
+  using Extends = Engine::Extends<RuntimeDB_Project, Database>;
   using TriggerTiming = Data::CharacterTheaterDialogueData::TriggerTiming;
 
   const ById<Data::CharacterDataBase>& CharacterDataDict() override;

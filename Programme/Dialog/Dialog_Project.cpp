@@ -31,8 +31,7 @@ void Dialog_Project::_Dismiss() { ScaleOutThenKill(0.1f, Engine::Ease::EaseOutQu
 
 void RegisterDialogProjectClasses() {
   RegisterDialogClasses();
-  Engine::ClassRegistry::Register<Dialog_Project, Dialog, RavikCommon::UIComponent, Engine::Component>(
-      "DialogSystem.Dialog_Project");
+  Engine::ClassRegistry::Register<Dialog_Project>("DialogSystem.Dialog_Project");
 }
 
 }  // namespace DialogSystem

@@ -11,6 +11,7 @@ namespace DialogSystem {
 // The game's dialog: button themes, a quicker exit, and the tutorial's step at set-up.
 class Dialog_Project : public Dialog {
  public:
+  using Extends = Engine::Extends<Dialog_Project, Dialog>;
   enum class ButtonTheme { Light = 0, LightWithGreenLine = 1, Brown = 2, Red = 3 };
 
   Engine::Ref<Engine::Component> headerVerticalLayoutGroup;

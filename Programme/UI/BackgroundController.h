@@ -24,6 +24,7 @@ class BackgroundController;
 // and hooks the scene's camera into the menus' camera stack.
 class AdditionalSceneAdapter : public Engine::Component {
  public:
+  using Extends = Engine::Extends<AdditionalSceneAdapter, Engine::Component>;
   Engine::Ref<Engine::Camera> sceneCamera;
   template <class V>
   void VisitFields(V& v) {
@@ -45,6 +46,7 @@ class AdditionalSceneAdapter : public Engine::Component {
 // The landing scene's adapter.
 class LandingViewSceneAdapter : public AdditionalSceneAdapter {
  public:
+  using Extends = Engine::Extends<LandingViewSceneAdapter, AdditionalSceneAdapter>;
   Engine::Event<> OnSetup;
   void Setup(BackgroundController* bgController) override;
   void PreDismiss(BackgroundController* bgController) override;
@@ -54,6 +56,7 @@ class LandingViewSceneAdapter : public AdditionalSceneAdapter {
 // by the screen's aspect ratio.
 class TitleViewSceneAdapter : public AdditionalSceneAdapter {
  public:
+  using Extends = Engine::Extends<TitleViewSceneAdapter, AdditionalSceneAdapter>;
   // The scene's volume; its profile carries the depth-of-field override.
   Engine::Ref<Engine::Volume> volumeProfile;
   Engine::Ref<Engine::VirtualCamera> virtualCamera;
@@ -87,6 +90,7 @@ class TitleViewSceneAdapter : public AdditionalSceneAdapter {
 // cameras under the main camera, and covers the landmark scene with a blurred still.
 class BackgroundController : public Engine::Component {
  public:
+  using Extends = Engine::Extends<BackgroundController, Engine::Component>;
   using LoadCallback = std::function<void(AdditionalSceneAdapter*)>;
   // A scene whose adapter does not register within this many real seconds is given up.
   static constexpr float AdapterWaitLimit = 5.0f;

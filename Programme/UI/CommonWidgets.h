@@ -16,6 +16,7 @@ namespace Game {
 // A button with an icon, a label, a remaining-uses line and a cover while it is off.
 class IconButton : public Engine::Component {
  public:
+  using Extends = Engine::Extends<IconButton, Engine::Component>;
   RESOURCE_INFO(IconButton, {10007, "UI/IconButton"})
   Engine::Ref<Engine::Image> image;
   Engine::Ref<RavikCommon::ButtonEx> button;
@@ -45,6 +46,7 @@ class IconButton : public Engine::Component {
 // An ad button and a stone button sharing one remaining-uses line.
 class AdOrStoneButton : public Engine::Component {
  public:
+  using Extends = Engine::Extends<AdOrStoneButton, Engine::Component>;
   RESOURCE_INFO(AdOrStoneButton, {10008, "UI/AdOrStoneButton"})
   Engine::Ref<Engine::Text> remainLabel;
   Engine::Ref<Engine::RectTransform> remainRoot;
@@ -71,6 +73,7 @@ class AdOrStoneButton : public Engine::Component {
 // An amount picker: slider, minus and plus (repeating while held), min and max.
 class ItemAmountSlider : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ItemAmountSlider, Engine::Component>;
   RESOURCE_INFO(ItemAmountSlider, {10050, "UI/ItemAmountSlider"})
   Engine::Ref<Engine::Text> amountLabel;
   Engine::Ref<Engine::Slider> slider;
@@ -104,6 +107,7 @@ class ItemAmountSlider : public Engine::Component {
 // Passes every press on its object to one callback.
 class OnPointerDownRecevier : public Engine::Component, public Engine::IPointerDownHandler {
  public:
+  using Extends = Engine::Extends<OnPointerDownRecevier, Engine::Component>;
   std::function<void()> OnPointerDownAction;
   void Setup(std::function<void()> onPointerDownAction) { OnPointerDownAction = std::move(onPointerDownAction); }
   void OnPointerDown(Engine::PointerEventData&) override {
@@ -117,6 +121,7 @@ class OnPointerDownRecevier : public Engine::Component, public Engine::IPointerD
 // Passes every release on its object to one callback.
 class OnPointerUpRecevier : public Engine::Component, public Engine::IPointerDownHandler, public Engine::IPointerUpHandler {
  public:
+  using Extends = Engine::Extends<OnPointerUpRecevier, Engine::Component>;
   std::function<void()> OnPointerUpAction;
   void Setup(std::function<void()> onPointerUpAction) { OnPointerUpAction = std::move(onPointerUpAction); }
   void OnPointerDown(Engine::PointerEventData&) override {}
@@ -131,6 +136,7 @@ class OnPointerUpRecevier : public Engine::Component, public Engine::IPointerDow
 // A scrolling text box.
 class ScrollableTextField : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ScrollableTextField, Engine::Component>;
   RESOURCE_INFO(ScrollableTextField, {10051, "UI/ScrollableTextField"})
   Engine::Ref<Engine::Text> label;
   Engine::Ref<Engine::RectTransform> contentRoot;
@@ -150,6 +156,7 @@ class ScrollableTextField : public Engine::Component {
 // One banner of a scrolling strip.
 class ScrollRectBannerUnit : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ScrollRectBannerUnit, Engine::Component>;
   RESOURCE_INFO(ScrollRectBannerUnit, {11062, "UI/ScrollRectBannerUnit"})
   Engine::Ref<Engine::Image> bannerImage;
   Engine::Ref<Engine::Text> label;
@@ -169,6 +176,7 @@ class ScrollRectBannerUnit : public Engine::Component {
 // An empty placeholder of the banner strip.
 class BannerScrollPanel : public Engine::Component {
  public:
+  using Extends = Engine::Extends<BannerScrollPanel, Engine::Component>;
   struct Param {};
 
  protected:

@@ -94,9 +94,8 @@ void ABTestColor::Start() {
 
 void RegisterCutInCoverClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<CutInCover, Component>("Game.CutInCover");
-  ClassRegistry::Register<ABTestColor, Component>("Game.ABTestColor");
+  ClassRegistry::Register<CutInCover>("Game.CutInCover");
+  ClassRegistry::Register<ABTestColor>("Game.ABTestColor");
 }
 
 }  // namespace Game

@@ -23,6 +23,7 @@ namespace Game {
 // The cover stays shown; its owner screen closes it.
 class CutInCover : public Engine::Component {
  public:
+  using Extends = Engine::Extends<CutInCover, Engine::Component>;
   Engine::Ref<Engine::CanvasGroup> canvasGroup;
   Engine::Ref<Engine::Image> leftCorner, rightCorner;
   Engine::Ref<Engine::RectTransform> leftCornerT, rightCornerT;
@@ -82,6 +83,7 @@ struct ABTestColorData {
 // Colours an image or a text by the player's A/B test group (a remote configuration value).
 class ABTestColor : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ABTestColor, Engine::Component>;
   std::string testName = "ABTestColor";
   std::string EditorTestGroup = "Default";
   std::vector<ABTestColorData> testColors;

@@ -10,6 +10,7 @@ namespace Game {
 // sorting canvas at order 60 on the "UI" layer) and points at it with a bobbing arrow.
 class FocusMask : public Engine::Component {
  public:
+  using Extends = Engine::Extends<FocusMask, Engine::Component>;
   static constexpr int LiftSortingOrder = 60;
   Engine::Ref<Engine::Image> Mask;
   Engine::Ref<Engine::RectTransform> Arrow;

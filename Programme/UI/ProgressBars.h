@@ -21,6 +21,7 @@ namespace Game {
 // animated on every change.
 class UIProgressBar : public Engine::Component {
  public:
+  using Extends = Engine::Extends<UIProgressBar, Engine::Component>;
   Engine::Ref<Engine::Graphic> foreground;
   Engine::Ref<Engine::Graphic> foreground_Shadow;
   Engine::Ref<Engine::Text> label;
@@ -72,6 +73,7 @@ enum class DirectionAxis { NONE = -1, Horizontal = 0, Vertical = 1 };
 // Fills a sliced image by its anchors along an axis (from the pivot's side).
 class UIProgressBar_SlicedImage : public UIProgressBar {
  public:
+  using Extends = Engine::Extends<UIProgressBar_SlicedImage, UIProgressBar>;
   DirectionAxis direction = DirectionAxis::Horizontal;
   template <class V>
   void VisitFields(V& v) {
@@ -85,6 +87,7 @@ class UIProgressBar_SlicedImage : public UIProgressBar {
 // Fills a filled image, a sliced-filled image, or any other image by its width.
 class UIProgressBar_SlicedFilledImage : public UIProgressBar {
  public:
+  using Extends = Engine::Extends<UIProgressBar_SlicedFilledImage, UIProgressBar>;
   void SetGrapicFillAmount(Engine::Graphic* targetGraphic, float t) override;
   float GetGrapicFillAmount(Engine::Graphic* targetGraphic) override;
 };
@@ -92,6 +95,7 @@ class UIProgressBar_SlicedFilledImage : public UIProgressBar {
 // A character's health with an injury bar and a shake on a heavy loss.
 class UIHPBar : public UIProgressBar_SlicedImage, public Ravik::GamePlay::ICharacterEventListener {
  public:
+  using Extends = Engine::Extends<UIHPBar, UIProgressBar_SlicedImage>;
   Engine::Ref<Engine::Image> injuryBar;
   float shakeLevel = 25;
   Engine::Ref<Engine::Text> HPText;
@@ -113,6 +117,7 @@ class UIHPBar : public UIProgressBar_SlicedImage, public Ravik::GamePlay::IChara
 // One consumable of an upgrade panel: "x" and the amount, and the maximum.
 class UpgradeResourceUnit : public Engine::Component {
  public:
+  using Extends = Engine::Extends<UpgradeResourceUnit, Engine::Component>;
   Engine::Ref<Engine::Text> amountLabel, maxAmountLabel;
   Engine::Ref<RavikCommon::ButtonEx> buttonSelf;
   Engine::Ref<Engine::Image> itemImage;
@@ -139,6 +144,7 @@ class UpgradeResourceUnit : public Engine::Component {
 // One star (template 10005).
 class StarUnit : public Engine::Component {
  public:
+  using Extends = Engine::Extends<StarUnit, Engine::Component>;
   RESOURCE_INFO(StarUnit, {10005, "UI/StarUnit"})
   Engine::Ref<Engine::Image> starImage;
   template <class V>
@@ -161,6 +167,7 @@ class StarUnit : public Engine::Component {
 // A row of stars (template 10006).
 class StarPanel : public Engine::Component {
  public:
+  using Extends = Engine::Extends<StarPanel, Engine::Component>;
   RESOURCE_INFO(StarPanel, {10006, "UI/StarPanel"})
   Engine::Ref<Engine::RectTransform> container;
   template <class V>
@@ -183,6 +190,7 @@ class StarPanel : public Engine::Component {
 // Counts an integer label up in steps of a tenth of a second.
 class DigitJumpText : public Engine::Component {
  public:
+  using Extends = Engine::Extends<DigitJumpText, Engine::Component>;
   Engine::Ref<Engine::Text> label;
   template <class V>
   void VisitFields(V& v) {

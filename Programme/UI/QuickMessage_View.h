@@ -10,6 +10,7 @@ namespace Game {
 // closes itself. Runs on unscaled time.
 class QuickMessage_View : public RavikCommon::View {
  public:
+  using Extends = Engine::Extends<QuickMessage_View, RavikCommon::View>;
   static constexpr float MoveY = 100;
   Engine::Ref<Engine::CanvasGroup> canvasGroup;
   Engine::Ref<Engine::Image> bg;

@@ -16,6 +16,7 @@ namespace Game {
 // lower left (landmark variants fade it), with a touch blocker while it covers.
 class KorvaneLoadingCover : public Engine::Component {
  public:
+  using Extends = Engine::Extends<KorvaneLoadingCover, Engine::Component>;
   Engine::Ref<Engine::Image> RayCastBlockerImage;
   Engine::Ref<Engine::CanvasGroup> canvasGroup;
   Engine::Ref<Engine::Image> LandmarkCoverImage;
@@ -47,6 +48,7 @@ class KorvaneLoadingCover : public Engine::Component {
 // One tile of the grid cover.
 class GridCoverUnit : public Engine::Component {
  public:
+  using Extends = Engine::Extends<GridCoverUnit, Engine::Component>;
   Engine::Ref<Engine::RectTransform> root;
   Engine::Ref<Engine::Image> image;
   Engine::Color oddColor = Engine::Color::white(), evenColor = Engine::Color::white();
@@ -69,6 +71,7 @@ class GridCoverUnit : public Engine::Component {
 // Square tiles that appear in shuffled groups over two offset grids, with a turning gear.
 class GridCover : public Engine::Component {
  public:
+  using Extends = Engine::Extends<GridCover, Engine::Component>;
   static constexpr float IconFadeTime = 0.25f;
   static constexpr float GroupDelayTime = 0.04f;
   static constexpr int GridInRow = 4;
@@ -115,6 +118,7 @@ class GridCover : public Engine::Component {
 // `offColor` to `onColor`.
 class VenetianBlindUnit : public Engine::Component {
  public:
+  using Extends = Engine::Extends<VenetianBlindUnit, Engine::Component>;
   Engine::Ref<Engine::RectTransform> root;
   Engine::Ref<Engine::Image> image;
   Engine::Vector2 imageFillRange{0.1f, 1};
@@ -139,6 +143,7 @@ class VenetianBlindUnit : public Engine::Component {
 // Horizontal slats that drop in, close up and fill.
 class VenetianBlind : public Engine::Component {
  public:
+  using Extends = Engine::Extends<VenetianBlind, Engine::Component>;
   static constexpr float PullTime = 0.12f;
   static constexpr float PullEndWaitTime = 0.05f;
   static constexpr float UnitFadeTime = 0.12f;
@@ -174,6 +179,7 @@ class VenetianBlind : public Engine::Component {
 // View 10001: two halves slide in from the sides and meet, and slide back out.
 class ScreenCover_View : public RavikCommon::View {
  public:
+  using Extends = Engine::Extends<ScreenCover_View, RavikCommon::View>;
   struct Param {
     std::function<void()> OnClosed, OnOpen, OnOpened;
   };

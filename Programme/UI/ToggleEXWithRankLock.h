@@ -7,6 +7,7 @@ namespace Game {
 // rank needed and the toggle's button takes no input.
 class ToggleEXWithRankLock : public RavikCommon::ToggleEx {
  public:
+  using Extends = Engine::Extends<ToggleEXWithRankLock, RavikCommon::ToggleEx>;
   int unlockRank = 0;
   Engine::Ref<Engine::Text> unlockText;
   Engine::Ref<Engine::GameObject> lockedPanel;

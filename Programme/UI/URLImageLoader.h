@@ -15,6 +15,7 @@ namespace Game {
 // loaders by address. A load of an address whose download is under way joins it.
 class URLImageLoader : public Engine::Component {
  public:
+  using Extends = Engine::Extends<URLImageLoader, Engine::Component>;
   using Callback = std::function<void(std::shared_ptr<Engine::Texture2D>)>;
   static constexpr int MaxCacheCount = 20;
   static constexpr size_t MaxBytes = 8u << 20;

@@ -11,6 +11,7 @@ class ButtonEventChecker : public Engine::Component,
                            public Engine::IPointerEnterHandler,
                            public Engine::IPointerExitHandler {
  public:
+  using Extends = Engine::Extends<ButtonEventChecker, Engine::Component>;
   bool isHovered = false;
 
   void OnPointerEnter(Engine::PointerEventData&) override {

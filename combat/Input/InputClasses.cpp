@@ -11,12 +11,10 @@ namespace Ravik::InputSystem {
 
 void RegisterInputClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<InputController, Component>("Ravik.InputSystem.InputController");
-  ClassRegistry::Register<ButtonEventChecker, Component>("Ravik.ButtonEventChecker");
-  ClassRegistry::Register<JoyStickControl, Component>("Ravik.InputSystem.JoyStickControl");
-  ClassRegistry::Register<JoyStickControl_DragArrow, JoyStickControl, Component>(
-      "Ravik.InputSystem.JoyStickControl_DragArrow");
+  ClassRegistry::Register<InputController>("Ravik.InputSystem.InputController");
+  ClassRegistry::Register<ButtonEventChecker>("Ravik.ButtonEventChecker");
+  ClassRegistry::Register<JoyStickControl>("Ravik.InputSystem.JoyStickControl");
+  ClassRegistry::Register<JoyStickControl_DragArrow>("Ravik.InputSystem.JoyStickControl_DragArrow");
 }
 
 }  // namespace Ravik::InputSystem

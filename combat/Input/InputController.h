@@ -32,6 +32,7 @@ namespace Ravik::InputSystem {
 // next gesture. Listener lists behave the same way.
 class InputController : public Engine::Component {
  public:
+  using Extends = Engine::Extends<InputController, Engine::Component>;
   using DragEventData = InputSystem::DragEventData;
   using Token = Engine::Event<>::Token;
 

@@ -20,6 +20,7 @@ namespace Ravik::InputSystem {
 // fraction of the reach. The stick's parent is expected to be centred on the screen.
 class JoyStickControl : public Engine::Component {
  public:
+  using Extends = Engine::Extends<JoyStickControl, Engine::Component>;
   Engine::Ref<Engine::Image> backgroundImage;
   std::string backgroundSprite;
   Engine::Ref<Engine::Image> controlPointImage;
@@ -80,6 +81,7 @@ class JoyStickControl : public Engine::Component {
 // the first 100 pixels.
 class JoyStickControl_DragArrow : public JoyStickControl {
  public:
+  using Extends = Engine::Extends<JoyStickControl_DragArrow, JoyStickControl>;
   Engine::Ref<Engine::RectTransform> controlPointCenter;
   Engine::Ref<Engine::Image> arrowImage;
 

@@ -710,10 +710,10 @@ bool LegacyAnimation::Play() {
 }
 
 void RegisterAnimClasses() {
-  ClassRegistry::Register<Animator, Component>("Engine.Animator");
-  ClassRegistry::Register<LegacyAnimation, Component>("Engine.LegacyAnimation");
-  ClassRegistry::Register<TailAnimator, Component>("Engine.TailAnimator");
-  ClassRegistry::Register<HeadLookAt, Component>("Engine.HeadLookAt");
+  ClassRegistry::Register<Animator>("Engine.Animator");
+  ClassRegistry::Register<LegacyAnimation>("Engine.LegacyAnimation");
+  ClassRegistry::Register<TailAnimator>("Engine.TailAnimator");
+  ClassRegistry::Register<HeadLookAt>("Engine.HeadLookAt");
   // The look amount by message (the head look-at action event): a number, 0 to 100.
   ClassRegistry::RegisterMethod<HeadLookAt>("SetLookAmount", [](HeadLookAt& h, std::span<const MessageArg> args) {
     if (args.empty()) return;

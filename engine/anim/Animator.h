@@ -64,6 +64,7 @@ class AnimatorMoveHandler {
 // step enters the default states again.
 class Animator : public Component {
  public:
+  using Extends = Engine::Extends<Animator, Component>;
   static constexpr float kNoTime = -std::numeric_limits<float>::infinity();
 
   Animator();

@@ -13,6 +13,7 @@ namespace Engine {
 // base, so a bone no clip drives does not drift.
 class HeadLookAt : public Component {
  public:
+  using Extends = Engine::Extends<HeadLookAt, Component>;
   Ref<Transform> head;    // the bone to turn; none: this object's transform
   Ref<Transform> target;  // the followed transform
   float amount = 100;     // 0..100

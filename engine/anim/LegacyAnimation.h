@@ -9,6 +9,7 @@ namespace Engine {
 // keeps what was asked (the clip playing and how often Play ran).
 class LegacyAnimation : public Component {
  public:
+  using Extends = Engine::Extends<LegacyAnimation, Component>;
   std::string clip;  // the default clip
   bool playAutomatically = true;
 

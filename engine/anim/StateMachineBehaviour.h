@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/anim/AnimatorController.h"
+#include "engine/core/Extends.h"
 
 namespace Engine {
 
@@ -32,6 +33,7 @@ struct AnimatorStateInfo {
 // while it plays, and when it is left.
 class StateMachineBehaviour {
  public:
+  using Extends = Engine::Root<StateMachineBehaviour>;
   virtual ~StateMachineBehaviour() = default;
 
   virtual void OnStateEnter(Animator& animator, const AnimatorStateInfo& stateInfo, int layerIndex) {}

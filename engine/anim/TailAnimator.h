@@ -7,6 +7,7 @@ namespace Engine {
 // Tail and chain bones that trail their root; headless only the gravity that pulls them is kept.
 class TailAnimator : public Component {
  public:
+  using Extends = Engine::Extends<TailAnimator, Component>;
   Vector3 gravity;
 
   template <class V>

@@ -97,18 +97,18 @@ void BehaviorTree::Update() {
 void RegisterBehaviorTreeClasses() {
   if (ClassRegistry::Find("Engine.BehaviorTree")) return;
   using namespace Bt;
-  ClassRegistry::Register<BehaviorTree, Component>("Engine.BehaviorTree");
-  ClassRegistry::Register<Sequence, Composite, Task>("Engine.Bt.Sequence");
-  ClassRegistry::Register<Selector, Sequence, Composite, Task>("Engine.Bt.Selector");
-  ClassRegistry::Register<Inverter, Composite, Task>("Engine.Bt.Inverter");
-  ClassRegistry::Register<Repeater, Composite, Task>("Engine.Bt.Repeater");
-  ClassRegistry::Register<Wait, Action, Task>("Engine.Bt.Wait");
-  ClassRegistry::Register<SharedBool, Variable>("Engine.Bt.SharedBool");
-  ClassRegistry::Register<SharedInt, Variable>("Engine.Bt.SharedInt");
-  ClassRegistry::Register<SharedFloat, Variable>("Engine.Bt.SharedFloat");
-  ClassRegistry::Register<SharedString, Variable>("Engine.Bt.SharedString");
-  ClassRegistry::Register<SharedVector3, Variable>("Engine.Bt.SharedVector3");
-  ClassRegistry::Register<SharedGameObject, Variable>("Engine.Bt.SharedGameObject");
+  ClassRegistry::Register<BehaviorTree>("Engine.BehaviorTree");
+  ClassRegistry::Register<Sequence>("Engine.Bt.Sequence");
+  ClassRegistry::Register<Selector>("Engine.Bt.Selector");
+  ClassRegistry::Register<Inverter>("Engine.Bt.Inverter");
+  ClassRegistry::Register<Repeater>("Engine.Bt.Repeater");
+  ClassRegistry::Register<Wait>("Engine.Bt.Wait");
+  ClassRegistry::Register<SharedBool>("Engine.Bt.SharedBool");
+  ClassRegistry::Register<SharedInt>("Engine.Bt.SharedInt");
+  ClassRegistry::Register<SharedFloat>("Engine.Bt.SharedFloat");
+  ClassRegistry::Register<SharedString>("Engine.Bt.SharedString");
+  ClassRegistry::Register<SharedVector3>("Engine.Bt.SharedVector3");
+  ClassRegistry::Register<SharedGameObject>("Engine.Bt.SharedGameObject");
 }
 
 }  // namespace Engine

@@ -14,6 +14,7 @@ class BehaviorTreeAsset;
 // per frame in Update while the tick gate is open.
 class BehaviorTree : public Component {
  public:
+  using Extends = Engine::Extends<BehaviorTree, Component>;
   using TickGate = bool (*)();
 
   bool startWhenEnabled = true;

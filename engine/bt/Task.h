@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/EnumNames.h"
+#include "engine/core/Extends.h"
 #include "engine/core/GameObject.h"
 
 namespace Engine::Bt {
@@ -29,6 +30,7 @@ enum class AbortType : std::uint8_t { None, Self, LowerPriority, Both };
 //   template <class V> void VisitFields(V& v) { Base::VisitFields(v); v("speed", speed); }
 class Task {
  public:
+  using Extends = Engine::Root<Task>;
   Task() = default;
   virtual ~Task() = default;
   Task(const Task&) = delete;
@@ -63,11 +65,17 @@ class Task {
   TaskStatus status_ = TaskStatus::Inactive;
 };
 
-class Action : public Task {};
+class Action : public Task {
+ public:
+  using Extends = Engine::Extends<Action, Task>;
+};
 
 // A question answered with success or failure. Conditionals that are direct children of a
 // composite with an abort type are re-checked every tick while the abort type watches them.
-class Conditional : public Task {};
+class Conditional : public Task {
+ public:
+  using Extends = Engine::Extends<Conditional, Task>;
+};
 
 // A task over ordered children. The tree asks CanExecute and CurrentChildIndex to pick the
 // next child, runs it, and reports its result with OnChildExecuted. When CanExecute says no,
@@ -75,6 +83,7 @@ class Conditional : public Task {};
 // no child ran in this run.
 class Composite : public Task {
  public:
+  using Extends = Engine::Extends<Composite, Task>;
   AbortType abortType() const { return abortType_; }
   int childCount() const { return static_cast<int>(children_.size()); }
   Task* child(int i) const { return children_[static_cast<std::size_t>(i)]; }

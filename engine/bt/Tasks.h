@@ -7,6 +7,7 @@ namespace Engine::Bt {
 // Runs its children in order until one fails; ends with the last child's result.
 class Sequence : public Composite {
  public:
+  using Extends = Engine::Extends<Sequence, Composite>;
   void OnStart() override;
   int CurrentChildIndex() const override { return current_; }
   bool CanExecute() const override;
@@ -22,12 +23,14 @@ class Sequence : public Composite {
 // Runs its children in order until one succeeds; ends with the last child's result.
 class Selector : public Sequence {
  public:
+  using Extends = Engine::Extends<Selector, Sequence>;
   bool CanExecute() const override;
 };
 
 // Runs its first child once; success and failure swap.
 class Inverter : public Composite {
  public:
+  using Extends = Engine::Extends<Inverter, Composite>;
   void OnStart() override { ran_ = false; }
   int CurrentChildIndex() const override { return 0; }
   bool CanExecute() const override { return !ran_ && childCount() > 0; }
@@ -43,6 +46,7 @@ class Inverter : public Composite {
 // Ends with the last run's result.
 class Repeater : public Composite {
  public:
+  using Extends = Engine::Extends<Repeater, Composite>;
   int count = 1;
   bool repeatForever = false;
   bool endOnFailure = false;
@@ -68,6 +72,7 @@ class Repeater : public Composite {
 // Succeeds once `waitTime` seconds of game time (scaled) have passed since it started.
 class Wait : public Action {
  public:
+  using Extends = Engine::Extends<Wait, Action>;
   float waitTime = 1.0f;
 
   template <class V>

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Extends.h"
 #include "engine/core/Object.h"
 #include "engine/math/Vector.h"
 
@@ -20,6 +21,7 @@ class TreeDefinition;
 
 class Variable {
  public:
+  using Extends = Engine::Root<Variable>;
   Variable() = default;
   virtual ~Variable() = default;
   Variable(const Variable&) = delete;
@@ -40,6 +42,7 @@ class Variable {
 template <class T>
 class SharedValue : public Variable {
  public:
+  using Extends = Engine::Extends<SharedValue, Variable>;
   using ValueType = T;
   T value{};
   template <class V>

@@ -110,9 +110,9 @@ void ConstraintSystem::LateFrame() {
 }
 
 void RegisterConstraintClasses() {
-  ClassRegistry::Register<PositionConstraint, ConstraintBase, Component>("Engine.PositionConstraint");
-  ClassRegistry::Register<RotationConstraint, ConstraintBase, Component>("Engine.RotationConstraint");
-  ClassRegistry::Register<AimConstraint, ConstraintBase, Component>("Engine.AimConstraint");
+  ClassRegistry::Register<PositionConstraint>("Engine.PositionConstraint");
+  ClassRegistry::Register<RotationConstraint>("Engine.RotationConstraint");
+  ClassRegistry::Register<AimConstraint>("Engine.AimConstraint");
 }
 
 }  // namespace Engine

@@ -28,6 +28,7 @@ struct ConstraintSource {
 // no usable source the constraint changes nothing.
 class ConstraintBase : public Component {
  public:
+  using Extends = Engine::Extends<ConstraintBase, Component>;
   bool constraintActive = false;
   float weight = 1;  // 0: the transform keeps its own pose, 1: fully the solved pose
   std::vector<ConstraintSource> sources;
@@ -62,6 +63,7 @@ class ConstraintBase : public Component {
 // Keeps the transform at the weighted mean of its sources' positions, plus an offset.
 class PositionConstraint : public ConstraintBase {
  public:
+  using Extends = Engine::Extends<PositionConstraint, ConstraintBase>;
   Vector3 translationOffset;
   void Solve() override;
 
@@ -76,6 +78,7 @@ class PositionConstraint : public ConstraintBase {
 // offset.
 class RotationConstraint : public ConstraintBase {
  public:
+  using Extends = Engine::Extends<RotationConstraint, ConstraintBase>;
   Quaternion rotationOffset = Quaternion::identity();
   void Solve() override;
 
@@ -90,6 +93,7 @@ class RotationConstraint : public ConstraintBase {
 // positions, its up axis toward the world up.
 class AimConstraint : public ConstraintBase {
  public:
+  using Extends = Engine::Extends<AimConstraint, ConstraintBase>;
   Vector3 aimVector{0, 0, 1};
   Vector3 upVector{0, 1, 0};
   Vector3 worldUpVector{0, 1, 0};

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/Extends.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MessageArg.h"
 #include "engine/templates/FieldType.h"
@@ -23,7 +24,7 @@ struct ClassInfo {
   std::string nameSpace;  // "Ravik.GamePlay"
   std::string shortName;  // "BattleSystem"
   std::type_index type = typeid(void);
-  std::vector<std::type_index> bases;  // declared ancestors, nearest first
+  std::vector<std::type_index> bases;  // the declared chain of bases (Extends.h), nearest first
   int order = 0;                       // registration order
   // Makes a new instance viewed as the keyed type (the class itself or a declared base).
   std::unordered_map<std::type_index, std::function<void*()>> makers;
@@ -39,7 +40,8 @@ struct ClassInfo {
 // nothing but this table: an unknown name gives null and the caller's fallback.
 class ClassRegistry {
  public:
-  template <class T, class... Bases>
+  // Registers T under its full name; its bases are the chain T declares (`using Extends`).
+  template <class T>
   static ClassInfo& Register(std::string fullName);
 
   static const ClassInfo* Find(std::string_view fullName);
@@ -89,10 +91,17 @@ class ClassRegistry {
 
  private:
   static ClassInfo& Emplace(std::string fullName, std::type_index type);
+  template <class T, class... Bases>
+  static ClassInfo& RegisterChain(std::string fullName, ClassChain::List<Bases...>);
 };
 
-template <class T, class... Bases>
+template <class T>
 ClassInfo& ClassRegistry::Register(std::string fullName) {
+  return RegisterChain<T>(std::move(fullName), typename ClassChain::Of<T>::type{});
+}
+
+template <class T, class... Bases>
+ClassInfo& ClassRegistry::RegisterChain(std::string fullName, ClassChain::List<Bases...>) {
   ClassInfo& info = Emplace(std::move(fullName), std::type_index(typeid(T)));
   info.bases = {std::type_index(typeid(Bases))...};
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Extends.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -17,6 +18,7 @@ class World;
 // Update/FixedUpdate, Update, LateUpdate, FixedUpdate on the fixed step, OnDisable, OnDestroy.
 class Component : public Object {
  public:
+  using Extends = Engine::Root<Component>;
   Component() = default;
   ~Component() override;
 

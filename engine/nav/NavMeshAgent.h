@@ -33,6 +33,7 @@ struct EnumNames<ObstacleAvoidanceType> {
 // at every step, so they may be changed at any time.
 class NavMeshAgent : public Component {
  public:
+  using Extends = Engine::Extends<NavMeshAgent, Component>;
   float speed = 3.5f;
   float angularSpeed = 120.0f;  // degrees per second, when updateRotation
   float acceleration = 8.0f;

@@ -15,6 +15,7 @@ namespace Engine {
 // crosses a carved tile re-plan.
 class NavMeshObstacle : public Component {
  public:
+  using Extends = Engine::Extends<NavMeshObstacle, Component>;
   Vector3 center{0, 0, 0};
   Vector3 size{1, 1, 1};
   bool carving = true;  // off: the obstacle leaves the mesh alone

@@ -22,6 +22,7 @@ struct EnumNames<CollectObjects> {
 // world's navigation while the surface is enabled.
 class NavMeshSurface : public Component {
  public:
+  using Extends = Engine::Extends<NavMeshSurface, Component>;
   float agentRadius = 0.5f;
   float agentHeight = 2.0f;
   float agentClimb = 0.75f;

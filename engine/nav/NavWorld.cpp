@@ -819,9 +819,9 @@ int NavMesh::GetAreaFromName(std::string_view name) {
 }
 
 void RegisterNavClasses() {
-  ClassRegistry::Register<NavMeshObstacle, Component>("Engine.NavMeshObstacle");
-  ClassRegistry::Register<NavMeshSurface, Component>("Engine.NavMeshSurface");
-  ClassRegistry::Register<NavMeshAgent, Component>("Engine.NavMeshAgent");
+  ClassRegistry::Register<NavMeshObstacle>("Engine.NavMeshObstacle");
+  ClassRegistry::Register<NavMeshSurface>("Engine.NavMeshSurface");
+  ClassRegistry::Register<NavMeshAgent>("Engine.NavMeshAgent");
 }
 
 }  // namespace Engine

@@ -24,6 +24,7 @@ enum class ColliderShape { Box, Sphere, Capsule, Mesh };
 // OnTriggerEnter / OnTriggerExit in the fixed step.
 class Collider : public Component {
  public:
+  using Extends = Engine::Extends<Collider, Component>;
   Collider();
   ~Collider() override;
 
@@ -76,6 +77,7 @@ class Collider : public Component {
 // Box of `size` around `center`, both in the object's local space.
 class BoxCollider : public Collider {
  public:
+  using Extends = Engine::Extends<BoxCollider, Collider>;
   ColliderShape shape() const override { return ColliderShape::Box; }
   Vector3 center() const { return center_; }
   void SetCenter(Vector3 v) { center_ = v; }
@@ -97,6 +99,7 @@ class BoxCollider : public Collider {
 // Sphere; the radius scales with the largest axis of the lossy scale.
 class SphereCollider : public Collider {
  public:
+  using Extends = Engine::Extends<SphereCollider, Collider>;
   ColliderShape shape() const override { return ColliderShape::Sphere; }
   Vector3 center() const { return center_; }
   void SetCenter(Vector3 v) { center_ = v; }
@@ -119,6 +122,7 @@ class SphereCollider : public Collider {
 // including both caps (a height below twice the radius gives a sphere).
 class CapsuleCollider : public Collider {
  public:
+  using Extends = Engine::Extends<CapsuleCollider, Collider>;
   ColliderShape shape() const override { return ColliderShape::Capsule; }
   Vector3 center() const { return center_; }
   void SetCenter(Vector3 v) { center_ = v; }

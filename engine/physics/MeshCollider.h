@@ -19,6 +19,7 @@ struct TriangleMesh {
 // Cross(b - a, c - a) of a triangle (a, b, c) points to.
 class MeshCollider : public Collider {
  public:
+  using Extends = Engine::Extends<MeshCollider, Collider>;
   ColliderShape shape() const override { return ColliderShape::Mesh; }
 
   const TriangleMesh& mesh() const { return mesh_; }

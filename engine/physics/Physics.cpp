@@ -139,12 +139,12 @@ void Physics::ReportParticleCollision(GameObject* particleOwner, GameObject* oth
 
 void RegisterPhysicsClasses() {
   if (ClassRegistry::Find("Engine.BoxCollider")) return;
-  ClassRegistry::Register<Collider, Component>("Engine.Collider");
-  ClassRegistry::Register<BoxCollider, Collider, Component>("Engine.BoxCollider");
-  ClassRegistry::Register<SphereCollider, Collider, Component>("Engine.SphereCollider");
-  ClassRegistry::Register<CapsuleCollider, Collider, Component>("Engine.CapsuleCollider");
-  ClassRegistry::Register<MeshCollider, Collider, Component>("Engine.MeshCollider");
-  ClassRegistry::Register<Rigidbody, Component>("Engine.Rigidbody");
+  ClassRegistry::Register<Collider>("Engine.Collider");
+  ClassRegistry::Register<BoxCollider>("Engine.BoxCollider");
+  ClassRegistry::Register<SphereCollider>("Engine.SphereCollider");
+  ClassRegistry::Register<CapsuleCollider>("Engine.CapsuleCollider");
+  ClassRegistry::Register<MeshCollider>("Engine.MeshCollider");
+  ClassRegistry::Register<Rigidbody>("Engine.Rigidbody");
 }
 
 }  // namespace Engine

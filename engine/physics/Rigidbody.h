@@ -23,6 +23,7 @@ struct RigidbodyCensus {
 // bounce, no pushing of other bodies).
 class Rigidbody : public Component {
  public:
+  using Extends = Engine::Extends<Rigidbody, Component>;
   Rigidbody();
   ~Rigidbody() override;
 

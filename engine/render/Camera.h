@@ -64,6 +64,7 @@ class CameraStack {
 // the camera's pixel rectangle, z the distance in front of the camera along its forward axis.
 class Camera : public Component {
  public:
+  using Extends = Engine::Extends<Camera, Component>;
   Camera() : stack_(this) {}
 
   float fieldOfView = 60.0f;  // vertical, degrees

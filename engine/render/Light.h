@@ -19,6 +19,7 @@ struct EnumNames<LightType> {
 // Recorded light state.
 class Light : public Component {
  public:
+  using Extends = Engine::Extends<Light, Component>;
   LightType type = LightType::Point;
   Color color = Color::white();
   float intensity = 1.0f;

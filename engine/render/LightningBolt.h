@@ -11,6 +11,7 @@ namespace Engine {
 // Headless, it only holds the path.
 class LightningBoltScript : public Component {
  public:
+  using Extends = Engine::Extends<LightningBoltScript, Component>;
   std::vector<Ref<GameObject>> LightningPath;
 
   template <class V>

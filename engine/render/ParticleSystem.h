@@ -48,6 +48,7 @@ class IParticleSystemStoppedReceiver {
 // play back silently.
 class ParticleSystem : public Component {
  public:
+  using Extends = Engine::Extends<ParticleSystem, Component>;
   struct MainModule {
     float duration = 5.0f;
     bool loop = true;
@@ -154,6 +155,9 @@ class ParticleSystem : public Component {
 };
 
 // Draws a particle system; its materials are the effect's.
-class ParticleSystemRenderer : public Renderer {};
+class ParticleSystemRenderer : public Renderer {
+ public:
+  using Extends = Engine::Extends<ParticleSystemRenderer, Renderer>;
+};
 
 }  // namespace Engine

@@ -10,20 +10,20 @@ namespace Engine {
 
 void RegisterRenderClasses() {
   if (ClassRegistry::Find<Camera>()) return;
-  ClassRegistry::Register<Camera, Component>("Engine.Camera");
-  ClassRegistry::Register<Renderer, Component>("Engine.Renderer");
-  ClassRegistry::Register<MeshFilter, Component>("Engine.MeshFilter");
-  ClassRegistry::Register<MeshRenderer, Renderer, Component>("Engine.MeshRenderer");
-  ClassRegistry::Register<SkinnedMeshRenderer, Renderer, Component>("Engine.SkinnedMeshRenderer");
-  ClassRegistry::Register<TrailRenderer, Renderer, Component>("Engine.TrailRenderer");
-  ClassRegistry::Register<SpriteRenderer, Renderer, Component>("Engine.SpriteRenderer");
-  ClassRegistry::Register<ParticleSystem, Component>("Engine.ParticleSystem");
-  ClassRegistry::Register<ParticleSystemRenderer, Renderer, Component>("Engine.ParticleSystemRenderer");
-  ClassRegistry::Register<Light, Component>("Engine.Light");
-  ClassRegistry::Register<Volume, Component>("Engine.Volume");
-  ClassRegistry::Register<ReflectionProbe, Component>("Engine.ReflectionProbe");
-  ClassRegistry::Register<TextMesh, Component>("Engine.TextMesh");
-  ClassRegistry::Register<LightningBoltScript, Component>("Engine.LightningBoltScript");
+  ClassRegistry::Register<Camera>("Engine.Camera");
+  ClassRegistry::Register<Renderer>("Engine.Renderer");
+  ClassRegistry::Register<MeshFilter>("Engine.MeshFilter");
+  ClassRegistry::Register<MeshRenderer>("Engine.MeshRenderer");
+  ClassRegistry::Register<SkinnedMeshRenderer>("Engine.SkinnedMeshRenderer");
+  ClassRegistry::Register<TrailRenderer>("Engine.TrailRenderer");
+  ClassRegistry::Register<SpriteRenderer>("Engine.SpriteRenderer");
+  ClassRegistry::Register<ParticleSystem>("Engine.ParticleSystem");
+  ClassRegistry::Register<ParticleSystemRenderer>("Engine.ParticleSystemRenderer");
+  ClassRegistry::Register<Light>("Engine.Light");
+  ClassRegistry::Register<Volume>("Engine.Volume");
+  ClassRegistry::Register<ReflectionProbe>("Engine.ReflectionProbe");
+  ClassRegistry::Register<TextMesh>("Engine.TextMesh");
+  ClassRegistry::Register<LightningBoltScript>("Engine.LightningBoltScript");
 }
 
 }  // namespace Engine

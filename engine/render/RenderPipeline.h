@@ -46,6 +46,7 @@ struct ScriptableRendererData {
 // counts the renders asked of it.
 class ReflectionProbe : public Component {
  public:
+  using Extends = Engine::Extends<ReflectionProbe, Component>;
   enum class RefreshMode { OnAwake = 0, EveryFrame = 1, ViaScripting = 2 };
   RefreshMode refreshMode = RefreshMode::OnAwake;
 

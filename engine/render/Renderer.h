@@ -22,6 +22,7 @@ class Transform;
 // renderer its own copy on first access and returns that copy from then on.
 class Renderer : public Component {
  public:
+  using Extends = Engine::Extends<Renderer, Component>;
   // World-space box: the bounds override when set, otherwise the local bounds carried
   // through the transform.
   Bounds bounds() const;
@@ -101,6 +102,7 @@ Bounds TransformBounds(const Bounds& local, const Transform& transform);
 // first access, like Renderer::material().
 class MeshFilter : public Component {
  public:
+  using Extends = Engine::Extends<MeshFilter, Component>;
   MeshPtr sharedMesh() const { return mesh_; }
   void SetSharedMesh(MeshPtr mesh) {
     mesh_ = std::move(mesh);
@@ -118,6 +120,8 @@ class MeshFilter : public Component {
 };
 
 class MeshRenderer : public Renderer {
+ public:
+  using Extends = Engine::Extends<MeshRenderer, Renderer>;
  protected:
   Bounds ComputeLocalBounds() const override;  // the filter's mesh bounds
 };
@@ -125,6 +129,7 @@ class MeshRenderer : public Renderer {
 // Skinned stand-in: no skinning, but the mesh, bones and blend-shape weights are kept.
 class SkinnedMeshRenderer : public Renderer {
  public:
+  using Extends = Engine::Extends<SkinnedMeshRenderer, Renderer>;
   MeshPtr sharedMesh() const { return mesh_; }
   void SetSharedMesh(MeshPtr mesh) { mesh_ = std::move(mesh); }
 

@@ -12,6 +12,7 @@ namespace Engine {
 // its pivot (empty without a sprite that can be found).
 class SpriteRenderer : public Renderer {
  public:
+  using Extends = Engine::Extends<SpriteRenderer, Renderer>;
   std::string sprite;
   Color color{1, 1, 1, 1};
   bool flipX = false;

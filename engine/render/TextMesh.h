@@ -26,6 +26,7 @@ enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 // font's material).
 class TextMesh : public Component {
  public:
+  using Extends = Engine::Extends<TextMesh, Component>;
   std::string text;
   Color color = Color::white();
   TextAlignment alignment = TextAlignment::Left;

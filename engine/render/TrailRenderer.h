@@ -11,6 +11,7 @@ namespace Engine {
 // LateUpdate while emitting.
 class TrailRenderer : public Renderer {
  public:
+  using Extends = Engine::Extends<TrailRenderer, Renderer>;
   float time = 5.0f;
   bool emitting = true;
   float widthMultiplier = 1.0f;

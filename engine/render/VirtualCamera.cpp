@@ -245,10 +245,10 @@ void CameraImpulseSource::ClearAllImpulses(World& world) {
 }
 
 void RegisterVirtualCameraClasses() {
-  ClassRegistry::Register<CameraTargetGroup, Component>("Engine.CameraTargetGroup");
-  ClassRegistry::Register<VirtualCamera, Component>("Engine.VirtualCamera");
-  ClassRegistry::Register<VirtualCameraBrain, Component>("Engine.VirtualCameraBrain");
-  ClassRegistry::Register<CameraImpulseSource, Component>("Engine.CameraImpulseSource");
+  ClassRegistry::Register<CameraTargetGroup>("Engine.CameraTargetGroup");
+  ClassRegistry::Register<VirtualCamera>("Engine.VirtualCamera");
+  ClassRegistry::Register<VirtualCameraBrain>("Engine.VirtualCameraBrain");
+  ClassRegistry::Register<CameraImpulseSource>("Engine.CameraImpulseSource");
 }
 
 }  // namespace Engine

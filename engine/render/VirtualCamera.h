@@ -16,6 +16,7 @@ class Transform;
 // Weighted members whose centre a virtual camera can follow or look at in place of one transform.
 class CameraTargetGroup : public Component {
  public:
+  using Extends = Engine::Extends<CameraTargetGroup, Component>;
   struct Target {
     Ref<Transform> target;
     float weight = 1.0f;
@@ -58,6 +59,7 @@ class CameraTargetGroup : public Component {
 // The aim (Composer) turns toward the look-at point with horizontal and vertical damping.
 class VirtualCamera : public Component {
  public:
+  using Extends = Engine::Extends<VirtualCamera, Component>;
   enum class BodyType { None = 0, Transposer = 1, OrbitalTransposer = 2, Framing = 3 };
   enum class AimType { None = 0, Composer = 1 };
 
@@ -149,6 +151,7 @@ class VirtualCamera : public Component {
 // the sum of running impulses. Every active rig steps each frame; a change of rig is a cut.
 class VirtualCameraBrain : public Component {
  public:
+  using Extends = Engine::Extends<VirtualCameraBrain, Component>;
   Ref<Camera> outputCamera;  // none: the camera on this object
 
   Camera* OutputCamera() const;
@@ -205,6 +208,7 @@ class VirtualCameraSystem : public WorldSystem {
 // Raises impulses on the world's virtual camera system.
 class CameraImpulseSource : public Component {
  public:
+  using Extends = Engine::Extends<CameraImpulseSource, Component>;
   Vector3 defaultVelocity{0.0f, -0.25f, 0.0f};
   float duration = 0.2f;
 

@@ -47,6 +47,7 @@ using VolumeProfilePtr = std::shared_ptr<VolumeProfile>;
 // Post-processing volume; the profile is replaceable at run time.
 class Volume : public Component {
  public:
+  using Extends = Engine::Extends<Volume, Component>;
   bool isGlobal = true;
   float weight = 1.0f;
   float priority = 0.0f;

@@ -33,6 +33,7 @@ struct EnumNames<RenderMode> {
 // sorting; then it has a list of its own with its own sorting order.
 class Canvas : public Component {
  public:
+  using Extends = Engine::Extends<Canvas, Component>;
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   // Screen space (camera): the camera the canvas faces, filling its view `planeDistance` in
   // front of it (without one it behaves as an overlay). World space: the camera pointer rays
@@ -127,6 +128,7 @@ struct EnumNames<ScaleMode> {
 // matching width (0) or height (1) or between (logarithmic mix).
 class CanvasScaler : public Component {
  public:
+  using Extends = Engine::Extends<CanvasScaler, Component>;
   ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
   float scaleFactor = 1.0f;
   Vector2 referenceResolution{800, 600};
@@ -152,6 +154,7 @@ class CanvasScaler : public Component {
 // selectables under it. `ignoreParentGroups` starts afresh from this group.
 class CanvasGroup : public Component {
  public:
+  using Extends = Engine::Extends<CanvasGroup, Component>;
   float alpha = 1.0f;
   bool interactable = true;
   bool blocksRaycasts = true;
@@ -177,6 +180,7 @@ class CanvasGroup : public Component {
 // Clips the drawing and the hits of its children to its rectangle.
 class RectMask2D : public Component {
  public:
+  using Extends = Engine::Extends<RectMask2D, Component>;
   Vector4 padding{0, 0, 0, 0};  // left, bottom, right, top
   template <class V>
   void VisitFields(V& v) {
@@ -197,6 +201,7 @@ class RectMask2D : public Component {
 // rectangle. The graphic itself is drawn only when `showMaskGraphic`.
 class Mask : public Component {
  public:
+  using Extends = Engine::Extends<Mask, Component>;
   bool showMaskGraphic = true;
   template <class V>
   void VisitFields(V& v) {

@@ -107,6 +107,7 @@ GameObject* ExecuteHierarchy(GameObject* go, F&& fn) {
 // enter, exit, down, up, click, drag and scroll events to the handlers.
 class EventSystem : public Component {
  public:
+  using Extends = Engine::Extends<EventSystem, Component>;
   int pixelDragThreshold = 10;
   bool sendNavigationEvents = false;
   template <class V>

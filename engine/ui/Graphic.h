@@ -80,6 +80,7 @@ struct DrawList {
 // only what changed.
 class Graphic : public Component {
  public:
+  using Extends = Engine::Extends<Graphic, Component>;
   Color color() const { return color_; }
   void SetColor(Color c);
   float alpha() const { return color_.a; }
@@ -140,6 +141,7 @@ struct UIClassTraits {
 // its mesh.
 class MeshEffect : public Component {
  public:
+  using Extends = Engine::Extends<MeshEffect, Component>;
   virtual void ModifyMesh(VertexHelper& vh, const Rect& rect) = 0;
 
  protected:

@@ -28,6 +28,7 @@ struct EnumNames<FillMethod> {
 // Fill origin: 0 from the left / bottom (radial: from the bottom), 1 from the right / top.
 class Image : public Graphic {
  public:
+  using Extends = Engine::Extends<Image, Graphic>;
   const std::string& sprite() const { return spriteName_; }
   void SetSprite(std::string fullName);
   SpritePtr spriteAsset() const;
@@ -85,6 +86,7 @@ class Image : public Graphic {
 // A texture drawn over the rect with a uv rectangle.
 class RawImage : public Graphic {
  public:
+  using Extends = Engine::Extends<RawImage, Graphic>;
   std::string texture;
   Rect uvRect{0, 0, 1, 1};
   template <class V>
@@ -103,6 +105,7 @@ class RawImage : public Graphic {
 // top; horizontal: left to right).
 class UIGradient : public MeshEffect {
  public:
+  using Extends = Engine::Extends<UIGradient, MeshEffect>;
   Color colorFrom = Color::white();
   Color colorTo = Color::black();
   bool vertical = true;

@@ -53,6 +53,7 @@ std::uint64_t LayoutInputHash(Transform* root);
 // Overrides the sizes of its object for the groups above, or takes it out of the layout.
 class LayoutElement : public Component, public ILayoutElement {
  public:
+  using Extends = Engine::Extends<LayoutElement, Component>;
   bool ignoreLayout = false;
   float minWidthValue = -1, minHeightValue = -1, preferredWidthValue = -1, preferredHeightValue = -1;
   float flexibleWidthValue = -1, flexibleHeightValue = -1;
@@ -98,6 +99,7 @@ struct RectOffset {
 // Base of the layout groups: the children it lays out and its own input sizes.
 class LayoutGroup : public Component, public ILayoutElement, public ILayoutController {
  public:
+  using Extends = Engine::Extends<LayoutGroup, Component>;
   RectOffset padding;
   int childAlignment = 0;  // TextAnchor: 0 upper left .. 8 lower right
 
@@ -137,6 +139,7 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
 // Children in a row (horizontal) or a column (vertical).
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
  public:
+  using Extends = Engine::Extends<HorizontalOrVerticalLayoutGroup, LayoutGroup>;
   float spacing = 0;
   bool childForceExpandWidth = true, childForceExpandHeight = true;
   bool childControlWidth = true, childControlHeight = true;
@@ -158,6 +161,7 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
  public:
+  using Extends = Engine::Extends<HorizontalLayoutGroup, HorizontalOrVerticalLayoutGroup>;
   void CalculateLayoutInputHorizontal() override { CalcAlongAxis(0, false); }
   void CalculateLayoutInputVertical() override { CalcAlongAxis(1, false); }
   void SetLayoutHorizontal() override { SetChildrenAlongAxis(0, false); }
@@ -166,6 +170,7 @@ class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
  public:
+  using Extends = Engine::Extends<VerticalLayoutGroup, HorizontalOrVerticalLayoutGroup>;
   void CalculateLayoutInputHorizontal() override { CalcAlongAxis(0, true); }
   void CalculateLayoutInputVertical() override { CalcAlongAxis(1, true); }
   void SetLayoutHorizontal() override { SetChildrenAlongAxis(0, true); }
@@ -184,6 +189,7 @@ struct EnumNames<GridConstraint> {
 // Children in cells of one size, rows from the upper left. A cell size of 0 (or bad) reads 1.
 class GridLayoutGroup : public LayoutGroup {
  public:
+  using Extends = Engine::Extends<GridLayoutGroup, LayoutGroup>;
   Vector2 cellSize{100, 100};
   Vector2 spacing{0, 0};
   GridConstraint constraint = GridConstraint::Flexible;
@@ -217,6 +223,7 @@ struct EnumNames<FitMode> {
 // Sizes its own rect to its content's minimum or preferred size.
 class ContentSizeFitter : public Component, public ILayoutController {
  public:
+  using Extends = Engine::Extends<ContentSizeFitter, Component>;
   FitMode horizontalFit = FitMode::Unconstrained;
   FitMode verticalFit = FitMode::Unconstrained;
   template <class V>
@@ -250,6 +257,7 @@ struct EnumNames<AspectMode> {
 // Keeps its rect at an aspect ratio (width / height; a bad ratio reads 1).
 class AspectRatioFitter : public Component, public ILayoutController {
  public:
+  using Extends = Engine::Extends<AspectRatioFitter, Component>;
   AspectMode aspectMode = AspectMode::None;
   float aspectRatio = 1;
   template <class V>

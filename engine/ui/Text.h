@@ -20,6 +20,7 @@ struct EnumNames<TextOverflow> {
 // wrapped at its current width.
 class Text : public Graphic, public ILayoutElement {
  public:
+  using Extends = Engine::Extends<Text, Graphic>;
   const std::string& text() const { return text_; }
   void SetText(std::string t);
   const std::string& font() const { return family_; }

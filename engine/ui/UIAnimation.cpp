@@ -275,6 +275,6 @@ void UIClipPlayer::Update() {
   }
 }
 
-void RegisterUIAnimationClasses() { ClassRegistry::Register<UIClipPlayer, Component>("Engine.UIClipPlayer"); }
+void RegisterUIAnimationClasses() { ClassRegistry::Register<UIClipPlayer>("Engine.UIClipPlayer"); }
 
 }  // namespace Engine

@@ -65,6 +65,7 @@ struct UIClip {
 // when started there).
 class UIClipPlayer : public Component {
  public:
+  using Extends = Engine::Extends<UIClipPlayer, Component>;
   std::vector<UIClip> clips;
   std::string playOnStart;
   bool ignoreTimeScale = true;

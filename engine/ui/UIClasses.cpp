@@ -39,22 +39,22 @@ const UIClassTraits& UIClassTraits::Of(const Component& c) {
 }
 
 void RegisterUIClasses() {
-  ClassRegistry::Register<Canvas, Component>("Engine.Canvas");
-  ClassRegistry::Register<CanvasScaler, Component>("Engine.CanvasScaler");
-  ClassRegistry::Register<CanvasGroup, Component>("Engine.CanvasGroup");
-  ClassRegistry::Register<RectMask2D, Component>("Engine.RectMask2D");
-  ClassRegistry::Register<Mask, Component>("Engine.Mask");
-  ClassRegistry::Register<Graphic, Component>("Engine.Graphic");
-  ClassRegistry::Register<Image, Graphic, Component>("Engine.Image");
-  ClassRegistry::Register<RawImage, Graphic, Component>("Engine.RawImage");
-  ClassRegistry::Register<UIGradient, MeshEffect, Component>("Engine.UIGradient");
-  ClassRegistry::Register<EventSystem, Component>("Engine.EventSystem");
-  ClassRegistry::Register<LayoutElement, Component>("Engine.LayoutElement");
-  ClassRegistry::Register<HorizontalLayoutGroup, LayoutGroup, Component>("Engine.HorizontalLayoutGroup");
-  ClassRegistry::Register<VerticalLayoutGroup, LayoutGroup, Component>("Engine.VerticalLayoutGroup");
-  ClassRegistry::Register<GridLayoutGroup, LayoutGroup, Component>("Engine.GridLayoutGroup");
-  ClassRegistry::Register<ContentSizeFitter, Component>("Engine.ContentSizeFitter");
-  ClassRegistry::Register<AspectRatioFitter, Component>("Engine.AspectRatioFitter");
+  ClassRegistry::Register<Canvas>("Engine.Canvas");
+  ClassRegistry::Register<CanvasScaler>("Engine.CanvasScaler");
+  ClassRegistry::Register<CanvasGroup>("Engine.CanvasGroup");
+  ClassRegistry::Register<RectMask2D>("Engine.RectMask2D");
+  ClassRegistry::Register<Mask>("Engine.Mask");
+  ClassRegistry::Register<Graphic>("Engine.Graphic");
+  ClassRegistry::Register<Image>("Engine.Image");
+  ClassRegistry::Register<RawImage>("Engine.RawImage");
+  ClassRegistry::Register<UIGradient>("Engine.UIGradient");
+  ClassRegistry::Register<EventSystem>("Engine.EventSystem");
+  ClassRegistry::Register<LayoutElement>("Engine.LayoutElement");
+  ClassRegistry::Register<HorizontalLayoutGroup>("Engine.HorizontalLayoutGroup");
+  ClassRegistry::Register<VerticalLayoutGroup>("Engine.VerticalLayoutGroup");
+  ClassRegistry::Register<GridLayoutGroup>("Engine.GridLayoutGroup");
+  ClassRegistry::Register<ContentSizeFitter>("Engine.ContentSizeFitter");
+  ClassRegistry::Register<AspectRatioFitter>("Engine.AspectRatioFitter");
   RegisterUIWidgetClasses();
 }
 

@@ -398,14 +398,14 @@ void InputField::Show() {
 // ---- registration
 
 void RegisterUIWidgetClasses() {
-  ClassRegistry::Register<Text, Graphic, Component>("Engine.Text");
-  ClassRegistry::Register<Selectable, Component>("Engine.Selectable");
-  ClassRegistry::Register<Button, Selectable, Component>("Engine.Button");
-  ClassRegistry::Register<Slider, Selectable, Component>("Engine.Slider");
-  ClassRegistry::Register<ScrollRect, Component>("Engine.ScrollRect");
-  ClassRegistry::Register<VirtualList, Component>("Engine.VirtualList");
-  ClassRegistry::Register<Carousel, Component>("Engine.Carousel");
-  ClassRegistry::Register<InputField, Selectable, Component>("Engine.InputField");
+  ClassRegistry::Register<Text>("Engine.Text");
+  ClassRegistry::Register<Selectable>("Engine.Selectable");
+  ClassRegistry::Register<Button>("Engine.Button");
+  ClassRegistry::Register<Slider>("Engine.Slider");
+  ClassRegistry::Register<ScrollRect>("Engine.ScrollRect");
+  ClassRegistry::Register<VirtualList>("Engine.VirtualList");
+  ClassRegistry::Register<Carousel>("Engine.Carousel");
+  ClassRegistry::Register<InputField>("Engine.InputField");
   RegisterUIAnimationClasses();
 }
 

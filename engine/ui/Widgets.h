@@ -23,6 +23,7 @@ class Selectable : public Component,
                    public IPointerEnterHandler,
                    public IPointerExitHandler {
  public:
+  using Extends = Engine::Extends<Selectable, Component>;
   bool interactable = true;
   Ref<Graphic> targetGraphic;
   Color normalColor = Color::white();
@@ -55,6 +56,7 @@ class Selectable : public Component,
 // A click target: `onClick` (template calls and code listeners) runs on a click.
 class Button : public Selectable, public IPointerClickHandler {
  public:
+  using Extends = Engine::Extends<Button, Selectable>;
   EventList onClick;
   template <class V>
   void VisitFields(V& v) {
@@ -71,6 +73,7 @@ class Button : public Selectable, public IPointerClickHandler {
 // A value between min and max shown by a fill rect, set by pointer down and drag along x.
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
  public:
+  using Extends = Engine::Extends<Slider, Selectable>;
   Ref<RectTransform> fillRect;
   float minValue = 0, maxValue = 1;
   bool wholeNumbers = false;
@@ -114,6 +117,7 @@ class ScrollRect : public Component,
                    public IEndDragHandler,
                    public IScrollHandler {
  public:
+  using Extends = Engine::Extends<ScrollRect, Component>;
   Ref<RectTransform> content;
   Ref<RectTransform> viewport;  // none: its own rect
   bool horizontal = false, vertical = true;
@@ -167,6 +171,7 @@ class ScrollRect : public Component,
 // from `itemTemplate` (a child kept inactive) and filled by `onFill(row object, index)`.
 class VirtualList : public Component {
  public:
+  using Extends = Engine::Extends<VirtualList, Component>;
   Ref<ScrollRect> scrollRect;
   Ref<GameObject> itemTemplate;
   float itemHeight = 100;
@@ -198,6 +203,7 @@ class VirtualList : public Component {
 // A horizontal pager over a scroll view that snaps to the nearest page when a drag ends.
 class Carousel : public Component {
  public:
+  using Extends = Engine::Extends<Carousel, Component>;
   Ref<ScrollRect> scrollRect;
   float pageWidth = 1080;
   int pageCount = 1;
@@ -235,6 +241,7 @@ struct EnumNames<ContentType> {
 // text label, masked for passwords.
 class InputField : public Selectable, public IPointerClickHandler {
  public:
+  using Extends = Engine::Extends<InputField, Selectable>;
   Ref<Text> textComponent;
   int characterLimit = 0;
   ContentType contentType = ContentType::Standard;

@@ -168,13 +168,14 @@ TEST_F(CustomAnimationTest, AnchoredPositionOnScreenRectangles) {
 
 class ProgressListener : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ProgressListener, Engine::Component>;
   std::vector<float> values;
 };
 
 TEST_F(CustomAnimationTest, CallbackByNameReachesComponentsThatAnswer) {
   static bool registered = false;
   if (!registered) {
-    Engine::ClassRegistry::Register<ProgressListener, Engine::Component>("Tests.ProgressListener");
+    Engine::ClassRegistry::Register<ProgressListener>("Tests.ProgressListener");
     Engine::ClassRegistry::RegisterMethod<ProgressListener>(
         "OnProgress", [](ProgressListener& l, std::span<const Engine::MessageArg> args) {
           if (!args.empty()) l.values.push_back(std::get<float>(args[0]));

@@ -145,10 +145,15 @@ TEST(CommonExtensionsTest, ContainShufflePrint) {
 
 namespace refl {
 struct Condition {
+  using Extends = Engine::Root<Condition>;
   virtual ~Condition() = default;
 };
-struct HpBelow : Condition {};
-struct Unrelated {};
+struct HpBelow : Condition {
+  using Extends = Engine::Extends<HpBelow, Condition>;
+};
+struct Unrelated {
+  using Extends = Engine::Root<Unrelated>;
+};
 }  // namespace refl
 
 // A record graph: shared children, and a derived class copied through its Clone.
@@ -209,7 +214,7 @@ TEST(CommonExtensionsTest, DeepCloneSharesNothingWithTheOriginal) {
 }
 
 TEST(ReflectionHelpersTest, DerivedNamespaceAndCreateByName) {
-  Engine::ClassRegistry::Register<refl::HpBelow, refl::Condition>("Test.Refl.Condition.HpBelow");
+  Engine::ClassRegistry::Register<refl::HpBelow>("Test.Refl.Condition.HpBelow");
   Engine::ClassRegistry::Register<refl::Unrelated>("Test.Refl.Condition.Unrelated");
   EXPECT_EQ(ReflectionHelpers::GetAllDerivedTypes<refl::Condition>().size(), 1u);
   EXPECT_EQ(ReflectionHelpers::GetAllTypesInNamespace("Test.Refl.Condition").size(), 2u);

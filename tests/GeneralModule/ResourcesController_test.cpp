@@ -20,13 +20,16 @@ namespace {
 
 // Template classes as the widgets declare them.
 struct ItemIcon : Engine::Component {
+  using Extends = Engine::Extends<ItemIcon, Engine::Component>;
   GAME_RESOURCE_INFO(ItemIcon)
 };
 struct ItemIcon_Korvane : ItemIcon {
+  using Extends = Engine::Extends<ItemIcon_Korvane, ItemIcon>;
   GAME_RESOURCE_INFO(ItemIcon_Korvane)
 };
 struct DerivedIcon : ItemIcon {};  // declares nothing of its own
 struct ItemListCell : Engine::Component {
+  using Extends = Engine::Extends<ItemListCell, Engine::Component>;
   GAME_RESOURCE_INFO(ItemListCell)
 };
 struct UpgradeResourceUnit : Engine::Component {};
@@ -47,8 +50,8 @@ class ResourcesControllerTest : public Korvane::Testing::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    Engine::ClassRegistry::Register<ItemIcon, Engine::Component>("Test.ItemIcon");
-    Engine::ClassRegistry::Register<ItemListCell, Engine::Component>("Test.ItemListCell");
+    Engine::ClassRegistry::Register<ItemIcon>("Test.ItemIcon");
+    Engine::ClassRegistry::Register<ItemListCell>("Test.ItemListCell");
     Write(content_.path(), "catalog.json", R"({
       "assets": {
         "Tables/A": {"file": "text/a.txt", "type": "text"},
@@ -195,7 +198,7 @@ TEST_F(ResourcesControllerTest, DeclarationsAreNotInheritedAndFirstRegistrationW
   // By type: a declared class is found through the class registry's derived list.
   ResourcesController::resourceMapping.clear();
   ResourcesController::DeclareResourceClass<ItemIcon_Korvane>();
-  Engine::ClassRegistry::Register<ItemIcon_Korvane, ItemIcon, Engine::Component>("Test.ItemIcon_Korvane");
+  Engine::ClassRegistry::Register<ItemIcon_Korvane>("Test.ItemIcon_Korvane");
   ResourcesController::RegisterResourceInfo_InAllDerivedType<ItemIcon>();
   EXPECT_EQ(ResourcesController::resourceMapping.at(20005), "UI/ItemIcon");
   EXPECT_EQ(ResourcesController::resourceMapping.count(10001), 0u);

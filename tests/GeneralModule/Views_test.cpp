@@ -348,6 +348,7 @@ TEST_F(ViewsTest, UIComponentAnimationSweepsBetweenItsAnchoredPositions) {
 // A scene root that lends its layers to the screen manager.
 class LayerRoot : public Engine::Component, public IViewLayerSource {
  public:
+  using Extends = Engine::Extends<LayerRoot, Engine::Component>;
   Engine::Ref<Engine::RectTransform> pages, bars, popUps, dialogs;
   template <class V>
   void VisitFields(V& v) {
@@ -371,7 +372,7 @@ class SceneRootLayersTest : public WorldTest {};
 TEST_F(SceneRootLayersTest, TheManagerTakesTheSceneRootsLayersWhenAsked) {
   Engine::RegisterUIClasses();
   RegisterViewCoreClasses();
-  Engine::ClassRegistry::Register<LayerRoot, Engine::Component>("Tests.LayerRoot");
+  Engine::ClassRegistry::Register<LayerRoot>("Tests.LayerRoot");
   auto rect = [&](const char* name, Engine::Transform* parent) {
     return world().CreateGameObject(name, parent, std::make_unique<Engine::RectTransform>());
   };

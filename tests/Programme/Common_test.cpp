@@ -366,6 +366,7 @@ TEST_F(CommonTest, ChildrenComeAfterTheirDescendants) {
 
 class Tagged : public Engine::Component {
  public:
+  using Extends = Engine::Extends<Tagged, Engine::Component>;
   int tag = 0;
   template <class V>
   void VisitFields(V& v) {
@@ -375,7 +376,7 @@ class Tagged : public Engine::Component {
 };
 
 TEST_F(CommonTest, InstantiateAtCopiesUnderTheParentWithAResetPose) {
-  Engine::ClassRegistry::Register<Tagged, Engine::Component>("Test.Common.Tagged");
+  Engine::ClassRegistry::Register<Tagged>("Test.Common.Tagged");
   auto* parent = world().CreateGameObject("parent")->transform();
   parent->SetLocalPosition({5, 0, 0});
   Engine::GameObject* original = world().CreateGameObject("item");

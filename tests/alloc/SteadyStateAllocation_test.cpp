@@ -89,13 +89,14 @@ TEST_F(SteadyStateAllocationTest, ARunningWaveTimerAndTheCameraFollowAllocateNot
 
 class CountingBehaviour : public StateMachineBehaviour {
  public:
+  using Extends = Engine::Extends<CountingBehaviour, StateMachineBehaviour>;
   int updates = 0;
   void OnStateUpdate(Animator&, const AnimatorStateInfo&, int) override { ++updates; }
 };
 
 TEST_F(SteadyStateAllocationTest, FramesOfAPlayingAnimatorAllocateNothing) {
   RegisterAnimClasses();
-  ClassRegistry::Register<CountingBehaviour, StateMachineBehaviour>("Test.Alloc.CountingBehaviour");
+  ClassRegistry::Register<CountingBehaviour>("Test.Alloc.CountingBehaviour");
   auto controller = AnimatorController::Parse(R"({"name": "Loop",
     "parameters": [{"name": "Speed", "type": "Float", "default": 1}],
     "clips": [{"name": "Walk", "length": 0.5, "loop": true,

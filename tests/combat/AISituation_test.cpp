@@ -16,6 +16,7 @@ namespace {
 // Counts its refreshes.
 class CountingSituation : public BattleSituation {
  public:
+  using Extends = Engine::Extends<CountingSituation, BattleSituation>;
   int refreshes = 0;
   void Refresh() override {
     ++refreshes;
@@ -29,7 +30,7 @@ Engine::Vector3 AtAngle(Engine::Vector3 from, float degrees, float distance) {
 }
 
 TEST_F(AITest, ASituationIsMadeByClassNameAndRefreshesOnTheFirstUpdateThenEveryThreeTenths) {
-  Engine::ClassRegistry::Register<CountingSituation, BattleSituation>("Tests.CountingSituation");
+  Engine::ClassRegistry::Register<CountingSituation>("Tests.CountingSituation");
   NPCControl* husk = Husk({0, 0, 5});
   ASSERT_TRUE(husk);
   ASSERT_TRUE(husk->battleSituation) << "the rig names the plain class";

@@ -14,6 +14,7 @@ namespace {
 // The player hears the attack-phase reports of the NPCs.
 class ReportedPlayer : public CharacterControl {
  public:
+  using Extends = Engine::Extends<ReportedPlayer, CharacterControl>;
   int entered = 0, exited = 0;
   void OnEnterAttackPhaseReport(CharacterBase*) override { ++entered; }
   void OnExitAttackPhaseReport(CharacterBase*) override { ++exited; }
@@ -23,8 +24,7 @@ class AIStageTest : public BattlefieldTest {
  protected:
   void SetUp() override {
     BattlefieldTest::SetUp();
-    Engine::ClassRegistry::Register<ReportedPlayer, CharacterControl, CharacterBase, EntityBase, Engine::Component>(
-        "Tests.ReportedPlayer");
+    Engine::ClassRegistry::Register<ReportedPlayer>("Tests.ReportedPlayer");
     nlohmann::json kaede = Read("templates/characters/Kaede.json");
     for (auto& c : kaede["components"])
       if (c["type"] == "Ravik.GamePlay.CharacterSetup") c["fields"]["playerClassName"] = "Tests.ReportedPlayer";

@@ -30,6 +30,7 @@ using namespace BattleTesting;
 // An action event that counts its calls and remembers how it was bound.
 class CountingActionEvent : public ActionEventBase, public ISkillControlActionEvent {
  public:
+  using Extends = Engine::Extends<CountingActionEvent, ActionEventBase>;
   int fired = 0;
   Engine::Ref<CharacterBase> owner;
   int boundSkillID = -2;
@@ -44,6 +45,7 @@ class CountingActionEvent : public ActionEventBase, public ISkillControlActionEv
 // A character whose hooks count.
 class CountingCharacter : public CharacterBase {
  public:
+  using Extends = Engine::Extends<CountingCharacter, CharacterBase>;
   int aimTicks = 0, inBattleUpdates = 0, enableControl = 0, disableControl = 0, corpses = 0, speedChanges = 0;
   void OnAimTargetTick() override { ++aimTicks; }
   void UpdateIsInBattleState() override { ++inBattleUpdates; }
@@ -65,9 +67,8 @@ inline void RegisterCharacterTestClasses() {
   Engine::RegisterAnimClasses();
   Engine::RegisterRenderClasses();
   Engine::RegisterTemplateClasses();
-  Engine::ClassRegistry::Register<CountingActionEvent, ActionEventBase, Engine::Component>("Tests.CountingActionEvent");
-  Engine::ClassRegistry::Register<CountingCharacter, CharacterBase, EntityBase, Engine::Component>(
-      "Tests.CountingCharacter");
+  Engine::ClassRegistry::Register<CountingActionEvent>("Tests.CountingActionEvent");
+  Engine::ClassRegistry::Register<CountingCharacter>("Tests.CountingCharacter");
   Engine::ClassRegistry::RegisterMethod<CountingActionEvent>(
       "Fire", [](CountingActionEvent& e, std::span<const Engine::MessageArg> args) {
         ++e.fired;

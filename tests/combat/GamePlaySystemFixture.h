@@ -40,6 +40,7 @@ inline std::vector<std::string>& Trace() {
 
 class TracingBattleField : public BattleField {
  public:
+  using Extends = Engine::Extends<TracingBattleField, BattleField>;
   void Setup(GamePlaySystem* gpSystem, std::shared_ptr<const Data::StageData> stageData) override {
     BattleField::Setup(gpSystem, stageData);
     Trace().push_back("bf.Setup:" + std::to_string(stageData ? stageData->id : 0));
@@ -54,6 +55,7 @@ class TracingBattleField : public BattleField {
 
 class TracingCharacter : public CharacterBase {
  public:
+  using Extends = Engine::Extends<TracingCharacter, CharacterBase>;
   int born = 0, died = 0, offStage = 0;
   void OnBornReport(EntityBase*) override { ++born; }
   void OnDieReport(EntityBase*, DamageInfo*) override { ++died; }
@@ -83,9 +85,8 @@ class BattleTest : public Korvane::Testing::WorldTest {
     Trace().clear();
     RegisterBattleCoreClasses();
     ObjectPool::RegisterObjectPoolClasses();
-    Engine::ClassRegistry::Register<TracingBattleField, BattleField, Engine::Component>("Tests.TracingBattleField");
-    Engine::ClassRegistry::Register<TracingCharacter, CharacterBase, EntityBase, Engine::Component>(
-        "Tests.TracingCharacter");
+    Engine::ClassRegistry::Register<TracingBattleField>("Tests.TracingBattleField");
+    Engine::ClassRegistry::Register<TracingCharacter>("Tests.TracingCharacter");
     PrepareContent();
     Engine::Assets::SetContentRoot(content_.path());
   }

@@ -22,7 +22,10 @@ using Engine::GameObject;
 
 namespace {
 
-class TestGamePlaySystem : public GamePlaySystem {};
+class TestGamePlaySystem : public GamePlaySystem {
+ public:
+  using Extends = Engine::Extends<TestGamePlaySystem, GamePlaySystem>;
+};
 
 class RigTest : public WorldTest {
  protected:
@@ -31,8 +34,7 @@ class RigTest : public WorldTest {
     RegisterBattleCoreClasses();
     RegisterBattleCoreClasses();
     Engine::RegisterRenderClasses();
-    Engine::ClassRegistry::Register<TestGamePlaySystem, GamePlaySystem, Engine::Component>(
-        "Tests.GamePlaySystem_Test");
+    Engine::ClassRegistry::Register<TestGamePlaySystem>("Tests.GamePlaySystem_Test");
   }
 
   // A rig whose fields are set before it wakes, as a template does.

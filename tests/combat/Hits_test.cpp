@@ -26,6 +26,7 @@ namespace {
 // An enemy control that counts how often it becomes and stops being an aiming target.
 class TargetCountingNPC : public NPCControl {
  public:
+  using Extends = Engine::Extends<TargetCountingNPC, NPCControl>;
   int on = 0, off = 0;
   void OnTargeted_On(EntityParty) override { ++on; }
   void OnTargeted_Off() override { ++off; }
@@ -52,8 +53,7 @@ class HitsTest : public CharacterTest {
  protected:
   void SetUp() override {
     CharacterTest::SetUp();
-    Engine::ClassRegistry::Register<TargetCountingNPC, NPCControl, CharacterBase, EntityBase, Engine::Component>(
-        "Tests.TargetCountingNPC");
+    Engine::ClassRegistry::Register<TargetCountingNPC>("Tests.TargetCountingNPC");
     nlohmann::json husk = Read("templates/characters/Husk.json");
     for (auto& c : husk["components"])
       if (c["type"] == "Ravik.GamePlay.CharacterSetup") c["fields"]["npcClassName"] = "Tests.TargetCountingNPC";

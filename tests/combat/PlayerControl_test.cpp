@@ -27,6 +27,7 @@ using TriggerType = Ravik::InputSystem::TriggerType;
 // The game's kind of player: the automatic move state in place of the plain one.
 class PlayerWithMoveStateEx : public CharacterControl {
  public:
+  using Extends = Engine::Extends<PlayerWithMoveStateEx, CharacterControl>;
   void SetupStateMachine() override {
     if (!stateMachine) stateMachine = std::make_unique<StateMachine>(this);
     stateMachine->AddState(std::make_unique<IdleState>(stateMachine.get()));
@@ -39,8 +40,7 @@ class PlayerControlTest : public BattlefieldTest {
  protected:
   void SetUp() override {
     BattlefieldTest::SetUp();
-    Engine::ClassRegistry::Register<PlayerWithMoveStateEx, CharacterControl, CharacterBase, EntityBase,
-                                    Engine::Component>("Tests.PlayerWithMoveStateEx");
+    Engine::ClassRegistry::Register<PlayerWithMoveStateEx>("Tests.PlayerWithMoveStateEx");
     Engine::Screen::SetSize(1920, 1080);
     input_ = &Engine::InputSystem::Install(world());
     script_ = &input_->SetSource(std::make_unique<Engine::ScriptedInputSource>());

@@ -19,6 +19,7 @@ namespace {
 // An action event whose resets count.
 class ResettingEvent : public CountingActionEvent {
  public:
+  using Extends = Engine::Extends<ResettingEvent, CountingActionEvent>;
   int resets = 0;
   void ResetAction() override { ++resets; }
 };
@@ -27,8 +28,7 @@ class VFXCenterTest : public CharacterTest {
  protected:
   void SetUp() override {
     CharacterTest::SetUp();
-    Engine::ClassRegistry::Register<ResettingEvent, CountingActionEvent, ActionEventBase, Engine::Component>(
-        "Tests.ResettingEvent");
+    Engine::ClassRegistry::Register<ResettingEvent>("Tests.ResettingEvent");
     Engine::ClassRegistry::RegisterMethod<ResettingEvent>(
         "Fire", [](ResettingEvent& e, std::span<const Engine::MessageArg>) { ++e.fired; });
     Write("resources/Tests/Spark.json", R"({"name": "Spark", "transform": {"position": [3, 0, 0]},

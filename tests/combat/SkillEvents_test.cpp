@@ -487,13 +487,14 @@ TEST_F(SkillEventsTest, UnequipTakesASkillOffItsTrigger) {
 // A head look-at as the rig's look-at component takes its amount.
 class LookAtProbe : public Engine::Component {
  public:
+  using Extends = Engine::Extends<LookAtProbe, Engine::Component>;
   float amount = 100;
 };
 
 // The look-at goes off with the event and back on with its reset; a component without the
 // amount call is left alone with a warning.
 TEST_F(SkillEventsTest, HeadLookAtOffAndBackOnWithTheReset) {
-  Engine::ClassRegistry::Register<LookAtProbe, Engine::Component>("Tests.LookAtProbe");
+  Engine::ClassRegistry::Register<LookAtProbe>("Tests.LookAtProbe");
   Engine::ClassRegistry::RegisterMethod<LookAtProbe>("SetLookAmount",
                                                      [](LookAtProbe& p, std::span<const Engine::MessageArg> args) {
                                                        if (!args.empty())

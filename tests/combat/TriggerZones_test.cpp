@@ -26,6 +26,7 @@ constexpr float kStep = 0.02f;
 // Receiver of the zone's event lists: writes "<method> <argument>".
 class ZoneRecorder : public Component {
  public:
+  using Extends = Engine::Extends<ZoneRecorder, Component>;
   std::vector<std::string> log;
 };
 
@@ -43,7 +44,7 @@ std::string ArgText(std::span<const MessageArg> args) {
 }
 
 void RegisterRecorder() {
-  ClassRegistry::Register<ZoneRecorder, Component>("Tests.ZoneRecorder");
+  ClassRegistry::Register<ZoneRecorder>("Tests.ZoneRecorder");
   for (const char* method : {"Enter", "Exit", "AllExit"})
     ClassRegistry::RegisterMethod<ZoneRecorder>(method, [method](ZoneRecorder& r, std::span<const MessageArg> args) {
       r.log.push_back(method + ArgText(args));

@@ -26,7 +26,9 @@ using Timing = Data::CharacterTheaterDialogueData::TriggerTiming;
 
 class RegistryTest : public SampleTablesTest {};
 
-struct NotARegistry {};
+struct NotARegistry {
+  using Extends = Engine::Root<NotARegistry>;
+};
 
 template <class T, class Row>
 std::shared_ptr<T> As(const std::shared_ptr<Row>& row) {

@@ -22,6 +22,7 @@ std::vector<std::string> g_log;
 // Writes "<label>.<call> <state> <time>" for every state callback.
 class StateRecorder : public StateMachineBehaviour {
  public:
+  using Extends = Engine::Extends<StateRecorder, StateMachineBehaviour>;
   std::string label = "?";
   template <class V>
   void VisitFields(V& v) {
@@ -43,12 +44,14 @@ class StateRecorder : public StateMachineBehaviour {
 // Answers the clip events by name.
 class EventReceiver : public Component {
  public:
+  using Extends = Engine::Extends<EventReceiver, Component>;
   std::vector<std::string> calls;
 };
 
 // Takes the root motion instead of the animator.
 class MoveTaker : public Component, public AnimatorMoveHandler {
  public:
+  using Extends = Engine::Extends<MoveTaker, Component>;
   Vector3 total = Vector3::zero();
   int calls = 0;
   void OnAnimatorMove(Animator& a) override {
@@ -91,6 +94,7 @@ constexpr const char* kController = R"({
 // Sets the attack trigger in its Update when asked; logs its Update and LateUpdate.
 class AttackControl : public Component {
  public:
+  using Extends = Engine::Extends<AttackControl, Component>;
   Animator* animator = nullptr;
   bool attack = false;
   void Update() override {
@@ -107,10 +111,10 @@ class AnimatorTest : public WorldTest {
     WorldTest::SetUp();
     g_log.clear();
     RegisterAnimClasses();
-    ClassRegistry::Register<StateRecorder, StateMachineBehaviour>("Test.Anim.StateRecorder");
-    ClassRegistry::Register<EventReceiver, Component>("Test.Anim.EventReceiver");
-    ClassRegistry::Register<MoveTaker, Component>("Test.Anim.MoveTaker");
-    ClassRegistry::Register<AttackControl, Component>("Test.Anim.AttackControl");
+    ClassRegistry::Register<StateRecorder>("Test.Anim.StateRecorder");
+    ClassRegistry::Register<EventReceiver>("Test.Anim.EventReceiver");
+    ClassRegistry::Register<MoveTaker>("Test.Anim.MoveTaker");
+    ClassRegistry::Register<AttackControl>("Test.Anim.AttackControl");
     for (const char* fn : {"Footstep", "Hit", "End"}) {
       ClassRegistry::RegisterMethod<EventReceiver>(
           fn, [name = std::string(fn)](EventReceiver& r, std::span<const MessageArg> args) {

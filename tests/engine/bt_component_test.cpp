@@ -134,6 +134,7 @@ TEST_F(BtComponentTest, EveryObjectRunsItsOwnCopyWithItsOwnVariables) {
 // Replaces its own tree from inside its update.
 class SwapsTree : public Bt::Action {
  public:
+  using Extends = Engine::Extends<SwapsTree, Bt::Action>;
   static std::shared_ptr<const Bt::TreeDefinition>& Next() {
     static std::shared_ptr<const Bt::TreeDefinition> next;
     return next;
@@ -149,6 +150,7 @@ class SwapsTree : public Bt::Action {
 // Replaces its own tree when it ends.
 class SwapsTreeAtEnd : public Bt::Action {
  public:
+  using Extends = Engine::Extends<SwapsTreeAtEnd, Bt::Action>;
   TaskStatus OnUpdate() override { return TaskStatus::Running; }
   void OnEnd() override {
     Note("end");
@@ -157,8 +159,8 @@ class SwapsTreeAtEnd : public Bt::Action {
 };
 
 TEST_F(BtComponentTest, ATreeSetFromInsideTheRunningTreeTakesOverAfterwards) {
-  ClassRegistry::Register<SwapsTree, Bt::Action, Bt::Task>("Test.SwapsTree");
-  ClassRegistry::Register<SwapsTreeAtEnd, Bt::Action, Bt::Task>("Test.SwapsTreeAtEnd");
+  ClassRegistry::Register<SwapsTree>("Test.SwapsTree");
+  ClassRegistry::Register<SwapsTreeAtEnd>("Test.SwapsTreeAtEnd");
   SwapsTree::Next() = Def(act("b", "R"));
   auto* bt = Add(Def(R"({"type": "Test.SwapsTree"})"));
   EXPECT_EQ(Frame(), "swap swap< b^") << "the old tree ends after its tick, then the new one is made";

@@ -156,6 +156,7 @@ TEST_F(BtRuntimeTest, StopEndsTheRunningBranchDeepestFirstAndStartBeginsAgain) {
 // A task that stops its own tree from inside its update (an NPC dying in a task).
 class StopsTree : public Bt::Action {
  public:
+  using Extends = Engine::Extends<StopsTree, Bt::Action>;
   void OnStart() override { Note("x>"); }
   TaskStatus OnUpdate() override {
     Note("x:stop");
@@ -166,7 +167,7 @@ class StopsTree : public Bt::Action {
 };
 
 TEST_F(BtRuntimeTest, ATaskMayStopItsTreeDuringTheTick) {
-  ClassRegistry::Register<StopsTree, Bt::Action, Bt::Task>("Test.StopsTree");
+  ClassRegistry::Register<StopsTree>("Test.StopsTree");
   auto tree = Make(treeJson(lseq("s", {R"({"type": "Test.StopsTree"})", act("b", "S")})));
   Trace().clear();
   tree->Start();

@@ -48,6 +48,7 @@ inline char Letter(TaskStatus s) {
 // the script is used up; every start begins the script again.
 class Act : public Engine::Bt::Action {
  public:
+  using Extends = Engine::Extends<Act, Engine::Bt::Action>;
   std::string label = "?";
   std::string script = "S";
   template <class V>
@@ -75,6 +76,7 @@ class Act : public Engine::Bt::Action {
 // Succeeds while Flags()[label] is set.
 class Cond : public Engine::Bt::Conditional {
  public:
+  using Extends = Engine::Extends<Cond, Engine::Bt::Conditional>;
   std::string label = "?";
   template <class V>
   void VisitFields(V& v) {
@@ -90,6 +92,7 @@ class Cond : public Engine::Bt::Conditional {
 // A sequence that writes its composite hooks.
 class Seq : public Engine::Bt::Sequence {
  public:
+  using Extends = Engine::Extends<Seq, Engine::Bt::Sequence>;
   std::string label = "?";
   template <class V>
   void VisitFields(V& v) {
@@ -118,6 +121,7 @@ class Seq : public Engine::Bt::Sequence {
 // next entry of `picks` (a stand-in for a weighted draw; -1 picks nothing).
 class PickOne : public Engine::Bt::Composite {
  public:
+  using Extends = Engine::Extends<PickOne, Engine::Bt::Composite>;
   std::string label = "?";
   std::vector<int> picks;
   template <class V>
@@ -156,6 +160,7 @@ class PickOne : public Engine::Bt::Composite {
 // Succeeds while the tree's bool variable named by `flag` is set.
 class VarCond : public Engine::Bt::Conditional {
  public:
+  using Extends = Engine::Extends<VarCond, Engine::Bt::Conditional>;
   Engine::Bt::VariableRef<Engine::Bt::SharedBool> flag;
   template <class V>
   void VisitFields(V& v) {
@@ -171,11 +176,11 @@ inline void RegisterTestTasks() {
   using Engine::ClassRegistry;
   using namespace Engine::Bt;
   Engine::RegisterBehaviorTreeClasses();
-  ClassRegistry::Register<Act, Action, Task>("Test.Act");
-  ClassRegistry::Register<Cond, Conditional, Task>("Test.Cond");
-  ClassRegistry::Register<Seq, Sequence, Composite, Task>("Test.Seq");
-  ClassRegistry::Register<PickOne, Composite, Task>("Test.PickOne");
-  ClassRegistry::Register<VarCond, Conditional, Task>("Test.VarCond");
+  ClassRegistry::Register<Act>("Test.Act");
+  ClassRegistry::Register<Cond>("Test.Cond");
+  ClassRegistry::Register<Seq>("Test.Seq");
+  ClassRegistry::Register<PickOne>("Test.PickOne");
+  ClassRegistry::Register<VarCond>("Test.VarCond");
 }
 
 // JSON of tasks, for writing trees compactly.

@@ -20,6 +20,7 @@ std::vector<std::string> g_events;
 
 class SceneProbe : public Component {
  public:
+  using Extends = Engine::Extends<SceneProbe, Component>;
   std::string label;
   void Awake() override { g_events.push_back(label + ".Awake"); }
   void OnDestroy() override { g_events.push_back(label + ".OnDestroy"); }
@@ -40,7 +41,7 @@ class SceneLoadTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    ClassRegistry::Register<SceneProbe, Component>("Korvane.Tests.SceneProbe");
+    ClassRegistry::Register<SceneProbe>("Korvane.Tests.SceneProbe");
     g_events.clear();
     Write(dir_.path(), "catalog.json", R"({"assets": {
       "Scenes/Field": {"file": "scenes/Field.json", "type": "scene"},

@@ -50,6 +50,7 @@ struct Stats {
 
 class HitBox : public Component {
  public:
+  using Extends = Engine::Extends<HitBox, Component>;
   int damage = 0;
   bool awoken = false;
   void Awake() override { awoken = true; }
@@ -69,6 +70,7 @@ class IShakeable {
 
 class Shaker : public Component, public IShakeable {
  public:
+  using Extends = Engine::Extends<Shaker, Component>;
   Ref<GameObject> barrel;
   std::vector<std::string> calls;
   bool awoken = false;
@@ -86,6 +88,7 @@ class Shaker : public Component, public IShakeable {
 
 class Mover : public Component {
  public:
+  using Extends = Engine::Extends<Mover, Component>;
   float speed = 1;
   int count = 0;
   bool flying = false;
@@ -139,9 +142,9 @@ class Mover : public Component {
 };
 
 void RegisterTestClasses() {
-  ClassRegistry::Register<HitBox, Component>("Korvane.Tests.HitBox");
-  ClassRegistry::Register<Shaker, Component>("Korvane.Tests.Shaker");
-  ClassRegistry::Register<Mover, Component>("Korvane.Tests.Mover");
+  ClassRegistry::Register<HitBox>("Korvane.Tests.HitBox");
+  ClassRegistry::Register<Shaker>("Korvane.Tests.Shaker");
+  ClassRegistry::Register<Mover>("Korvane.Tests.Mover");
   ClassRegistry::RegisterMethod<Shaker>("Shake", [](Shaker& s, std::span<const MessageArg> args) {
     std::string line = "Shake";
     for (const MessageArg& a : args) {

@@ -335,23 +335,35 @@ TEST_F(SceneTest, ChildFollowsRootScene) {
 // ---------------------------------------------------------------- registry, events, messages
 
 namespace reg {
-struct Base : Component {};
+struct Base : Component {
+  using Extends = Engine::Extends<Base, Component>;
+};
 struct Derived : Base {
+  using Extends = Engine::Extends<Derived, Base>;
   int hits = 0;
 };
 struct Plain {
+  using Extends = Engine::Root<Plain>;
   virtual ~Plain() = default;
 };
-struct PlainChild : Plain {};
+struct PlainChild : Plain {
+  using Extends = Engine::Extends<PlainChild, Plain>;
+};
+struct PlainMiddle : Plain {
+  using Extends = Engine::Extends<PlainMiddle, Plain>;
+};  // never registered
+struct PlainLeaf : PlainMiddle {
+  using Extends = Engine::Extends<PlainLeaf, PlainMiddle>;
+};
 }  // namespace reg
 
 class RegistryTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    ClassRegistry::Register<reg::Base, Component>("Test.Reg.Base");
-    ClassRegistry::Register<reg::Derived, reg::Base, Component>("Test.Reg.Derived");
-    ClassRegistry::Register<reg::PlainChild, reg::Plain>("Test.Other.PlainChild");
+    ClassRegistry::Register<reg::Base>("Test.Reg.Base");
+    ClassRegistry::Register<reg::Derived>("Test.Reg.Derived");
+    ClassRegistry::Register<reg::PlainChild>("Test.Other.PlainChild");
     ClassRegistry::RegisterMethod<reg::Derived>(
         "Hit", [](reg::Derived& d, std::span<const MessageArg> args) {
           d.hits += args.empty() ? 1 : std::get<int>(args[0]);
@@ -374,6 +386,15 @@ TEST_F(RegistryTest, ByNameCreationAndUnknownFallback) {
   ASSERT_EQ(derived.size(), 1u);
   EXPECT_EQ(derived[0]->shortName, "Derived");
   EXPECT_EQ(ClassRegistry::InNamespace("Test.Reg").size(), 2u);
+}
+
+TEST_F(RegistryTest, ChainRunsThroughUnregisteredClassesToTheTop) {
+  const ClassInfo& leaf = ClassRegistry::Register<reg::PlainLeaf>("Test.Other.PlainLeaf");
+  EXPECT_EQ(leaf.bases, (std::vector<std::type_index>{typeid(reg::PlainMiddle), typeid(reg::Plain)}));
+  EXPECT_NE(ClassRegistry::Create<reg::PlainMiddle>("Test.Other.PlainLeaf"), nullptr);
+  EXPECT_NE(ClassRegistry::Create<reg::Plain>("Test.Other.PlainLeaf"), nullptr);
+  EXPECT_EQ(ClassRegistry::Find<reg::Derived>()->bases,
+            (std::vector<std::type_index>{typeid(reg::Base), typeid(Component)}));
 }
 
 TEST_F(RegistryTest, AddComponentAsAddsOnlyRegisteredClassesOfTheAskedKind) {

@@ -7,6 +7,7 @@ namespace RavikCommon {
 // Fits its rect transform's anchors into the screen's safe area (once at start, and on call).
 class SafeAreaRect : public Engine::Component {
  public:
+  using Extends = Engine::Extends<SafeAreaRect, Engine::Component>;
   void UpdateRectTransform();
   // The anchors for a safe area on a screen; an axis the area fills (or a zero screen) keeps 0..1.
   static void Anchors(const Engine::Rect& safeArea, float screenW, float screenH, Engine::Vector2& min,

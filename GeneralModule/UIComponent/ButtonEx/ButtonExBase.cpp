@@ -203,12 +203,9 @@ void ButtonExWithPrice::UpdatePrice(double price) {
 
 void RegisterButtonExClasses() {
   using Engine::ClassRegistry;
-  ClassRegistry::Register<ButtonExBase, Engine::Button, Engine::Selectable, Engine::Component>(
-      "RavikCommon.ButtonExBase");
-  ClassRegistry::Register<ButtonEx, ButtonExBase, Engine::Button, Engine::Selectable, Engine::Component>(
-      "RavikCommon.ButtonEx");
-  ClassRegistry::Register<ButtonExWithPrice, ButtonEx, ButtonExBase, Engine::Button, Engine::Selectable,
-                          Engine::Component>("RavikCommon.ButtonExWithPrice");
+  ClassRegistry::Register<ButtonExBase>("RavikCommon.ButtonExBase");
+  ClassRegistry::Register<ButtonEx>("RavikCommon.ButtonEx");
+  ClassRegistry::Register<ButtonExWithPrice>("RavikCommon.ButtonExWithPrice");
   RegisterUIHelperClasses();
 }
 

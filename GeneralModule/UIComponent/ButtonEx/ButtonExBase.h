@@ -19,6 +19,7 @@ class ButtonExBase : public Engine::Button,
                      public Engine::IDragHandler,
                      public Engine::IEndDragHandler {
  public:
+  using Extends = Engine::Extends<ButtonExBase, Engine::Button>;
   static bool DebugUIEvents;
   static Engine::Ref<ButtonExBase> RestrictTarget;
 
@@ -102,6 +103,7 @@ class ButtonExBase : public Engine::Button,
 // The extended button with its click sound (by event path; empty plays the default).
 class ButtonEx : public ButtonExBase {
  public:
+  using Extends = Engine::Extends<ButtonEx, ButtonExBase>;
   static constexpr const char* defaultSFX = "event:/UI/DefaultClickButton";
   static std::string defaultSFX_GUID;
   std::string sfx;
@@ -116,6 +118,7 @@ class ButtonEx : public ButtonExBase {
 // A button showing a price: prefix, the whole number, suffix.
 class ButtonExWithPrice : public ButtonEx {
  public:
+  using Extends = Engine::Extends<ButtonExWithPrice, ButtonEx>;
   Engine::Ref<Engine::Text> costLabel;
   std::string prefix, suffix;
   template <class V>

@@ -103,8 +103,8 @@ void ToggleGroupEx::OnToggle(int index, bool toOn, bool skipCallback) {
 }
 
 void RegisterToggleClasses() {
-  Engine::ClassRegistry::Register<ToggleEx, Engine::Component>("RavikCommon.ToggleEx");
-  Engine::ClassRegistry::Register<ToggleGroupEx, Engine::Component>("RavikCommon.ToggleGroupEx");
+  Engine::ClassRegistry::Register<ToggleEx>("RavikCommon.ToggleEx");
+  Engine::ClassRegistry::Register<ToggleGroupEx>("RavikCommon.ToggleGroupEx");
 }
 
 }  // namespace RavikCommon

@@ -11,6 +11,7 @@ namespace RavikCommon {
 // owner (`OnToggle(!isOn)`) and does not switch by itself.
 class ToggleEx : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ToggleEx, Engine::Component>;
   Engine::Ref<ButtonExBase> button;
   Engine::Ref<Engine::Image> targetImage;
   Engine::Ref<Engine::Text> targetLabel;
@@ -56,6 +57,7 @@ class ToggleEx : public Engine::Component {
 // A set of toggles with a limited number on at once (tabs by default: one, the oldest popped).
 class ToggleGroupEx : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ToggleGroupEx, Engine::Component>;
   std::vector<Engine::Ref<ToggleEx>> toggleList;
   bool lockActiveToggle = true;
   bool autoPopStackedToggle = true;

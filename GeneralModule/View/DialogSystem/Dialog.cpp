@@ -239,14 +239,13 @@ void DialogController::EnableBlockCloseDialog(Dialog* dialog) {
 
 void RegisterDialogClasses() {
   using Engine::ClassRegistry;
-  using RavikCommon::UIComponent;
   RavikCommon::RegisterButtonExClasses();
   RavikCommon::RegisterToggleClasses();
-  ClassRegistry::Register<Dialog, UIComponent, Engine::Component>("DialogSystem.Dialog");
-  ClassRegistry::Register<DialogController, Engine::Component>("DialogSystem.DialogController");
-  ClassRegistry::Register<DialogContent, UIComponent, Engine::Component>("DialogContent");
-  ClassRegistry::Register<DialogCheckBox, UIComponent, Engine::Component>("DialogCheckBox");
-  ClassRegistry::Register<DialogButtonArtControl, Engine::Component>("DialogButtonArtControl");
+  ClassRegistry::Register<Dialog>("DialogSystem.Dialog");
+  ClassRegistry::Register<DialogController>("DialogSystem.DialogController");
+  ClassRegistry::Register<DialogContent>("DialogContent");
+  ClassRegistry::Register<DialogCheckBox>("DialogCheckBox");
+  ClassRegistry::Register<DialogButtonArtControl>("DialogButtonArtControl");
   ResourcesController::DeclareResourceClass<DialogContent>();
   ResourcesController::DeclareResourceClass<DialogCheckBox>();
 }

@@ -60,6 +60,7 @@ struct DialogButtonTheme {
 // destroys itself when dismissed.
 class Dialog : public RavikCommon::UIComponent {
  public:
+  using Extends = Engine::Extends<Dialog, RavikCommon::UIComponent>;
   Engine::Ref<Engine::GameObject> dialogButtonTemplate;  // an inactive child
   Engine::Ref<Engine::RectTransform> addOnContentRoot, buttonRoot;
   Engine::Ref<Engine::Text> titleText, contentText;
@@ -102,6 +103,7 @@ class Dialog : public RavikCommon::UIComponent {
 // right below the topmost one.
 class DialogController : public Engine::Component {
  public:
+  using Extends = Engine::Extends<DialogController, Engine::Component>;
   static DialogController* instance;
   std::string dialogTemplate;  // resource path
   Engine::Ref<Engine::RectTransform> dialogRoot;
@@ -147,6 +149,7 @@ class DialogController : public Engine::Component {
 // One text line added under a dialog's body.
 class DialogContent : public RavikCommon::UIComponent {
  public:
+  using Extends = Engine::Extends<DialogContent, RavikCommon::UIComponent>;
   RESOURCE_INFO(DialogContent, {10053, "DialogContent"})
   Engine::Ref<Engine::Text> label;
   template <class V>
@@ -161,6 +164,7 @@ class DialogContent : public RavikCommon::UIComponent {
 // A tick box added under a dialog's body; each click flips it and reports the new state.
 class DialogCheckBox : public RavikCommon::UIComponent {
  public:
+  using Extends = Engine::Extends<DialogCheckBox, RavikCommon::UIComponent>;
   RESOURCE_INFO(DialogCheckBox, {10052, "DialogCheckBox"})
   Engine::Ref<Engine::GameObject> checkedObject;
   Engine::Ref<Engine::Text> label;
@@ -180,6 +184,7 @@ class DialogCheckBox : public RavikCommon::UIComponent {
 // The art of a dialog button per theme; no behaviour of its own.
 class DialogButtonArtControl : public Engine::Component {
  public:
+  using Extends = Engine::Extends<DialogButtonArtControl, Engine::Component>;
   enum class Theme { Light = 0, Brown = 1, LightWithGreenLine = 2, Red = 3 };
   struct DialogButtonTheme : DialogSystem::DialogButtonTheme {};
   Engine::Ref<Engine::Image> buttonImage;

@@ -86,10 +86,10 @@ void NavigationBar::SwitchMainSubPanel(bool toMainMenuOn, bool skipAnimation, bo
 
 void RegisterSampleViewClasses() {
   using Engine::ClassRegistry;
-  ClassRegistry::Register<SampleView, RavikCommon::View, RavikCommon::UIComponent, Engine::Component>("Samples.SampleView");
-  ClassRegistry::Register<SlowView, SampleView, RavikCommon::View, Engine::Component>("Samples.SlowView");
-  ClassRegistry::Register<PlayerInfoBar, SampleView, RavikCommon::View, Engine::Component>("Samples.PlayerInfoBar");
-  ClassRegistry::Register<NavigationBar, SampleView, RavikCommon::View, Engine::Component>("Samples.NavigationBar");
+  ClassRegistry::Register<SampleView>("Samples.SampleView");
+  ClassRegistry::Register<SlowView>("Samples.SlowView");
+  ClassRegistry::Register<PlayerInfoBar>("Samples.PlayerInfoBar");
+  ClassRegistry::Register<NavigationBar>("Samples.NavigationBar");
   ClassRegistry::RegisterMethod<SampleView>("OnButton",
                                             [](SampleView& v, std::span<const Engine::MessageArg>) { v.OnButton(); });
 }

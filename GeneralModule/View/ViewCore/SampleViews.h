@@ -15,6 +15,7 @@ std::vector<std::string>& SampleLog();
 
 class SampleView : public RavikCommon::View {
  public:
+  using Extends = Engine::Extends<SampleView, RavikCommon::View>;
   int rowCount = 0;
   int openOnClick = 0;  // pop-up opened by the button (0: none)
   template <class V>
@@ -40,6 +41,7 @@ class SampleView : public RavikCommon::View {
 // Holds its pre-set-up and its entrance until released (a screen that loads first).
 class SlowView : public SampleView {
  public:
+  using Extends = Engine::Extends<SlowView, SampleView>;
   static std::function<void()> heldPreSetup, heldShow;
   void PreSetup(std::function<void()> onComplete) override;
   void Show(std::function<void()> onComplete) override;
@@ -47,11 +49,13 @@ class SlowView : public SampleView {
 
 class PlayerInfoBar : public SampleView, public RavikCommon::IPlayerInfoBar {
  public:
+  using Extends = Engine::Extends<PlayerInfoBar, SampleView>;
   void SwitchSimpleMode(bool toSimple) override;
 };
 
 class NavigationBar : public SampleView, public RavikCommon::INavigationBar {
  public:
+  using Extends = Engine::Extends<NavigationBar, SampleView>;
   void OnSubViewShowed(ViewIdentifier id) override;
   void OnSubviewClosed(ViewIdentifier id) override;
   void SetHomeButtonAvailable(bool isActive) override;

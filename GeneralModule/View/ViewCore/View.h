@@ -18,6 +18,7 @@ class ViewController;
 // Dismiss call theirs when their entrance or exit ends (static views may get none).
 class View : public UIComponent {
  public:
+  using Extends = Engine::Extends<View, UIComponent>;
   ViewIdentifier viewIdentifier;
   Engine::Event<> OnClose;
   static bool isReady;

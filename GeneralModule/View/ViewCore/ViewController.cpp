@@ -599,8 +599,8 @@ void ViewController::ShowRedirectPopUp(std::function<void()> onClickEvent) {
 void RegisterViewCoreClasses() {
   RegisterUIComponentClasses();
   DialogSystem::RegisterDialogClasses();
-  Engine::ClassRegistry::Register<View, UIComponent, Engine::Component>("RavikCommon.View");
-  Engine::ClassRegistry::Register<ViewController, UIComponent, Engine::Component>("RavikCommon.ViewController");
+  Engine::ClassRegistry::Register<View>("RavikCommon.View");
+  Engine::ClassRegistry::Register<ViewController>("RavikCommon.ViewController");
   Samples::RegisterSampleViewClasses();
 }
 

@@ -45,6 +45,7 @@ class IViewLayerSource {
 // registry and driven through their life-cycle as chains of completion callbacks.
 class ViewController : public UIComponent {
  public:
+  using Extends = Engine::Extends<ViewController, UIComponent>;
   using Token = Engine::Event<>::Token;
 
   Engine::Ref<Engine::RectTransform> subViewLayer_T;

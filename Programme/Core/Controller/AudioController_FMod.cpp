@@ -197,7 +197,7 @@ void AudioController_FMod::ReleaseSound(const EventInstance& sound, StopMode mod
 }
 
 void RegisterAudioClasses() {
-  Engine::ClassRegistry::Register<AudioController_FMod, Engine::Component>("Game.AudioController_FMod");
+  Engine::ClassRegistry::Register<AudioController_FMod>("Game.AudioController_FMod");
 }
 
 }  // namespace Game

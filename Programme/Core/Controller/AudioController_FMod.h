@@ -23,6 +23,7 @@ namespace Game {
 // audio system's slots have reached their size; warnings and parameter logging build text.
 class AudioController_FMod : public Engine::Component, public RavikCommon::IAudioController {
  public:
+  using Extends = Engine::Extends<AudioController_FMod, Engine::Component>;
   using Guid = Engine::Audio::Guid;
   using EventInstance = Engine::Audio::EventInstance;
   using StopMode = Engine::Audio::StopMode;

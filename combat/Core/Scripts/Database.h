@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat/Core/Scripts/OrderedDictionary.h"
+#include "engine/core/Extends.h"
 
 namespace Data {
 class AttackData;
@@ -27,6 +28,7 @@ namespace Game {
 // was logged).
 class Database {
  public:
+  using Extends = Engine::Root<Database>;
   template <class V>
   using ById = OrderedDictionary<int, std::shared_ptr<V>>;
   template <class V>

@@ -34,13 +34,12 @@ void ActionEvent_PurpleTutorial::RunActionCore() {
 
 void RegisterBattleViewActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   const std::string ns = "Ravik.GamePlay.ActionEvent.";
-  ClassRegistry::Register<ActionEvent_ShowLowHealthEffect, ActionEventBase, Component>(ns + "ActionEvent_ShowLowHealthEffect");
-  ClassRegistry::Register<ActionEvent_HideLowHealthEffect, ActionEventBase, Component>(ns + "ActionEvent_HideLowHealthEffect");
-  ClassRegistry::Register<ActionEvent_DeflectTutorial, ActionEventBase, Component>(ns + "ActionEvent_DeflectTutorial");
-  ClassRegistry::Register<ActionEvent_PurpleTutorial, ActionEventBase, Component>(ns + "ActionEvent_PurpleTutorial");
-  ClassRegistry::Register<ActionEvent_CompleteTutorialStep, ActionEventBase, Component>("ActionEvent_CompleteTutorialStep");
+  ClassRegistry::Register<ActionEvent_ShowLowHealthEffect>(ns + "ActionEvent_ShowLowHealthEffect");
+  ClassRegistry::Register<ActionEvent_HideLowHealthEffect>(ns + "ActionEvent_HideLowHealthEffect");
+  ClassRegistry::Register<ActionEvent_DeflectTutorial>(ns + "ActionEvent_DeflectTutorial");
+  ClassRegistry::Register<ActionEvent_PurpleTutorial>(ns + "ActionEvent_PurpleTutorial");
+  ClassRegistry::Register<ActionEvent_CompleteTutorialStep>("ActionEvent_CompleteTutorialStep");
 }
 
 }  // namespace Ravik::GamePlay

@@ -6,17 +6,20 @@ namespace Ravik::GamePlay {
 // The battle view's low-health effect on and off; nothing while another screen is current.
 class ActionEvent_ShowLowHealthEffect : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ShowLowHealthEffect, ActionEventBase>;
   void RunActionCore() override;
 };
 
 class ActionEvent_HideLowHealthEffect : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_HideLowHealthEffect, ActionEventBase>;
   void RunActionCore() override;
 };
 
 // The battle view's deflect page.
 class ActionEvent_DeflectTutorial : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_DeflectTutorial, ActionEventBase>;
   void RunActionCore() override;
 };
 
@@ -24,6 +27,7 @@ class ActionEvent_DeflectTutorial : public ActionEventBase {
 // view's set-up, else the view's ready page; nothing once the tutorial was completed.
 class ActionEvent_PurpleTutorial : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_PurpleTutorial, ActionEventBase>;
   static constexpr int PurpleTutorialStep = 11;
   static constexpr int KorvanePurpleLightSubStep = 20;
   bool startTutorial = true;
@@ -41,4 +45,7 @@ void RegisterBattleViewActionEventClasses();
 }  // namespace Ravik::GamePlay
 
 // Marks a tutorial step in an event list; by design, firing it changes nothing.
-class ActionEvent_CompleteTutorialStep : public Ravik::GamePlay::ActionEventBase {};
+class ActionEvent_CompleteTutorialStep : public Ravik::GamePlay::ActionEventBase {
+ public:
+  using Extends = Engine::Extends<ActionEvent_CompleteTutorialStep, Ravik::GamePlay::ActionEventBase>;
+};

@@ -131,7 +131,6 @@ void ActionEvent_OrbitCameraToCatchTarget::RunActionCore() {
 
 void RegisterCameraActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   using Engine::MessageArg;
   static const bool resets = [] {
     Engine::Singletons::Register([] {
@@ -143,16 +142,14 @@ void RegisterCameraActionEventClasses() {
   }();
   (void)resets;
   const std::string ns = "Ravik.GamePlay.ActionEvent.";
-  ClassRegistry::Register<ActionEvent_ChangeCameraBodyOffSet, ActionEventBase, Component>(
-      ns + "ActionEvent_ChangeCameraBodyOffSet");
+  ClassRegistry::Register<ActionEvent_ChangeCameraBodyOffSet>(ns + "ActionEvent_ChangeCameraBodyOffSet");
   ClassRegistry::RegisterMethod<ActionEvent_ChangeCameraBodyOffSet>(
       "ResetOffSet", [](ActionEvent_ChangeCameraBodyOffSet& e, std::span<const MessageArg>) { e.ResetOffSet(); });
-  ClassRegistry::Register<ActionEvent_ChangeCameraDamping, ActionEventBase, Component>(ns + "ActionEvent_ChangeCameraDamping");
-  ClassRegistry::Register<ActionEvent_ChangeCameraExtraFOV, ActionEventBase, Component>(ns + "ActionEvent_ChangeCameraExtraFOV");
-  ClassRegistry::Register<ActionEvent_ChangeCameraFOV, ActionEventBase, Component>(ns + "ActionEvent_ChangeCameraFOV");
-  ClassRegistry::Register<ActionEvent_RestoreCameraFOV, ActionEventBase, Component>(ns + "ActionEvent_RestoreCameraFOV");
-  ClassRegistry::Register<ActionEvent_OrbitCameraToCatchTarget, OwnedActionEvent, ActionEventBase, Component>(
-      ns + "ActionEvent_OrbitCameraToCatchTarget");
+  ClassRegistry::Register<ActionEvent_ChangeCameraDamping>(ns + "ActionEvent_ChangeCameraDamping");
+  ClassRegistry::Register<ActionEvent_ChangeCameraExtraFOV>(ns + "ActionEvent_ChangeCameraExtraFOV");
+  ClassRegistry::Register<ActionEvent_ChangeCameraFOV>(ns + "ActionEvent_ChangeCameraFOV");
+  ClassRegistry::Register<ActionEvent_RestoreCameraFOV>(ns + "ActionEvent_RestoreCameraFOV");
+  ClassRegistry::Register<ActionEvent_OrbitCameraToCatchTarget>(ns + "ActionEvent_OrbitCameraToCatchTarget");
 }
 
 }  // namespace Ravik::GamePlay

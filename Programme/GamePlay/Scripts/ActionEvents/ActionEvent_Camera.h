@@ -21,6 +21,7 @@ OrbitCameraController* FindOrbitCameraController(Engine::Ref<OrbitCameraControll
 
 class ActionEvent_ChangeCameraBodyOffSet : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ChangeCameraBodyOffSet, ActionEventBase>;
   Engine::Vector3 offSet{1, 1, 1};
   bool restoreOnReset = true;
 
@@ -44,6 +45,7 @@ class ActionEvent_ChangeCameraBodyOffSet : public ActionEventBase {
 // that camera.
 class ActionEvent_ChangeCameraDamping : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ChangeCameraDamping, ActionEventBase>;
   Engine::Vector3 damping;
   float time = 1;
   bool restoreOnReset = true;
@@ -70,6 +72,7 @@ class ActionEvent_ChangeCameraDamping : public ActionEventBase {
 
 class ActionEvent_ChangeCameraExtraFOV : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ChangeCameraExtraFOV, ActionEventBase>;
   float extraFov = 60;
   bool restoreOnReset = true;
 
@@ -89,6 +92,7 @@ class ActionEvent_ChangeCameraExtraFOV : public ActionEventBase {
 
 class ActionEvent_ChangeCameraFOV : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ChangeCameraFOV, ActionEventBase>;
   float toFOV = 60;
   float time = 1;
   Engine::Ease easeType = Engine::Ease::EaseOutCubic;
@@ -112,6 +116,7 @@ class ActionEvent_ChangeCameraFOV : public ActionEventBase {
 
 class ActionEvent_RestoreCameraFOV : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_RestoreCameraFOV, ActionEventBase>;
   float time = 1;
   Engine::Ease easeType = Engine::Ease::EaseOutCubic;
 
@@ -131,6 +136,7 @@ class ActionEvent_RestoreCameraFOV : public ActionEventBase {
 // Orbits the free camera toward the player's aim target.
 class ActionEvent_OrbitCameraToCatchTarget : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_OrbitCameraToCatchTarget, OwnedActionEvent>;
   static constexpr float DefaultOrbitCameraAcceptanceAngle = 35;
   float maxOrbitAngle = 90;
   float orbitTime = 0.3f;

@@ -60,8 +60,7 @@ void ActionEvent_FinishTarget::Action() {
 }
 
 void RegisterFinishTargetActionEventClass() {
-  Engine::ClassRegistry::Register<ActionEvent_FinishTarget, ActionEvent_AttackBase, ActionEventBase, Engine::Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_FinishTarget");
+  Engine::ClassRegistry::Register<ActionEvent_FinishTarget>("Ravik.GamePlay.ActionEvent.ActionEvent_FinishTarget");
 }
 
 }  // namespace Ravik::GamePlay

@@ -14,6 +14,7 @@ namespace Ravik::GamePlay {
 // "Finishing" and an extended posture break, the finisher skill and its animator state.
 class ActionEvent_FinishTarget : public ActionEvent_AttackBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_FinishTarget, ActionEvent_AttackBase>;
   int finishAttackID = 0;  // the finisher's skill id
   int finishno = 9;        // the "FinishAttack<n>" animator state
   static constexpr float MoveTime = 0.2f;

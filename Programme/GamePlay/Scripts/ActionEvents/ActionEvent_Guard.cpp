@@ -144,9 +144,7 @@ void ActionEvent_Guard::RunActionCore() {
 
 void RegisterGuardActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<ActionEvent_Guard, OwnedActionEvent, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_Guard");
+  ClassRegistry::Register<ActionEvent_Guard>("Ravik.GamePlay.ActionEvent.ActionEvent_Guard");
   ActionEventInfoAttribute::Record("Ravik.GamePlay.ActionEvent.ActionEvent_Guard",
                                    ActionEventInfoAttribute(Path::SkillSystem, "Guard"));
 }

@@ -30,6 +30,7 @@ struct PushLevelEvent {
 // damage that still gets through, posture back to the striker for tagged attacks, and the aim.
 class ActionEvent_Guard : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_Guard, OwnedActionEvent>;
   static constexpr int MaxPushLevel = 3;
   static constexpr const char* ExtraPostureDamageTag = "ExtraPostureDamage";
 

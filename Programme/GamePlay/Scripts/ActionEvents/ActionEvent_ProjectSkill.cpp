@@ -75,10 +75,9 @@ void ActionEvent_PickRuntimeAbility::RunActionCore() {
 
 void RegisterProjectSkillActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   auto owned = [](auto* tag, const char* fullName, ActionEventInfoAttribute info) {
     using T = std::remove_pointer_t<decltype(tag)>;
-    ClassRegistry::Register<T, OwnedActionEvent, ActionEventBase, Component>(fullName);
+    ClassRegistry::Register<T>(fullName);
     ActionEventInfoAttribute::Record(fullName, std::move(info));
   };
   owned(static_cast<ActionEvent_SwitchSkill*>(nullptr), "Ravik.GamePlay.ActionEvent.ActionEvent_SwitchSkill",
@@ -90,8 +89,7 @@ void RegisterProjectSkillActionEventClasses() {
         ActionEventInfoAttribute(Path::SkillSystem, "EnableAppearence"));
   ClassRegistry::RegisterMethod<ActionEvent_EnableAppearence>(
       "revertAppearence", [](ActionEvent_EnableAppearence& e, std::span<const Engine::MessageArg>) { e.revertAppearence(); });
-  ClassRegistry::Register<ActionEvent_PickRuntimeAbility, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_PickRuntimeAbility");
+  ClassRegistry::Register<ActionEvent_PickRuntimeAbility>("Ravik.GamePlay.ActionEvent.ActionEvent_PickRuntimeAbility");
   ActionEventInfoAttribute::Record("Ravik.GamePlay.ActionEvent.ActionEvent_PickRuntimeAbility",
                                    ActionEventInfoAttribute(Path::System, "PickRuntimeAbility"));
 }

@@ -17,6 +17,7 @@ namespace Ravik::GamePlay {
 // player the battle view rebuilds its skill buttons.
 class ActionEvent_SwitchSkill : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_SwitchSkill, OwnedActionEvent>;
   int skillID = 0;
   void RunActionCore() override;
   template <class V>
@@ -29,6 +30,7 @@ class ActionEvent_SwitchSkill : public OwnedActionEvent {
 // While the battle view is the current page, moves its button of `fromSkillID` to `toSkillID`.
 class ActionEvent_ChangeSkillControlButton : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_ChangeSkillControlButton, OwnedActionEvent>;
   int fromSkillID = 0;
   int toSkillID = 0;
   void RunActionCore() override;
@@ -45,6 +47,7 @@ class ActionEvent_ChangeSkillControlButton : public OwnedActionEvent {
 // of those names under the rig mapping's right hand and back; a missing one is skipped.
 class ActionEvent_EnableAppearence : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_EnableAppearence, OwnedActionEvent>;
   static constexpr const char* HandWeaponName = "Katana";
 
   std::string AppearenceKey;
@@ -70,6 +73,7 @@ class ActionEvent_EnableAppearence : public OwnedActionEvent {
 // Opens the in-run ability pick for `pickCount` abilities in a row.
 class ActionEvent_PickRuntimeAbility : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_PickRuntimeAbility, ActionEventBase>;
   int pickCount = 1;
   void RunActionCore() override;
   template <class V>

@@ -19,6 +19,7 @@ class GamePlaySystem;
 // PlayerEnter. Its trigger volume stays off for portalDelay seconds after set-up.
 class BattlePortal : public EntityBase {
  public:
+  using Extends = Engine::Extends<BattlePortal, EntityBase>;
   RESOURCE_INFO(BattlePortal, {RavikCommon::ResourceIdentifier::BattlePortal, "GamePlay/BattlePortal"})
 
   using EnterCallback = std::function<void(BattlePortal*, CharacterBase*)>;

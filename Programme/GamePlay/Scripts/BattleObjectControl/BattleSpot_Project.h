@@ -7,6 +7,7 @@ namespace Ravik::GamePlay {
 // coins, "StageBuff" on every enemy once per stage cleared, the wave analytics and the music.
 class BattleSpot_Project : public BattleSpot {
  public:
+  using Extends = Engine::Extends<BattleSpot_Project, BattleSpot>;
   static constexpr std::string_view StageBuffKey = "StageBuff";
 
   // Kills of this spot's current wave since it started.

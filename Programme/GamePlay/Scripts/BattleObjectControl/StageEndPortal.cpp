@@ -86,9 +86,8 @@ void StageWayPoint::PlayerEnter(CharacterBase* player) {
 
 void RegisterStagePortalClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<StageEndPortal, BattlePortal, EntityBase, Component>("Ravik.GamePlay.StageEndPortal");
-  ClassRegistry::Register<StageWayPoint, BattlePortal, EntityBase, Component>("Ravik.GamePlay.StageWayPoint");
+  ClassRegistry::Register<StageEndPortal>("Ravik.GamePlay.StageEndPortal");
+  ClassRegistry::Register<StageWayPoint>("Ravik.GamePlay.StageWayPoint");
 }
 
 }  // namespace Ravik::GamePlay

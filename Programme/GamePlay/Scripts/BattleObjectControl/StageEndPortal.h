@@ -13,6 +13,7 @@ class StageWayPoint;
 // the next battlefield.
 class StageEndPortal : public BattlePortal {
  public:
+  using Extends = Engine::Extends<StageEndPortal, BattlePortal>;
   bool isHidingEndSpot = false;
   std::vector<Engine::Ref<StageWayPoint>> wayPointList;
   int abilityPickCount = 1;
@@ -37,6 +38,7 @@ class StageEndPortal : public BattlePortal {
 // player; reaching it makes the next one current.
 class StageWayPoint : public BattlePortal {
  public:
+  using Extends = Engine::Extends<StageWayPoint, BattlePortal>;
   // Fired with the way point (a StageWayPoint argument).
   Engine::EventList OnWayPointStart;
   Engine::EventList OnWayPointEnd;

@@ -189,21 +189,20 @@ void LookPlayerOnGenerate::Start() {
 
 void RegisterStageObjectClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<AreaBlock, Component>("Ravik.GamePlay.AreaBlock");
+  ClassRegistry::Register<AreaBlock>("Ravik.GamePlay.AreaBlock");
   ClassRegistry::RegisterMethod<AreaBlock>("Activate", [](AreaBlock& b, std::span<const Engine::MessageArg>) { b.Activate(); });
   ClassRegistry::RegisterMethod<AreaBlock>("Deactivae", [](AreaBlock& b, std::span<const Engine::MessageArg>) { b.Deactivae(); });
   ClassRegistry::RegisterMethod<AreaBlock>("StartOffsetAnimation",
                                            [](AreaBlock& b, std::span<const Engine::MessageArg>) { b.StartOffsetAnimation(); });
   ClassRegistry::RegisterMethod<AreaBlock>("StopOffsetAnimation",
                                            [](AreaBlock& b, std::span<const Engine::MessageArg>) { b.StopOffsetAnimation(); });
-  ClassRegistry::Register<BuffArea, Component>("Ravik.GamePlay.BuffArea");
-  ClassRegistry::Register<ReboundingBlock, Component>("Ravik.GamePlay.ReboundingBlock");
-  ClassRegistry::Register<DropChest, Component>("Ravik.GamePlay.DropChest");
-  ClassRegistry::Register<StageDecoration, Component>("Ravik.GamePlay.StageDecoration");
+  ClassRegistry::Register<BuffArea>("Ravik.GamePlay.BuffArea");
+  ClassRegistry::Register<ReboundingBlock>("Ravik.GamePlay.ReboundingBlock");
+  ClassRegistry::Register<DropChest>("Ravik.GamePlay.DropChest");
+  ClassRegistry::Register<StageDecoration>("Ravik.GamePlay.StageDecoration");
   ClassRegistry::RegisterMethod<StageDecoration>("Dismiss",
                                                  [](StageDecoration& d, std::span<const Engine::MessageArg>) { d.Dismiss(); });
-  ClassRegistry::Register<LookPlayerOnGenerate, Component>("Ravik.GamePlay.LookPlayerOnGenerate");
+  ClassRegistry::Register<LookPlayerOnGenerate>("Ravik.GamePlay.LookPlayerOnGenerate");
 }
 
 }  // namespace Ravik::GamePlay

@@ -24,6 +24,7 @@ namespace Ravik::GamePlay {
 // wall mesh (built once) and closes its navigation obstacles.
 class AreaBlock : public Engine::Component {
  public:
+  using Extends = Engine::Extends<AreaBlock, Engine::Component>;
   Engine::Ref<Engine::MeshRenderer> meshRenderer;
   Engine::MaterialPtr areaBlockMat;
   Engine::Vector3 size{1, 1, 1};
@@ -57,6 +58,7 @@ class AreaBlock : public Engine::Component {
 // A trigger zone that buffs every character of one party that steps in, on every entry.
 class BuffArea : public Engine::Component {
  public:
+  using Extends = Engine::Extends<BuffArea, Engine::Component>;
   std::string buffKey;
   EntityParty targetParty = EntityParty::Player;
 
@@ -77,6 +79,7 @@ class BuffArea : public Engine::Component {
 // about a wall the probe finds within 5 units along the flight.
 class ReboundingBlock : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ReboundingBlock, Engine::Component>;
   static constexpr float WallProbeDistance = 5.0f;
   int physicsCheckLayer = 0;
   // Fired with the rebound point and direction (Vector3 records).
@@ -103,6 +106,7 @@ class ReboundingBlock : public Engine::Component {
 // player stood and returns to the pool.
 class DropChest : public Engine::Component {
  public:
+  using Extends = Engine::Extends<DropChest, Engine::Component>;
   float groundHeight = 0;
   float collectDelay = 0;
 
@@ -123,6 +127,7 @@ class DropChest : public Engine::Component {
 // A decoration the battle tutorial can dismiss; every live one is in a class-wide list.
 class StageDecoration : public Engine::Component {
  public:
+  using Extends = Engine::Extends<StageDecoration, Engine::Component>;
   int id = 0;
   Engine::EventList onDismissEvent;
 
@@ -145,6 +150,7 @@ class StageDecoration : public Engine::Component {
 // Turns its object toward the controlled character (on the ground plane) when it starts.
 class LookPlayerOnGenerate : public Engine::Component {
  public:
+  using Extends = Engine::Extends<LookPlayerOnGenerate, Engine::Component>;
   void Start() override;
 };
 

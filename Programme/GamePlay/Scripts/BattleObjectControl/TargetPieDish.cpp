@@ -56,7 +56,7 @@ void TargetPieDish::OnPositionUpdate(const TrackInfo& trackInfo) {
 }
 
 void RegisterTargetPieDishClasses() {
-  Engine::ClassRegistry::Register<TargetPieDish, TargetPieBase, Engine::Component>("Ravik.GamePlay.TargetPieDish");
+  Engine::ClassRegistry::Register<TargetPieDish>("Ravik.GamePlay.TargetPieDish");
 }
 
 }  // namespace Ravik::GamePlay

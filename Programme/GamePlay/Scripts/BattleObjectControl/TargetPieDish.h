@@ -19,6 +19,7 @@ class OrbitCameraController;
 // colours while the enemy attacks, and fades out near the camera's view direction.
 class TargetPieDish : public TargetPieBase {
  public:
+  using Extends = Engine::Extends<TargetPieDish, TargetPieBase>;
   Engine::Ref<Engine::SpriteRenderer> spriteRenderer;
   std::string DangerSprite;
   std::string NormalSprite;

@@ -153,11 +153,10 @@ void OrbitAround::Update() {
 
 void RegisterCameraHelperClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<CameraCollisionDetection, Component>("Ravik.GamePlay.CameraCollisionDetection");
-  ClassRegistry::Register<AutoCameraMask, CameraCollisionDetection, Component>("Ravik.GamePlay.AutoCameraMask");
-  ClassRegistry::Register<AutoNearClippingPlane, Component>("Ravik.GamePlay.AutoNearClippingPlane");
-  ClassRegistry::Register<OrbitAround, Component>("Ravik.GamePlay.OrbitAround");
+  ClassRegistry::Register<CameraCollisionDetection>("Ravik.GamePlay.CameraCollisionDetection");
+  ClassRegistry::Register<AutoCameraMask>("Ravik.GamePlay.AutoCameraMask");
+  ClassRegistry::Register<AutoNearClippingPlane>("Ravik.GamePlay.AutoNearClippingPlane");
+  ClassRegistry::Register<OrbitAround>("Ravik.GamePlay.OrbitAround");
 }
 
 }  // namespace Ravik::GamePlay

@@ -22,6 +22,7 @@ namespace Ravik::GamePlay {
 // collider in between; subclasses decide what to do with it.
 class CameraCollisionDetection : public Engine::Component {
  public:
+  using Extends = Engine::Extends<CameraCollisionDetection, Engine::Component>;
   static constexpr std::string_view IgnoreTag = "Player";
   static constexpr int InitialHitBufferSize = 16;
 
@@ -65,6 +66,7 @@ class CameraCollisionDetection : public Engine::Component {
 // Stretches a mask mesh under the camera along the probe while something blocks the view.
 class AutoCameraMask : public CameraCollisionDetection {
  public:
+  using Extends = Engine::Extends<AutoCameraMask, CameraCollisionDetection>;
   Engine::Ref<Engine::GameObject> mask;
 
   void OnRaycastHit(const Engine::RaycastHit& closestHitPoint, std::span<const Engine::RaycastHit> hits, int hitCount,
@@ -82,6 +84,7 @@ class AutoCameraMask : public CameraCollisionDetection {
 // camera and its look-at point; restores it when nothing does.
 class AutoNearClippingPlane : public Engine::Component {
  public:
+  using Extends = Engine::Extends<AutoNearClippingPlane, Engine::Component>;
   Engine::Ref<Engine::VirtualCamera> vCam;
   int cullingMask = -1;
   float minDistance = 0;
@@ -113,6 +116,7 @@ class EngineUtils {
 // Keeps its object at a fixed distance and bearing around a target, facing it.
 class OrbitAround : public Engine::Component {
  public:
+  using Extends = Engine::Extends<OrbitAround, Engine::Component>;
   Engine::Ref<Engine::Transform> target;
   float distance = 1;
   float targetYOffset = 0;

@@ -54,8 +54,7 @@ void NewKillCamController::OnKillCamEnd() {
 
 void RegisterKillCamClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<NewKillCamController, Component>("Ravik.GamePlay.NewKillCamController");
+  ClassRegistry::Register<NewKillCamController>("Ravik.GamePlay.NewKillCamController");
   ClassRegistry::RegisterMethod<NewKillCamController>(
       "OnKillCamStart", [](NewKillCamController& k, std::span<const Engine::MessageArg>) { k.OnKillCamStart(); });
   ClassRegistry::RegisterMethod<NewKillCamController>(

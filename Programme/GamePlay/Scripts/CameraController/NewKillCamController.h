@@ -18,6 +18,7 @@ class CharacterBase;
 // camera stands, live while the player's character walks to the battlefield's first end point.
 class NewKillCamController : public Engine::Component {
  public:
+  using Extends = Engine::Extends<NewKillCamController, Engine::Component>;
   // Starts the victory walk of `walker` to `target`, calling onArrived at its end; false when no
   // walk starts. The game installs the finisher control's MoveToTargetPosition with its classes.
   using WalkFunction =

@@ -17,6 +17,7 @@ class CharacterBase;
 // follow offset and aim damping are changed here too.
 class OrbitCameraController : public GamePlayCameraControllerBase {
  public:
+  using Extends = Engine::Extends<OrbitCameraController, GamePlayCameraControllerBase>;
   enum class ActiveCameraType { Lock = 0, Free = 1 };
   static constexpr float MinAvailableOrbitAngle = 5.0f;
 
@@ -104,6 +105,7 @@ class OrbitCameraController : public GamePlayCameraControllerBase {
 // as an overlay, and the battle renders into the runtime render texture.
 class CameraSystem_Project : public CameraSystem {
  public:
+  using Extends = Engine::Extends<CameraSystem_Project, CameraSystem>;
   void SetupBaseCamera(Engine::Camera* baseCamera) override;
   void ResetBaseCamera(Engine::Camera* baseCamera) override;
 };

@@ -149,37 +149,29 @@ void RangeCallbackController::characterUpdate(CharacterBase* characterBase) {
 
 void RegisterProjectCharacterClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  using Engine::StateMachineBehaviour;
-  ClassRegistry::Register<CharacterMappingProject, GeneralCharacterMapping, CharacterMappingBase, Component>(
-      "Ravik.GamePlay.CharacterMappingProject");
-  ClassRegistry::Register<EffectContainer, Component>("Ravik.GamePlay.EffectContainer");
+  ClassRegistry::Register<CharacterMappingProject>("Ravik.GamePlay.CharacterMappingProject");
+  ClassRegistry::Register<EffectContainer>("Ravik.GamePlay.EffectContainer");
 #ifndef KORVANE_SHIPPING
-  ClassRegistry::Register<CharacterRuntimeInspector_Project, CharacterRuntimeInspector, Component>(
-      "Ravik.GamePlay.CharacterRuntimeInspector_Project");
+  ClassRegistry::Register<CharacterRuntimeInspector_Project>("Ravik.GamePlay.CharacterRuntimeInspector_Project");
 #endif
   RegisterEnemyWorldSpaceUIClasses();
-  ClassRegistry::Register<AnimationBehaviour_GAABTest, StateMachineBehaviour>("Ravik.GamePlay.AnimationBehaviour_GAABTest");
-  ClassRegistry::Register<AnimationBehaviour_GAABTest_OrAfterTutoriial, AnimationBehaviour_GAABTest,
-                          StateMachineBehaviour>("Ravik.GamePlay.AnimationBehaviour_GAABTest_OrAfterTutoriial");
-  ClassRegistry::Register<AnimationBehaviour_GAABTest_OrPlayerPrefs, AnimationBehaviour_GAABTest,
-                          StateMachineBehaviour>("Ravik.GamePlay.AnimationBehaviour_GAABTest_OrPlayerPrefs");
-  ClassRegistry::Register<AnimationBehaviour_LockAnyState, StateMachineBehaviour>(
-      "Ravik.GamePlay.AnimationBehaviour_LockAnyState");
-  ClassRegistry::Register<AnimationBehaviour_UnLockAnyState, StateMachineBehaviour>(
-      "Ravik.GamePlay.AnimationBehaviour_UnLockAnyState");
-  ClassRegistry::Register<AnimationBehaviour_LockSkill, StateMachineBehaviour>("Ravik.GamePlay.AnimationBehaviour_LockSkill");
-  ClassRegistry::Register<AnimationBehaviour_LoopPickSetFloat, StateMachineBehaviour>(
-      "Ravik.GamePlay.AnimationBehaviour_LoopPickSetFloat");
-  ClassRegistry::Register<AnimationBehaviour_RandomPickSetInt, StateMachineBehaviour>(
-      "Ravik.GamePlay.AnimationBehaviour_RandomPickSetInt");
-  ClassRegistry::Register<AnimationBehaviour_AnimatorParameterStackbyBuff, StateMachineBehaviour>(
+  ClassRegistry::Register<AnimationBehaviour_GAABTest>("Ravik.GamePlay.AnimationBehaviour_GAABTest");
+  ClassRegistry::Register<AnimationBehaviour_GAABTest_OrAfterTutoriial>(
+      "Ravik.GamePlay.AnimationBehaviour_GAABTest_OrAfterTutoriial");
+  ClassRegistry::Register<AnimationBehaviour_GAABTest_OrPlayerPrefs>(
+      "Ravik.GamePlay.AnimationBehaviour_GAABTest_OrPlayerPrefs");
+  ClassRegistry::Register<AnimationBehaviour_LockAnyState>("Ravik.GamePlay.AnimationBehaviour_LockAnyState");
+  ClassRegistry::Register<AnimationBehaviour_UnLockAnyState>("Ravik.GamePlay.AnimationBehaviour_UnLockAnyState");
+  ClassRegistry::Register<AnimationBehaviour_LockSkill>("Ravik.GamePlay.AnimationBehaviour_LockSkill");
+  ClassRegistry::Register<AnimationBehaviour_LoopPickSetFloat>("Ravik.GamePlay.AnimationBehaviour_LoopPickSetFloat");
+  ClassRegistry::Register<AnimationBehaviour_RandomPickSetInt>("Ravik.GamePlay.AnimationBehaviour_RandomPickSetInt");
+  ClassRegistry::Register<AnimationBehaviour_AnimatorParameterStackbyBuff>(
       "Ravik.GamePlay.AnimationBehaviour_AnimatorParameterStackbyBuff");
-  ClassRegistry::Register<AnimationBehaviour_UpdateCurrentHealth, StateMachineBehaviour>(
+  ClassRegistry::Register<AnimationBehaviour_UpdateCurrentHealth>(
       "Ravik.GamePlay.AnimationBehaviour_UpdateCurrentHealth");
-  ClassRegistry::Register<AnimationBehaviour_UpdateTargetDistance, StateMachineBehaviour>(
+  ClassRegistry::Register<AnimationBehaviour_UpdateTargetDistance>(
       "Ravik.GamePlay.AnimationBehaviour_UpdateTargetDistance");
-  ClassRegistry::Register<RangeCallbackController, Component>("Ravik.GamePlay.RangeCallbackController");
+  ClassRegistry::Register<RangeCallbackController>("Ravik.GamePlay.RangeCallbackController");
   ClassRegistry::RegisterMethod<RangeCallbackController>(
       "characterUpdate", [](RangeCallbackController& r, std::span<const Engine::MessageArg> args) {
         r.characterUpdate(args.empty() ? nullptr : Engine::ArgAs<CharacterBase>(args[0]));

@@ -17,6 +17,8 @@ class CharacterBase;
 // their state is entered. The receiver is the animator object's AnimationEventReceiver, found on
 // the first entry and kept.
 class AnimationBehaviourBase : public Engine::StateMachineBehaviour {
+ public:
+  using Extends = Engine::Extends<AnimationBehaviourBase, Engine::StateMachineBehaviour>;
  protected:
   AnimationEventReceiver* Receiver(Engine::Animator& animator);
   // The receiver's character, or null.
@@ -28,6 +30,7 @@ class AnimationBehaviourBase : public Engine::StateMachineBehaviour {
 // per name and kept).
 class AnimationBehaviour_GAABTest : public AnimationBehaviourBase {
  public:
+  using Extends = Engine::Extends<AnimationBehaviour_GAABTest, AnimationBehaviourBase>;
   std::string boolName;
   std::optional<bool> cachedABTestResult;
   std::string cachedABTestName;
@@ -45,6 +48,7 @@ class AnimationBehaviour_GAABTest : public AnimationBehaviourBase {
 // The switch, or true once the tutorial has reached `aftertutorialStep` (always for 0).
 class AnimationBehaviour_GAABTest_OrAfterTutoriial : public AnimationBehaviour_GAABTest {
  public:
+  using Extends = Engine::Extends<AnimationBehaviour_GAABTest_OrAfterTutoriial, AnimationBehaviour_GAABTest>;
   int aftertutorialStep = 0;
 
   bool GetABTestAnimationBool() override;
@@ -60,6 +64,7 @@ class AnimationBehaviour_GAABTest_OrAfterTutoriial : public AnimationBehaviour_G
 // tutorial.
 class AnimationBehaviour_GAABTest_OrPlayerPrefs : public AnimationBehaviour_GAABTest {
  public:
+  using Extends = Engine::Extends<AnimationBehaviour_GAABTest_OrPlayerPrefs, AnimationBehaviour_GAABTest>;
   std::string PlayerPrefsKey;
   bool AlwaysTrue = false;
 
@@ -77,16 +82,19 @@ class AnimationBehaviour_GAABTest_OrPlayerPrefs : public AnimationBehaviour_GAAB
 // The bool "LockAnyState" on (lock) or off (unlock) on entry.
 class AnimationBehaviour_LockAnyState : public Engine::StateMachineBehaviour {
  public:
+  using Extends = Engine::Extends<AnimationBehaviour_LockAnyState, Engine::StateMachineBehaviour>;
   void OnStateEnter(Engine::Animator& animator, const Engine::AnimatorStateInfo&, int) override;
 };
 class AnimationBehaviour_UnLockAnyState : public Engine::StateMachineBehaviour {
  public:
+  using Extends = Engine::Extends<AnimationBehaviour_UnLockAnyState, Engine::StateMachineBehaviour>;
   void OnStateEnter(Engine::Animator& animator, const Engine::AnimatorStateInfo&, int) override;
 };
 
 // Reports a duplicate skill lock; locks nothing.
 class AnimationBehaviour_LockSkill : public Engine::StateMachineBehaviour {
  public:
+  using Extends = Engine::Extends<AnimationBehaviour_LockSkill, Engine::StateMachineBehaviour>;
   int skillID = -1;
 
   void OnStateEnter(Engine::Animator& animator, const Engine::AnimatorStateInfo&, int) override;
@@ -100,6 +108,7 @@ class AnimationBehaviour_LockSkill : public Engine::StateMachineBehaviour {
 // Steps through `loops` on each entry (the second entry first) and sets the float `targetString`.
 class AnimationBehaviour_LoopPickSetFloat : public Engine::StateMachineBehaviour {
  public:
+  using Extends = Engine::Extends<AnimationBehaviour_LoopPickSetFloat, Engine::StateMachineBehaviour>;
   std::vector<float> loops;
   int lastCount = 0;
   std::string targetString;
@@ -116,6 +125,7 @@ class AnimationBehaviour_LoopPickSetFloat : public Engine::StateMachineBehaviour
 // Sets the int `targetString` to an entry of `loops` drawn on the shared random.
 class AnimationBehaviour_RandomPickSetInt : public Engine::StateMachineBehaviour {
  public:
+  using Extends = Engine::Extends<AnimationBehaviour_RandomPickSetInt, Engine::StateMachineBehaviour>;
   std::vector<int> loops;
   std::string targetString;
 
@@ -131,6 +141,7 @@ class AnimationBehaviour_RandomPickSetInt : public Engine::StateMachineBehaviour
 // Sets the int `animatorParam` to the character's stack count of `targetbuffName` (0 without).
 class AnimationBehaviour_AnimatorParameterStackbyBuff : public AnimationBehaviourBase {
  public:
+  using Extends = Engine::Extends<AnimationBehaviour_AnimatorParameterStackbyBuff, AnimationBehaviourBase>;
   std::string animatorParam;
   std::string targetbuffName;
 
@@ -146,12 +157,14 @@ class AnimationBehaviour_AnimatorParameterStackbyBuff : public AnimationBehaviou
 // With an aim target: the float "CurrentHealth" = the character's HP fraction.
 class AnimationBehaviour_UpdateCurrentHealth : public AnimationBehaviourBase {
  public:
+  using Extends = Engine::Extends<AnimationBehaviour_UpdateCurrentHealth, AnimationBehaviourBase>;
   void OnStateEnter(Engine::Animator& animator, const Engine::AnimatorStateInfo&, int) override;
 };
 
 // With an aim target: the float "TargetDistance" = the distance from the animator's object to it.
 class AnimationBehaviour_UpdateTargetDistance : public AnimationBehaviourBase {
  public:
+  using Extends = Engine::Extends<AnimationBehaviour_UpdateTargetDistance, AnimationBehaviourBase>;
   void OnStateEnter(Engine::Animator& animator, const Engine::AnimatorStateInfo&, int) override;
 };
 
@@ -160,6 +173,7 @@ class AnimationBehaviour_UpdateTargetDistance : public AnimationBehaviourBase {
 // per-frame update. Without a target nothing changes.
 class RangeCallbackController : public Engine::Component {
  public:
+  using Extends = Engine::Extends<RangeCallbackController, Engine::Component>;
   float distanceRange = 0;
   bool inRange = false;
   float currentDistance = 0;

@@ -234,7 +234,7 @@ void RecastSkillCD_PlayerParty::Invoke(BuffControlBase* con, BuffEntry*, Params 
 
 void RegisterActionClasses() {
   using Engine::ClassRegistry;
-#define KORVANE_REGISTER(Name) ClassRegistry::Register<Name, BuffActionBase>("Ravik.GamePlay.BuffSystem.Action." #Name);
+#define KORVANE_REGISTER(Name) ClassRegistry::Register<Name>("Ravik.GamePlay.BuffSystem.Action." #Name);
   KORVANE_REGISTER(Guard)
   KORVANE_REGISTER(Guard_AnimOnly)
   KORVANE_REGISTER(Guard_ForcePlay)

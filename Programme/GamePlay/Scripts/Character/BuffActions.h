@@ -14,6 +14,7 @@ using Params = const std::vector<std::string>&;
 #define KORVANE_BUFF_ACTION(Name)                                                \
   class Name : public BuffActionBase {                                           \
    public:                                                                       \
+    using Extends = Engine::Extends<Name, BuffActionBase>;                      \
     void Invoke(BuffControlBase* buffControl, BuffEntry* buff, Params param) override; \
   };
 

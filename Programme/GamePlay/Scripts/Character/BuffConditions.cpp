@@ -206,7 +206,7 @@ bool IsVictimInAngle::Invoke(BuffEntry* b, Params p) {
 void RegisterConditionClasses() {
   using Engine::ClassRegistry;
 #define KORVANE_REGISTER(Name) \
-  ClassRegistry::Register<Name, BuffConditionBase>("Ravik.GamePlay.BuffSystem.Condition." #Name);
+  ClassRegistry::Register<Name>("Ravik.GamePlay.BuffSystem.Condition." #Name);
   KORVANE_REGISTER(HpOver_Self)
   KORVANE_REGISTER(HpBelow_Self)
   KORVANE_REGISTER(HpOver_Victim)

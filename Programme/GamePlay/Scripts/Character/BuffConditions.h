@@ -12,6 +12,7 @@ using Params = const std::vector<TypedParameter>*;
 #define KORVANE_BUFF_CONDITION(Name)                   \
   class Name : public BuffConditionBase {              \
    public:                                             \
+    using Extends = Engine::Extends<Name, BuffConditionBase>; \
     bool Invoke(BuffEntry* buff, Params param) override; \
   };
 

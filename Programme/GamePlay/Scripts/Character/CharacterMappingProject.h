@@ -12,6 +12,7 @@ namespace Ravik::GamePlay {
 // effects appear.
 class CharacterMappingProject : public GeneralCharacterMapping {
  public:
+  using Extends = Engine::Extends<CharacterMappingProject, GeneralCharacterMapping>;
   static constexpr const char* AutoParryPositionName = "ParryPosition(Auto)";
 
   Engine::Ref<Engine::Transform> finishAttackPos;
@@ -48,6 +49,7 @@ class CharacterMappingProject : public GeneralCharacterMapping {
 // A list of particle systems kept together on an effect object; nothing reads it.
 class EffectContainer : public Engine::Component {
  public:
+  using Extends = Engine::Extends<EffectContainer, Engine::Component>;
   std::vector<Engine::Ref<Engine::ParticleSystem>> psList;
 
   template <class V>
@@ -62,7 +64,10 @@ class EffectContainer : public Engine::Component {
 
 #ifndef KORVANE_SHIPPING
 // The game's character inspector: the framework's, under the game's name.
-class CharacterRuntimeInspector_Project : public CharacterRuntimeInspector {};
+class CharacterRuntimeInspector_Project : public CharacterRuntimeInspector {
+ public:
+  using Extends = Engine::Extends<CharacterRuntimeInspector_Project, CharacterRuntimeInspector>;
+};
 #endif
 
 }  // namespace Ravik::GamePlay

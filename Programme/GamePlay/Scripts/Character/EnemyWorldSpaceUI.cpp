@@ -74,11 +74,10 @@ void PostureBarMini::OnDestroy() {
 
 void RegisterEnemyWorldSpaceUIClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<EnemyBarBase, Component>("Ravik.GamePlay.EnemyBarBase");
-  ClassRegistry::Register<MiniHPBar_GamePlay, EnemyBarBase, Component>("Ravik.GamePlay.MiniHPBar_GamePlay");
-  ClassRegistry::Register<PostureBarMini, EnemyBarBase, Component>("Ravik.GamePlay.PostureBarMini");
-  ClassRegistry::Register<TargetIndicator, Component>("Ravik.GamePlay.TargetIndicator");
+  ClassRegistry::Register<EnemyBarBase>("Ravik.GamePlay.EnemyBarBase");
+  ClassRegistry::Register<MiniHPBar_GamePlay>("Ravik.GamePlay.MiniHPBar_GamePlay");
+  ClassRegistry::Register<PostureBarMini>("Ravik.GamePlay.PostureBarMini");
+  ClassRegistry::Register<TargetIndicator>("Ravik.GamePlay.TargetIndicator");
 }
 
 }  // namespace Ravik::GamePlay

@@ -12,6 +12,7 @@ namespace Ravik::GamePlay {
 // shows its fill as the x scale of `foreground`.
 class EnemyBarBase : public Engine::Component {
  public:
+  using Extends = Engine::Extends<EnemyBarBase, Engine::Component>;
   Engine::Ref<Engine::Transform> foreground;
   Engine::Ref<Engine::Transform> foreground_Shadow;
   float minValue = 0, maxValue = 1, value = 0;
@@ -40,6 +41,7 @@ class EnemyBarBase : public Engine::Component {
 
 class MiniHPBar_GamePlay : public EnemyBarBase, public ICharacterEventListener {
  public:
+  using Extends = Engine::Extends<MiniHPBar_GamePlay, EnemyBarBase>;
   static constexpr const char* ResourcePath = "UI/WorldSpace/MiniHPBar_GamePlay";
 
   // Range 0..base HP, full, facing the battle camera, foreground parent hidden.
@@ -56,6 +58,7 @@ class TargetIndicator;
 // The posture gauge of a blocking enemy; it follows the "Posture" gauge.
 class PostureBarMini : public EnemyBarBase, public IAccumulateStatusEventListener {
  public:
+  using Extends = Engine::Extends<PostureBarMini, EnemyBarBase>;
   Engine::Ref<TargetIndicator> targetIndicator;
 
   void Setup(CharacterBase* character);
@@ -76,6 +79,7 @@ class PostureBarMini : public EnemyBarBase, public IAccumulateStatusEventListene
 // The floating marker over the aimed enemy; the kill icon tells that a finisher is possible.
 class TargetIndicator : public Engine::Component {
  public:
+  using Extends = Engine::Extends<TargetIndicator, Engine::Component>;
   static constexpr const char* ResourcePath = "UI/WorldSpace/TargetIndicator";
   Engine::Ref<Engine::GameObject> canKillIcon;
 

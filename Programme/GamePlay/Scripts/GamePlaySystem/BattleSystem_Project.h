@@ -16,6 +16,7 @@ class GamePlaySetting {
 // defence and multipliers, posture, the final multiplier.
 class BattleSystem_Project : public BattleSystem {
  public:
+  using Extends = Engine::Extends<BattleSystem_Project, BattleSystem>;
   using ElementType = Game::GameEnum::ElementType;
   using ElementTable = std::map<ElementType, std::map<ElementType, float>>;
 

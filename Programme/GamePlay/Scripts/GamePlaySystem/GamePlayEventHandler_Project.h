@@ -9,6 +9,7 @@ namespace Ravik::GamePlay {
 // number), and the player's control stops at a spot's last kill.
 class GamePlayEventHandler_Project : public GamePlayEventHandler_EngineEvent {
  public:
+  using Extends = Engine::Extends<GamePlayEventHandler_Project, GamePlayEventHandler_EngineEvent>;
   static constexpr float WaveOrbitTime = 1.0f;
 
   void OnBossWaveStart(const Data::WaveData* waveData, const std::vector<int>& bossInstanceIDList) override;

@@ -33,18 +33,15 @@ namespace Ravik::GamePlay {
 
 void RegisterGamePlayProjectClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   Engine::RegisterVirtualCameraClasses();
   RegisterGamePresentationActionEventClasses();
-  ClassRegistry::Register<GamePlaySystem_Project, GamePlaySystem, Component>("Ravik.GamePlay.GamePlaySystem_Project");
-  ClassRegistry::Register<BattleSystem_Project, BattleSystem>("Ravik.GamePlay.BattleSystem_Project");
-  ClassRegistry::Register<GamePlayOption_Project, GamePlayOption, Component>("Ravik.GamePlay.GamePlayOption_Project");
-  ClassRegistry::Register<AnimationEventReceiver_Project, AnimationEventReceiver, Component>(
-      "Ravik.GamePlay.AnimationEventReceiver_Project");
-  ClassRegistry::Register<CharacterSetupEx_Project, CharacterSetupExBase, Component>(
-      "Ravik.GamePlay.CharacterSetupEx_Project");
-  ClassRegistry::Register<BattleSpot_Project, BattleSpot, SpawnerBase, Component>("Ravik.GamePlay.BattleSpot_Project");
-  ClassRegistry::Register<BattlePortal, EntityBase, Component>("Ravik.GamePlay.BattlePortal");
+  ClassRegistry::Register<GamePlaySystem_Project>("Ravik.GamePlay.GamePlaySystem_Project");
+  ClassRegistry::Register<BattleSystem_Project>("Ravik.GamePlay.BattleSystem_Project");
+  ClassRegistry::Register<GamePlayOption_Project>("Ravik.GamePlay.GamePlayOption_Project");
+  ClassRegistry::Register<AnimationEventReceiver_Project>("Ravik.GamePlay.AnimationEventReceiver_Project");
+  ClassRegistry::Register<CharacterSetupEx_Project>("Ravik.GamePlay.CharacterSetupEx_Project");
+  ClassRegistry::Register<BattleSpot_Project>("Ravik.GamePlay.BattleSpot_Project");
+  ClassRegistry::Register<BattlePortal>("Ravik.GamePlay.BattlePortal");
   ClassRegistry::RegisterMethod<BattlePortal>("PlayerEnter", [](BattlePortal& p, std::span<const Engine::MessageArg> args) {
     CharacterBase* player = args.empty() ? nullptr : Engine::ArgAs<CharacterBase>(args[0]);
     p.PlayerEnter(player);
@@ -57,11 +54,9 @@ void RegisterGamePlayProjectClasses() {
   RegisterOpaqueDitherClasses();
   RegisterKillCamClasses();
   RegisterTargetPieDishClasses();
-  ClassRegistry::Register<GamePlayEventHandler_Project, GamePlayEventHandler_EngineEvent, GamePlayEventHandlerBase,
-                          Component>("Ravik.GamePlay.GamePlayEventHandler_Project");
-  ClassRegistry::Register<OrbitCameraController, GamePlayCameraControllerBase, Component>(
-      "Ravik.GamePlay.OrbitCameraController");
-  ClassRegistry::Register<CameraSystem_Project, CameraSystem, Component>("Ravik.GamePlay.CameraSystem_Project");
+  ClassRegistry::Register<GamePlayEventHandler_Project>("Ravik.GamePlay.GamePlayEventHandler_Project");
+  ClassRegistry::Register<OrbitCameraController>("Ravik.GamePlay.OrbitCameraController");
+  ClassRegistry::Register<CameraSystem_Project>("Ravik.GamePlay.CameraSystem_Project");
   RegisterProjectEnemyAndSupporterClasses();
   RegisterProjectCharacterControlClasses();
   RegisterGuardActionEventClasses();

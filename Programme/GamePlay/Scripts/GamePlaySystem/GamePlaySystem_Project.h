@@ -35,6 +35,7 @@ class SupporterControl;
 // giving up, the battle record and the run's analytics.
 class GamePlaySystem_Project : public GamePlaySystem {
  public:
+  using Extends = Engine::Extends<GamePlaySystem_Project, GamePlaySystem>;
   RESOURCE_INFO(GamePlaySystem_Project, {RavikCommon::ResourceIdentifier::GamePlaySystem, "GamePlay/GamePlaySystem"})
 
   class Setting_Project : public Setting {
@@ -166,6 +167,7 @@ class GamePlaySystem_Project : public GamePlaySystem {
 // The game's battle tuning: the target marker template the player control places on targets.
 class GamePlayOption_Project : public GamePlayOption {
  public:
+  using Extends = Engine::Extends<GamePlayOption_Project, GamePlayOption>;
   std::string targetPie;
 
   template <class V>
@@ -179,6 +181,7 @@ class GamePlayOption_Project : public GamePlayOption {
 // the head look-at that follows the aim target.
 class CharacterSetupEx_Project : public CharacterSetupExBase {
  public:
+  using Extends = Engine::Extends<CharacterSetupEx_Project, CharacterSetupExBase>;
   Engine::EventList OnFirstBattleReadyCallback;
   Engine::Ref<Engine::HeadLookAt> headLookAt;
 
@@ -191,6 +194,9 @@ class CharacterSetupEx_Project : public CharacterSetupExBase {
 };
 
 // The game's animation-event receiver; nothing of its own yet.
-class AnimationEventReceiver_Project : public AnimationEventReceiver {};
+class AnimationEventReceiver_Project : public AnimationEventReceiver {
+ public:
+  using Extends = Engine::Extends<AnimationEventReceiver_Project, AnimationEventReceiver>;
+};
 
 }  // namespace Ravik::GamePlay

@@ -248,12 +248,10 @@ void OpaqueDitherRaycaster::OnRaycastMiss() {
 
 void RegisterOpaqueDitherClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<ScreenOverlapChecker, Component>("Ravik.GamePlay.ScreenOverlapChecker");
-  ClassRegistry::Register<AutoOpaqueDither, ScreenOverlapChecker, Component>("Ravik.GamePlay.AutoOpaqueDither");
-  ClassRegistry::Register<OpaqueDitherObject, Component>("Ravik.GamePlay.OpaqueDitherObject");
-  ClassRegistry::Register<OpaqueDitherRaycaster, CameraCollisionDetection, Component>(
-      "Ravik.GamePlay.OpaqueDitherRaycaster");
+  ClassRegistry::Register<ScreenOverlapChecker>("Ravik.GamePlay.ScreenOverlapChecker");
+  ClassRegistry::Register<AutoOpaqueDither>("Ravik.GamePlay.AutoOpaqueDither");
+  ClassRegistry::Register<OpaqueDitherObject>("Ravik.GamePlay.OpaqueDitherObject");
+  ClassRegistry::Register<OpaqueDitherRaycaster>("Ravik.GamePlay.OpaqueDitherRaycaster");
 }
 
 }  // namespace Ravik::GamePlay

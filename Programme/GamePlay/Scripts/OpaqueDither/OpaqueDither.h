@@ -21,6 +21,7 @@ class GamePlaySystem;
 // world bounds while the object is farther from the camera than the bounds' centre.
 class ScreenOverlapChecker : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ScreenOverlapChecker, Engine::Component>;
   Engine::Ref<Engine::Renderer> renderer;
   bool autoUpdate = true;
   Engine::Ref<Engine::Camera> cam;
@@ -60,6 +61,7 @@ class ScreenOverlapChecker : public Engine::Component {
 // stands behind it on screen, checked five times a second, and fades back when clear.
 class AutoOpaqueDither : public ScreenOverlapChecker {
  public:
+  using Extends = Engine::Extends<AutoOpaqueDither, ScreenOverlapChecker>;
   Engine::Ref<Engine::MeshFilter> meshFilter;
   std::vector<Engine::Ref<Engine::MeshFilter>> subTargetList;
   Engine::Ref<GamePlaySystem> system;
@@ -92,6 +94,7 @@ class AutoOpaqueDither : public ScreenOverlapChecker {
 // Scenery faded by the probe of an OpaqueDitherRaycaster, to targetAlpha.
 class OpaqueDitherObject : public Engine::Component {
  public:
+  using Extends = Engine::Extends<OpaqueDitherObject, Engine::Component>;
   Engine::Ref<Engine::Renderer> renderer;
   Engine::Ref<Engine::MeshFilter> meshFilter;
   std::vector<Engine::Ref<Engine::MeshFilter>> subTargetList;
@@ -125,6 +128,7 @@ class OpaqueDitherObject : public Engine::Component {
 // the camera, and brings back those the last probe no longer passes through.
 class OpaqueDitherRaycaster : public CameraCollisionDetection {
  public:
+  using Extends = Engine::Extends<OpaqueDitherRaycaster, CameraCollisionDetection>;
   Engine::Ref<GamePlaySystem> system;
   std::vector<Engine::Ref<OpaqueDitherObject>> opaqueDitherObjectList;
 

@@ -19,6 +19,7 @@ class SkillControlBase;
 // Fills the tree's NPC variable with the NPC on the tree's object when it holds none.
 class AI_Setup : public Engine::Bt::Action {
  public:
+  using Extends = Engine::Extends<AI_Setup, Engine::Bt::Action>;
   Engine::Bt::VariableRef<SharedNPCControl> npc;
   template <class V>
   void VisitFields(V& v) {
@@ -31,6 +32,7 @@ class AI_Setup : public Engine::Bt::Action {
 // Picks the skill registered for Tap.
 class AI_SimplePickSkill : public NPCAction {
  public:
+  using Extends = Engine::Extends<AI_SimplePickSkill, NPCAction>;
   void OnStart() override;
   Engine::Bt::TaskStatus OnUpdate() override;
 };
@@ -38,6 +40,7 @@ class AI_SimplePickSkill : public NPCAction {
 // Picks the skill whose animation's animator key matches (any case); the id is kept once found.
 class AI_PickSkill_ByAnimatorKey : public NPCAction {
  public:
+  using Extends = Engine::Extends<AI_PickSkill_ByAnimatorKey, NPCAction>;
   std::string animatorKey = "Attack";
   bool UseDirectly = false;
   template <class V>
@@ -55,6 +58,7 @@ class AI_PickSkill_ByAnimatorKey : public NPCAction {
 // Fires the picked skill and runs as long as the skill is on.
 class AI_Attack : public NPCAction {
  public:
+  using Extends = Engine::Extends<AI_Attack, NPCAction>;
   void OnStart() override;
   Engine::Bt::TaskStatus OnUpdate() override;
 
@@ -64,6 +68,7 @@ class AI_Attack : public NPCAction {
 
 class AI_EnterAttackPhase : public NPCAction {
  public:
+  using Extends = Engine::Extends<AI_EnterAttackPhase, NPCAction>;
   void OnStart() override;
   Engine::Bt::TaskStatus OnUpdate() override;
 };
@@ -71,6 +76,7 @@ class AI_EnterAttackPhase : public NPCAction {
 // Turns toward the target every frame while it runs.
 class AI_LookAtTarget : public NPCAction {
  public:
+  using Extends = Engine::Extends<AI_LookAtTarget, NPCAction>;
   bool overrideDataRotateAngle = false;
   float rotateAngle = 0;  // degrees per frame with the override
   template <class V>
@@ -92,6 +98,7 @@ class AI_LookAtTarget : public NPCAction {
 // in its arc; in range it stands and turns.
 class AI_TraceTarget : public NPCAction {
  public:
+  using Extends = Engine::Extends<AI_TraceTarget, NPCAction>;
   float updatePathCD = 0.2f;
   bool overrideDataRotateAngle = false;
   float rotateAngle = 0;  // degrees per second with the override
@@ -126,6 +133,7 @@ class AI_TraceTarget : public NPCAction {
 // Homes on the aiming target through the movement module until in range and in the arc.
 class AI_TraceTarget_MovementModule : public NPCAction {
  public:
+  using Extends = Engine::Extends<AI_TraceTarget_MovementModule, NPCAction>;
   bool overrideDataMoveAngularSpeed = false;
   float angularSpeedPerSecond = 60;
   bool isMoving = false;
@@ -147,6 +155,7 @@ class AI_TraceTarget_MovementModule : public NPCAction {
 // and a turn rate, stepped each frame through the NPC's move-around.
 class NPCWalkAction : public NPCAction {
  public:
+  using Extends = Engine::Extends<NPCWalkAction, NPCAction>;
   float speedLerpTime = 0;
   float moveSpeedPerSecond = -1;
   float lerpAnglePerSecond = -1;
@@ -172,6 +181,7 @@ class NPCWalkAction : public NPCAction {
 
 class AI_WalkAroundTarget : public NPCWalkAction {
  public:
+  using Extends = Engine::Extends<AI_WalkAroundTarget, NPCWalkAction>;
   float moveAngle = 0;
   float randomOffset_Lower = 0;
   float randomOffset_Upper = 0;
@@ -204,6 +214,7 @@ class AI_WalkAroundTarget : public NPCWalkAction {
 // allies; the side is chosen once per run.
 class AI_BS_WalkAroundTarget : public NPCWalkAction {
  public:
+  using Extends = Engine::Extends<AI_BS_WalkAroundTarget, NPCWalkAction>;
   float moveAngle = 0;
   float randomOffset_Lower = 0;
   float randomOffset_Upper = 0;
@@ -237,6 +248,7 @@ class AI_BS_WalkAroundTarget : public NPCWalkAction {
 // sideways inside the band, in on a slope when too far, out when too close.
 class AI_MoveToFavourDistance : public NPCWalkAction {
  public:
+  using Extends = Engine::Extends<AI_MoveToFavourDistance, NPCWalkAction>;
   enum class TargetDistanceStatus { Appropriate = 0, TooClose = 1, TooFar = 2 };
 
   float maxSlopeAngle = 45;
@@ -277,6 +289,7 @@ class AI_MoveToFavourDistance : public NPCWalkAction {
 // As AI_MoveToFavourDistance at 1.8 times the favoured distance.
 class AI_MoveToColdZoneDistance : public AI_MoveToFavourDistance {
  public:
+  using Extends = Engine::Extends<AI_MoveToColdZoneDistance, AI_MoveToFavourDistance>;
   float GetFavourDistance() override;
 };
 

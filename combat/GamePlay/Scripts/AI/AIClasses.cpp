@@ -39,19 +39,18 @@ void NPCFrameStep::Detach() {
 
 void RegisterNPCClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   using Task = Engine::Bt::Task;
   using Action = Engine::Bt::Action;
   using Conditional = Engine::Bt::Conditional;
   using Composite = Engine::Bt::Composite;
   Engine::RegisterBehaviorTreeClasses();
-  ClassRegistry::Register<NPCControl, CharacterBase, EntityBase, Component>("Ravik.GamePlay.NPCControl");
+  ClassRegistry::Register<NPCControl>("Ravik.GamePlay.NPCControl");
   ClassRegistry::Register<BattleSituation>("Ravik.GamePlay.BattleSituation");
-  ClassRegistry::Register<BattleSituationInspector, Component>("Ravik.GamePlay.BattleSituationInspector");
-  ClassRegistry::Register<SharedNPCControl, Engine::Bt::Variable>("Ravik.GamePlay.SharedNPCControl");
+  ClassRegistry::Register<BattleSituationInspector>("Ravik.GamePlay.BattleSituationInspector");
+  ClassRegistry::Register<SharedNPCControl>("Ravik.GamePlay.SharedNPCControl");
 
-  ClassRegistry::Register<AI_Setup, Action, Task>("Ravik.GamePlay.AI_Setup");
-#define KORVANE_ACTION(T) ClassRegistry::Register<T, NPCAction, Action, Task>("Ravik.GamePlay." #T)
+  ClassRegistry::Register<AI_Setup>("Ravik.GamePlay.AI_Setup");
+#define KORVANE_ACTION(T) ClassRegistry::Register<T>("Ravik.GamePlay." #T)
   KORVANE_ACTION(AI_SimplePickSkill);
   KORVANE_ACTION(AI_PickSkill_ByAnimatorKey);
   KORVANE_ACTION(AI_Attack);
@@ -60,14 +59,13 @@ void RegisterNPCClasses() {
   KORVANE_ACTION(AI_TraceTarget);
   KORVANE_ACTION(AI_TraceTarget_MovementModule);
 #undef KORVANE_ACTION
-#define KORVANE_WALK(T) ClassRegistry::Register<T, NPCWalkAction, NPCAction, Action, Task>("Ravik.GamePlay." #T)
+#define KORVANE_WALK(T) ClassRegistry::Register<T>("Ravik.GamePlay." #T)
   KORVANE_WALK(AI_WalkAroundTarget);
   KORVANE_WALK(AI_BS_WalkAroundTarget);
   KORVANE_WALK(AI_MoveToFavourDistance);
 #undef KORVANE_WALK
-  ClassRegistry::Register<AI_MoveToColdZoneDistance, AI_MoveToFavourDistance, NPCWalkAction, NPCAction, Action, Task>(
-      "Ravik.GamePlay.AI_MoveToColdZoneDistance");
-#define KORVANE_CONDITIONAL(T) ClassRegistry::Register<T, NPCConditional, Conditional, Task>("Ravik.GamePlay." #T)
+  ClassRegistry::Register<AI_MoveToColdZoneDistance>("Ravik.GamePlay.AI_MoveToColdZoneDistance");
+#define KORVANE_CONDITIONAL(T) ClassRegistry::Register<T>("Ravik.GamePlay." #T)
   KORVANE_CONDITIONAL(AI_CanAttack);
   KORVANE_CONDITIONAL(AI_CheckAimTargetAngle);
   KORVANE_CONDITIONAL(AI_CheckDistance);
@@ -82,7 +80,7 @@ void RegisterNPCClasses() {
   KORVANE_CONDITIONAL(AI_BS_CheckIsTooClose);
   KORVANE_CONDITIONAL(AI_BS_CheckTargetImmune);
 #undef KORVANE_CONDITIONAL
-  ClassRegistry::Register<ProbabilitySelector, Composite, Task>("Ravik.GamePlay.ProbabilitySelector");
+  ClassRegistry::Register<ProbabilitySelector>("Ravik.GamePlay.ProbabilitySelector");
 }
 
 }  // namespace Ravik::GamePlay

@@ -14,6 +14,7 @@ class SkillControlBase;
 // cannot fire ends the NPC's attack phase.
 class AI_CanAttack : public NPCConditional {
  public:
+  using Extends = Engine::Extends<AI_CanAttack, NPCConditional>;
   void OnStart() override;
   Engine::Bt::TaskStatus OnUpdate() override;
 
@@ -24,6 +25,7 @@ class AI_CanAttack : public NPCConditional {
 // The target's ground angle from the NPC's forward lies within [minAngle, maxAngle].
 class AI_CheckAimTargetAngle : public NPCConditional {
  public:
+  using Extends = Engine::Extends<AI_CheckAimTargetAngle, NPCConditional>;
   float minAngle = -45;
   float maxAngle = 45;
   float angle = 0;  // output
@@ -38,6 +40,7 @@ class AI_CheckAimTargetAngle : public NPCConditional {
 // The target is nearer than distanceUnder; fails without a target.
 class AI_CheckDistance : public NPCConditional {
  public:
+  using Extends = Engine::Extends<AI_CheckDistance, NPCConditional>;
   float distanceUnder = 5;
   template <class V>
   void VisitFields(V& v) {
@@ -49,12 +52,14 @@ class AI_CheckDistance : public NPCConditional {
 // Succeeds on this task's first tick ever.
 class AI_CheckOnlyOnce : public NPCConditional {
  public:
+  using Extends = Engine::Extends<AI_CheckOnlyOnce, NPCConditional>;
   bool exceuited = false;
   Engine::Bt::TaskStatus OnUpdate() override;
 };
 
 class AI_HasBuff : public NPCConditional {
  public:
+  using Extends = Engine::Extends<AI_HasBuff, NPCConditional>;
   std::string buffName;
   template <class V>
   void VisitFields(V& v) {
@@ -65,17 +70,20 @@ class AI_HasBuff : public NPCConditional {
 
 class AI_IsAlive : public NPCConditional {
  public:
+  using Extends = Engine::Extends<AI_IsAlive, NPCConditional>;
   Engine::Bt::TaskStatus OnUpdate() override;
 };
 
 class AI_IsAnyTargetInSight : public NPCConditional {
  public:
+  using Extends = Engine::Extends<AI_IsAnyTargetInSight, NPCConditional>;
   Engine::Bt::TaskStatus OnUpdate() override;
 };
 
 // Passes a pick unless it repeats the last passed one; a pick after an exempt skill passes.
 class AI_IsRepeated : public NPCConditional {
  public:
+  using Extends = Engine::Extends<AI_IsRepeated, NPCConditional>;
   int lastActiveID = 0;
   std::vector<std::string> exceptionList;  // animator keys
   template <class V>
@@ -92,6 +100,7 @@ class AI_IsRepeated : public NPCConditional {
 // Fewer allies in their attack phase than the row's sameTimeAttackTolerance.
 class AI_BS_CheckAllyAttackPhaseCount : public NPCConditional {
  public:
+  using Extends = Engine::Extends<AI_BS_CheckAllyAttackPhaseCount, NPCConditional>;
   int count = 0;  // output
   Engine::Bt::TaskStatus OnUpdate() override;
 };
@@ -99,6 +108,7 @@ class AI_BS_CheckAllyAttackPhaseCount : public NPCConditional {
 // A draw in [0, 1] at most the situation's attack intention.
 class AI_BS_CheckAttackIntention : public NPCConditional {
  public:
+  using Extends = Engine::Extends<AI_BS_CheckAttackIntention, NPCConditional>;
   float attackIntention = 0;  // output
   Engine::Bt::TaskStatus OnUpdate() override;
 };
@@ -106,18 +116,21 @@ class AI_BS_CheckAttackIntention : public NPCConditional {
 // The hot-zone check.
 class AI_Template : public NPCConditional {
  public:
+  using Extends = Engine::Extends<AI_Template, NPCConditional>;
   Engine::Bt::TaskStatus OnUpdate() override;
 };
 
 // The target is at least 0.5 away; fails without a target.
 class AI_BS_CheckIsTooClose : public NPCConditional {
  public:
+  using Extends = Engine::Extends<AI_BS_CheckIsTooClose, NPCConditional>;
   Engine::Bt::TaskStatus OnUpdate() override;
 };
 
 // The target character's immunity level (its "ImmunityLevel" stat, whole) is below immuneLv.
 class AI_BS_CheckTargetImmune : public NPCConditional {
  public:
+  using Extends = Engine::Extends<AI_BS_CheckTargetImmune, NPCConditional>;
   int immuneLv = 1;
   template <class V>
   void VisitFields(V& v) {

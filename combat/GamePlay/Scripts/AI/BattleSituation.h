@@ -4,6 +4,7 @@
 #include "GeneralModule/Scripts/CommonEnumExtension.h"
 #include "combat/GamePlay/Scripts/Entity/GamePlayEnum.h"
 #include "engine/core/Component.h"
+#include "engine/core/Extends.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 
@@ -26,6 +27,7 @@ struct GroundAngle {
 // Made by class name ("Ravik.GamePlay.BattleSituation" or a subclass).
 class BattleSituation {
  public:
+  using Extends = Engine::Root<BattleSituation>;
   enum class BattleZoneType { Hot = 0, Cold = 1 };
 
   static constexpr float LeftRightCheckAngle_Min = 60.0f;
@@ -66,6 +68,7 @@ class BattleSituation {
 // Shows an NPC's battle situation to editing tools; no behaviour of its own.
 class BattleSituationInspector : public Engine::Component {
  public:
+  using Extends = Engine::Extends<BattleSituationInspector, Engine::Component>;
   std::shared_ptr<BattleSituation> target;
 
  protected:

@@ -15,6 +15,7 @@ class NPCControl;
 // A tree variable holding the tree's NPC; trees declare it as "npc".
 class SharedNPCControl : public Engine::Bt::SharedValue<Engine::Ref<NPCControl>> {
  public:
+  using Extends = Engine::Extends<SharedNPCControl, Engine::Bt::SharedValue<Engine::Ref<NPCControl>>>;
   static std::unique_ptr<SharedNPCControl> From(NPCControl* npc) {
     auto v = std::make_unique<SharedNPCControl>();
     v->value = npc;
@@ -28,6 +29,7 @@ NPCControl* ResolveNPC(const Engine::Bt::Task& task, SharedNPCControl*& cache);
 
 class NPCAction : public Engine::Bt::Action {
  public:
+  using Extends = Engine::Extends<NPCAction, Engine::Bt::Action>;
   NPCControl* NPC() { return ResolveNPC(*this, _npc); }
 
  protected:
@@ -36,6 +38,7 @@ class NPCAction : public Engine::Bt::Action {
 
 class NPCConditional : public Engine::Bt::Conditional {
  public:
+  using Extends = Engine::Extends<NPCConditional, Engine::Bt::Conditional>;
   NPCControl* NPC() { return ResolveNPC(*this, _npc); }
 
  protected:

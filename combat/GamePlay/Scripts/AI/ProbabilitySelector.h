@@ -12,6 +12,7 @@ namespace Ravik::GamePlay {
 // of the game too.
 class ProbabilitySelector : public Engine::Bt::Composite {
  public:
+  using Extends = Engine::Extends<ProbabilitySelector, Engine::Bt::Composite>;
   int seed = 0;
   bool useSeed = false;
   float randomedNumber = 0;  // output: the last draw

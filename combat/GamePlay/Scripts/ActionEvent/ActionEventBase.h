@@ -22,6 +22,7 @@ using SharedActionEventList = std::shared_ptr<ActionEventList>;
 // bound finds the character above the condition at its first evaluation (SetupOwner).
 class ActionEventConditionBase : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ActionEventConditionBase, Engine::Component>;
   Engine::Ref<ActionEventBase> ownerActionEvent;
   Engine::Ref<CharacterBase> character;
 
@@ -40,6 +41,7 @@ class ActionEventConditionBase : public Engine::Component {
 // Lists call "RunAction": it runs RunActionCore when every condition holds.
 class ActionEventBase : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ActionEventBase, Engine::Component>;
   std::vector<Engine::Ref<ActionEventConditionBase>> conditionList;
   bool conditionInited = false;
 
@@ -84,6 +86,7 @@ class ISkillControlActionEvent {
 // an unknown id).
 class OwnedActionEvent : public ActionEventBase, public ISkillControlActionEvent {
  public:
+  using Extends = Engine::Extends<OwnedActionEvent, ActionEventBase>;
   Engine::Ref<CharacterBase> character;
   Engine::Ref<SkillControlBase> skillControl;
 

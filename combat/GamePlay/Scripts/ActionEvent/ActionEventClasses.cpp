@@ -20,11 +20,10 @@ namespace Ravik::GamePlay {
 
 void RegisterActionEventCoreClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   using Engine::MessageArg;
-  ClassRegistry::Register<ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEventBase");
-  ClassRegistry::Register<ActionEventConditionBase, Component>("Ravik.GamePlay.ActionEvent.ActionEventConditionBase");
-  ClassRegistry::Register<OwnedActionEvent, ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.OwnedActionEvent");
+  ClassRegistry::Register<ActionEventBase>("Ravik.GamePlay.ActionEvent.ActionEventBase");
+  ClassRegistry::Register<ActionEventConditionBase>("Ravik.GamePlay.ActionEvent.ActionEventConditionBase");
+  ClassRegistry::Register<OwnedActionEvent>("Ravik.GamePlay.ActionEvent.OwnedActionEvent");
   ClassRegistry::RegisterMethod<ActionEventBase>("RunAction",
                                                  [](ActionEventBase& e, std::span<const MessageArg>) { e.RunAction(); });
   ClassRegistry::RegisterMethod<ActionEventBase>("ResetAction",

@@ -108,10 +108,8 @@ bool IsProbabilityEnable::CheckIsValid() {
 
 void RegisterConditionClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-#define KORVANE_REGISTER_CONDITION(Name)                                    \
-  ClassRegistry::Register<Name, ActionEventConditionBase, Component>( \
-      "Ravik.GamePlay.ActionEvent.Condition." #Name)
+#define KORVANE_REGISTER_CONDITION(Name) \
+  ClassRegistry::Register<Name>("Ravik.GamePlay.ActionEvent.Condition." #Name)
   KORVANE_REGISTER_CONDITION(ActionEventCondition_IsABTest);
   KORVANE_REGISTER_CONDITION(CheckAnimatorBoolParameter);
   KORVANE_REGISTER_CONDITION(IsCountBuff);

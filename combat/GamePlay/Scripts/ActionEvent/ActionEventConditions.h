@@ -13,6 +13,7 @@ namespace Ravik::GamePlay::ActionEvent::Condition {
 // `abTestValue`, so an unknown key holds. `not` is authored but not read.
 class ActionEventCondition_IsABTest : public ActionEventConditionBase {
  public:
+  using Extends = Engine::Extends<ActionEventCondition_IsABTest, ActionEventConditionBase>;
   std::string abTestName;
   std::string abTestValue;
   bool isNot = false;
@@ -30,6 +31,7 @@ class ActionEventCondition_IsABTest : public ActionEventConditionBase {
 // The character's animator bool parameter equals `checkValue`; holds without a character.
 class CheckAnimatorBoolParameter : public ActionEventConditionBase {
  public:
+  using Extends = Engine::Extends<CheckAnimatorBoolParameter, ActionEventConditionBase>;
   std::string animatorParamName;
   std::int32_t targetParamHash = 0;
   bool checkValue = true;
@@ -49,6 +51,7 @@ class CheckAnimatorBoolParameter : public ActionEventConditionBase {
 // `notHas`. Fails without a character.
 class IsCountBuff : public ActionEventConditionBase {
  public:
+  using Extends = Engine::Extends<IsCountBuff, ActionEventConditionBase>;
   std::string targetbuffName;
   std::vector<std::string> targetbuffNames;
   bool notHas = false;
@@ -69,6 +72,7 @@ class IsCountBuff : public ActionEventConditionBase {
 // answer is `not`. Fails without a character.
 class IsDistanceUnder : public ActionEventConditionBase {
  public:
+  using Extends = Engine::Extends<IsDistanceUnder, ActionEventConditionBase>;
   float distanceUnder = 5;
   bool isNot = false;
   bool CheckIsValid() override;
@@ -84,6 +88,7 @@ class IsDistanceUnder : public ActionEventConditionBase {
 // The character holds a named buff, compared with `notHas`. Fails without a character.
 class IsHasBuff : public ActionEventConditionBase {
  public:
+  using Extends = Engine::Extends<IsHasBuff, ActionEventConditionBase>;
   std::string targetbuffName;
   std::vector<std::string> targetbuffNames;
   bool notHas = false;
@@ -101,6 +106,7 @@ class IsHasBuff : public ActionEventConditionBase {
 // The character has an aiming target, compared with `not`. Fails without a character.
 class IsHasTarget : public ActionEventConditionBase {
  public:
+  using Extends = Engine::Extends<IsHasTarget, ActionEventConditionBase>;
   bool isNot = false;
   bool CheckIsValid() override;
 
@@ -114,6 +120,7 @@ class IsHasTarget : public ActionEventConditionBase {
 // Current HP over maximum HP is below `health`, compared with `not`. Fails without a character.
 class IsHealthUnder : public ActionEventConditionBase {
  public:
+  using Extends = Engine::Extends<IsHealthUnder, ActionEventConditionBase>;
   float health = 0;
   bool isNot = false;
   bool CheckIsValid() override;
@@ -130,6 +137,7 @@ class IsHealthUnder : public ActionEventConditionBase {
 // `animationStateName`; holds without a character.
 class IsInAnimationState : public ActionEventConditionBase {
  public:
+  using Extends = Engine::Extends<IsInAnimationState, ActionEventConditionBase>;
   std::string animationStateName;
   int layerIndex = 0;
   std::int32_t targetStateHash = 0;
@@ -149,6 +157,7 @@ class IsInAnimationState : public ActionEventConditionBase {
 // read. Fails without a character.
 class IsLockingTarget : public ActionEventConditionBase {
  public:
+  using Extends = Engine::Extends<IsLockingTarget, ActionEventConditionBase>;
   bool isNot = false;
   bool CheckIsValid() override;
 
@@ -163,6 +172,7 @@ class IsLockingTarget : public ActionEventConditionBase {
 // holds), compared with `not`.
 class IsProbabilityEnable : public ActionEventConditionBase {
  public:
+  using Extends = Engine::Extends<IsProbabilityEnable, ActionEventConditionBase>;
   float chance = 0.5f;
   bool isNot = false;
   bool CheckIsValid() override;

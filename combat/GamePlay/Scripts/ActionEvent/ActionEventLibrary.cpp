@@ -205,11 +205,9 @@ void ActionEvent_InstantiateGameObject::RunActionCore() {
 
 void RegisterLibraryActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<ActionEventLibrary, Component>("Ravik.GamePlay.ActionEvent.ActionEventLibrary");
-  ClassRegistry::Register<ActionEvent_RetrieveLibrary, OwnedActionEvent, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_RetrieveLibrary");
-  ClassRegistry::Register<ActionEvent_InstantiateGameObject, ActionEventBase, Component>(
+  ClassRegistry::Register<ActionEventLibrary>("Ravik.GamePlay.ActionEvent.ActionEventLibrary");
+  ClassRegistry::Register<ActionEvent_RetrieveLibrary>("Ravik.GamePlay.ActionEvent.ActionEvent_RetrieveLibrary");
+  ClassRegistry::Register<ActionEvent_InstantiateGameObject>(
       "Ravik.GamePlay.ActionEvent.ActionEvent_InstantiateGameObject");
   ActionEventInfoAttribute::Record("Ravik.GamePlay.ActionEvent.ActionEvent_InstantiateGameObject",
                                    ActionEventInfoAttribute(Path::Tool, "InstantiateGameObject"));

@@ -22,6 +22,7 @@ namespace Ravik::GamePlay {
 // destroy it. One live library at a time; the most recently created one is `instance`.
 class ActionEventLibrary : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ActionEventLibrary, Engine::Component>;
   struct PresetEntry {
     std::string key;
     Engine::Ref<ActionEventBase> targetEvent;
@@ -93,6 +94,7 @@ class ActionEventLibrary : public Engine::Component {
 // destroyed at the end of the frame.
 class ActionEvent_RetrieveLibrary : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_RetrieveLibrary, OwnedActionEvent>;
   std::string retrieveKey;
 
   void RunActionCore() override;
@@ -109,6 +111,7 @@ class ActionEvent_RetrieveLibrary : public OwnedActionEvent {
 // The instance releases itself back to the pool. Needs a running battle.
 class ActionEvent_InstantiateGameObject : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_InstantiateGameObject, ActionEventBase>;
   std::string gameObjectTemplate;  // resource path of the template
   Engine::Ref<Engine::Transform> targetTransform;
   bool parentToTarget = false;

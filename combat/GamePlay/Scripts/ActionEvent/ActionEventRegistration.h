@@ -8,12 +8,11 @@
 namespace Ravik::GamePlay {
 
 // Registers the owner-bound action event "Ravik.GamePlay.ActionEvent.ActionEvent_" + name, listed
-// in the menu as category/name. `Between` names the classes between T and OwnedActionEvent,
-// nearest first.
-template <class T, class... Between>
+// in the menu as category/name.
+template <class T>
 void RegisterOwnedActionEvent(std::string_view category, std::string_view name) {
   const std::string fullName = "Ravik.GamePlay.ActionEvent.ActionEvent_" + std::string(name);
-  Engine::ClassRegistry::Register<T, Between..., OwnedActionEvent, ActionEventBase, Engine::Component>(fullName);
+  Engine::ClassRegistry::Register<T>(fullName);
   ActionEventInfoAttribute::Record(fullName, ActionEventInfoAttribute(category, name));
 }
 

@@ -11,7 +11,7 @@ namespace Ravik::GamePlay {
 void RegisterActionEventTesterClass() {
   using Engine::ClassRegistry;
   using Engine::MessageArg;
-  ClassRegistry::Register<ActionEventTester, Engine::Component>("ActionEventTester");
+  ClassRegistry::Register<ActionEventTester>("ActionEventTester");
   ClassRegistry::RegisterMethod<ActionEventTester>("Run", [](ActionEventTester& t, std::span<const MessageArg>) { t.Run(); });
   ClassRegistry::RegisterMethod<ActionEventTester>("Stop", [](ActionEventTester& t, std::span<const MessageArg>) { t.Stop(); });
 }

@@ -5,6 +5,7 @@
 // A designer's trigger: fires its event list in its first frame when `autoStart`, and on "Run".
 class ActionEventTester : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ActionEventTester, Engine::Component>;
   bool autoStart = false;
   Engine::EventList onStartEvent;
 

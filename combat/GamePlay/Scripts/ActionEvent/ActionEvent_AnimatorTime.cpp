@@ -245,20 +245,14 @@ void ActionEvent_PlayAnimation::RunActionCore() {
 
 void RegisterAnimatorTimeActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<ActionEvent_AnimatorSpeed, OwnedActionEvent, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_AnimatorSpeed");
-  ClassRegistry::Register<ActionEvent_AnimatorSpeed_Interactive, ActionEvent_AnimatorSpeed, OwnedActionEvent,
-                          ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_AnimatorSpeed_Interactive");
-  ClassRegistry::Register<ActionEvent_TimeScale, ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_TimeScale");
-  ClassRegistry::Register<ActionEvent_AnimatorParameter, OwnedActionEvent, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_AnimatorParameter");
-  ClassRegistry::Register<ActionEvent_ClearTrigger, OwnedActionEvent, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_ClearTrigger");
-  ClassRegistry::Register<ActionEvent_ApplyRootMotion, OwnedActionEvent, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_ApplyRootMotion");
-  ClassRegistry::Register<ActionEvent_PlayAnimation, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_PlayAnimation");
+  ClassRegistry::Register<ActionEvent_AnimatorSpeed>("Ravik.GamePlay.ActionEvent.ActionEvent_AnimatorSpeed");
+  ClassRegistry::Register<ActionEvent_AnimatorSpeed_Interactive>(
+      "Ravik.GamePlay.ActionEvent.ActionEvent_AnimatorSpeed_Interactive");
+  ClassRegistry::Register<ActionEvent_TimeScale>("Ravik.GamePlay.ActionEvent.ActionEvent_TimeScale");
+  ClassRegistry::Register<ActionEvent_AnimatorParameter>("Ravik.GamePlay.ActionEvent.ActionEvent_AnimatorParameter");
+  ClassRegistry::Register<ActionEvent_ClearTrigger>("Ravik.GamePlay.ActionEvent.ActionEvent_ClearTrigger");
+  ClassRegistry::Register<ActionEvent_ApplyRootMotion>("Ravik.GamePlay.ActionEvent.ActionEvent_ApplyRootMotion");
+  ClassRegistry::Register<ActionEvent_PlayAnimation>("Ravik.GamePlay.ActionEvent.ActionEvent_PlayAnimation");
 }
 
 }  // namespace Ravik::GamePlay

@@ -23,6 +23,7 @@ namespace Ravik::GamePlay {
 // and cancels a pending one.
 class ActionEvent_AnimatorSpeed : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_AnimatorSpeed, OwnedActionEvent>;
   float targetPlaybackSpeed = 0;
   float lastingTime = 0.1f;
   float delayTime = 0;
@@ -68,6 +69,7 @@ class ActionEvent_AnimatorSpeed : public OwnedActionEvent {
 // the remotely tuned modifier (which the finisher's set-up sets; 0 keeps the speed unchanged).
 class ActionEvent_AnimatorSpeed_Interactive : public ActionEvent_AnimatorSpeed {
  public:
+  using Extends = Engine::Extends<ActionEvent_AnimatorSpeed_Interactive, ActionEvent_AnimatorSpeed>;
   static float RedEyeSpeedEffectTimeModifier;
   std::string stopWhenBuffName = "Shielded";
 
@@ -86,6 +88,7 @@ class ActionEvent_AnimatorSpeed_Interactive : public ActionEvent_AnimatorSpeed {
 // lasting time holds until a reset; every firing restores first. A reset cancels a pending change.
 class ActionEvent_TimeScale : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_TimeScale, ActionEventBase>;
   static std::optional<float> originTimeScale;
   float targetTimeScale = 0;
   float lastingTime = 0.1f;
@@ -119,6 +122,7 @@ class ActionEvent_TimeScale : public ActionEventBase {
 // value the parameter had before the firing.
 class ActionEvent_AnimatorParameter : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_AnimatorParameter, OwnedActionEvent>;
   AnimatorParameter animatorParam;
   bool autoRestoreValue = true;
   int targetHash = 0;
@@ -137,6 +141,7 @@ class ActionEvent_AnimatorParameter : public OwnedActionEvent {
 
 class ActionEvent_ClearTrigger : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_ClearTrigger, OwnedActionEvent>;
   std::string animatorParam;
   void RunActionCore() override;
 
@@ -150,6 +155,7 @@ class ActionEvent_ClearTrigger : public OwnedActionEvent {
 // Switches the character's root motion; the reset puts back the switch seen at binding.
 class ActionEvent_ApplyRootMotion : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_ApplyRootMotion, OwnedActionEvent>;
   bool toOn = false;
   bool startIsOn = false;
 
@@ -167,6 +173,7 @@ class ActionEvent_ApplyRootMotion : public OwnedActionEvent {
 // Plays the default clip of each legacy animation, in order.
 class ActionEvent_PlayAnimation : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_PlayAnimation, ActionEventBase>;
   std::vector<Engine::Ref<Engine::LegacyAnimation>> m_animation;
   void RunActionCore() override;
 

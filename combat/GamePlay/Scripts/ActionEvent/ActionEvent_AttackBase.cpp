@@ -322,16 +322,13 @@ void ActionEvent_Attraction::RunActionCore() {
 
 void RegisterAttackActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<ActionEvent_AttackBase, ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_AttackBase");
-  ClassRegistry::Register<ActionEvent_DirectAttack, ActionEvent_AttackBase, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_DirectAttack");
-  ClassRegistry::Register<ActionEvent_ChainLightningAttack, ActionEvent_DirectAttack, ActionEvent_AttackBase,
-                          ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_ChainLightningAttack");
-  ClassRegistry::Register<ActionEvent_AddTransferableBlowOff, ActionEvent_AttackBase, ActionEventBase, Component>(
+  ClassRegistry::Register<ActionEvent_AttackBase>("Ravik.GamePlay.ActionEvent.ActionEvent_AttackBase");
+  ClassRegistry::Register<ActionEvent_DirectAttack>("Ravik.GamePlay.ActionEvent.ActionEvent_DirectAttack");
+  ClassRegistry::Register<ActionEvent_ChainLightningAttack>(
+      "Ravik.GamePlay.ActionEvent.ActionEvent_ChainLightningAttack");
+  ClassRegistry::Register<ActionEvent_AddTransferableBlowOff>(
       "Ravik.GamePlay.ActionEvent.ActionEvent_AddTransferableBlowOff");
-  ClassRegistry::Register<ActionEvent_Attraction, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_Attraction");
+  ClassRegistry::Register<ActionEvent_Attraction>("Ravik.GamePlay.ActionEvent.ActionEvent_Attraction");
   ClassRegistry::RegisterMethod<ActionEvent_AttackBase>(
       "Action", [](ActionEvent_AttackBase& e, std::span<const Engine::MessageArg>) { e.Action(); });
   ClassRegistry::RegisterMethod<ActionEvent_DirectAttack>(

@@ -32,6 +32,7 @@ class Projectile;
 // of a registered hit box here). Runs by RunAction (conditions first) or the list call "Action".
 class ActionEvent_AttackBase : public ActionEventBase, public ISkillControlActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_AttackBase, ActionEventBase>;
   OnTriggerEvent onFireEvent;
   OnAttackHitEvent onAttackHitEvent;
 
@@ -70,6 +71,7 @@ class ActionEvent_AttackBase : public ActionEventBase, public ISkillControlActio
 // that hit box. A damaging hit fires the dealt list and shows the pooled hit effect.
 class ActionEvent_DirectAttack : public ActionEvent_AttackBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_DirectAttack, ActionEvent_AttackBase>;
   Engine::Ref<HitBox> hitBox;  // none: the hit box of the last run
   Data::HitBoxData hitBoxData;
   std::string hitEffect;  // resource path of the effect template; empty: none
@@ -110,6 +112,7 @@ class ActionEvent_DirectAttack : public ActionEvent_AttackBase {
 // closest aimable character not yet hit within range of the last one and draws a bolt there.
 class ActionEvent_ChainLightningAttack : public ActionEvent_DirectAttack {
  public:
+  using Extends = Engine::Extends<ActionEvent_ChainLightningAttack, ActionEvent_DirectAttack>;
   std::string chainLightningVFXPrefab;  // resource path of a ChainLightningVFX template
   float chainLightningRange = 8;
   int chainLightningCount = 5;
@@ -143,6 +146,7 @@ class ActionEvent_ChainLightningAttack : public ActionEvent_DirectAttack {
 // shared by every transfer of that group for a while.
 class ActionEvent_AddTransferableBlowOff : public ActionEvent_AttackBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_AddTransferableBlowOff, ActionEvent_AttackBase>;
   static constexpr float ClearUpTime = 60.0f;
   static std::unordered_map<int, std::vector<int>> hitBoxGroupHitDict;
 
@@ -167,6 +171,7 @@ class ActionEvent_AddTransferableBlowOff : public ActionEvent_AttackBase {
 // Creates an attraction field at this event's place plus its turned offset.
 class ActionEvent_Attraction : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_Attraction, ActionEventBase>;
   EnvironmentEffect::Attraction::Setting setting;
   float autoEndTime = -1;  // 0 or less: the field does not end by itself
   Engine::Vector3 localOffset;

@@ -81,16 +81,12 @@ void ActionEvent_SetBGMParameter::RunActionCore() {
 
 void RegisterAudioActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<ActionEvent_PlaySFX, ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_PlaySFX");
-  ClassRegistry::Register<ActionEvent_PlayLoopSFX, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_PlayLoopSFX");
-  ClassRegistry::Register<ActionEvent_StopLoopSFX, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_StopLoopSFX");
-  ClassRegistry::Register<ActionEvent_PlayBGM, ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_PlayBGM");
-  ClassRegistry::Register<ActionEvent_StopBGM, ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_StopBGM");
-  ClassRegistry::Register<ActionEvent_SetBGMParameter, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_SetBGMParameter");
+  ClassRegistry::Register<ActionEvent_PlaySFX>("Ravik.GamePlay.ActionEvent.ActionEvent_PlaySFX");
+  ClassRegistry::Register<ActionEvent_PlayLoopSFX>("Ravik.GamePlay.ActionEvent.ActionEvent_PlayLoopSFX");
+  ClassRegistry::Register<ActionEvent_StopLoopSFX>("Ravik.GamePlay.ActionEvent.ActionEvent_StopLoopSFX");
+  ClassRegistry::Register<ActionEvent_PlayBGM>("Ravik.GamePlay.ActionEvent.ActionEvent_PlayBGM");
+  ClassRegistry::Register<ActionEvent_StopBGM>("Ravik.GamePlay.ActionEvent.ActionEvent_StopBGM");
+  ClassRegistry::Register<ActionEvent_SetBGMParameter>("Ravik.GamePlay.ActionEvent.ActionEvent_SetBGMParameter");
 }
 
 }  // namespace Ravik::GamePlay

@@ -31,6 +31,7 @@ struct AudioEventReference {
 // A one-shot sound, through the audio controller's cache unless `skipCahce`.
 class ActionEvent_PlaySFX : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_PlaySFX, ActionEventBase>;
   AudioEventReference eventRef;
   bool skipCahce = false;
   bool PlayOnStart = false;
@@ -54,6 +55,7 @@ class ActionEvent_PlaySFX : public ActionEventBase {
 // for the component's life. The reset fades the loop out and releases it.
 class ActionEvent_PlayLoopSFX : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_PlayLoopSFX, ActionEventBase>;
   bool useAutoChannelID = true;
   int channelID = 0;
   AudioEventReference eventRef;
@@ -73,6 +75,7 @@ class ActionEvent_PlayLoopSFX : public ActionEventBase {
 
 class ActionEvent_StopLoopSFX : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_StopLoopSFX, ActionEventBase>;
   int channelID = 0;
   void RunActionCore() override;
 
@@ -86,6 +89,7 @@ class ActionEvent_StopLoopSFX : public ActionEventBase {
 // Music on a channel (the controller replaces another event there, restarts a stopped one).
 class ActionEvent_PlayBGM : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_PlayBGM, ActionEventBase>;
   AudioEventReference eventRef;
   int channelID = 0;
   void RunActionCore() override;
@@ -101,6 +105,7 @@ class ActionEvent_PlayBGM : public ActionEventBase {
 // Fades the channel's music out; its instance stays with the channel.
 class ActionEvent_StopBGM : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_StopBGM, ActionEventBase>;
   int channelID = 0;
   void RunActionCore() override;
 
@@ -113,6 +118,7 @@ class ActionEvent_StopBGM : public ActionEventBase {
 
 class ActionEvent_SetBGMParameter : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_SetBGMParameter, ActionEventBase>;
   std::string parameterName;
   float value = 0;
   int channelID = 0;

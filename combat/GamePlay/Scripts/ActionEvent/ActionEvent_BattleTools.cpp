@@ -145,10 +145,9 @@ void ActionEvent_TempEnableBossHPBar::RunActionCore() {
 
 void RegisterBattleToolActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   using Engine::MessageArg;
   const std::string ns = "Ravik.GamePlay.ActionEvent.";
-  ClassRegistry::Register<ActionEvent_SpwanEnemy, ActionEventBase, Component>(ns + "ActionEvent_SpwanEnemy");
+  ClassRegistry::Register<ActionEvent_SpwanEnemy>(ns + "ActionEvent_SpwanEnemy");
   ClassRegistry::RegisterMethod<ActionEvent_SpwanEnemy>(
       "RemoveSonList", [](ActionEvent_SpwanEnemy& e, std::span<const MessageArg> args) {
         if (auto* c = args.empty() ? nullptr : Engine::ArgAs<CharacterBase>(args[0])) e.RemoveSonList(c);
@@ -157,12 +156,12 @@ void RegisterBattleToolActionEventClasses() {
       "TogglerAimingLock", [](ActionEvent_SpwanEnemy& e, std::span<const MessageArg>) { e.TogglerAimingLock(); });
   ClassRegistry::RegisterMethod<ActionEvent_SpwanEnemy>(
       "UnaimingLock", [](ActionEvent_SpwanEnemy& e, std::span<const MessageArg>) { e.UnaimingLock(); });
-  ClassRegistry::Register<ActionEvent_TempUpdateHPBar, ActionEventBase, Component>(ns + "ActionEvent_TempUpdateHPBar");
+  ClassRegistry::Register<ActionEvent_TempUpdateHPBar>(ns + "ActionEvent_TempUpdateHPBar");
   ClassRegistry::RegisterMethod<ActionEvent_TempUpdateHPBar>(
       "EnableBossCanvas", [](ActionEvent_TempUpdateHPBar& e, std::span<const MessageArg> args) {
         e.EnableBossCanvas(args.empty() ? nullptr : Engine::ArgAs<CharacterBase>(args[0]));
       });
-  ClassRegistry::Register<ActionEvent_TempEnableBossHPBar, ActionEventBase, Component>(ns + "ActionEvent_TempEnableBossHPBar");
+  ClassRegistry::Register<ActionEvent_TempEnableBossHPBar>(ns + "ActionEvent_TempEnableBossHPBar");
 }
 
 }  // namespace Ravik::GamePlay

@@ -19,6 +19,7 @@ class CharacterControl;
 // spot or a spawn point it warns and spawns nothing.
 class ActionEvent_SpwanEnemy : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_SpwanEnemy, ActionEventBase>;
   int spawnCharacterID = 1;
   int count = 1;
   Engine::EventList OnStartSpawn;
@@ -56,6 +57,7 @@ class ActionEvent_SpwanEnemy : public ActionEventBase {
 // the HP ratios (0.1 s), the trailing fills 0.3 s later (0.3 s).
 class ActionEvent_TempUpdateHPBar : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_TempUpdateHPBar, ActionEventBase>;
   Engine::Ref<Engine::CanvasGroup> bossCanvas;
   Engine::Ref<Engine::Image> bossHpfill, bossHpfillShadow, playerHpfill, playerHpfillShadow;
   Engine::Ref<CharacterBase> nPC;
@@ -85,6 +87,7 @@ class ActionEvent_TempUpdateHPBar : public ActionEventBase {
 // Shows the boss bar for the character above it on the scene's first stand-alone HP bar.
 class ActionEvent_TempEnableBossHPBar : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_TempEnableBossHPBar, ActionEventBase>;
   void RunActionCore() override;
 };
 

@@ -87,13 +87,12 @@ void RegisterBuffActionEventClasses() {
   RegisterOwnedActionEvent<ActionEvent_AddBuffToParty>(Path::Buff, "AddBuffToParty");
   RegisterOwnedActionEvent<ActionEvent_RemoveBuff>(Path::Buff, "RemoveBuff");
   RegisterOwnedActionEvent<ActionEvent_RemoveInterrupt>(Path::CharacterControl, "RemoveInterrupt");
-  using Gauge = ActionEvent_AccumulateStatusChange;
-  RegisterOwnedActionEvent<ActionEvent_IncreaseAccumulateStatus, Gauge>(Path::AccumulateStatus, "IncreaseAccumulateStatus");
-  RegisterOwnedActionEvent<ActionEvent_DecreseAccumulateStatus, Gauge>(Path::AccumulateStatus, "DecreseAccumulateStatus");
-  RegisterOwnedActionEvent<ActionEvent_IncreaseAccumulateStatus_Victim, Gauge>(Path::AccumulateStatus,
-                                                                               "IncreaseAccumulateStatus_Victim");
-  RegisterOwnedActionEvent<ActionEvent_DecreaseAccumulateStatus_Victim, Gauge>(Path::AccumulateStatus,
-                                                                               "DecreaseAccumulateStatus_Victim");
+  RegisterOwnedActionEvent<ActionEvent_IncreaseAccumulateStatus>(Path::AccumulateStatus, "IncreaseAccumulateStatus");
+  RegisterOwnedActionEvent<ActionEvent_DecreseAccumulateStatus>(Path::AccumulateStatus, "DecreseAccumulateStatus");
+  RegisterOwnedActionEvent<ActionEvent_IncreaseAccumulateStatus_Victim>(Path::AccumulateStatus,
+                                                                        "IncreaseAccumulateStatus_Victim");
+  RegisterOwnedActionEvent<ActionEvent_DecreaseAccumulateStatus_Victim>(Path::AccumulateStatus,
+                                                                        "DecreaseAccumulateStatus_Victim");
 }
 
 }  // namespace Ravik::GamePlay

@@ -10,6 +10,7 @@ namespace Ravik::GamePlay {
 // whole buff away again, every stack of it.
 class ActionEvent_AddBuff : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_AddBuff, OwnedActionEvent>;
   std::string buffKey;
   bool removeBuffOnReset = false;
 
@@ -29,6 +30,7 @@ class ActionEvent_AddBuff : public OwnedActionEvent {
 // the owner's own buff away; the others keep theirs until it ends by itself.
 class ActionEvent_AddBuffToParty : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_AddBuffToParty, OwnedActionEvent>;
   EntityPartyMask targetParty = EntityPartyMask::Nothing;
   std::string buffKey;
   bool removeBuffOnReset = false;
@@ -48,6 +50,7 @@ class ActionEvent_AddBuffToParty : public OwnedActionEvent {
 // Takes a buff from the owner: the whole buff, or every member when the key names a group.
 class ActionEvent_RemoveBuff : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_RemoveBuff, OwnedActionEvent>;
   std::string buffKey;
   bool DebugLog = false;  // writes "Remove Buff: <key>" to the error log
 
@@ -63,6 +66,7 @@ class ActionEvent_RemoveBuff : public OwnedActionEvent {
 
 class ActionEvent_RemoveInterrupt : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_RemoveInterrupt, OwnedActionEvent>;
   std::string interruptKey;
 
   void RunActionCore() override;
@@ -77,6 +81,7 @@ class ActionEvent_RemoveInterrupt : public OwnedActionEvent {
 // The fields of the four gauge events: which gauge and by how much.
 class ActionEvent_AccumulateStatusChange : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_AccumulateStatusChange, OwnedActionEvent>;
   std::string accumulateStatusKey;
   int value = 10;
 
@@ -95,23 +100,27 @@ class ActionEvent_AccumulateStatusChange : public OwnedActionEvent {
 // Raises a gauge of the owner by `value`; a key the owner has no gauge for changes nothing.
 class ActionEvent_IncreaseAccumulateStatus : public ActionEvent_AccumulateStatusChange {
  public:
+  using Extends = Engine::Extends<ActionEvent_IncreaseAccumulateStatus, ActionEvent_AccumulateStatusChange>;
   void RunActionCore() override;
 };
 
 // Lowers a gauge of the owner by `value` (the gauge's own limits apply).
 class ActionEvent_DecreseAccumulateStatus : public ActionEvent_AccumulateStatusChange {
  public:
+  using Extends = Engine::Extends<ActionEvent_DecreseAccumulateStatus, ActionEvent_AccumulateStatusChange>;
   void RunActionCore() override;
 };
 
 // Raise and lower a gauge of the bound skill's last victim; a dead victim is left alone.
 class ActionEvent_IncreaseAccumulateStatus_Victim : public ActionEvent_AccumulateStatusChange {
  public:
+  using Extends = Engine::Extends<ActionEvent_IncreaseAccumulateStatus_Victim, ActionEvent_AccumulateStatusChange>;
   void RunActionCore() override;
 };
 
 class ActionEvent_DecreaseAccumulateStatus_Victim : public ActionEvent_AccumulateStatusChange {
  public:
+  using Extends = Engine::Extends<ActionEvent_DecreaseAccumulateStatus_Victim, ActionEvent_AccumulateStatusChange>;
   void RunActionCore() override;
 };
 

@@ -96,13 +96,11 @@ void ActionEvent_Haptics::PlayHapticClip() {
 
 void RegisterCameraShakeActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   using Engine::MessageArg;
   Engine::RegisterVirtualCameraClasses();
   const std::string ns = "Ravik.GamePlay.ActionEvent.";
-  ClassRegistry::Register<ActionEvent_CameraShake, ActionEventBase, Component>(ns + "ActionEvent_CameraShake");
-  ClassRegistry::Register<ActionEvent_CameraShake_Project, ActionEvent_CameraShake, ActionEventBase, Component>(
-      ns + "ActionEvent_CameraShake_Project");
+  ClassRegistry::Register<ActionEvent_CameraShake>(ns + "ActionEvent_CameraShake");
+  ClassRegistry::Register<ActionEvent_CameraShake_Project>(ns + "ActionEvent_CameraShake_Project");
   ClassRegistry::RegisterMethod<ActionEvent_CameraShake_Project>(
       "RunAction", [](ActionEvent_CameraShake_Project& e, std::span<const MessageArg> args) {
         if (const DamageInfo* hit = HitArg(args)) e.RunAction(hit);
@@ -113,18 +111,18 @@ void RegisterCameraShakeActionEventClasses() {
         const float* f = args.empty() ? nullptr : std::get_if<float>(&args[0]);
         e.ImpluseShake(f ? *f : 0.0f);
       });
-  ClassRegistry::Register<ActionEvent_CameraShakeCanceler, ActionEventBase, Component>(ns + "ActionEvent_CameraShakeCanceler");
-  ClassRegistry::Register<ActionEvent_SetCameraFollow, ActionEventBase, Component>(ns + "ActionEvent_SetCameraFollow");
+  ClassRegistry::Register<ActionEvent_CameraShakeCanceler>(ns + "ActionEvent_CameraShakeCanceler");
+  ClassRegistry::Register<ActionEvent_SetCameraFollow>(ns + "ActionEvent_SetCameraFollow");
   ClassRegistry::RegisterMethod<ActionEvent_SetCameraFollow>(
       "RunAction", [](ActionEvent_SetCameraFollow& e, std::span<const MessageArg> args) {
         e.RunAction(args.empty() ? nullptr : Engine::ArgAs<CharacterBase>(args[0]));
       });
-  ClassRegistry::Register<ActionEvent_TargetGroupFollow, ActionEventBase, Component>(ns + "ActionEvent_TargetGroupFollow");
+  ClassRegistry::Register<ActionEvent_TargetGroupFollow>(ns + "ActionEvent_TargetGroupFollow");
   ClassRegistry::RegisterMethod<ActionEvent_TargetGroupFollow>(
       "RunAction", [](ActionEvent_TargetGroupFollow& e, std::span<const MessageArg> args) {
         e.RunAction(args.empty() ? nullptr : Engine::ArgAs<CharacterBase>(args[0]));
       });
-  ClassRegistry::Register<ActionEvent_Haptics, ActionEventBase, Component>(ns + "ActionEvent_Haptics");
+  ClassRegistry::Register<ActionEvent_Haptics>(ns + "ActionEvent_Haptics");
   ClassRegistry::RegisterMethod<ActionEvent_Haptics>("ImpluseShake",
                                                     [](ActionEvent_Haptics& e, std::span<const MessageArg> args) {
                                                       if (args.empty()) return;

@@ -18,6 +18,7 @@ class DamageInfo;
 // A shake from the impulse source with its own force.
 class ActionEvent_CameraShake : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_CameraShake, ActionEventBase>;
   Engine::Ref<Engine::CameraImpulseSource> impluseSource;
 
   void RunActionCore() override;
@@ -34,6 +35,7 @@ class ActionEvent_CameraShake : public ActionEventBase {
 // A shake scaled by a hit's strength: force min(strength, maxShake) x 100, 0 for a negative one.
 class ActionEvent_CameraShake_Project : public ActionEvent_CameraShake {
  public:
+  using Extends = Engine::Extends<ActionEvent_CameraShake_Project, ActionEvent_CameraShake>;
   float maxShake = 0.3f;
 
   void RunAction(const DamageInfo* damageInfo);
@@ -49,12 +51,14 @@ class ActionEvent_CameraShake_Project : public ActionEvent_CameraShake {
 // Stops every running shake.
 class ActionEvent_CameraShakeCanceler : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_CameraShakeCanceler, ActionEventBase>;
   void RunActionCore() override;
 };
 
 // Makes a stand-alone virtual camera follow and look at a character's centre.
 class ActionEvent_SetCameraFollow : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_SetCameraFollow, ActionEventBase>;
   Engine::Ref<Engine::VirtualCamera> virtualCamera;
   void RunAction(CharacterBase* characterBase);
 
@@ -68,6 +72,7 @@ class ActionEvent_SetCameraFollow : public ActionEventBase {
 // Frames the player (weight 50) and a character (weight 1) in a camera target group.
 class ActionEvent_TargetGroupFollow : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_TargetGroupFollow, ActionEventBase>;
   Engine::Ref<Engine::CameraTargetGroup> targetGroup;
   void RunAction(CharacterBase* characterBase);
 
@@ -82,6 +87,7 @@ class ActionEvent_TargetGroupFollow : public ActionEventBase {
 // min(4a + 0.3, 1) and frequency max(0.5 - 0.5a, 0.1).
 class ActionEvent_Haptics : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_Haptics, ActionEventBase>;
   static bool VibrationEnable;
   std::string hapticClip;  // the clip's resource path
 

@@ -245,11 +245,10 @@ void ActionEvent_MoveTransformToMapping::MoveToHandL() {
 
 void RegisterCharacterActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   using Engine::MessageArg;
   auto owned = [](auto* tag, const char* fullName, const char* display) {
     using T = std::remove_pointer_t<decltype(tag)>;
-    ClassRegistry::Register<T, OwnedActionEvent, ActionEventBase, Component>(fullName);
+    ClassRegistry::Register<T>(fullName);
     ActionEventInfoAttribute::Record(fullName, ActionEventInfoAttribute(Path::CharacterControl, display));
   };
 #define KORVANE_CHARACTER_EVENT(T) owned(static_cast<T*>(nullptr), "Ravik.GamePlay.ActionEvent." #T, #T + 12)
@@ -270,11 +269,10 @@ void RegisterCharacterActionEventClasses() {
   KORVANE_CHARACTER_EVENT(ActionEvent_ResetMoveMaxAnglePerSecondOverride);
   KORVANE_CHARACTER_EVENT(ActionEvent_DisableMoveAimingInTime);
 #undef KORVANE_CHARACTER_EVENT
-  ClassRegistry::Register<ActionEvent_HeadLookAtOnOff, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_HeadLookAtOnOff");
+  ClassRegistry::Register<ActionEvent_HeadLookAtOnOff>("Ravik.GamePlay.ActionEvent.ActionEvent_HeadLookAtOnOff");
   ActionEventInfoAttribute::Record("Ravik.GamePlay.ActionEvent.ActionEvent_HeadLookAtOnOff",
                                    ActionEventInfoAttribute(Path::CharacterControl, "HeadLookAtOnOff"));
-  ClassRegistry::Register<ActionEvent_MoveTransformToMapping, ActionEventBase, Component>(
+  ClassRegistry::Register<ActionEvent_MoveTransformToMapping>(
       "Ravik.GamePlay.ActionEvent.ActionEvent_MoveTransformToMapping");
   ActionEventInfoAttribute::Record("Ravik.GamePlay.ActionEvent.ActionEvent_MoveTransformToMapping",
                                    ActionEventInfoAttribute(Path::Transform, "MoveTransformToMapping"));

@@ -18,6 +18,7 @@ class GamePlaySystem;
 // Aims at the closest target; without isForce only when the character has no target.
 class ActionEvent_AimClosestTarget : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_AimClosestTarget, OwnedActionEvent>;
   bool isForce = false;
   void RunActionCore() override;
   template <class V>
@@ -31,6 +32,7 @@ class ActionEvent_AimClosestTarget : public OwnedActionEvent {
 // carried but changes nothing.
 class ActionEvent_TargetAimClosestTarget : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_TargetAimClosestTarget, OwnedActionEvent>;
   bool isForce = false;
   void RunActionCore() override;
   template <class V>
@@ -42,6 +44,7 @@ class ActionEvent_TargetAimClosestTarget : public OwnedActionEvent {
 
 class ActionEvent_ClearExtraForce : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_ClearExtraForce, OwnedActionEvent>;
   void RunActionCore() override;
 };
 
@@ -49,6 +52,7 @@ class ActionEvent_ClearExtraForce : public OwnedActionEvent {
 // any other character (or one without a bound skill) dashes straight ahead.
 class ActionEvent_Dash : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_Dash, OwnedActionEvent>;
   void RunActionCore() override;
 };
 
@@ -56,6 +60,7 @@ class ActionEvent_Dash : public OwnedActionEvent {
 // `damage` times its maximum HP when isPercentDamage, else `damage`, rounded up.
 class ActionEvent_DealSelfDamage : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_DealSelfDamage, OwnedActionEvent>;
   bool isPercentDamage = true;
   float damage = 0;
   bool isSlient = true;
@@ -72,28 +77,33 @@ class ActionEvent_DealSelfDamage : public OwnedActionEvent {
 // All hurt boxes off until the reset turns them on again.
 class ActionEvent_DisableAllHurtBox : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_DisableAllHurtBox, OwnedActionEvent>;
   void RunActionCore() override;
   void ResetAction() override;
 };
 
 class ActionEvent_EnableAllHurtBox : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_EnableAllHurtBox, OwnedActionEvent>;
   void RunActionCore() override;
 };
 
 class ActionEvent_DisableControl : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_DisableControl, OwnedActionEvent>;
   void RunActionCore() override;
 };
 
 class ActionEvent_EnableControl : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_EnableControl, OwnedActionEvent>;
   void RunActionCore() override;
 };
 
 // Faces the aiming target at once.
 class ActionEvent_ForceLookAtTarget : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_ForceLookAtTarget, OwnedActionEvent>;
   void RunActionCore() override;
 };
 
@@ -102,6 +112,7 @@ class ActionEvent_ForceLookAtTarget : public OwnedActionEvent {
 // the reset, or its own destruction.
 class ActionEvent_RotateToTarget : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_RotateToTarget, OwnedActionEvent>;
   float lerpAnglePerSec = 30;
   bool isInited = false;
   float autoStopTime = -1;
@@ -131,6 +142,7 @@ class ActionEvent_RotateToTarget : public OwnedActionEvent {
 // Moving turns the character toward its aiming target (toOn), with the animator's "AimMove".
 class ActionEvent_SetForceMoveLookAtTarget : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_SetForceMoveLookAtTarget, OwnedActionEvent>;
   bool toOn = true;
   bool controlAimMove = true;
   bool autoResetToDefault = true;
@@ -147,6 +159,7 @@ class ActionEvent_SetForceMoveLookAtTarget : public OwnedActionEvent {
 
 class ActionEvent_SetForceSkipGravity : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_SetForceSkipGravity, OwnedActionEvent>;
   bool toOn = true;
   bool autoResetToDefault = true;
   void RunActionCore() override;
@@ -162,6 +175,7 @@ class ActionEvent_SetForceSkipGravity : public OwnedActionEvent {
 // Overrides the character's turning speed while moving, in degrees per second.
 class ActionEvent_SetMoveMaxAnglePerSecondOverride : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_SetMoveMaxAnglePerSecondOverride, OwnedActionEvent>;
   float overrideLerpAnglePerSecond = 30;
   bool autoResetToDefault = true;
   void RunActionCore() override;
@@ -176,6 +190,7 @@ class ActionEvent_SetMoveMaxAnglePerSecondOverride : public OwnedActionEvent {
 
 class ActionEvent_ResetMoveMaxAnglePerSecondOverride : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_ResetMoveMaxAnglePerSecondOverride, OwnedActionEvent>;
   void RunActionCore() override;
 };
 
@@ -183,6 +198,7 @@ class ActionEvent_ResetMoveMaxAnglePerSecondOverride : public OwnedActionEvent {
 // seconds of scaled time. Each run clears the flag after its own time.
 class ActionEvent_DisableMoveAimingInTime : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_DisableMoveAimingInTime, OwnedActionEvent>;
   float resumeInSecond = 1;
   void RunActionCore() override;
   template <class V>
@@ -196,6 +212,7 @@ class ActionEvent_DisableMoveAimingInTime : public OwnedActionEvent {
 // reached through its "SetLookAmount" method (0 off, 100 on).
 class ActionEvent_HeadLookAtOnOff : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_HeadLookAtOnOff, ActionEventBase>;
   Engine::Ref<Engine::Component> headLookAt;
   void RunActionCore() override;
   void ResetAction() override;
@@ -213,6 +230,7 @@ class ActionEvent_HeadLookAtOnOff : public ActionEventBase {
 // general mapping and becomes its child, keeping its world placement.
 class ActionEvent_MoveTransformToMapping : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_MoveTransformToMapping, ActionEventBase>;
   Engine::Ref<Engine::Transform> target;
   Engine::Ref<CharacterSetup> characterSetup;
 

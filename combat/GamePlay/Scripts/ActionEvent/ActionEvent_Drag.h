@@ -11,6 +11,7 @@ class BaseSkill;
 // With avoidRepeatCall a direction fires once per turn of the drag into it, until the reset.
 class ActionEvent_DragEventDispatch : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_DragEventDispatch, OwnedActionEvent>;
   Engine::EventList upEvent, downEvent, leftEvent, rightEvent;
   bool avoidRepeatCall = true;
   RavikCommon::Direction lastTriggeredDir = RavikCommon::Direction::None;
@@ -34,6 +35,7 @@ class ActionEvent_DragEventDispatch : public OwnedActionEvent {
 // Fires the list of the direction of the skill's last swipe; no repeat guard.
 class ActionEvent_SwipeEventDispatch : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_SwipeEventDispatch, OwnedActionEvent>;
   Engine::EventList upEvent, downEvent, leftEvent, rightEvent;
 
   void InitWithOwner(CharacterBase* owner, int skillID, const SharedActionEventList& childList) override;
@@ -53,6 +55,7 @@ class ActionEvent_SwipeEventDispatch : public OwnedActionEvent {
 // drag at its own rate. Nothing before the skill's first touch drag.
 class ActionEvent_DragMove : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_DragMove, OwnedActionEvent>;
   bool useCharacterMoveSpeed = false;
   float moveDistancePerSecond = 1;
 
@@ -69,6 +72,7 @@ class ActionEvent_DragMove : public OwnedActionEvent {
 // Turns the character at once to face the touch drag.
 class ActionEvent_DragRotate : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_DragRotate, OwnedActionEvent>;
   void RunActionCore() override;
 };
 

@@ -166,11 +166,10 @@ void ActionEvent_Debug_WithCharactetAccess::RunActionCore() {
 
 void RegisterFlowActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   using Engine::MessageArg;
   auto owned = [](auto* tag, const char* fullName, ActionEventInfoAttribute info) {
     using T = std::remove_pointer_t<decltype(tag)>;
-    ClassRegistry::Register<T, OwnedActionEvent, ActionEventBase, Component>(fullName);
+    ClassRegistry::Register<T>(fullName);
     ActionEventInfoAttribute::Record(fullName, std::move(info));
   };
   owned(static_cast<ActionEvent_Compose*>(nullptr), "Ravik.GamePlay.ActionEvent.ActionEvent_Compose",
@@ -184,10 +183,10 @@ void RegisterFlowActionEventClasses() {
   owned(static_cast<ActionEvent_Debug_WithCharactetAccess*>(nullptr),
         "Ravik.GamePlay.ActionEvent.ActionEvent_Debug_WithCharactetAccess",
         ActionEventInfoAttribute(Path::Test, "Debug_WithCharactetAccess"));
-  ClassRegistry::Register<ActionEvent_Raycast, ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_Raycast");
+  ClassRegistry::Register<ActionEvent_Raycast>("Ravik.GamePlay.ActionEvent.ActionEvent_Raycast");
   ActionEventInfoAttribute::Record("Ravik.GamePlay.ActionEvent.ActionEvent_Raycast",
                                    ActionEventInfoAttribute(Path::Tool, "Raycast"));
-  ClassRegistry::Register<ActionEvent_Debug, ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_Debug");
+  ClassRegistry::Register<ActionEvent_Debug>("Ravik.GamePlay.ActionEvent.ActionEvent_Debug");
   ActionEventInfoAttribute::Record("Ravik.GamePlay.ActionEvent.ActionEvent_Debug", ActionEventInfoAttribute(Path::Test, "Debug"));
 
   ClassRegistry::RegisterMethod<ActionEvent_Compose>(

@@ -17,6 +17,7 @@ namespace Ravik::GamePlay {
 // that list as `allActionList` ("ResetChildAction" resets all of it).
 class ActionEvent_Compose : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_Compose, OwnedActionEvent>;
   Engine::EventList events;
   SharedActionEventList allActionList = std::make_shared<ActionEventList>();
 
@@ -36,6 +37,7 @@ class ActionEvent_Compose : public OwnedActionEvent {
 // while the battle does not update. "Pause" and "Finish" stop it; a new run starts over.
 class ActionEvent_Sequence : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_Sequence, OwnedActionEvent>;
   struct TimeEntity {
     float invokeTime = 1;
     Engine::EventList eventList;
@@ -77,6 +79,7 @@ class ActionEvent_Sequence : public OwnedActionEvent {
 // added to the binding's list.
 class ActionEvent_Switch : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_Switch, OwnedActionEvent>;
   std::vector<Engine::EventList> trueActionList;
   std::vector<Engine::EventList> falseActionList;
 
@@ -96,6 +99,7 @@ class ActionEvent_Switch : public OwnedActionEvent {
 // while the conditions hold. A reset stops it; the next run takes a new start.
 class ActionEvent_InvokePerDistance : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_InvokePerDistance, OwnedActionEvent>;
   float distanceInterval = 0.5f;
   Engine::Ref<Engine::Transform> targetTransform;  // none: this event's transform
   Engine::EventList triggerEvent;
@@ -131,6 +135,7 @@ class ActionEvent_InvokePerDistance : public OwnedActionEvent {
 // with a warning.
 class ActionEvent_Raycast : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_Raycast, ActionEventBase>;
   float raycastDistance = 100;
   int targetLayer = 0;  // layer mask
   std::vector<Engine::Ref<Engine::Transform>> targetTransformList;
@@ -153,6 +158,7 @@ std::string ActionEventDebugLine(int incrementID, const std::string& message, co
 // own object is active by itself.
 class ActionEvent_Debug : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_Debug, ActionEventBase>;
   int incrementID = 0;
   std::string debugMessage;
 
@@ -169,6 +175,7 @@ class ActionEvent_Debug : public ActionEventBase {
 // Writes its numbered line to the engine's error log, in every build.
 class ActionEvent_Debug_WithCharactetAccess : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_Debug_WithCharactetAccess, OwnedActionEvent>;
   int incrementID = 0;
   std::string debugMessage;
 

@@ -24,17 +24,15 @@ void ActionEvent_TimeScale_Project::RunAction(const DamageInfo* damageInfo) {
 
 void RegisterHitDrivenActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   using Engine::MessageArg;
-  ClassRegistry::Register<ActionEvent_AnimatorSpeed_Project, ActionEvent_AnimatorSpeed, OwnedActionEvent, ActionEventBase,
-                          Component>("Ravik.GamePlay.ActionEvent.ActionEvent_AnimatorSpeed_Project");
+  ClassRegistry::Register<ActionEvent_AnimatorSpeed_Project>(
+      "Ravik.GamePlay.ActionEvent.ActionEvent_AnimatorSpeed_Project");
   ClassRegistry::RegisterMethod<ActionEvent_AnimatorSpeed_Project>(
       "RunAction", [](ActionEvent_AnimatorSpeed_Project& e, std::span<const MessageArg> args) {
         if (const DamageInfo* hit = args.empty() ? nullptr : Engine::ArgAs<DamageInfo>(args[0])) e.RunAction(hit);
         else e.ActionEventBase::RunAction();
       });
-  ClassRegistry::Register<ActionEvent_TimeScale_Project, ActionEvent_TimeScale, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_TimeScale_Project");
+  ClassRegistry::Register<ActionEvent_TimeScale_Project>("Ravik.GamePlay.ActionEvent.ActionEvent_TimeScale_Project");
   ClassRegistry::RegisterMethod<ActionEvent_TimeScale_Project>(
       "RunAction", [](ActionEvent_TimeScale_Project& e, std::span<const MessageArg> args) {
         if (const DamageInfo* hit = args.empty() ? nullptr : Engine::ArgAs<DamageInfo>(args[0])) e.RunAction(hit);

@@ -8,6 +8,7 @@ class DamageInfo;
 // A hit-stop on the battle's player character: lasting min(strength x hit strength, maxTime).
 class ActionEvent_AnimatorSpeed_Project : public ActionEvent_AnimatorSpeed {
  public:
+  using Extends = Engine::Extends<ActionEvent_AnimatorSpeed_Project, ActionEvent_AnimatorSpeed>;
   float strength = 1;
   void RunAction(const DamageInfo* damageInfo);
 
@@ -22,6 +23,7 @@ class ActionEvent_AnimatorSpeed_Project : public ActionEvent_AnimatorSpeed {
 // staggerStrength) of real time.
 class ActionEvent_TimeScale_Project : public ActionEvent_TimeScale {
  public:
+  using Extends = Engine::Extends<ActionEvent_TimeScale_Project, ActionEvent_TimeScale>;
   float strength = 1;
   float blowStrength = 1;
   float staggerStrength = 1;

@@ -222,12 +222,10 @@ void ActionEvent_UpdateAimmingTraceTarget::RunActionCore() {
 
 void RegisterMovementActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   using Engine::MessageArg;
   auto listed = [](auto* tag, const char* fullName, const char* display) {
     using T = std::remove_pointer_t<decltype(tag)>;
-    ClassRegistry::Register<T, ActionEvent_ListedMovementEvent, ActionEvent_MovementModuleEvent, OwnedActionEvent,
-                            ActionEventBase, Component>(fullName);
+    ClassRegistry::Register<T>(fullName);
     ActionEventInfoAttribute::Record(fullName, ActionEventInfoAttribute(Path::Movement, display));
   };
   listed(static_cast<ActionEvent_Movement*>(nullptr), "Ravik.GamePlay.ActionEvent.ActionEvent_Movement", "Movement");
@@ -237,13 +235,12 @@ void RegisterMovementActionEventClasses() {
          "Ravik.GamePlay.ActionEvent.ActionEvent_TargetRelativePositionMovement", "TargetRelativePositionMovement");
   listed(static_cast<ActionEvent_GenericMovementModule*>(nullptr),
          "Ravik.GamePlay.ActionEvent.ActionEvent_GenericMovementModule", "GenericMovementModule");
-  ClassRegistry::Register<ActionEvent_ChargeMovement, ActionEvent_MovementModuleEvent, OwnedActionEvent,
-                          ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_ChargeMovement");
+  ClassRegistry::Register<ActionEvent_ChargeMovement>("Ravik.GamePlay.ActionEvent.ActionEvent_ChargeMovement");
   ActionEventInfoAttribute::Record("Ravik.GamePlay.ActionEvent.ActionEvent_ChargeMovement",
                                    ActionEventInfoAttribute(Path::Movement, "ChargeMovement"));
   auto plain = [](auto* tag, const char* fullName, const char* display) {
     using T = std::remove_pointer_t<decltype(tag)>;
-    ClassRegistry::Register<T, OwnedActionEvent, ActionEventBase, Component>(fullName);
+    ClassRegistry::Register<T>(fullName);
     ActionEventInfoAttribute::Record(fullName, ActionEventInfoAttribute(Path::Movement, display));
   };
   plain(static_cast<ActionEvent_WarpToTargetRelativePosition*>(nullptr),

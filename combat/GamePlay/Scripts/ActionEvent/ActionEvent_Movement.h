@@ -15,6 +15,7 @@ class TargetRelativePositionMovement;
 // listens to the module's per-step change of position (and rotation) for as long as both live.
 class ActionEvent_MovementModuleEvent : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_MovementModuleEvent, OwnedActionEvent>;
   // A template's module is set by now; one made in code is hooked when bound or first run.
   void Awake() override;
   void OnDestroy() override;
@@ -38,6 +39,7 @@ class ActionEvent_MovementModuleEvent : public OwnedActionEvent {
 // settings. A reset from outside therefore fires OnMovementReset alone.
 class ActionEvent_ListedMovementEvent : public ActionEvent_MovementModuleEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_ListedMovementEvent, ActionEvent_MovementModuleEvent>;
   Engine::EventList OnMovementComplete;
   Engine::EventList OnMovementReset;
 
@@ -84,6 +86,7 @@ struct MovementTurnSettings {
 // A curve in the character's own frame.
 class ActionEvent_Movement : public ActionEvent_ListedMovementEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_Movement, ActionEvent_ListedMovementEvent>;
   Engine::Ref<CurveMovement> movement;
   MovementTurnSettings turn;
 
@@ -104,6 +107,7 @@ class ActionEvent_Movement : public ActionEvent_ListedMovementEvent {
 // A homing run at the aimed target (its centre root when it is a character).
 class ActionEvent_TraceTargetMovement : public ActionEvent_ListedMovementEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_TraceTargetMovement, ActionEvent_ListedMovementEvent>;
   Engine::Ref<TraceTargetMovement> movement;
 
   // Faces the reported rotation, then moves by the delta in the character's frame.
@@ -124,6 +128,7 @@ class ActionEvent_TraceTargetMovement : public ActionEvent_ListedMovementEvent {
 // A run to a point beside the aimed target, measured from the rig's jump root.
 class ActionEvent_TargetRelativePositionMovement : public ActionEvent_ListedMovementEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_TargetRelativePositionMovement, ActionEvent_ListedMovementEvent>;
   Engine::Ref<TargetRelativePositionMovement> movement;
   MovementTurnSettings turn;
 
@@ -145,6 +150,7 @@ class ActionEvent_TargetRelativePositionMovement : public ActionEvent_ListedMove
 // Any movement module; moves only while bound to a skill, turning toward the move.
 class ActionEvent_GenericMovementModule : public ActionEvent_ListedMovementEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_GenericMovementModule, ActionEvent_ListedMovementEvent>;
   Engine::Ref<MovementModuleBase> movement;
 
   template <class V>
@@ -162,6 +168,7 @@ class ActionEvent_GenericMovementModule : public ActionEvent_ListedMovementEvent
 // module's hold time, between multiplierMinMax.x (no hold) and .y (maxChargeTime or more).
 class ActionEvent_ChargeMovement : public ActionEvent_MovementModuleEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_ChargeMovement, ActionEvent_MovementModuleEvent>;
   Engine::Ref<CurveMovement> movement;
   Engine::Vector2 multiplierMinMax{1, 2};
   float maxChargeTime = 2;
@@ -190,6 +197,7 @@ class ActionEvent_ChargeMovement : public ActionEvent_MovementModuleEvent {
 // Warps the character at once to a point beside its aimed target, picked by the module.
 class ActionEvent_WarpToTargetRelativePosition : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_WarpToTargetRelativePosition, OwnedActionEvent>;
   Engine::Ref<TargetRelativePositionMovement> movement;
 
   void RunActionCore() override;
@@ -205,6 +213,7 @@ class ActionEvent_WarpToTargetRelativePosition : public OwnedActionEvent {
 // homing target stays as it was.
 class ActionEvent_UpdateAimmingTraceTarget : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_UpdateAimmingTraceTarget, OwnedActionEvent>;
   Engine::Ref<TraceTargetMovement> trace;
 
   void RunActionCore() override;

@@ -192,21 +192,18 @@ void ActionEvent_ParticleGravityDelay::EditorReset() { m_ParticleSystem = gameOb
 
 void RegisterParticleActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   using Engine::MessageArg;
   const std::string ns = "Ravik.GamePlay.ActionEvent.";
-  ClassRegistry::Register<Engine::TailAnimator, Component>("Engine.TailAnimator");
-  ClassRegistry::Register<ActionEvent_PlayParticle, ActionEventBase, Component>(ns + "ActionEvent_PlayParticle");
-  ClassRegistry::Register<ActionEvent_PlayReboundVFX, ActionEvent_PlayParticle, ActionEventBase, Component>(
-      ns + "ActionEvent_PlayReboundVFX");
-  ClassRegistry::Register<ActionEvent_EnableCharacterTrail_ByDistance, OwnedActionEvent, ActionEventBase, Component>(
+  ClassRegistry::Register<Engine::TailAnimator>("Engine.TailAnimator");
+  ClassRegistry::Register<ActionEvent_PlayParticle>(ns + "ActionEvent_PlayParticle");
+  ClassRegistry::Register<ActionEvent_PlayReboundVFX>(ns + "ActionEvent_PlayReboundVFX");
+  ClassRegistry::Register<ActionEvent_EnableCharacterTrail_ByDistance>(
       ns + "ActionEvent_EnableCharacterTrail_ByDistance");
-  ClassRegistry::Register<ActionEvent_EnableCharacterTrail_ByTime, OwnedActionEvent, ActionEventBase, Component>(
-      ns + "ActionEvent_EnableCharacterTrail_ByTime");
-  ClassRegistry::Register<ActionEvent_AdjustLightIntensity, ActionEventBase, Component>(ns + "ActionEvent_AdjustLightIntensity");
-  ClassRegistry::Register<ActionEvent_AdjustLightShadow, ActionEventBase, Component>(ns + "ActionEvent_AdjustLightShadow");
-  ClassRegistry::Register<ActionEvent_TailChainSetGravity, ActionEventBase, Component>("ActionEvent_TailChainSetGravity");
-  ClassRegistry::Register<ActionEvent_ParticleGravityDelay, Component>("ActionEvent_ParticleGravityDelay");
+  ClassRegistry::Register<ActionEvent_EnableCharacterTrail_ByTime>(ns + "ActionEvent_EnableCharacterTrail_ByTime");
+  ClassRegistry::Register<ActionEvent_AdjustLightIntensity>(ns + "ActionEvent_AdjustLightIntensity");
+  ClassRegistry::Register<ActionEvent_AdjustLightShadow>(ns + "ActionEvent_AdjustLightShadow");
+  ClassRegistry::Register<ActionEvent_TailChainSetGravity>("ActionEvent_TailChainSetGravity");
+  ClassRegistry::Register<ActionEvent_ParticleGravityDelay>("ActionEvent_ParticleGravityDelay");
   ClassRegistry::RegisterMethod<ActionEvent_ParticleGravityDelay>(
       "restart", [](ActionEvent_ParticleGravityDelay& e, std::span<const MessageArg>) { e.restart(); });
 }

@@ -26,6 +26,7 @@ class CharacterTrail;
 // started (one pool per present system, reused from the second firing on).
 class ActionEvent_PlayParticle : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_PlayParticle, ActionEventBase>;
   bool useShadow = false;
   bool releaseShadowsOnDestroy = true;
   bool stopOnReset = false;
@@ -53,6 +54,7 @@ class ActionEvent_PlayParticle : public ActionEventBase {
 // The particles moved to a contact point, facing along its direction, then played.
 class ActionEvent_PlayReboundVFX : public ActionEvent_PlayParticle {
  public:
+  using Extends = Engine::Extends<ActionEvent_PlayReboundVFX, ActionEvent_PlayParticle>;
   void RunAction_WithPosition(Engine::Vector3 position, Engine::Vector3 direction);
 };
 
@@ -61,6 +63,7 @@ class ActionEvent_PlayReboundVFX : public ActionEvent_PlayParticle {
 // how the copies are spaced: by distance moved or by time.
 class CharacterTrailEvent : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<CharacterTrailEvent, OwnedActionEvent>;
   Engine::Ref<CharacterTrail> trail;
   bool useDefaultValue = true;
   float overrideLifeTime = 1;
@@ -93,6 +96,7 @@ class CharacterTrailEvent : public OwnedActionEvent {
 
 class ActionEvent_EnableCharacterTrail_ByDistance : public CharacterTrailEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_EnableCharacterTrail_ByDistance, CharacterTrailEvent>;
   float overrideTickDistance = 0.1f;
   float originTickTimeDistance = 0;
 
@@ -108,6 +112,7 @@ class ActionEvent_EnableCharacterTrail_ByDistance : public CharacterTrailEvent {
 
 class ActionEvent_EnableCharacterTrail_ByTime : public CharacterTrailEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_EnableCharacterTrail_ByTime, CharacterTrailEvent>;
   float overrideTickTimeGap = 0.1f;
   float originTickTimeGap = 0;
 
@@ -126,6 +131,7 @@ class ActionEvent_EnableCharacterTrail_ByTime : public CharacterTrailEvent {
 // `ResetOnFinish` the return follows the first tween.
 class ActionEvent_AdjustLightIntensity : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_AdjustLightIntensity, ActionEventBase>;
   static constexpr float kNotRecorded = 65535;
   Engine::Ref<Engine::Light> targetLight;
   float targetLightIntensity = 1;
@@ -153,6 +159,7 @@ class ActionEvent_AdjustLightIntensity : public ActionEventBase {
 // The same on the light's shadow strength, without a return on finish.
 class ActionEvent_AdjustLightShadow : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_AdjustLightShadow, ActionEventBase>;
   Engine::Ref<Engine::Light> targetLight;
   float targetShadowStrength = 1;
   float originShadowStrength = ActionEvent_AdjustLightIntensity::kNotRecorded;
@@ -174,6 +181,7 @@ class ActionEvent_AdjustLightShadow : public ActionEventBase {
 
 class ActionEvent_TailChainSetGravity : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_TailChainSetGravity, ActionEventBase>;
   std::vector<Engine::Ref<Engine::TailAnimator>> tailChains;
   Engine::Vector3 targetGravity;
 
@@ -191,6 +199,7 @@ class ActionEvent_TailChainSetGravity : public ActionEventBase {
 // time from each enable; from then on the last value stays.
 class ActionEvent_ParticleGravityDelay : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ActionEvent_ParticleGravityDelay, Engine::Component>;
   Engine::AnimationCurve GravityByTime = Engine::AnimationCurve::EaseInOut(0, 0, 1, 1);
   float TimeMultiplier = 3;
   float GravityMultiplierMin = 1;

@@ -15,6 +15,7 @@ namespace Ravik::GamePlay {
 // otherwise leaves `leftOrRight`. "RunAction" plays the step of `leftOrRight`.
 class ActionEvent_PlayFootStepFX : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_PlayFootStepFX, OwnedActionEvent>;
   using SceneEventCall = SceneEventController::SceneEventCall;
 
   enum class LR { L = 0, R = 1 };

@@ -104,12 +104,10 @@ void ActionEvent_ChangeProjectileCountByBuff::Run() {
 
 void RegisterProjectileActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<ActionEvent_FireProjectile, ActionEvent_AttackBase, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent.ActionEvent_FireProjectile");
-  ClassRegistry::Register<ActionEvent_FireProjectileAtPoint, ActionEvent_FireProjectile, ActionEvent_AttackBase,
-                          ActionEventBase, Component>("Ravik.GamePlay.ActionEvent.ActionEvent_FireProjectileAtPoint");
-  ClassRegistry::Register<ActionEvent_ChangeProjectileCountByBuff, Component>("ActionEvent_ChangeProjectileCountByBuff");
+  ClassRegistry::Register<ActionEvent_FireProjectile>("Ravik.GamePlay.ActionEvent.ActionEvent_FireProjectile");
+  ClassRegistry::Register<ActionEvent_FireProjectileAtPoint>(
+      "Ravik.GamePlay.ActionEvent.ActionEvent_FireProjectileAtPoint");
+  ClassRegistry::Register<ActionEvent_ChangeProjectileCountByBuff>("ActionEvent_ChangeProjectileCountByBuff");
   ClassRegistry::RegisterMethod<ActionEvent_ChangeProjectileCountByBuff>(
       "Run", [](ActionEvent_ChangeProjectileCountByBuff& e, std::span<const Engine::MessageArg>) { e.Run(); });
 }

@@ -20,6 +20,7 @@ namespace Ravik::GamePlay {
 // rows and the place to follow (none: the character's centre). Nothing for an empty id list.
 class ActionEvent_FireProjectile : public ActionEvent_AttackBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_FireProjectile, ActionEvent_AttackBase>;
   int emitterDataID = 0;  // the emitter table's row the settings start from
   std::vector<int> projectileIDList;
   Engine::Ref<Engine::Transform> bornTransform;
@@ -53,6 +54,7 @@ class ActionEvent_FireProjectile : public ActionEvent_AttackBase {
 // offset turned by its rotation.
 class ActionEvent_FireProjectileAtPoint : public ActionEvent_FireProjectile {
  public:
+  using Extends = Engine::Extends<ActionEvent_FireProjectileAtPoint, ActionEvent_FireProjectile>;
   enum class CharacterPriorPoint { Center = 1, GroundRoot = 2 };
   CharacterPriorPoint priorPoint = CharacterPriorPoint::Center;
   Engine::Vector3 fallbackLocalOffset{0, 0, 2};
@@ -71,6 +73,7 @@ class ActionEvent_FireProjectileAtPoint : public ActionEvent_FireProjectile {
 // rounded half to even. Takes effect at that event's next firing.
 class ActionEvent_ChangeProjectileCountByBuff : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ActionEvent_ChangeProjectileCountByBuff, Engine::Component>;
   Engine::Ref<ActionEvent_FireProjectile> actionEvent_FireProjectile;  // none: the one on this object
   float scale = 1;
   int baseCount = 0;

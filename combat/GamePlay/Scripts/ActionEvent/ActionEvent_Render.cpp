@@ -415,32 +415,25 @@ void ActionEvent_ZoomBlur::PlayZoom(const DamageInfo* damageInfo) {
 
 void RegisterRenderActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   using Engine::MessageArg;
-  Engine::ClassRegistry::Register<Engine::ReflectionProbe, Component>("Engine.ReflectionProbe");
+  Engine::ClassRegistry::Register<Engine::ReflectionProbe>("Engine.ReflectionProbe");
   const std::string ns = "Ravik.GamePlay.ActionEvent.";
-  ClassRegistry::Register<ActionEvent_ToonRimLightAdjust, ActionEventBase, Component>(ns + "ActionEvent_ToonRimLightAdjust");
+  ClassRegistry::Register<ActionEvent_ToonRimLightAdjust>(ns + "ActionEvent_ToonRimLightAdjust");
   ClassRegistry::RegisterMethod<ActionEvent_ToonRimLightAdjust>(
       "resumeEffect", [](ActionEvent_ToonRimLightAdjust& e, std::span<const MessageArg>) { e.resumeEffect(); });
-  ClassRegistry::Register<ActionEvent_ToonEmissionLightAdjust, ActionEventBase, Component>(
-      ns + "ActionEvent_ToonEmissionLightAdjust");
+  ClassRegistry::Register<ActionEvent_ToonEmissionLightAdjust>(ns + "ActionEvent_ToonEmissionLightAdjust");
   ClassRegistry::RegisterMethod<ActionEvent_ToonEmissionLightAdjust>(
       "resumeEffect", [](ActionEvent_ToonEmissionLightAdjust& e, std::span<const MessageArg>) { e.resumeEffect(); });
-  ClassRegistry::Register<ActionEvent_ChangeInstanceMaterialColor, ActionEventBase, Component>(
-      ns + "ActionEvent_ChangeInstanceMaterialColor");
-  ClassRegistry::Register<ActionEvent_ChangeAssetMaterialColor, ActionEventBase, Component>(
-      ns + "ActionEvent_ChangeAssetMaterialColor");
-  ClassRegistry::Register<ActionEvent_SwitchMaterial, ActionEventBase, Component>(ns + "ActionEvent_SwitchMaterial");
-  ClassRegistry::Register<ActionEvent_SkyBoxBlend, ActionEventBase, Component>(ns + "ActionEvent_SkyBoxBlend");
-  ClassRegistry::Register<ActionEvent_EnableRendererFeature, ActionEventBase, Component>(
-      ns + "ActionEvent_EnableRendererFeature");
-  ClassRegistry::Register<ActionEvent_DisableRendererFeature, ActionEventBase, Component>(
-      ns + "ActionEvent_DisableRendererFeature");
-  ClassRegistry::Register<ActionEvent_BakeReflectionProbe, ActionEventBase, Component>(
-      ns + "ActionEvent_BakeReflectionProbe");
+  ClassRegistry::Register<ActionEvent_ChangeInstanceMaterialColor>(ns + "ActionEvent_ChangeInstanceMaterialColor");
+  ClassRegistry::Register<ActionEvent_ChangeAssetMaterialColor>(ns + "ActionEvent_ChangeAssetMaterialColor");
+  ClassRegistry::Register<ActionEvent_SwitchMaterial>(ns + "ActionEvent_SwitchMaterial");
+  ClassRegistry::Register<ActionEvent_SkyBoxBlend>(ns + "ActionEvent_SkyBoxBlend");
+  ClassRegistry::Register<ActionEvent_EnableRendererFeature>(ns + "ActionEvent_EnableRendererFeature");
+  ClassRegistry::Register<ActionEvent_DisableRendererFeature>(ns + "ActionEvent_DisableRendererFeature");
+  ClassRegistry::Register<ActionEvent_BakeReflectionProbe>(ns + "ActionEvent_BakeReflectionProbe");
   ClassRegistry::RegisterMethod<ActionEvent_BakeReflectionProbe>(
       "Bake", [](ActionEvent_BakeReflectionProbe& e, std::span<const MessageArg>) { e.Bake(); });
-  ClassRegistry::Register<ActionEvent_ZoomBlur, ActionEventBase, Component>("ActionEvent_ZoomBlur");
+  ClassRegistry::Register<ActionEvent_ZoomBlur>("ActionEvent_ZoomBlur");
   ClassRegistry::RegisterMethod<ActionEvent_ZoomBlur>("PlayZoom", [](ActionEvent_ZoomBlur& e, std::span<const MessageArg> args) {
     e.PlayZoom(args.empty() ? nullptr : Engine::ArgAs<DamageInfo>(args[0]));
   });

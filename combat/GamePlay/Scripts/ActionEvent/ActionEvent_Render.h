@@ -30,6 +30,7 @@ class DamageInfo;
 // whose rim was on at recording return to their values; the others switch their rim off again.
 class ActionEvent_ToonRimLightAdjust : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ToonRimLightAdjust, ActionEventBase>;
   struct RimLightSetting {
     float rimPower = 0.5f;
     float rimAlign = 0;
@@ -80,6 +81,7 @@ class ActionEvent_ToonRimLightAdjust : public ActionEventBase {
 // Switches the "_EMISSION" keyword of its renderers' materials that have "_EmissionColor".
 class ActionEvent_ToonEmissionLightAdjust : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ToonEmissionLightAdjust, ActionEventBase>;
   bool toOn = true;
   std::vector<Engine::Ref<Engine::Renderer>> targetMaterial;
 
@@ -103,6 +105,7 @@ class ActionEvent_ToonEmissionLightAdjust : public ActionEventBase {
 // recorded at creation.
 class ActionEvent_ChangeInstanceMaterialColor : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ChangeInstanceMaterialColor, ActionEventBase>;
   std::vector<Engine::Ref<Engine::Renderer>> renderers;
   Engine::Color toColor;
   float time = 0;
@@ -139,6 +142,7 @@ class ActionEvent_ChangeInstanceMaterialColor : public ActionEventBase {
 // Tweens a shared material's main colour (every renderer using it changes).
 class ActionEvent_ChangeAssetMaterialColor : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ChangeAssetMaterialColor, ActionEventBase>;
   Engine::MaterialPtr material;
   Engine::Color toColor;
   bool enableReset = false;
@@ -161,6 +165,7 @@ class ActionEvent_ChangeAssetMaterialColor : public ActionEventBase {
 
 class ActionEvent_SwitchMaterial : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_SwitchMaterial, ActionEventBase>;
   Engine::Ref<Engine::Renderer> renderer;
   Engine::MaterialPtr newMaterial;
   Engine::MaterialPtr oMaterial;
@@ -183,6 +188,7 @@ class ActionEvent_SwitchMaterial : public ActionEventBase {
 // is), or the material of the object named `skyBoxName`.
 class ActionEvent_SkyBoxBlend : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_SkyBoxBlend, ActionEventBase>;
   std::string skyBoxName;
   Engine::MaterialPtr skyBoxMaterial;
   float duration = 1;
@@ -202,6 +208,7 @@ class ActionEvent_SkyBoxBlend : public ActionEventBase {
 
 class ActionEvent_EnableRendererFeature : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_EnableRendererFeature, ActionEventBase>;
   std::string rendererFeatureName;
   bool matchContain = false;
   bool enableReset = false;
@@ -225,6 +232,7 @@ class ActionEvent_EnableRendererFeature : public ActionEventBase {
 
 class ActionEvent_DisableRendererFeature : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_DisableRendererFeature, ActionEventBase>;
   std::string rendererFeatureName;
   std::shared_ptr<Engine::ScriptableRendererFeature> targetRendererFeature;
 
@@ -240,6 +248,7 @@ class ActionEvent_DisableRendererFeature : public ActionEventBase {
 // Refreshes the named reflection probe every frame for `duration` seconds, then renders it once.
 class ActionEvent_BakeReflectionProbe : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_BakeReflectionProbe, ActionEventBase>;
   std::string probeName;
   Engine::Ref<Engine::ReflectionProbe> reflectionProbe;
   float duration = 1;
@@ -263,6 +272,7 @@ class ActionEvent_BakeReflectionProbe : public ActionEventBase {
 // radial blur in the profile it fails (one warning when there is no volume at all).
 class ActionEvent_ZoomBlur : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ZoomBlur, ActionEventBase>;
   std::shared_ptr<Engine::RadialBlur> radialBlur;
   Engine::Ref<Engine::Volume> volume;
   Engine::Ref<Engine::Camera> mainCamera;

@@ -86,7 +86,7 @@ void ActionEvent_UnequipSkill::RunActionCore() {
 void RegisterSkillActionEventClasses() {
   auto owned = [](auto* tag, const char* fullName, ActionEventInfoAttribute info) {
     using T = std::remove_pointer_t<decltype(tag)>;
-    Engine::ClassRegistry::Register<T, OwnedActionEvent, ActionEventBase, Engine::Component>(fullName);
+    Engine::ClassRegistry::Register<T>(fullName);
     ActionEventInfoAttribute::Record(fullName, std::move(info));
   };
   owned(static_cast<ActionEvent_CostMP*>(nullptr), "Ravik.GamePlay.ActionEvent.ActionEvent_CostMP",

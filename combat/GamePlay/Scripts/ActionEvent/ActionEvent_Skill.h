@@ -10,6 +10,7 @@ namespace Ravik::GamePlay {
 // much; otherwise fires OnMPInsufficient. Nothing without an MP gauge.
 class ActionEvent_CostMP : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_CostMP, OwnedActionEvent>;
   Engine::EventList OnMPInsufficient;
 
   // Also binds OnMPInsufficient to the owner and skill, into the same result list.
@@ -26,18 +27,21 @@ class ActionEvent_CostMP : public OwnedActionEvent {
 // Ends every projectile of the character.
 class ActionEvent_EndCharacterProjectile : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_EndCharacterProjectile, OwnedActionEvent>;
   void RunActionCore() override;
 };
 
 // Ends the character's projectiles fired by the bound skill control.
 class ActionEvent_EndCurrentSkillProjectile : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_EndCurrentSkillProjectile, OwnedActionEvent>;
   void RunActionCore() override;
 };
 
 // Ends the attacks the bound skill opened on the character's hit boxes.
 class ActionEvent_EndSkillHitBox : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_EndSkillHitBox, OwnedActionEvent>;
   void RunActionCore() override;
 };
 
@@ -45,6 +49,7 @@ class ActionEvent_EndSkillHitBox : public OwnedActionEvent {
 // character's skill played by the animator key `skillTrigger` is looked up once and kept.
 class ActionEvent_PlaySkill : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_PlaySkill, OwnedActionEvent>;
   std::string skillTrigger;
   int skillID = 0;
 
@@ -62,6 +67,7 @@ class ActionEvent_PlaySkill : public OwnedActionEvent {
 // idle. Bound to the character only; the skill is the one last played when it runs.
 class ActionEvent_SetIdleState : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_SetIdleState, OwnedActionEvent>;
   void InitWithOwner(CharacterBase* owner, int skillID, const SharedActionEventList& childList) override;
   void RunActionCore() override;
 };
@@ -69,6 +75,7 @@ class ActionEvent_SetIdleState : public OwnedActionEvent {
 // Takes a skill off the character's prepared skills.
 class ActionEvent_UnequipSkill : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_UnequipSkill, OwnedActionEvent>;
   int skillID = 0;
 
   void RunActionCore() override;

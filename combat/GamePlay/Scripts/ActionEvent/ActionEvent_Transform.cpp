@@ -154,26 +154,20 @@ void ActionEvent_TweenShapeKeyMulti::RunActionCore() {
 
 void RegisterTransformActionEventClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   const std::string ns = "Ravik.GamePlay.ActionEvent.";
-  ClassRegistry::Register<ActionEvent_ActivateGameObject, ActionEventBase, Component>(ns + "ActionEvent_ActivateGameObject");
-  ClassRegistry::Register<ActionEvent_DeactivateGameObject, ActionEventBase, Component>(
-      ns + "ActionEvent_DeactivateGameObject");
-  ClassRegistry::Register<ActionEvent_DetachAllChild, ActionEventBase, Component>(ns + "ActionEvent_DetachAllChild");
-  ClassRegistry::Register<ActionEvent_SetLocalTransform, ActionEventBase, Component>(ns + "ActionEvent_SetLocalTransform");
-  ClassRegistry::Register<ActionEvent_SetEulerAngle, ActionEventBase, Component>(ns + "ActionEvent_SetEulerAngle");
-  ClassRegistry::Register<ActionEvent_ScaleTo, ActionEventBase, Component>(ns + "ActionEvent_ScaleTo");
-  ClassRegistry::Register<ActionEvent_Rotator, ActionEventBase, Component>(ns + "ActionEvent_Rotator");
-  ClassRegistry::Register<ActionEvent_LookAtCharacterAimmingTarget, OwnedActionEvent, ActionEventBase, Component>(
-      ns + "ActionEvent_LookAtCharacterAimmingTarget");
-  ClassRegistry::Register<ActionEvent_MoveToNearestNavMeshPoint, ActionEventBase, Component>(
-      ns + "ActionEvent_MoveToNearestNavMeshPoint");
-  ClassRegistry::Register<ActionEvent_ChangeNavMeshAgentPriority, ActionEventBase, Component>(
-      ns + "ActionEvent_ChangeNavMeshAgentPriority");
-  ClassRegistry::Register<ActionEvent_ChangeNavMeshAgentQuality, ActionEventBase, Component>(
-      ns + "ActionEvent_ChangeNavMeshAgentQuality");
-  ClassRegistry::Register<ActionEvent_TweenShapeKey, ActionEventBase, Component>(ns + "ActionEvent_TweenShapeKey");
-  ClassRegistry::Register<ActionEvent_TweenShapeKeyMulti, ActionEventBase, Component>(ns + "ActionEvent_TweenShapeKeyMulti");
+  ClassRegistry::Register<ActionEvent_ActivateGameObject>(ns + "ActionEvent_ActivateGameObject");
+  ClassRegistry::Register<ActionEvent_DeactivateGameObject>(ns + "ActionEvent_DeactivateGameObject");
+  ClassRegistry::Register<ActionEvent_DetachAllChild>(ns + "ActionEvent_DetachAllChild");
+  ClassRegistry::Register<ActionEvent_SetLocalTransform>(ns + "ActionEvent_SetLocalTransform");
+  ClassRegistry::Register<ActionEvent_SetEulerAngle>(ns + "ActionEvent_SetEulerAngle");
+  ClassRegistry::Register<ActionEvent_ScaleTo>(ns + "ActionEvent_ScaleTo");
+  ClassRegistry::Register<ActionEvent_Rotator>(ns + "ActionEvent_Rotator");
+  ClassRegistry::Register<ActionEvent_LookAtCharacterAimmingTarget>(ns + "ActionEvent_LookAtCharacterAimmingTarget");
+  ClassRegistry::Register<ActionEvent_MoveToNearestNavMeshPoint>(ns + "ActionEvent_MoveToNearestNavMeshPoint");
+  ClassRegistry::Register<ActionEvent_ChangeNavMeshAgentPriority>(ns + "ActionEvent_ChangeNavMeshAgentPriority");
+  ClassRegistry::Register<ActionEvent_ChangeNavMeshAgentQuality>(ns + "ActionEvent_ChangeNavMeshAgentQuality");
+  ClassRegistry::Register<ActionEvent_TweenShapeKey>(ns + "ActionEvent_TweenShapeKey");
+  ClassRegistry::Register<ActionEvent_TweenShapeKeyMulti>(ns + "ActionEvent_TweenShapeKeyMulti");
 }
 
 }  // namespace Ravik::GamePlay

@@ -15,6 +15,7 @@ namespace Ravik::GamePlay {
 
 class ActionEvent_ActivateGameObject : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ActivateGameObject, ActionEventBase>;
   std::vector<Engine::Ref<Engine::GameObject>> targetList;
   void RunActionCore() override;
 
@@ -27,6 +28,7 @@ class ActionEvent_ActivateGameObject : public ActionEventBase {
 
 class ActionEvent_DeactivateGameObject : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_DeactivateGameObject, ActionEventBase>;
   std::vector<Engine::Ref<Engine::GameObject>> targetList;
   void RunActionCore() override;
 
@@ -40,6 +42,7 @@ class ActionEvent_DeactivateGameObject : public ActionEventBase {
 // Moves the children of `target` to the scene root, last first, keeping their world poses.
 class ActionEvent_DetachAllChild : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_DetachAllChild, ActionEventBase>;
   Engine::Ref<Engine::Transform> target;
   void RunActionCore() override;
 
@@ -52,6 +55,7 @@ class ActionEvent_DetachAllChild : public ActionEventBase {
 
 class ActionEvent_SetLocalTransform : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_SetLocalTransform, ActionEventBase>;
   Engine::Ref<Engine::Transform> target;
   Engine::Vector3 endValue;
   Engine::Vector3 eularAngle;
@@ -71,6 +75,7 @@ class ActionEvent_SetLocalTransform : public ActionEventBase {
 // Writes all three angles whatever the per-axis flags hold.
 class ActionEvent_SetEulerAngle : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_SetEulerAngle, ActionEventBase>;
   Engine::Ref<Engine::Transform> alternativeTransform;
   bool isWorldSpace = true;
   bool AffectX = false, AffectY = false, AffectZ = false;
@@ -93,6 +98,7 @@ class ActionEvent_SetEulerAngle : public ActionEventBase {
 
 class ActionEvent_ScaleTo : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ScaleTo, ActionEventBase>;
   std::vector<Engine::Ref<Engine::Transform>> targetList;
   Engine::Vector3 targetScale{1, 1, 1};
   void RunActionCore() override;
@@ -109,6 +115,7 @@ class ActionEvent_ScaleTo : public ActionEventBase {
 // second of game time, while the battle runs, until its reset or for `lifeTime` seconds.
 class ActionEvent_Rotator : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_Rotator, ActionEventBase>;
   enum RotateAxis { NONE = 0, X = 1, Y = 2, Z = 4 };
   Engine::Ref<Engine::Transform> targetTransform;
   int rotateAxis = NONE;
@@ -136,6 +143,7 @@ class ActionEvent_Rotator : public ActionEventBase {
 
 class ActionEvent_LookAtCharacterAimmingTarget : public OwnedActionEvent {
  public:
+  using Extends = Engine::Extends<ActionEvent_LookAtCharacterAimmingTarget, OwnedActionEvent>;
   Engine::Ref<Engine::Transform> targetTransform;
   void RunActionCore() override;
 
@@ -148,6 +156,7 @@ class ActionEvent_LookAtCharacterAimmingTarget : public OwnedActionEvent {
 
 class ActionEvent_MoveToNearestNavMeshPoint : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_MoveToNearestNavMeshPoint, ActionEventBase>;
   Engine::Ref<Engine::Transform> alternativeTransform;
   float maxDetectDistance = 1;
   void RunActionCore() override;
@@ -162,6 +171,7 @@ class ActionEvent_MoveToNearestNavMeshPoint : public ActionEventBase {
 
 class ActionEvent_ChangeNavMeshAgentPriority : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ChangeNavMeshAgentPriority, ActionEventBase>;
   Engine::Ref<Engine::NavMeshAgent> agent;
   int priority = 99;
   bool revertOnReset = true;
@@ -182,6 +192,7 @@ class ActionEvent_ChangeNavMeshAgentPriority : public ActionEventBase {
 
 class ActionEvent_ChangeNavMeshAgentQuality : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_ChangeNavMeshAgentQuality, ActionEventBase>;
   Engine::Ref<Engine::NavMeshAgent> agent;
   Engine::ObstacleAvoidanceType quality = Engine::ObstacleAvoidanceType::NoObstacleAvoidance;
   bool revertOnReset = true;
@@ -203,6 +214,7 @@ class ActionEvent_ChangeNavMeshAgentQuality : public ActionEventBase {
 // Tweens blend shape 0 of each renderer to `endValue`.
 class ActionEvent_TweenShapeKey : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_TweenShapeKey, ActionEventBase>;
   std::vector<Engine::Ref<Engine::SkinnedMeshRenderer>> targetList;
   float duration = 0.5f;
   float endValue = 100;
@@ -221,6 +233,7 @@ class ActionEvent_TweenShapeKey : public ActionEventBase {
 // `duration`; a new firing kills the renderer's earlier tween where it stands and goes on from there.
 class ActionEvent_TweenShapeKeyMulti : public ActionEventBase {
  public:
+  using Extends = Engine::Extends<ActionEvent_TweenShapeKeyMulti, ActionEventBase>;
   std::vector<Engine::Ref<Engine::SkinnedMeshRenderer>> targetList;
   float duration = 0.5f;
   std::vector<float> endValue;

@@ -29,6 +29,7 @@ class GamePlaySystem;
 // deaths to every spot and ends when the stage's key spots have ended.
 class BattleField : public Engine::Component {
  public:
+  using Extends = Engine::Extends<BattleField, Engine::Component>;
   using StagePtr = std::shared_ptr<const Data::StageData>;
 
   Engine::Ref<Engine::Transform> startPoint;

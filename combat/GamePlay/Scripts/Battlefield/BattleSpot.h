@@ -38,6 +38,7 @@ class Random3DModuleBase;
 // listen on.
 class SpawnerBase : public Engine::Component {
  public:
+  using Extends = Engine::Extends<SpawnerBase, Engine::Component>;
   enum class SpawnCondition { Manual = 0, OnLoad = 1, OnAreaEnter = 2, OnBattleFieldBakeFinish = 3 };
 
   SpawnCondition spawnCondition = SpawnCondition::Manual;
@@ -76,6 +77,7 @@ class SpawnerBase : public Engine::Component {
 // after another, counts kills and ends when its end condition is met.
 class BattleSpot : public SpawnerBase {
  public:
+  using Extends = Engine::Extends<BattleSpot, SpawnerBase>;
   using SpotPtr = std::shared_ptr<const Data::SpotData>;
   static constexpr float NextWaveDelay = 1.5f;
   // More enemies than this in one wave entry are not made.
@@ -170,6 +172,7 @@ struct SpawnPoint {
 
 class CharacterSpawner : public SpawnerBase {
  public:
+  using Extends = Engine::Extends<CharacterSpawner, SpawnerBase>;
   std::vector<SpawnPoint> spawnPointList;
 
   // Every spawn point creates its character, in list order.

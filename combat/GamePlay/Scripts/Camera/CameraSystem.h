@@ -14,6 +14,7 @@ class GamePlaySystem;
 // Base of the battle's camera controller; the battle layer's orbit camera gives it behaviour.
 class GamePlayCameraControllerBase : public Engine::Component {
  public:
+  using Extends = Engine::Extends<GamePlayCameraControllerBase, Engine::Component>;
   Engine::Ref<GamePlaySystem> gpSystem;
 
   // The battle system's camera system.
@@ -32,6 +33,7 @@ class GamePlayCameraControllerBase : public Engine::Component {
 // For the time of a battle both cameras sit on the scene root's base camera's stack.
 class CameraSystem : public Engine::Component {
  public:
+  using Extends = Engine::Extends<CameraSystem, Engine::Component>;
   using CameraSource = std::function<Engine::Camera*()>;
 
   Engine::Ref<Engine::Camera> gamePlayBaseCamera;

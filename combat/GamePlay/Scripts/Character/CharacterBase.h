@@ -82,6 +82,7 @@ class CharacterBase : public EntityBase,
                       public HitBox::IAttacker,
                       public HurtBox::IDamageable {
  public:
+  using Extends = Engine::Extends<CharacterBase, EntityBase>;
   using TriggerType = InputSystem::TriggerType;
   using Action = std::function<void()>;
 

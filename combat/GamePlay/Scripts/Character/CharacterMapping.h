@@ -11,6 +11,8 @@ namespace Ravik::GamePlay {
 
 // Base of the bone maps of a character model.
 class CharacterMappingBase : public Engine::Component {
+ public:
+  using Extends = Engine::Extends<CharacterMappingBase, Engine::Component>;
  protected:
   bool ReceivesUpdates() const override { return false; }
 };
@@ -18,6 +20,7 @@ class CharacterMappingBase : public Engine::Component {
 // The body points that effects, cameras and aiming attach to, each with a fallback.
 class GeneralCharacterMapping : public CharacterMappingBase {
  public:
+  using Extends = Engine::Extends<GeneralCharacterMapping, CharacterMappingBase>;
   Engine::Ref<Engine::Transform> center, body, head, hand_L, hand_R, foot_L, foot_R, back;
 
   // The field when set, else the map's own transform (the back falls back to the centre).

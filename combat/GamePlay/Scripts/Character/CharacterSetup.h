@@ -25,6 +25,8 @@ namespace Ravik::GamePlay {
 
 // Base of the game's rig extensions.
 class CharacterSetupExBase : public Engine::Component {
+ public:
+  using Extends = Engine::Extends<CharacterSetupExBase, Engine::Component>;
  protected:
   bool ReceivesUpdates() const override { return false; }
 };
@@ -34,6 +36,7 @@ class CharacterSetupExBase : public Engine::Component {
 // cached renderer list and the remembered obstacle avoidance.
 class CharacterSetup : public Engine::Component {
  public:
+  using Extends = Engine::Extends<CharacterSetup, Engine::Component>;
   using CancelType = Character::Interrupt::BlowOff::CancelType;
 
   std::string playerClassName;

@@ -56,54 +56,48 @@ void RegisterBattleCoreClasses() {
   if (done) return;
   done = true;
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<EntityBase, Component>("Ravik.GamePlay.EntityBase");
-  ClassRegistry::Register<GamePlaySystem, Component>("Ravik.GamePlay.GamePlaySystem");
-  ClassRegistry::Register<GamePlaySystemSetup, Component>("Ravik.GamePlay.GamePlaySystemSetup");
-  ClassRegistry::Register<GamePlayOption, Component>("Ravik.GamePlay.GamePlayOption");
-  ClassRegistry::Register<GamePlayEventHandlerBase, Component>("Ravik.GamePlay.GamePlayEventHandlerBase");
+  ClassRegistry::Register<EntityBase>("Ravik.GamePlay.EntityBase");
+  ClassRegistry::Register<GamePlaySystem>("Ravik.GamePlay.GamePlaySystem");
+  ClassRegistry::Register<GamePlaySystemSetup>("Ravik.GamePlay.GamePlaySystemSetup");
+  ClassRegistry::Register<GamePlayOption>("Ravik.GamePlay.GamePlayOption");
+  ClassRegistry::Register<GamePlayEventHandlerBase>("Ravik.GamePlay.GamePlayEventHandlerBase");
   ClassRegistry::Register<BattleSystem>("Ravik.GamePlay.BattleSystem");
-  ClassRegistry::Register<BattleField, Component>("Ravik.GamePlay.BattleField");
-  ClassRegistry::Register<GamePlayEventHandler_EngineEvent, GamePlayEventHandlerBase, Component>(
-      "Ravik.GamePlay.GamePlayEventHandler_EngineEvent");
-  ClassRegistry::Register<CameraSystem, Component>("Ravik.GamePlay.CameraSystem");
-  ClassRegistry::Register<GamePlayCameraControllerBase, Component>("Ravik.GamePlay.GamePlayCameraControllerBase");
-  ClassRegistry::Register<SceneObject, EntityBase, Component>("Ravik.GamePlay.SceneObject");
+  ClassRegistry::Register<BattleField>("Ravik.GamePlay.BattleField");
+  ClassRegistry::Register<GamePlayEventHandler_EngineEvent>("Ravik.GamePlay.GamePlayEventHandler_EngineEvent");
+  ClassRegistry::Register<CameraSystem>("Ravik.GamePlay.CameraSystem");
+  ClassRegistry::Register<GamePlayCameraControllerBase>("Ravik.GamePlay.GamePlayCameraControllerBase");
+  ClassRegistry::Register<SceneObject>("Ravik.GamePlay.SceneObject");
   SceneObject::RegisterMethods();
-  ClassRegistry::Register<Random3DModuleBase, Component>("Ravik.GamePlay.Random3DModuleBase");
-  ClassRegistry::Register<RandomOnCircularPlane, Random3DModuleBase, Component>("Ravik.GamePlay.RandomOnCircularPlane");
-  ClassRegistry::Register<RandomPickTransformPosition, Random3DModuleBase, Component>(
-      "Ravik.GamePlay.RandomPickTransformPosition");
-  ClassRegistry::Register<SpawnerBase, Component>("Ravik.GamePlay.SpawnerBase");
-  ClassRegistry::Register<BattleSpot, SpawnerBase, Component>("Ravik.GamePlay.BattleSpot");
-  ClassRegistry::Register<CharacterSpawner, SpawnerBase, Component>("Ravik.GamePlay.CharacterSpawner");
-  ClassRegistry::Register<CharacterBase, EntityBase, Component>("Ravik.GamePlay.CharacterBase");
-  ClassRegistry::Register<CharacterSetup, Component>("Ravik.GamePlay.CharacterSetup");
-  ClassRegistry::Register<CharacterControl, CharacterBase, EntityBase, Component>("Ravik.GamePlay.CharacterControl");
+  ClassRegistry::Register<Random3DModuleBase>("Ravik.GamePlay.Random3DModuleBase");
+  ClassRegistry::Register<RandomOnCircularPlane>("Ravik.GamePlay.RandomOnCircularPlane");
+  ClassRegistry::Register<RandomPickTransformPosition>("Ravik.GamePlay.RandomPickTransformPosition");
+  ClassRegistry::Register<SpawnerBase>("Ravik.GamePlay.SpawnerBase");
+  ClassRegistry::Register<BattleSpot>("Ravik.GamePlay.BattleSpot");
+  ClassRegistry::Register<CharacterSpawner>("Ravik.GamePlay.CharacterSpawner");
+  ClassRegistry::Register<CharacterBase>("Ravik.GamePlay.CharacterBase");
+  ClassRegistry::Register<CharacterSetup>("Ravik.GamePlay.CharacterSetup");
+  ClassRegistry::Register<CharacterControl>("Ravik.GamePlay.CharacterControl");
   RegisterNPCClasses();
-  ClassRegistry::Register<CharacterSetupExBase, Component>("Ravik.GamePlay.CharacterSetupExBase");
-  ClassRegistry::Register<CharacterMappingBase, Component>("Ravik.GamePlay.CharacterMappingBase");
-  ClassRegistry::Register<GeneralCharacterMapping, CharacterMappingBase, Component>(
-      "Ravik.GamePlay.GeneralCharacterMapping");
-  ClassRegistry::Register<CharacterAnimationControl, Component>("Ravik.GamePlay.CharacterAnimationControl");
-  ClassRegistry::Register<CharacterAnimationCallback, Component>("Ravik.GamePlay.CharacterAnimationCallback");
-  ClassRegistry::Register<SkillAnimationEventListener, Component>("Ravik.GamePlay.SkillAnimationEventListener");
-  ClassRegistry::Register<AnimationEventReceiver, Component>("Ravik.GamePlay.AnimationEventReceiver");
-  ClassRegistry::Register<RootMotionTransferBase, Component>("Ravik.GamePlay.RootMotionTransferBase");
-  ClassRegistry::Register<RootMotionTransfer_Character, RootMotionTransferBase, Component>(
-      "Ravik.GamePlay.RootMotionTransfer_Character");
-  ClassRegistry::Register<AimLookAtPointBase, Component>("Ravik.GamePlay.AimLookAtPointBase");
-  ClassRegistry::Register<HitBox, Component>("Ravik.GamePlay.HitBox");
-  ClassRegistry::Register<HurtBox, Component>("Ravik.GamePlay.HurtBox");
-  ClassRegistry::Register<HurtShake, Component>("Ravik.GamePlay.HurtShake");
-  ClassRegistry::Register<HitBox_particleCollision, Component>("Ravik.GamePlay.HitBox_particleCollision");
-  ClassRegistry::Register<AimLookAtPointFunnel, AimLookAtPointBase, Component>("Ravik.GamePlay.AimLookAtPointFunnel");
-  ClassRegistry::Register<AimLookAtPoint_AdjustYByDistance, AimLookAtPointBase, Component>(
-      "Ravik.GamePlay.AimLookAtPoint_AdjustYByDistance");
-  ClassRegistry::Register<SkillControlBase, Component>("Ravik.GamePlay.SkillControlBase");
-  ClassRegistry::Register<SkillControl, SkillControlBase, Component>("Ravik.GamePlay.SkillControl");
-  ClassRegistry::Register<BaseSkill, Component>("Ravik.GamePlay.BaseSkill");
-  ClassRegistry::Register<ProjectileBase, Component>("Ravik.GamePlay.ProjectileBase");
+  ClassRegistry::Register<CharacterSetupExBase>("Ravik.GamePlay.CharacterSetupExBase");
+  ClassRegistry::Register<CharacterMappingBase>("Ravik.GamePlay.CharacterMappingBase");
+  ClassRegistry::Register<GeneralCharacterMapping>("Ravik.GamePlay.GeneralCharacterMapping");
+  ClassRegistry::Register<CharacterAnimationControl>("Ravik.GamePlay.CharacterAnimationControl");
+  ClassRegistry::Register<CharacterAnimationCallback>("Ravik.GamePlay.CharacterAnimationCallback");
+  ClassRegistry::Register<SkillAnimationEventListener>("Ravik.GamePlay.SkillAnimationEventListener");
+  ClassRegistry::Register<AnimationEventReceiver>("Ravik.GamePlay.AnimationEventReceiver");
+  ClassRegistry::Register<RootMotionTransferBase>("Ravik.GamePlay.RootMotionTransferBase");
+  ClassRegistry::Register<RootMotionTransfer_Character>("Ravik.GamePlay.RootMotionTransfer_Character");
+  ClassRegistry::Register<AimLookAtPointBase>("Ravik.GamePlay.AimLookAtPointBase");
+  ClassRegistry::Register<HitBox>("Ravik.GamePlay.HitBox");
+  ClassRegistry::Register<HurtBox>("Ravik.GamePlay.HurtBox");
+  ClassRegistry::Register<HurtShake>("Ravik.GamePlay.HurtShake");
+  ClassRegistry::Register<HitBox_particleCollision>("Ravik.GamePlay.HitBox_particleCollision");
+  ClassRegistry::Register<AimLookAtPointFunnel>("Ravik.GamePlay.AimLookAtPointFunnel");
+  ClassRegistry::Register<AimLookAtPoint_AdjustYByDistance>("Ravik.GamePlay.AimLookAtPoint_AdjustYByDistance");
+  ClassRegistry::Register<SkillControlBase>("Ravik.GamePlay.SkillControlBase");
+  ClassRegistry::Register<SkillControl>("Ravik.GamePlay.SkillControl");
+  ClassRegistry::Register<BaseSkill>("Ravik.GamePlay.BaseSkill");
+  ClassRegistry::Register<ProjectileBase>("Ravik.GamePlay.ProjectileBase");
   RegisterActionEventCoreClasses();
   BuffSystem::RegisterBuffSystemClasses();
   BuffSystem::RegisterGameBuffClasses();
@@ -123,12 +117,11 @@ void RegisterBattleCoreClasses() {
   Engine::RegisterRenderClasses();
   Engine::RegisterPhysicsClasses();
   Engine::RegisterNavClasses();
-  ClassRegistry::Register<CharacterTrail, Component>("Ravik.GamePlay.CharacterTrail");
-  ClassRegistry::Register<CharacterColliderTriggerEngineEvent, Component>(
-      "Ravik.GamePlay.CharacterColliderTriggerEngineEvent");
-  ClassRegistry::Register<CompoundCollider::CompoundColliderTrigger, Component>(
+  ClassRegistry::Register<CharacterTrail>("Ravik.GamePlay.CharacterTrail");
+  ClassRegistry::Register<CharacterColliderTriggerEngineEvent>("Ravik.GamePlay.CharacterColliderTriggerEngineEvent");
+  ClassRegistry::Register<CompoundCollider::CompoundColliderTrigger>(
       "Ravik.GamePlay.CompoundCollider.CompoundColliderTrigger");
-  ClassRegistry::Register<CompoundCollider::CompoundColliderTriggerChild, Component>(
+  ClassRegistry::Register<CompoundCollider::CompoundColliderTriggerChild>(
       "Ravik.GamePlay.CompoundCollider.CompoundColliderTriggerChild");
   RegisterBattlePeripheryClasses();
 }

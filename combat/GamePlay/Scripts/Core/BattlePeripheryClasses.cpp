@@ -16,23 +16,21 @@ void RegisterBattlePeripheryClasses() {
   if (done) return;
   done = true;
   using Engine::ClassRegistry;
-  using Engine::Component;
   using Engine::MessageArg;
-  ClassRegistry::Register<PositioningSystem, Component>("Ravik.GamePlay.PositioningSystem");
-  ClassRegistry::Register<SceneEventController, Component>("Ravik.GamePlay.SceneEventController");
+  ClassRegistry::Register<PositioningSystem>("Ravik.GamePlay.PositioningSystem");
+  ClassRegistry::Register<SceneEventController>("Ravik.GamePlay.SceneEventController");
   ClassRegistry::RegisterMethod<SceneEventController>(
       "SetOverrideZoneID", [](SceneEventController& c, std::span<const MessageArg> args) {
         if (!args.empty())
           if (const int* id = std::get_if<int>(&args[0])) c.SetOverrideZoneID(*id);
       });
-  ClassRegistry::Register<GamePlayVFXCenter, Component>("Ravik.GamePlay.GamePlayVFXCenter");
-  ClassRegistry::Register<VFXEntity, Component>("Ravik.GamePlay.VFXEntity");
+  ClassRegistry::Register<GamePlayVFXCenter>("Ravik.GamePlay.GamePlayVFXCenter");
+  ClassRegistry::Register<VFXEntity>("Ravik.GamePlay.VFXEntity");
   RegisterVFXClasses();
-  ClassRegistry::Register<ActionEvent_PlayFootStepFX, ActionEventBase, Component>(
-      "Ravik.GamePlay.ActionEvent_PlayFootStepFX");
+  ClassRegistry::Register<ActionEvent_PlayFootStepFX>("Ravik.GamePlay.ActionEvent_PlayFootStepFX");
   ActionEvent_PlayFootStepFX::RegisterMethods();
-  ClassRegistry::Register<ProcedureFillMesh, Component>("Ravik.GamePlay.ProcedureFillMesh");
-  ClassRegistry::Register<RendererBoundsAdjust, Component>("Ravik.GamePlay.RendererBoundsAdjust");
+  ClassRegistry::Register<ProcedureFillMesh>("Ravik.GamePlay.ProcedureFillMesh");
+  ClassRegistry::Register<RendererBoundsAdjust>("Ravik.GamePlay.RendererBoundsAdjust");
 #ifndef KORVANE_SHIPPING
   RegisterBattleInspectorClasses();
 #endif

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "combat/GamePlay/Scripts/Core/DamageInfo.h"
+#include "engine/core/Extends.h"
 
 namespace Data {
 class AttackData;
@@ -21,6 +22,7 @@ class HurtBox;
 // battleSystemOverride) with the parameterless constructor.
 class BattleSystem {
  public:
+  using Extends = Engine::Root<BattleSystem>;
   BattleSystem() = default;
   BattleSystem(const BattleSystem&) = delete;
   BattleSystem& operator=(const BattleSystem&) = delete;

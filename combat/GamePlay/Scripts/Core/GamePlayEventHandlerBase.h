@@ -15,6 +15,7 @@ class HealInfo;
 // raises its code-level callback with its arguments; subclasses add editor-bound events.
 class GamePlayEventHandlerBase : public Engine::Component {
  public:
+  using Extends = Engine::Extends<GamePlayEventHandlerBase, Engine::Component>;
   Engine::Ref<GamePlaySystem> gpSystem;
 
   Engine::Event<DamageInfo*> OnResolveDamageInfoEvent;

@@ -14,6 +14,7 @@ namespace Ravik::GamePlay {
 // of a given kind.
 class GamePlayEventHandler_EngineEvent : public GamePlayEventHandlerBase {
  public:
+  using Extends = Engine::Extends<GamePlayEventHandler_EngineEvent, GamePlayEventHandlerBase>;
   // Fires when the player character's hit-point ratio crosses `threshold`.
   struct OnHPChangeEvent {
     float threshold = 0.5f;

@@ -7,6 +7,7 @@ namespace Ravik::GamePlay {
 // Battle tuning values on the battle rig's object.
 class GamePlayOption : public Engine::Component {
  public:
+  using Extends = Engine::Extends<GamePlayOption, Engine::Component>;
   float aimingInSightAngle = 30.0f;     // degrees, in-sight test of aim targeting
   float leaveGroundYThreshold = 0.5f;   // height at which a moving character has left the ground
   Engine::Ease dashEasing = Engine::Ease::EaseOutQuad;     // force curve of a dash

@@ -53,6 +53,7 @@ class SceneObject;
 // and reach the battle system through CharacterBase's virtual operations.
 class GamePlaySystem : public Engine::Component {
  public:
+  using Extends = Engine::Extends<GamePlaySystem, Engine::Component>;
   using IGamePlayEventListener = Ravik::GamePlay::IGamePlayEventListener;
   using StagePtr = std::shared_ptr<const Data::StageData>;
   using EntityList = std::vector<Engine::Ref<EntityBase>>;

@@ -22,6 +22,7 @@ class GamePlayVFXCenter;
 // the battle system component of the chosen class.
 class GamePlaySystemSetup : public Engine::Component {
  public:
+  using Extends = Engine::Extends<GamePlaySystemSetup, Engine::Component>;
   static constexpr std::string_view DefaultGamePlaySystemSignature = "Ravik.GamePlay.GamePlaySystem";
   static constexpr std::string_view DefaultBattleSystemSignature = "Ravik.GamePlay.BattleSystem";
 

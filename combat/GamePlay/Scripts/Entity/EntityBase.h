@@ -8,6 +8,7 @@ namespace Ravik::GamePlay {
 // engine object's instance id.
 class EntityBase : public Engine::Component {
  public:
+  using Extends = Engine::Extends<EntityBase, Engine::Component>;
   // Written by whoever creates or registers the entity.
   EntityParty entityParty = EntityParty::Player;
 

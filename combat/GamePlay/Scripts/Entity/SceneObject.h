@@ -34,6 +34,7 @@ struct SceneObjectSetup {
 // scene start, counts hits instead of damage and fires its authored events.
 class SceneObject : public EntityBase, public ITargetable, public HurtBox::IDamageable {
  public:
+  using Extends = Engine::Extends<SceneObject, EntityBase>;
   SceneObjectSetup data;
   std::vector<Engine::Ref<HurtBox>> hurtBoxList;
 

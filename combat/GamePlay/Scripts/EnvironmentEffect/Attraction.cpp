@@ -92,7 +92,7 @@ void Attraction::ApplyExtraForce() {
 }
 
 void RegisterEnvironmentEffectClasses() {
-  Engine::ClassRegistry::Register<Attraction, Engine::Component>("Ravik.GamePlay.EnvironmentEffect.Attraction");
+  Engine::ClassRegistry::Register<Attraction>("Ravik.GamePlay.EnvironmentEffect.Attraction");
 }
 
 }  // namespace Ravik::GamePlay::EnvironmentEffect

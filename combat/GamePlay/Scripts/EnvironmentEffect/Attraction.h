@@ -18,6 +18,7 @@ namespace Ravik::GamePlay::EnvironmentEffect {
 // horizontal push toward it, scaled by the character's blow-affect rate.
 class Attraction : public Engine::Component {
  public:
+  using Extends = Engine::Extends<Attraction, Engine::Component>;
   struct Setting {
     EntityPartyMask affectMask = EntityPartyMask::Nothing;
     float affectRadius = 5;

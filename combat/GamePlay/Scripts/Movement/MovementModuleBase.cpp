@@ -436,21 +436,17 @@ void GamePlayMovementModule::FirstFrame() {
 
 void RegisterMovementClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<MovementModuleBase, Component>("Ravik.GamePlay.MovementModuleBase");
-  ClassRegistry::Register<CurveMovement, MovementModuleBase, Component>("Ravik.GamePlay.CurveMovement");
-  ClassRegistry::Register<OrbitMovement, MovementModuleBase, Component>("Ravik.GamePlay.OrbitMovement");
-  ClassRegistry::Register<ParabolaMovement, MovementModuleBase, Component>("Ravik.GamePlay.ParabolaMovement");
-  ClassRegistry::Register<TargetRelativePositionMovement, MovementModuleBase, Component>(
-      "Ravik.GamePlay.TargetRelativePositionMovement");
-  ClassRegistry::Register<TraceTargetMovement, MovementModuleBase, Component>("Ravik.GamePlay.TraceTargetMovement");
-  ClassRegistry::Register<TraceTargetMovement_CurveSpeed, TraceTargetMovement, MovementModuleBase, Component>(
-      "Ravik.GamePlay.TraceTargetMovement_CurveSpeed");
-  ClassRegistry::Register<TraceTargetMovement_YCurve, TraceTargetMovement, MovementModuleBase, Component>(
-      "Ravik.GamePlay.TraceTargetMovement_YCurve");
-  ClassRegistry::Register<MovementModuleSequence, MovementModuleBase, Component>("Ravik.GamePlay.MovementModuleSequence");
-  ClassRegistry::Register<RandomInCircleMovement, MovementModuleBase, Component>("Ravik.GamePlay.RandomInCircleMovement");
-  ClassRegistry::Register<GamePlayMovementModule, MovementModuleBase, Component>("Ravik.GamePlay.GamePlayMovementModule");
+  ClassRegistry::Register<MovementModuleBase>("Ravik.GamePlay.MovementModuleBase");
+  ClassRegistry::Register<CurveMovement>("Ravik.GamePlay.CurveMovement");
+  ClassRegistry::Register<OrbitMovement>("Ravik.GamePlay.OrbitMovement");
+  ClassRegistry::Register<ParabolaMovement>("Ravik.GamePlay.ParabolaMovement");
+  ClassRegistry::Register<TargetRelativePositionMovement>("Ravik.GamePlay.TargetRelativePositionMovement");
+  ClassRegistry::Register<TraceTargetMovement>("Ravik.GamePlay.TraceTargetMovement");
+  ClassRegistry::Register<TraceTargetMovement_CurveSpeed>("Ravik.GamePlay.TraceTargetMovement_CurveSpeed");
+  ClassRegistry::Register<TraceTargetMovement_YCurve>("Ravik.GamePlay.TraceTargetMovement_YCurve");
+  ClassRegistry::Register<MovementModuleSequence>("Ravik.GamePlay.MovementModuleSequence");
+  ClassRegistry::Register<RandomInCircleMovement>("Ravik.GamePlay.RandomInCircleMovement");
+  ClassRegistry::Register<GamePlayMovementModule>("Ravik.GamePlay.GamePlayMovementModule");
 }
 
 }  // namespace Ravik::GamePlay

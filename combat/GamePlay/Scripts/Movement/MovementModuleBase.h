@@ -17,6 +17,7 @@ float EvaluateCurve(const std::vector<Engine::Vector2>& curve, float t);
 // each frame's result to its listeners.
 class MovementModuleBase : public Engine::Component {
  public:
+  using Extends = Engine::Extends<MovementModuleBase, Engine::Component>;
   using PoseListener = std::function<void(Engine::Vector3, Engine::Quaternion)>;
 
   bool isRunning = false;
@@ -60,6 +61,7 @@ class MovementModuleBase : public Engine::Component {
 // Offsets along three curves over its life; with a cycle time the motion repeats each cycle.
 class CurveMovement : public MovementModuleBase {
  public:
+  using Extends = Engine::Extends<CurveMovement, MovementModuleBase>;
   bool autoStart = false;
   Engine::Ref<Engine::Transform> standaloneCustomTarget;
   float lifeTime = 0;
@@ -104,6 +106,7 @@ enum class OrbitAxis { X = 0, Y = 1, Z = 2 };
 // Circles its start point.
 class OrbitMovement : public MovementModuleBase {
  public:
+  using Extends = Engine::Extends<OrbitMovement, MovementModuleBase>;
   bool autoStart = false;
   Engine::Ref<Engine::Transform> standaloneCustomTarget;
   float lifeTime = -1;
@@ -141,6 +144,7 @@ class OrbitMovement : public MovementModuleBase {
 // An arc forward over its life.
 class ParabolaMovement : public MovementModuleBase {
  public:
+  using Extends = Engine::Extends<ParabolaMovement, MovementModuleBase>;
   bool autoStart = false;
   Engine::Ref<Engine::Transform> standaloneCustomTarget;
   float lifeTime = 0;
@@ -181,6 +185,7 @@ class ParabolaMovement : public MovementModuleBase {
 // A dash to a point placed relative to a target, chosen once at activation.
 class TargetRelativePositionMovement : public MovementModuleBase {
  public:
+  using Extends = Engine::Extends<TargetRelativePositionMovement, MovementModuleBase>;
   Engine::Ref<Engine::Transform> target;
   std::vector<Engine::Vector3> targetPointList;
   bool forceNewPointIndex = false;
@@ -235,6 +240,7 @@ class TargetRelativePositionMovement : public MovementModuleBase {
 // Homing flight towards a target, turning at most angularSpeed degrees per second.
 class TraceTargetMovement : public MovementModuleBase {
  public:
+  using Extends = Engine::Extends<TraceTargetMovement, MovementModuleBase>;
   enum class EndType { LifeTime = 0, TargetDistance = 1 };
 
   Engine::Ref<Engine::Transform> traceTarget;
@@ -290,6 +296,7 @@ class TraceTargetMovement : public MovementModuleBase {
 
 class TraceTargetMovement_CurveSpeed : public TraceTargetMovement {
  public:
+  using Extends = Engine::Extends<TraceTargetMovement_CurveSpeed, TraceTargetMovement>;
   std::vector<Engine::Vector2> speedCurve{{0, 1}, {1, 1}};
   Engine::Vector3 EvaluateDelta(Engine::Quaternion& rotation) override;
   template <class V>
@@ -301,6 +308,7 @@ class TraceTargetMovement_CurveSpeed : public TraceTargetMovement {
 
 class TraceTargetMovement_YCurve : public TraceTargetMovement {
  public:
+  using Extends = Engine::Extends<TraceTargetMovement_YCurve, TraceTargetMovement>;
   std::vector<Engine::Vector2> speedCurve{{0, 1}, {1, 1}};
   std::vector<Engine::Vector2> yLifeCurve{{0, 0}, {1, 0}};
   Engine::Vector2 yCurveRandomScalerRange{1, 1};
@@ -320,6 +328,7 @@ class TraceTargetMovement_YCurve : public TraceTargetMovement {
 // Plays its modules one after the other; raises no completion of its own.
 class MovementModuleSequence : public MovementModuleBase {
  public:
+  using Extends = Engine::Extends<MovementModuleSequence, MovementModuleBase>;
   std::vector<Engine::Ref<MovementModuleBase>> movementModuleList;
   int currentIndex = 0;
 
@@ -342,6 +351,7 @@ class MovementModuleSequence : public MovementModuleBase {
 // No motion of its own; what its settings describe is not settled.
 class RandomInCircleMovement : public MovementModuleBase {
  public:
+  using Extends = Engine::Extends<RandomInCircleMovement, MovementModuleBase>;
   float radius = 0, pointDistance = 0;
   template <class V>
   void VisitFields(V& v) {
@@ -353,6 +363,8 @@ class RandomInCircleMovement : public MovementModuleBase {
 
 // Halts with the battle: its gate is the battle's update permission.
 class GamePlayMovementModule : public MovementModuleBase {
+ public:
+  using Extends = Engine::Extends<GamePlayMovementModule, MovementModuleBase>;
  protected:
   void FirstFrame() override;
 };

@@ -19,6 +19,7 @@ namespace Ravik::GamePlay {
 // callbacks registered for it (the HUD's direction indicators draw from them).
 class PositioningSystem : public Engine::Component {
  public:
+  using Extends = Engine::Extends<PositioningSystem, Engine::Component>;
   // One tracked transform's record, updated in place.
   class TrackInfo {
    public:

@@ -93,15 +93,14 @@ void MoneyDropManager::Setup(GamePlaySystem* system) { gpSystem = system; }
 
 void RegisterPresentationClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   using Engine::MessageArg;
-  ClassRegistry::Register<GamePlayPopText, VFXEntity, Component>("Ravik.GamePlay.GamePlayPopText");
-  ClassRegistry::Register<DamageText, GamePlayPopText, VFXEntity, Component>("Ravik.GamePlay.DamageText");
-  ClassRegistry::Register<HealText, GamePlayPopText, VFXEntity, Component>("Ravik.GamePlay.HealText");
-  ClassRegistry::Register<DamageText_UI, VFXEntity, Component>("DamageText_UI");
-  ClassRegistry::Register<MPSoul, Component>("Ravik.GamePlay.MPSoul");
-  ClassRegistry::Register<MPSoulManager, Component>("Ravik.GamePlay.MPSoulManager");
-  ClassRegistry::Register<MoneyDropManager, Component>("Ravik.GamePlay.MoneyDropManager");
+  ClassRegistry::Register<GamePlayPopText>("Ravik.GamePlay.GamePlayPopText");
+  ClassRegistry::Register<DamageText>("Ravik.GamePlay.DamageText");
+  ClassRegistry::Register<HealText>("Ravik.GamePlay.HealText");
+  ClassRegistry::Register<DamageText_UI>("DamageText_UI");
+  ClassRegistry::Register<MPSoul>("Ravik.GamePlay.MPSoul");
+  ClassRegistry::Register<MPSoulManager>("Ravik.GamePlay.MPSoulManager");
+  ClassRegistry::Register<MoneyDropManager>("Ravik.GamePlay.MoneyDropManager");
   // Public for the battle scene's event lists.
   ClassRegistry::RegisterMethod<MPSoulManager>("CreateMpSoul", [](MPSoulManager& m, std::span<const MessageArg> args) {
     m.CreateMpSoul(args.empty() ? nullptr : Engine::ArgAs<CharacterBase>(args[0]));

@@ -16,6 +16,7 @@ class GamePlaySystem;
 // startDelay, then homes in on its target.
 class MPSoul : public Engine::Component {
  public:
+  using Extends = Engine::Extends<MPSoul, Engine::Component>;
   float startDelay = 1;
   float moveSpeed = 5;
   float firstStepRange = 1;
@@ -42,6 +43,7 @@ class MPSoul : public Engine::Component {
 // presentation only: their arrival credits nothing.
 class MPSoulManager : public Engine::Component {
  public:
+  using Extends = Engine::Extends<MPSoulManager, Engine::Component>;
   Engine::Ref<GamePlaySystem> gpSystem;
   VFXEntityInfo mpSoulPrefab;     // the small soul (its object or path)
   VFXEntityInfo mpSoulBigPrefab;  // the big soul; a missing one spawns a small one
@@ -68,6 +70,7 @@ class MPSoulManager : public Engine::Component {
 // The coin drop: it creates no coins (the battle view shows a wave's coins as text).
 class MoneyDropManager : public Engine::Component {
  public:
+  using Extends = Engine::Extends<MoneyDropManager, Engine::Component>;
   Engine::Ref<GamePlaySystem> gpSystem;
 
   void Setup(GamePlaySystem* system);

@@ -25,6 +25,7 @@ namespace Ravik::GamePlay {
 // nothing.
 class GamePlayPopText : public VFXEntity {
  public:
+  using Extends = Engine::Extends<GamePlayPopText, VFXEntity>;
   static constexpr float RiseTime = 0.5f;   // rise, then the fall, fade and shrink
   static constexpr float FallTime = 0.75f;
   static constexpr float DriftTime = 1.0f;  // from the start, alongside
@@ -71,6 +72,7 @@ class GamePlayPopText : public VFXEntity {
 // The damage number of one hit (payload: the hit's DamageInfo).
 class DamageText : public GamePlayPopText {
  public:
+  using Extends = Engine::Extends<DamageText, GamePlayPopText>;
   Engine::Color normalColor = Engine::Color(253 / 255.f, 253 / 255.f, 72 / 255.f, 1);
   Engine::Color criticalColor = Engine::Color(253 / 255.f, 120 / 255.f, 10 / 255.f, 1);
   Engine::Color playerColor = Engine::Color(1, 0, 0, 1);
@@ -97,6 +99,7 @@ class DamageText : public GamePlayPopText {
 // The heal number of one heal (payload: the HealInfo).
 class HealText : public GamePlayPopText {
  public:
+  using Extends = Engine::Extends<HealText, GamePlayPopText>;
   void Setup(const Engine::MessageArg& obj) override;
 };
 
@@ -104,6 +107,7 @@ class HealText : public GamePlayPopText {
 // and shrinks, then goes back to the pool.
 class DamageText_UI : public VFXEntity {
  public:
+  using Extends = Engine::Extends<DamageText_UI, VFXEntity>;
   // Installed by the battle screens: parents the text to the battle view's damage-text layer
   // at the viewport point; unset (or outside the battle view) nothing places it.
   static std::function<void(DamageText_UI*, float x, float y)> placeOnBattleView;

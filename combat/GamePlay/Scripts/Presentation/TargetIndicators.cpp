@@ -108,11 +108,10 @@ void MapNavigatePie::OnPositionUpdate(const PositioningSystem::TrackInfo& trackI
 
 void RegisterTargetIndicatorClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<TargetPieBase, Component>("Ravik.GamePlay.TargetPieBase");
-  ClassRegistry::Register<TargetPie, TargetPieBase, Component>("Ravik.GamePlay.TargetPie");
-  ClassRegistry::Register<TargetMark, Component>("Ravik.GamePlay.TargetMark");
-  ClassRegistry::Register<MapNavigatePie, Component>("Ravik.GamePlay.MapNavigatePie");
+  ClassRegistry::Register<TargetPieBase>("Ravik.GamePlay.TargetPieBase");
+  ClassRegistry::Register<TargetPie>("Ravik.GamePlay.TargetPie");
+  ClassRegistry::Register<TargetMark>("Ravik.GamePlay.TargetMark");
+  ClassRegistry::Register<MapNavigatePie>("Ravik.GamePlay.MapNavigatePie");
   RavikCommon::ResourcesController::DeclareResourceClass<TargetPie>();
   RavikCommon::ResourcesController::DeclareResourceClass<TargetMark>();
   RavikCommon::ResourcesController::DeclareResourceClass<MapNavigatePie>();

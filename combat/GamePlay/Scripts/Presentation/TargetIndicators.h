@@ -21,6 +21,7 @@ namespace Ravik::GamePlay {
 // A ground marker turned by the player's positioning system toward its target.
 class TargetPieBase : public Engine::Component {
  public:
+  using Extends = Engine::Extends<TargetPieBase, Engine::Component>;
   using TrackInfo = PositioningSystem::TrackInfo;
 
   virtual void Show();
@@ -39,6 +40,7 @@ class TargetPieBase : public Engine::Component {
 // narrows and grows while the enemy attacks.
 class TargetPie : public TargetPieBase {
  public:
+  using Extends = Engine::Extends<TargetPie, TargetPieBase>;
   RESOURCE_INFO(TargetPie, {RavikCommon::ResourceIdentifier::TargetPie, "GamePlay/TargetPie"})
   static constexpr Engine::Color DangerColor{185 / 255.f, 0, 0, 1};
   static constexpr Engine::Color LockColor{185 / 255.f, 60 / 255.f, 0, 1};
@@ -71,6 +73,7 @@ class TargetPie : public TargetPieBase {
 // The mark on the targeted enemy's ground, scaled to a diameter.
 class TargetMark : public Engine::Component {
  public:
+  using Extends = Engine::Extends<TargetMark, Engine::Component>;
   RESOURCE_INFO(TargetMark, {RavikCommon::ResourceIdentifier::TargetMark, "GamePlay/TargetMark"})
   Engine::Ref<Engine::Transform> scaleRoot;
 
@@ -89,6 +92,7 @@ class TargetMark : public Engine::Component {
 // The arrow under the player toward a goal, labelled with the whole distance.
 class MapNavigatePie : public Engine::Component {
  public:
+  using Extends = Engine::Extends<MapNavigatePie, Engine::Component>;
   RESOURCE_INFO(MapNavigatePie, {RavikCommon::ResourceIdentifier::MapNavigatePie, "GamePlay/MapNavigatePie"})
   Engine::Ref<Engine::TextMesh> distanceLabel;
 

@@ -371,12 +371,9 @@ void Projectile_Parryable::ChangeOwner(CharacterBase* newOwner) {
 
 void RegisterProjectileClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<Projectile, ProjectileBase, Component>("Ravik.GamePlay.Projectile");
-  ClassRegistry::Register<Projectile_MovementModule, Projectile, ProjectileBase, Component>(
-      "Ravik.GamePlay.Projectile_MovementModule");
-  ClassRegistry::Register<Projectile_Parryable, Projectile_MovementModule, Projectile, ProjectileBase, Component>(
-      "Ravik.GamePlay.Projectile_Parryable");
+  ClassRegistry::Register<Projectile>("Ravik.GamePlay.Projectile");
+  ClassRegistry::Register<Projectile_MovementModule>("Ravik.GamePlay.Projectile_MovementModule");
+  ClassRegistry::Register<Projectile_Parryable>("Ravik.GamePlay.Projectile_Parryable");
   ClassRegistry::RegisterMethod<Projectile_Parryable>(
       "ChangeOwner", [](Projectile_Parryable& p, std::span<const Engine::MessageArg> args) {
         if (args.empty()) return;

@@ -19,6 +19,7 @@ class MovementModuleBase;
 // A projectile that carries its own hit box and is the attacker of it.
 class Projectile : public ProjectileBase, public HitBox::IAttacker {
  public:
+  using Extends = Engine::Extends<Projectile, ProjectileBase>;
   enum class EndCondition { None = 0, LifeTime = 1, TriggerCount = 2, CharacterDead = 4 };
 
   Engine::Ref<HitBox> hitBox;
@@ -67,6 +68,7 @@ class Projectile : public ProjectileBase, public HitBox::IAttacker {
 // A projectile flown by a movement module that can home on a chosen target.
 class Projectile_MovementModule : public Projectile {
  public:
+  using Extends = Engine::Extends<Projectile_MovementModule, Projectile>;
   enum class PrimaryTarget { none = 0, ownAimingTarget = 1, LowestHPTarget = 2, HighestHPTarget = 3, ClosestEnemyTarget = 4 };
 
   Engine::Ref<MovementModuleBase> movementModule;
@@ -91,6 +93,7 @@ class Projectile_MovementModule : public Projectile {
 // A projectile with a hurt box: characters can hit, parry and take it over.
 class Projectile_Parryable : public Projectile_MovementModule, public HurtBox::IDamageable {
  public:
+  using Extends = Engine::Extends<Projectile_Parryable, Projectile_MovementModule>;
   Engine::EventList onProjectileDamaged;
   Engine::EventList onCharacterParriedThis;
   Engine::Ref<HurtBox> hurtBox;

@@ -22,6 +22,7 @@ class SkillControlBase;
 // Fires one volley of projectiles as its emitter row describes, then goes.
 class ProjectileEmitter : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ProjectileEmitter, Engine::Component>;
   std::shared_ptr<const Data::ProjectileEmitterData> projectileEmitterData;
   std::vector<std::shared_ptr<const Data::ProjectileData>> projectileDataList;
   Engine::Ref<GamePlaySystem> gpSystem;

@@ -19,6 +19,7 @@ namespace Ravik::GamePlay {
 // scene's controller is `Instance` from its creation until it is destroyed.
 class SceneEventController : public Engine::Component {
  public:
+  using Extends = Engine::Extends<SceneEventController, Engine::Component>;
   enum class SceneEventCall { StepFX_L = 1, StepFX_R = 2, JumpFX = 11, LandingFX = 12, Custom = 99999 };
 
   struct ZoneInfo {

@@ -14,6 +14,7 @@ class CharacterBase;
 // enter and exit events pass the character to listed calls that have no authored arguments.
 class CharacterColliderTriggerEngineEvent : public Engine::Component {
  public:
+  using Extends = Engine::Extends<CharacterColliderTriggerEngineEvent, Engine::Component>;
   EntityPartyMask affectMask = EntityPartyMask::Nothing;
   // Characters inside, in order of entry; twice for a character with two colliders inside.
   std::vector<Engine::Ref<CharacterBase>> stayList;

@@ -18,6 +18,7 @@ namespace Ravik::GamePlay {
 // Copies are spaced by time or by distance covered.
 class CharacterTrail : public Engine::Component {
  public:
+  using Extends = Engine::Extends<CharacterTrail, Engine::Component>;
   enum class PlayMode : int { ByTime = 0, ByDistance = 1 };
 
   float activeTime = 2.0f;  // seconds a play lasts; negative plays until stopped

@@ -11,6 +11,7 @@ namespace Ravik::GamePlay {
 // Answers one random 3-vector each time it is asked; battle spots place wave enemies with it.
 class Random3DModuleBase : public Engine::Component {
  public:
+  using Extends = Engine::Extends<Random3DModuleBase, Engine::Component>;
   virtual Engine::Vector3 GetValue() { return Engine::Vector3(0, 0, 0); }
 
  protected:
@@ -21,6 +22,7 @@ class Random3DModuleBase : public Engine::Component {
 // not added).
 class RandomOnCircularPlane : public Random3DModuleBase {
  public:
+  using Extends = Engine::Extends<RandomOnCircularPlane, Random3DModuleBase>;
   Engine::Vector2 randomAngleRange{0, 360};   // degrees, min and max
   Engine::Vector2 randomDistanceRange{0, 1};  // min and max
 
@@ -37,6 +39,7 @@ class RandomOnCircularPlane : public Random3DModuleBase {
 // The world position of one of its transforms, picked uniformly; zero with none.
 class RandomPickTransformPosition : public Random3DModuleBase {
  public:
+  using Extends = Engine::Extends<RandomPickTransformPosition, Random3DModuleBase>;
   std::vector<Engine::Ref<Engine::Transform>> randomList;
 
   Engine::Vector3 GetValue() override;

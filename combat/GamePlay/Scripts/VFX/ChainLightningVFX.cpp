@@ -16,5 +16,5 @@ void ChainLightningVFX::SetPosition(Engine::Vector3 start, Engine::Vector3 end) 
 }
 
 void RegisterChainLightningVFXClass() {
-  Engine::ClassRegistry::Register<ChainLightningVFX, Engine::Component>("ChainLightningVFX");
+  Engine::ClassRegistry::Register<ChainLightningVFX>("ChainLightningVFX");
 }

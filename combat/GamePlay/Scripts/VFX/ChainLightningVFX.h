@@ -7,6 +7,7 @@
 // The bolt of one chain-lightning hop: the two ends of a lightning-bolt path.
 class ChainLightningVFX : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ChainLightningVFX, Engine::Component>;
   Engine::Ref<Engine::LightningBoltScript> lightningBoltPathScript;
 
   // Moves the path's first point object to `start` and its second to `end`; a path with fewer

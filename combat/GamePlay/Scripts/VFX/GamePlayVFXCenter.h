@@ -56,6 +56,7 @@ class VFXEntity : public Engine::Component,
                   public ObjectPool::IObjectPoolItem,
                   public BuffSystem::IBuffVFXEntity {
  public:
+  using Extends = Engine::Extends<VFXEntity, Engine::Component>;
   Engine::Ref<Engine::ParticleSystem> particle;  // the main system: prewarm and replay
   std::string key;                               // the key PlayVFX last played it under
 
@@ -87,6 +88,7 @@ class VFXEntity : public Engine::Component,
 // object pool. While it lives it is the centre buffs play their effects through.
 class GamePlayVFXCenter : public Engine::Component, public BuffSystem::IBuffVFXCenter {
  public:
+  using Extends = Engine::Extends<GamePlayVFXCenter, Engine::Component>;
   std::vector<VFXEntityInfo> vfxList;
 
   // Key to template, rebuilt first whenever it holds nothing.

@@ -93,10 +93,9 @@ void RegisterVFXClasses() {
   if (done) return;
   done = true;
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<ParticleVFXEntity, VFXEntity, Component>("Ravik.GamePlay.ParticleVFXEntity");
-  ClassRegistry::Register<SkinnedMeshVFXEntity, VFXEntity, Component>("Ravik.GamePlay.SkinnedMeshVFXEntity");
-  ClassRegistry::Register<ActionEventVFXEntity, VFXEntity, Component>("Ravik.GamePlay.ActionEventVFXEntity");
+  ClassRegistry::Register<ParticleVFXEntity>("Ravik.GamePlay.ParticleVFXEntity");
+  ClassRegistry::Register<SkinnedMeshVFXEntity>("Ravik.GamePlay.SkinnedMeshVFXEntity");
+  ClassRegistry::Register<ActionEventVFXEntity>("Ravik.GamePlay.ActionEventVFXEntity");
   RegisterPresentationClasses();
 }
 

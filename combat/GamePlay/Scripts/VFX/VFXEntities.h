@@ -16,6 +16,7 @@ class CharacterBase;
 // autoCollectTime seconds of game time later (never, for 0 or less).
 class ParticleVFXEntity : public VFXEntity {
  public:
+  using Extends = Engine::Extends<ParticleVFXEntity, VFXEntity>;
   std::vector<Engine::Ref<Engine::ParticleSystem>> psList;
   float autoCollectTime = 3;
   float lifeTime = 0;
@@ -40,6 +41,7 @@ class ParticleVFXEntity : public VFXEntity {
 // first skinned mesh renderer.
 class SkinnedMeshVFXEntity : public VFXEntity {
  public:
+  using Extends = Engine::Extends<SkinnedMeshVFXEntity, VFXEntity>;
   Engine::Ref<Engine::SkinnedMeshRenderer> _renderer;
   std::vector<Engine::Ref<Engine::ParticleSystem>> particleSystems;
   Engine::EventList OnSetup;  // raised with the character
@@ -62,6 +64,7 @@ class SkinnedMeshVFXEntity : public VFXEntity {
 // OnReset fires.
 class ActionEventVFXEntity : public VFXEntity {
  public:
+  using Extends = Engine::Extends<ActionEventVFXEntity, VFXEntity>;
   Engine::EventList OnSetup;
   Engine::EventList OnReset;
   bool autoCallActionEventReset = true;

@@ -458,16 +458,11 @@ void CharacterControl_FinishAttackSwipe::Tap() {
 
 void RegisterProjectCharacterControlClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<CharacterControl_Project, CharacterControl, CharacterBase, EntityBase, Component>(
-      "Ravik.GamePlay.CharacterControl_Project");
-  ClassRegistry::Register<CharacterControl_FinishAttack, CharacterControl_Project, CharacterControl, CharacterBase,
-                          EntityBase, Component>("Ravik.GamePlay.CharacterControl_FinishAttack");
-  ClassRegistry::Register<CharacterControl_FinishAttackSwipe, CharacterControl_Project, CharacterControl, CharacterBase,
-                          EntityBase, Component>("Ravik.GamePlay.CharacterControl_FinishAttackSwipe");
-  ClassRegistry::Register<CharacterControl_Forestall, CharacterControl, CharacterBase, EntityBase, Component>(
-      "Ravik.GamePlay.CharacterControl_Forestall");
-  ClassRegistry::Register<WeaponAppearence, Component>("Ravik.GamePlay.WeaponAppearence");
+  ClassRegistry::Register<CharacterControl_Project>("Ravik.GamePlay.CharacterControl_Project");
+  ClassRegistry::Register<CharacterControl_FinishAttack>("Ravik.GamePlay.CharacterControl_FinishAttack");
+  ClassRegistry::Register<CharacterControl_FinishAttackSwipe>("Ravik.GamePlay.CharacterControl_FinishAttackSwipe");
+  ClassRegistry::Register<CharacterControl_Forestall>("Ravik.GamePlay.CharacterControl_Forestall");
+  ClassRegistry::Register<WeaponAppearence>("Ravik.GamePlay.WeaponAppearence");
 }
 
 }  // namespace Ravik::GamePlay

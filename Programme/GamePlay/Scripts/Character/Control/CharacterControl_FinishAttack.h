@@ -20,6 +20,7 @@ class CharacterMappingProject;
 // broken enemy is deflected, and the run to the stage end for the kill cam.
 class CharacterControl_FinishAttack : public CharacterControl_Project, public IFinishTargetPreparer {
  public:
+  using Extends = Engine::Extends<CharacterControl_FinishAttack, CharacterControl_Project>;
   static constexpr float FinishSafetyTimeout = 3.5f;
   static constexpr std::string_view FinishAttackAnimKey = "FinishAttack";
   static constexpr int FinishSkillID = 22;
@@ -82,6 +83,7 @@ class CharacterControl_FinishAttack : public CharacterControl_Project, public IF
 // and a finisher through the character's own skill bound to the animator key "FinishAttack".
 class CharacterControl_FinishAttackSwipe : public CharacterControl_Project {
  public:
+  using Extends = Engine::Extends<CharacterControl_FinishAttackSwipe, CharacterControl_Project>;
   static constexpr std::string_view FinishAttackAnimKey = "FinishAttack";
   static int FinishAttackAnimKeyHash();
 

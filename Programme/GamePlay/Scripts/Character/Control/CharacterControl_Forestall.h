@@ -22,6 +22,7 @@ class TargetPieBase;
 // for every enemy.
 class CharacterControl_Forestall : public CharacterControl {
  public:
+  using Extends = Engine::Extends<CharacterControl_Forestall, CharacterControl>;
   static constexpr std::string_view Animator_TargetDistance = "TargetDistance";
   static constexpr std::string_view ForestallAttackAnimKey = "Forestall";
 

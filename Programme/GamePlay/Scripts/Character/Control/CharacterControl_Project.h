@@ -26,6 +26,7 @@ class TargetPieBase;
 // weapon appearance models.
 class CharacterControl_Project : public CharacterControl, public IProjectPlayerControl {
  public:
+  using Extends = Engine::Extends<CharacterControl_Project, CharacterControl>;
   static constexpr float OppositeMoveDetectHalfAngle = 15.0f;
   static constexpr float OppositeMoveCameraFlipThreshold = 2.0f;
   static constexpr float ParryProjectileUnhittableTime = 0.5f;

@@ -316,14 +316,10 @@ void NPCControl_Duelkin::OnCorpseCollect() {
 
 void RegisterProjectEnemyAndSupporterClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<NPCControl_Common, NPCControl_ProjectBase, NPCControl, CharacterBase, EntityBase, Component>(
-      "Ravik.GamePlay.NPCControl_Common");
-  ClassRegistry::Register<NPCControl_Duelkin, NPCControl_ProjectBase, NPCControl, CharacterBase, EntityBase, Component>(
-      "Ravik.GamePlay.NPCControl_Duelkin");
-  ClassRegistry::Register<NPCControl_DuelkinCannotFinish, NPCControl_Duelkin, NPCControl_ProjectBase, NPCControl,
-                          CharacterBase, EntityBase, Component>("Ravik.GamePlay.NPCControl_DuelkinCannotFinish");
-  ClassRegistry::Register<SupporterControl, CharacterBase, EntityBase, Component>("Ravik.GamePlay.SupporterControl");
+  ClassRegistry::Register<NPCControl_Common>("Ravik.GamePlay.NPCControl_Common");
+  ClassRegistry::Register<NPCControl_Duelkin>("Ravik.GamePlay.NPCControl_Duelkin");
+  ClassRegistry::Register<NPCControl_DuelkinCannotFinish>("Ravik.GamePlay.NPCControl_DuelkinCannotFinish");
+  ClassRegistry::Register<SupporterControl>("Ravik.GamePlay.SupporterControl");
 }
 
 }  // namespace Ravik::GamePlay

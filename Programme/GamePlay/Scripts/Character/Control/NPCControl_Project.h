@@ -32,6 +32,7 @@ class IFinishTargetPreparer {
 // player aims at them, and the head look-at toward their target.
 class NPCControl_ProjectBase : public NPCControl {
  public:
+  using Extends = Engine::Extends<NPCControl_ProjectBase, NPCControl>;
   Engine::Ref<MiniHPBar_GamePlay> hpBar;
   Engine::Ref<TargetMark> targetMark;
 
@@ -65,6 +66,7 @@ class NPCControl_ProjectBase : public NPCControl {
 // the posture is broken the usual hit reactions are skipped.
 class NPCControl_Common : public NPCControl_ProjectBase {
  public:
+  using Extends = Engine::Extends<NPCControl_Common, NPCControl_ProjectBase>;
   void ResolveDamageInfoEffect(DamageInfo* damageInfo) override;
   void OnAimTargetChanged(EntityBase* newTarget, EntityBase* oldTarget) override;
 
@@ -78,6 +80,7 @@ class NPCControl_Common : public NPCControl_ProjectBase {
 // finisher control prepare its finisher. Its corpse goes back to the object pool.
 class NPCControl_Duelkin : public NPCControl_ProjectBase {
  public:
+  using Extends = Engine::Extends<NPCControl_Duelkin, NPCControl_ProjectBase>;
   static constexpr int BlockDamageThreshold = 10;
 
   Engine::Ref<PostureBarMini> postureBar;
@@ -115,6 +118,7 @@ class NPCControl_Duelkin : public NPCControl_ProjectBase {
 // The blocking enemy that cannot be finished: hits get the usual handling only.
 class NPCControl_DuelkinCannotFinish : public NPCControl_Duelkin {
  public:
+  using Extends = Engine::Extends<NPCControl_DuelkinCannotFinish, NPCControl_Duelkin>;
   void ResolveDamageInfoEffect(DamageInfo* damageInfo) override { CharacterBase::ResolveDamageInfoEffect(damageInfo); }
 };
 

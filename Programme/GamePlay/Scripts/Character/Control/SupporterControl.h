@@ -9,6 +9,7 @@ namespace Ravik::GamePlay {
 // and no AI, and its hits reach no skill control of its own.
 class SupporterControl : public CharacterBase {
  public:
+  using Extends = Engine::Extends<SupporterControl, CharacterBase>;
   static constexpr const char* InOutFXKey = "SupporterInOutFX";
   static constexpr float HideDelay = 0.3f;
 

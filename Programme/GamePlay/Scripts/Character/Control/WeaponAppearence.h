@@ -14,6 +14,7 @@ class SkillControl;
 // connects the skill on the first change.
 class WeaponAppearence : public Engine::Component, public IAccumulateStatusEventListener {
  public:
+  using Extends = Engine::Extends<WeaponAppearence, Engine::Component>;
   Engine::Ref<Engine::GameObject> skillFXObject;
   Engine::Ref<CharacterBase> character;
   Engine::Ref<SkillControl> connectedSkillControl;

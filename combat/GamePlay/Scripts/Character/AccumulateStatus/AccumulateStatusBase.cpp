@@ -169,10 +169,10 @@ void Wet::OnTrigger() {
 
 void RegisterAccumulateStatusClasses() {
   using Engine::ClassRegistry;
-  ClassRegistry::Register<Posture, AccumulateStatusBase>("Ravik.GamePlay.Character.AccumulateStatus.Posture");
-  ClassRegistry::Register<Burn, AccumulateStatusBase>("Ravik.GamePlay.Character.AccumulateStatus.Burn");
-  ClassRegistry::Register<Erode, AccumulateStatusBase>("Ravik.GamePlay.Character.AccumulateStatus.Erode");
-  ClassRegistry::Register<Wet, AccumulateStatusBase>("Ravik.GamePlay.Character.AccumulateStatus.Wet");
+  ClassRegistry::Register<Posture>("Ravik.GamePlay.Character.AccumulateStatus.Posture");
+  ClassRegistry::Register<Burn>("Ravik.GamePlay.Character.AccumulateStatus.Burn");
+  ClassRegistry::Register<Erode>("Ravik.GamePlay.Character.AccumulateStatus.Erode");
+  ClassRegistry::Register<Wet>("Ravik.GamePlay.Character.AccumulateStatus.Wet");
 }
 
 }  // namespace Character::AccumulateStatus

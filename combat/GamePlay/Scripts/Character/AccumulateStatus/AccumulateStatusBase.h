@@ -6,6 +6,7 @@
 
 #include "combat/GamePlay/Data/AccumulateStatusData.h"
 #include "combat/GamePlay/Scripts/Character/CharacterParams.h"
+#include "engine/core/Extends.h"
 #include "engine/core/Object.h"
 
 namespace Ravik::GamePlay {
@@ -24,6 +25,7 @@ class IAccumulateStatusEventListener {
 // gets this plain gauge.
 class AccumulateStatusBase {
  public:
+  using Extends = Engine::Root<AccumulateStatusBase>;
   static constexpr std::string_view Namespace = "Ravik.GamePlay.Character.AccumulateStatus";
 
   virtual ~AccumulateStatusBase() = default;
@@ -69,6 +71,7 @@ namespace Character::AccumulateStatus {
 // Breaks the posture when full, unless the owner holds "BreakProtect"; rests longer at low HP.
 class Posture : public AccumulateStatusBase {
  public:
+  using Extends = Engine::Extends<Posture, AccumulateStatusBase>;
   static constexpr std::string_view ProtectBuff = "BreakProtect";
 
   // The rest time before draining: 2.4 s at full HP up to 5.4 s near death.
@@ -83,6 +86,7 @@ class Posture : public AccumulateStatusBase {
 // Lays "Status_Burn" credited to whoever filled it last.
 class Burn : public AccumulateStatusBase {
  public:
+  using Extends = Engine::Extends<Burn, AccumulateStatusBase>;
   Engine::Ref<CharacterBase> giver;
 
   // The giver is the first extra parameter when it is a character; else none.
@@ -94,12 +98,14 @@ class Burn : public AccumulateStatusBase {
 // Lays "Status_Erode".
 class Erode : public AccumulateStatusBase {
  public:
+  using Extends = Engine::Extends<Erode, AccumulateStatusBase>;
   void OnTrigger() override;
 };
 
 // Lays "Status_Wet".
 class Wet : public AccumulateStatusBase {
  public:
+  using Extends = Engine::Extends<Wet, AccumulateStatusBase>;
   void OnTrigger() override;
 };
 

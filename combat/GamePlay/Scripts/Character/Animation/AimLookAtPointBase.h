@@ -17,6 +17,7 @@ class EntityBase;
 // A transform inside a character that keeps pointing at the character's aiming target.
 class AimLookAtPointBase : public Engine::Component {
  public:
+  using Extends = Engine::Extends<AimLookAtPointBase, Engine::Component>;
   bool isActivated = true;
   Engine::Ref<CharacterBase> character;
 
@@ -37,6 +38,7 @@ class AimLookAtPointBase : public Engine::Component {
 // Turns toward a follower object that chases the target (a smoothed aim).
 class AimLookAtPointFunnel : public AimLookAtPointBase {
  public:
+  using Extends = Engine::Extends<AimLookAtPointFunnel, AimLookAtPointBase>;
   static constexpr float FollowRate = 5;  // share of the gap per second
   Engine::Ref<Engine::GameObject> funnelPoint;
 
@@ -50,6 +52,7 @@ class AimLookAtPointFunnel : public AimLookAtPointBase {
 // Also slides up or down inside the character by the distance to the target.
 class AimLookAtPoint_AdjustYByDistance : public AimLookAtPointBase {
  public:
+  using Extends = Engine::Extends<AimLookAtPoint_AdjustYByDistance, AimLookAtPointBase>;
   struct RangeInfo {
     float minRagne = 0.2f;
     float maxRange = 0.8f;

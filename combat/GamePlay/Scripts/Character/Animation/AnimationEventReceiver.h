@@ -33,6 +33,7 @@ struct AnimationTriggerEvent {
 // On the animated object: hands animation events to its character.
 class AnimationEventReceiver : public Engine::Component {
  public:
+  using Extends = Engine::Extends<AnimationEventReceiver, Engine::Component>;
   Engine::Ref<CharacterBase> character;
 
   void Setup(CharacterBase* owner);
@@ -50,6 +51,7 @@ enum class IgnoreAxis : int { None = 0, X = 1, Y = 2, Z = 4 };
 // Next to the animator: takes the root motion the animator extracts, on its move hook.
 class RootMotionTransferBase : public Engine::Component, public Engine::AnimatorMoveHandler {
  public:
+  using Extends = Engine::Extends<RootMotionTransferBase, Engine::Component>;
   Engine::Ref<Engine::Animator> animator;
   bool applyRootMotion = true;
 
@@ -76,6 +78,7 @@ class RootMotionTransferBase : public Engine::Component, public Engine::Animator
 // Hands the root motion to a character through its movement primitive.
 class RootMotionTransfer_Character : public RootMotionTransferBase {
  public:
+  using Extends = Engine::Extends<RootMotionTransfer_Character, RootMotionTransferBase>;
   Engine::Ref<CharacterBase> transferTarget;
   int ignoreEulerAngle = 0;  // IgnoreAxis flags
   int ignoreMovement = 0;
@@ -94,6 +97,7 @@ class RootMotionTransfer_Character : public RootMotionTransferBase {
 // Hands the root motion to another transform.
 class RootMotionTransfer_Transform : public RootMotionTransferBase {
  public:
+  using Extends = Engine::Extends<RootMotionTransfer_Transform, RootMotionTransferBase>;
   Engine::Ref<Engine::Transform> transferTarget;
   bool applyYOnSelf = false;
   int ignoreEulerAngle = 0;

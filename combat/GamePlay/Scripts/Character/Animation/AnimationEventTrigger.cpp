@@ -115,11 +115,9 @@ bool AnimationEventTrigger_CheckFloatEqual::ExtraCheck(Animator& animator, const
 
 void RegisterAnimationTriggerClasses() {
   using Engine::ClassRegistry;
-  using Engine::StateMachineBehaviour;
-  ClassRegistry::Register<AnimationEventTrigger, StateMachineBehaviour>("Ravik.GamePlay.AnimationEventTrigger");
-  ClassRegistry::Register<AnimationEventTrigger_BlendTree, AnimationEventTrigger, StateMachineBehaviour>(
-      "Ravik.GamePlay.AnimationEventTrigger_BlendTree");
-  ClassRegistry::Register<AnimationEventTrigger_CheckFloatEqual, AnimationEventTrigger, StateMachineBehaviour>(
+  ClassRegistry::Register<AnimationEventTrigger>("Ravik.GamePlay.AnimationEventTrigger");
+  ClassRegistry::Register<AnimationEventTrigger_BlendTree>("Ravik.GamePlay.AnimationEventTrigger_BlendTree");
+  ClassRegistry::Register<AnimationEventTrigger_CheckFloatEqual>(
       "Ravik.GamePlay.AnimationEventTrigger_CheckFloatEqual");
 }
 

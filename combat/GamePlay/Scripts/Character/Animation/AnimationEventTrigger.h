@@ -13,6 +13,7 @@ namespace Ravik::GamePlay {
 // when folding loops).
 class AnimationEventTrigger : public Engine::StateMachineBehaviour {
  public:
+  using Extends = Engine::Extends<AnimationEventTrigger, Engine::StateMachineBehaviour>;
   using Animator = Engine::Animator;
   using StateInfo = Engine::AnimatorStateInfo;
 
@@ -62,6 +63,7 @@ class AnimationEventTrigger : public Engine::StateMachineBehaviour {
 // Also fires keys when a float parameter crosses a threshold.
 class AnimationEventTrigger_BlendTree : public AnimationEventTrigger {
  public:
+  using Extends = Engine::Extends<AnimationEventTrigger_BlendTree, AnimationEventTrigger>;
   enum class TriggerCondition { Greater = 0, Lesser = 1, Both = 2 };
 
   std::string checkParamName;
@@ -90,6 +92,7 @@ class AnimationEventTrigger_BlendTree : public AnimationEventTrigger {
 // Timed events advance only while a float parameter equals a value exactly.
 class AnimationEventTrigger_CheckFloatEqual : public AnimationEventTrigger {
  public:
+  using Extends = Engine::Extends<AnimationEventTrigger_CheckFloatEqual, AnimationEventTrigger>;
   std::string checkParamName;
   float targetFloatValue = 0;
   std::int32_t paramHash = 0;

@@ -16,6 +16,7 @@ class SkillControlBase;
 // listeners (on/off) for ranged ones. A skill module has one; the character's callback two more.
 class SkillAnimationEventListener : public Engine::Component {
  public:
+  using Extends = Engine::Extends<SkillAnimationEventListener, Engine::Component>;
   struct Listener {
     std::string listenKey;
     Engine::EventList eventList;
@@ -63,6 +64,7 @@ class SkillAnimationEventListener : public Engine::Component {
 // animations, then its own.
 class CharacterAnimationCallback : public Engine::Component {
  public:
+  using Extends = Engine::Extends<CharacterAnimationCallback, Engine::Component>;
   Engine::Ref<SkillAnimationEventListener> commonAnimationEventListener;
   Engine::Ref<SkillAnimationEventListener> animationEventListener;
 

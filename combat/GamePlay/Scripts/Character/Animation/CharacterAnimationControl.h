@@ -17,6 +17,7 @@ class CharacterBase;
 // The one door through which battle code sets a character's animator parameters.
 class CharacterAnimationControl : public Engine::Component {
  public:
+  using Extends = Engine::Extends<CharacterAnimationControl, Engine::Component>;
   using ParameterKind = Engine::AnimatorControllerParameterType;
 
   Engine::Ref<Engine::Animator> animator;

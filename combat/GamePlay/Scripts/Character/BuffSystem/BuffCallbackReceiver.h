@@ -13,6 +13,7 @@ namespace Ravik::GamePlay::BuffSystem {
 // the base does nothing.
 class BuffCallbackReceiver : public Engine::Component, public IBuffEventListener {
  public:
+  using Extends = Engine::Extends<BuffCallbackReceiver, Engine::Component>;
   void OnBuffAdded(BuffEntry* buffEntry) override {}
   void OnBuffRemoved(BuffEntry* buffEntry) override {}
   void OnBuffStacked(BuffEntry* buffEntry) override {}
@@ -43,6 +44,7 @@ struct BuffEntryCallbackEvent {
 // Turns buff changes into the event lists authored for each buff key.
 class BuffCallbackReceiver_EngineEvent : public BuffCallbackReceiver {
  public:
+  using Extends = Engine::Extends<BuffCallbackReceiver_EngineEvent, BuffCallbackReceiver>;
   enum class CallbackType { Add = 0, Remove = 1, Stack = 2, Unstack = 3 };
 
   std::vector<BuffEntryCallbackEvent> eventList;

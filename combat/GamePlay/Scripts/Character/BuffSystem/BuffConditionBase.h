@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/KeyParamInfo.h"
+#include "engine/core/Extends.h"
 
 namespace Ravik::GamePlay::BuffSystem {
 
@@ -11,6 +12,7 @@ class BuffEntry;
 // namespace "Ravik.GamePlay.BuffSystem.Condition", one shared object per class.
 class BuffConditionBase {
  public:
+  using Extends = Engine::Root<BuffConditionBase>;
   virtual ~BuffConditionBase() = default;
   // Whether the buff may act or count now. `param` is null when the condition has no brackets.
   virtual bool Invoke(BuffEntry* buff, const std::vector<TypedParameter>* param) = 0;

@@ -56,6 +56,7 @@ int SkillID(const Info& info) {
 // raises a trigger, and tells its listeners (the callback receiver first, then the character).
 class BuffControlBase : public Engine::Component {
  public:
+  using Extends = Engine::Extends<BuffControlBase, Engine::Component>;
   static constexpr std::string_view ConditionNamespace = "Ravik.GamePlay.BuffSystem.Condition";
   static constexpr std::string_view ActionNamespace = "Ravik.GamePlay.BuffSystem.Action";
   using ConditionMap = std::map<std::string, std::unique_ptr<BuffConditionBase>, std::less<>>;
@@ -244,6 +245,7 @@ void BuffControlBase::SetBattleRuntimeData(Hit* damageInfo) {
 // The control every character carries: the base entries and the character's own.
 class CharacterBuffControl : public BuffControlBase {
  public:
+  using Extends = Engine::Extends<CharacterBuffControl, BuffControlBase>;
   void SetupFormulaEntry() override;
 
   // (1 + the "ATK" buffs) times the base attack.

@@ -72,14 +72,12 @@ void CharacterBuffControl::SetupFormulaEntry() {
 
 void RegisterBuffSystemClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   if (ClassRegistry::Find<BuffControlBase>()) return;
-  ClassRegistry::Register<BuffControlBase, Component>("Ravik.GamePlay.BuffSystem.BuffControlBase");
-  ClassRegistry::Register<Action::RealDamage, BuffActionBase>("Ravik.GamePlay.BuffSystem.Action.RealDamage");
-  ClassRegistry::Register<CharacterBuffControl, BuffControlBase, Component>(
-      "Ravik.GamePlay.BuffSystem.CharacterBuffControl");
-  ClassRegistry::Register<BuffCallbackReceiver, Component>("Ravik.GamePlay.BuffSystem.BuffCallbackReceiver");
-  ClassRegistry::Register<BuffCallbackReceiver_EngineEvent, BuffCallbackReceiver, Component>(
+  ClassRegistry::Register<BuffControlBase>("Ravik.GamePlay.BuffSystem.BuffControlBase");
+  ClassRegistry::Register<Action::RealDamage>("Ravik.GamePlay.BuffSystem.Action.RealDamage");
+  ClassRegistry::Register<CharacterBuffControl>("Ravik.GamePlay.BuffSystem.CharacterBuffControl");
+  ClassRegistry::Register<BuffCallbackReceiver>("Ravik.GamePlay.BuffSystem.BuffCallbackReceiver");
+  ClassRegistry::Register<BuffCallbackReceiver_EngineEvent>(
       "Ravik.GamePlay.BuffSystem.BuffCallbackReceiver_EngineEvent");
 }
 

@@ -20,6 +20,7 @@ class CharacterState;
 // off stage when the player switches members.
 class CharacterControl : public CharacterBase, public ITargetable, public InputSystem::IControllable {
  public:
+  using Extends = Engine::Extends<CharacterControl, CharacterBase>;
   using DragEventData = InputSystem::DragEventData;
 
   // Keeps the idle, moving and attacking flags in step with the entered state.

@@ -21,6 +21,7 @@ class TraceTargetMovement;
 // crowd around the same target, refreshed every 0.3 s, and decides the NPC's zone.
 class NPCControl : public CharacterBase, public ITargetable {
  public:
+  using Extends = Engine::Extends<NPCControl, CharacterBase>;
   static constexpr float MoveAnimTransitionTime = 0.5f;
   static constexpr float TraceTargetMovementUpdateTimeGap = 0.5f;
   static constexpr float BattleSituationRefreshTime = 0.3f;

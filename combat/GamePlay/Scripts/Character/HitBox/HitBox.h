@@ -29,6 +29,7 @@ class HurtBox;
 // lands; each landed hit goes to hit resolution through the hurt box's damage notice.
 class HitBox : public Engine::Component {
  public:
+  using Extends = Engine::Extends<HitBox, Engine::Component>;
   using AttackInfo = HitBoxAttackInfo;
   enum class FillDirection { RightToLeft = 0, LeftToRight = 1, TopToBottom = 2, BottomToTop = 3, BackToFront = 4, FrontToBack = 5 };
 
@@ -198,6 +199,7 @@ class HitBox : public Engine::Component {
 // Hands the colliders hit by the particles of its object to a hit box as contacts.
 class HitBox_particleCollision : public Engine::Component, public Engine::IParticleCollisionReceiver {
  public:
+  using Extends = Engine::Extends<HitBox_particleCollision, Engine::Component>;
   Engine::Ref<HitBox> hitBox;
   void OnParticleCollision(Engine::GameObject* other) override;
 
@@ -233,6 +235,7 @@ struct HurtShakeInfo {
 // The volume through which a character, a scene object or a parryable projectile takes hits.
 class HurtBox : public Engine::Component {
  public:
+  using Extends = Engine::Extends<HurtBox, Engine::Component>;
   // The receiver of the resolved hits.
   class IDamageableBase {
    public:
@@ -297,6 +300,7 @@ class HurtBox : public Engine::Component {
 // and replays its kept tweens for every hit, so a hit makes no tween of its own.
 class HurtShake : public Engine::Component {
  public:
+  using Extends = Engine::Extends<HurtShake, Engine::Component>;
   Engine::TweenHandle tween;  // the shake playing, or the last one played
   // Ends the shake still playing on the part (on its start value), then plays this one.
   void Setup(const HurtShakeInfo& info);

@@ -325,16 +325,14 @@ void Die::OnSetup(const ObjectParams&) {
 
 void RegisterInterruptClasses() {
   using Engine::ClassRegistry;
-  ClassRegistry::Register<BlowOff, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.BlowOff");
-  ClassRegistry::Register<Stagger, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.Stagger");
-  ClassRegistry::Register<PostureBreak, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.PostureBreak");
-  ClassRegistry::Register<PostureBreakExtend, InterruptControlBase>(
-      "Ravik.GamePlay.Character.Interrupt.PostureBreakExtend");
-  ClassRegistry::Register<CounterAttackExtend, InterruptControlBase>(
-      "Ravik.GamePlay.Character.Interrupt.CounterAttackExtend");
-  ClassRegistry::Register<Fear, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.Fear");
-  ClassRegistry::Register<Stun, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.Stun");
-  ClassRegistry::Register<Die, InterruptControlBase>("Ravik.GamePlay.Character.Interrupt.Die");
+  ClassRegistry::Register<BlowOff>("Ravik.GamePlay.Character.Interrupt.BlowOff");
+  ClassRegistry::Register<Stagger>("Ravik.GamePlay.Character.Interrupt.Stagger");
+  ClassRegistry::Register<PostureBreak>("Ravik.GamePlay.Character.Interrupt.PostureBreak");
+  ClassRegistry::Register<PostureBreakExtend>("Ravik.GamePlay.Character.Interrupt.PostureBreakExtend");
+  ClassRegistry::Register<CounterAttackExtend>("Ravik.GamePlay.Character.Interrupt.CounterAttackExtend");
+  ClassRegistry::Register<Fear>("Ravik.GamePlay.Character.Interrupt.Fear");
+  ClassRegistry::Register<Stun>("Ravik.GamePlay.Character.Interrupt.Stun");
+  ClassRegistry::Register<Die>("Ravik.GamePlay.Character.Interrupt.Die");
 }
 
 }  // namespace Character::Interrupt

@@ -7,6 +7,7 @@
 #include "combat/GamePlay/Scripts/Character/CharacterParams.h"
 #include "combat/GamePlay/Scripts/Character/ControlCondition.h"
 #include "engine/core/EnumNames.h"
+#include "engine/core/Extends.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 
@@ -18,6 +19,7 @@ class CharacterBase;
 // registered classes of the namespace "Ravik.GamePlay.Character.Interrupt", keyed by short name.
 class InterruptControlBase {
  public:
+  using Extends = Engine::Root<InterruptControlBase>;
   static constexpr std::string_view Namespace = "Ravik.GamePlay.Character.Interrupt";
 
   virtual ~InterruptControlBase() = default;
@@ -62,6 +64,7 @@ namespace Character::Interrupt {
 // A knock into the air along a direction; it ends on the rise animation's event.
 class BlowOff : public InterruptControlBase {
  public:
+  using Extends = Engine::Extends<BlowOff, InterruptControlBase>;
   enum class CancelType { Off = 0, Tap = 1, Drag = 2 };
 
   float blowingLastTime = 0;
@@ -87,6 +90,7 @@ class BlowOff : public InterruptControlBase {
 // A short loss of control; a new stagger restarts it.
 class Stagger : public InterruptControlBase {
  public:
+  using Extends = Engine::Extends<Stagger, InterruptControlBase>;
   float staggerLastTime = 0;
 
   void SetupControlCondition() override;
@@ -99,6 +103,7 @@ class Stagger : public InterruptControlBase {
 // The posture is broken: no control, no own hit boxes; the break buffs while it lasts.
 class PostureBreak : public InterruptControlBase {
  public:
+  using Extends = Engine::Extends<PostureBreak, InterruptControlBase>;
   float lastTime = 0;
 
   void SetupControlCondition() override;
@@ -111,6 +116,7 @@ class PostureBreak : public InterruptControlBase {
 // A finisher holds its victim: no control, no own hit boxes; the finisher plays the animation.
 class PostureBreakExtend : public InterruptControlBase {
  public:
+  using Extends = Engine::Extends<PostureBreakExtend, InterruptControlBase>;
   float lastTime = 0;
 
   void SetupControlCondition() override;
@@ -123,6 +129,7 @@ class PostureBreakExtend : public InterruptControlBase {
 // A hold after a counter attack, available by name.
 class CounterAttackExtend : public InterruptControlBase {
  public:
+  using Extends = Engine::Extends<CounterAttackExtend, InterruptControlBase>;
   float lastTime = 0;
 
   void SetupControlCondition() override;
@@ -135,6 +142,7 @@ class CounterAttackExtend : public InterruptControlBase {
 // Runs about at random around where it started until removed.
 class Fear : public InterruptControlBase {
  public:
+  using Extends = Engine::Extends<Fear, InterruptControlBase>;
   Engine::Vector3 startPoint;
   float radius = 5;
   float pointTryTime = 2.5f;
@@ -153,12 +161,14 @@ class Fear : public InterruptControlBase {
 // No control until removed.
 class Stun : public InterruptControlBase {
  public:
+  using Extends = Engine::Extends<Stun, InterruptControlBase>;
   void SetupControlCondition() override { myControlCondition.disableControl = true; }
 };
 
 // Death: no control until revival removes it.
 class Die : public InterruptControlBase {
  public:
+  using Extends = Engine::Extends<Die, InterruptControlBase>;
   void SetupControlCondition() override { myControlCondition.disableControl = true; }
   void OnSetup(const ObjectParams& parameters) override;
 };

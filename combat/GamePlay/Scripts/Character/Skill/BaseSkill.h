@@ -40,6 +40,7 @@ struct SkillRuntimeInfo {
 // the skill can end them.
 class BaseSkill : public Engine::Component {
  public:
+  using Extends = Engine::Extends<BaseSkill, Engine::Component>;
   struct AttackEvent {
     Engine::Ref<HitBox> hitBox;
     Engine::Ref<ActionEvent_AttackBase> actionEvent;
@@ -111,6 +112,9 @@ class BaseSkill : public Engine::Component {
 };
 
 // The module of a tap skill; it plays as the base module.
-class TapSkill : public BaseSkill {};
+class TapSkill : public BaseSkill {
+ public:
+  using Extends = Engine::Extends<TapSkill, BaseSkill>;
+};
 
 }  // namespace Ravik::GamePlay

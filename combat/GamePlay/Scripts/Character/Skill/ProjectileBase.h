@@ -28,6 +28,7 @@ class SkillControlBase;
 // until its life time runs out or something ends it, and returns to the pool after a delay.
 class ProjectileBase : public Engine::Component, public ObjectPool::IObjectPoolItem {
  public:
+  using Extends = Engine::Extends<ProjectileBase, Engine::Component>;
   float lifeRemainTime = 0;
   Engine::EventList OnStartEvent, OnEndEvent;
   float killTimeDelay = 2;

@@ -13,11 +13,9 @@ namespace Ravik::GamePlay {
 
 void RegisterSkillClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<TapSkill, BaseSkill, Component>("Ravik.GamePlay.TapSkill");
-  ClassRegistry::Register<ProjectileEmitter, Component>("Ravik.GamePlay.ProjectileEmitter");
-  ClassRegistry::Register<RootMotionTransfer_Transform, RootMotionTransferBase, Component>(
-      "Ravik.GamePlay.RootMotionTransfer_Transform");
+  ClassRegistry::Register<TapSkill>("Ravik.GamePlay.TapSkill");
+  ClassRegistry::Register<ProjectileEmitter>("Ravik.GamePlay.ProjectileEmitter");
+  ClassRegistry::Register<RootMotionTransfer_Transform>("Ravik.GamePlay.RootMotionTransfer_Transform");
   RegisterMovementClasses();
   RegisterProjectileClasses();
   RegisterProjectileActionEventClasses();

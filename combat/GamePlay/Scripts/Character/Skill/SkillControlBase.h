@@ -36,6 +36,7 @@ class ProjectileEmitter;
 // A skill a character can play: a child of the rig's skill loading root naming its skill row.
 class SkillControlBase : public Engine::Component {
  public:
+  using Extends = Engine::Extends<SkillControlBase, Engine::Component>;
   using TriggerType = InputSystem::TriggerType;
 
   int skillID = 0;
@@ -120,6 +121,7 @@ class SkillControlBase : public Engine::Component {
 // The playable skill control: cooldown, MP test and cost, and the entry points of each input.
 class SkillControl : public SkillControlBase {
  public:
+  using Extends = Engine::Extends<SkillControl, SkillControlBase>;
   bool requireExtraMouseDownToEnableHoldTime = true;
   bool skipRecordSkillHoldTime = false;
   bool skipFirstTapEvent = false;

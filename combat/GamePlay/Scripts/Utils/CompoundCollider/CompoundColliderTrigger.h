@@ -14,6 +14,7 @@ class CompoundColliderTrigger;
 // One trigger collider of a compound; passes its contacts to its controller.
 class CompoundColliderTriggerChild : public Engine::Component {
  public:
+  using Extends = Engine::Extends<CompoundColliderTriggerChild, Engine::Component>;
   Engine::Ref<CompoundColliderTrigger> controller;
 
   void Setup(CompoundColliderTrigger* master);
@@ -38,6 +39,7 @@ class CompoundColliderTriggerChild : public Engine::Component {
 // while it touches any child; enter and exit are reported once per outside collider.
 class CompoundColliderTrigger : public Engine::Component {
  public:
+  using Extends = Engine::Extends<CompoundColliderTrigger, Engine::Component>;
   using Callback = std::function<void(Engine::Collider*)>;
 
   std::vector<Engine::Ref<CompoundColliderTriggerChild>> childColliderList;

@@ -156,10 +156,9 @@ Engine::JSONNode CharacterRuntimeInspector::Describe() {
 
 void RegisterBattleInspectorClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<FormulaDebug, Component>("Ravik.GamePlay.FormulaDebug");
-  ClassRegistry::Register<BuffFormulaDebug, Component>("Ravik.GamePlay.BuffFormulaDebug");
-  ClassRegistry::Register<CharacterRuntimeInspector, Component>("Ravik.GamePlay.CharacterRuntimeInspector");
+  ClassRegistry::Register<FormulaDebug>("Ravik.GamePlay.FormulaDebug");
+  ClassRegistry::Register<BuffFormulaDebug>("Ravik.GamePlay.BuffFormulaDebug");
+  ClassRegistry::Register<CharacterRuntimeInspector>("Ravik.GamePlay.CharacterRuntimeInspector");
   ClassRegistry::RegisterMethod<FormulaDebug>("Run", [](FormulaDebug& d, auto) { d.Run(); });
   ClassRegistry::RegisterMethod<BuffFormulaDebug>("Run", [](BuffFormulaDebug& d, auto) { d.Run(); });
   ClassRegistry::RegisterMethod<CharacterRuntimeInspector>("Refresh", [](CharacterRuntimeInspector& i, auto) {

@@ -17,6 +17,7 @@ class SkillControl;
 // Evaluates `formula` with the plain formula evaluator.
 class FormulaDebug : public Engine::Component {
  public:
+  using Extends = Engine::Extends<FormulaDebug, Engine::Component>;
   std::string formula;
   std::string result;  // the last value's text
 
@@ -38,6 +39,7 @@ class FormulaDebug : public Engine::Component {
 // Evaluates `formula` over a character's stat entries ("ATK*2").
 class BuffFormulaDebug : public Engine::Component {
  public:
+  using Extends = Engine::Extends<BuffFormulaDebug, Engine::Component>;
   std::string formula;
   std::string result;
   Engine::Ref<CharacterBase> _character;
@@ -63,6 +65,7 @@ class BuffFormulaDebug : public Engine::Component {
 // A headless view of one character's runtime state.
 class CharacterRuntimeInspector : public Engine::Component {
  public:
+  using Extends = Engine::Extends<CharacterRuntimeInspector, Engine::Component>;
   Engine::Ref<CharacterBase> character;
   std::vector<Engine::Ref<SkillControl>> currentActiveSkillList;
 

@@ -42,6 +42,7 @@ class PoolTemplate {
 // scene, and the next GetInstance after its destruction makes a new one.
 class ObjectInstancePool : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ObjectInstancePool, Engine::Component>;
   static Engine::Ref<ObjectInstancePool> instance;
 
   // A vector per queue: handing out and taking back reuse its room (a deque frees and takes

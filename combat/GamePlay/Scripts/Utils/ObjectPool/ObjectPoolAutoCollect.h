@@ -9,6 +9,7 @@ namespace ObjectPool {
 // Sends its object back to the pool `endTime` seconds of scaled time after each enable.
 class ObjectPoolAutoCollect : public Engine::Component, public IObjectPoolItem {
  public:
+  using Extends = Engine::Extends<ObjectPoolAutoCollect, Engine::Component>;
   float endTime = 0.3f;
   float lifeTime = 0.0f;
 

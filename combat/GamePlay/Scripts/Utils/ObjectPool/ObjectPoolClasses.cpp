@@ -14,12 +14,11 @@ void RegisterObjectPoolClasses() {
   if (done) return;
   done = true;
   using Engine::ClassRegistry;
-  using Engine::Component;
-  ClassRegistry::Register<ObjectInstancePool, Component>("ObjectPool.ObjectInstancePool");
-  ClassRegistry::Register<ObjectPoolAutoCollect, Component>("ObjectPool.ObjectPoolAutoCollect");
-  ClassRegistry::Register<ParticleAutoPoolCollect, Component>("ObjectPool.ParticleAutoPoolCollect");
-  ClassRegistry::Register<RuntimeObjectPoolItem, Component>("ObjectPool.RuntimeObjectPoolItem");
-  ClassRegistry::Register<ParticleSystemShadow::ParticleSystemShadowInstance, Component>(
+  ClassRegistry::Register<ObjectInstancePool>("ObjectPool.ObjectInstancePool");
+  ClassRegistry::Register<ObjectPoolAutoCollect>("ObjectPool.ObjectPoolAutoCollect");
+  ClassRegistry::Register<ParticleAutoPoolCollect>("ObjectPool.ParticleAutoPoolCollect");
+  ClassRegistry::Register<RuntimeObjectPoolItem>("ObjectPool.RuntimeObjectPoolItem");
+  ClassRegistry::Register<ParticleSystemShadow::ParticleSystemShadowInstance>(
       "ParticleSystemShadow.ParticleSystemShadowInstance");
 }
 

@@ -13,6 +13,7 @@ namespace ObjectPool {
 // `endTime` seconds of scaled time after each enable (the stop is then ignored).
 class ParticleAutoPoolCollect : public Engine::Component, public IObjectPoolItem {
  public:
+  using Extends = Engine::Extends<ParticleAutoPoolCollect, Engine::Component>;
   Engine::Ref<Engine::ParticleSystem> ps;  // the object's own system when not set
   bool useDuration = false;
   float endTime = 0.3f;

@@ -10,6 +10,7 @@ namespace ObjectPool {
 // The pool item added to instances whose template carries none; its reset runs an optional action.
 class RuntimeObjectPoolItem : public Engine::Component, public IObjectPoolItem {
  public:
+  using Extends = Engine::Extends<RuntimeObjectPoolItem, Engine::Component>;
   std::function<void()> OnResetItem;
 
   std::optional<int> myRefInstanceID() const override { return myRefInstanceID_; }

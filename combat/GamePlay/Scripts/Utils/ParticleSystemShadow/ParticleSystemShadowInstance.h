@@ -14,6 +14,7 @@ class ParticleSystemShadowPool;
 // pool, or destroys itself when the pool is gone or marked destroyed.
 class ParticleSystemShadowInstance : public Engine::Component, public Engine::IParticleSystemStoppedReceiver {
  public:
+  using Extends = Engine::Extends<ParticleSystemShadowInstance, Engine::Component>;
   Engine::Ref<Engine::ParticleSystem> ps;
   Engine::Ref<Engine::ParticleSystem> origin;
   std::weak_ptr<ParticleSystemShadowPool> masterPool;

@@ -18,6 +18,7 @@ namespace Ravik::GamePlay {
 // colour it through its vertex colours (not reapplied by a rebuild).
 class ProcedureFillMesh : public Engine::Component {
  public:
+  using Extends = Engine::Extends<ProcedureFillMesh, Engine::Component>;
   enum class StartDirection { Left = 0, Top = 1, Right = 2, Bottom = 3 };
   // At most: a partial fill uses ten points.
   static constexpr int kMaxVertices = 10;
@@ -91,6 +92,7 @@ class ProcedureFillMesh : public Engine::Component {
 // and sorting then use.
 class RendererBoundsAdjust : public Engine::Component {
  public:
+  using Extends = Engine::Extends<RendererBoundsAdjust, Engine::Component>;
   Engine::Ref<Engine::Renderer> myRenderer;  // the renderer on the same object when not set
   bool visualizeBoundsInEditor = true;
   bool overrideDistance = true;

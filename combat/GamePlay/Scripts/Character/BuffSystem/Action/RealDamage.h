@@ -14,6 +14,7 @@ namespace Ravik::GamePlay::BuffSystem::Action {
 // weak event (no attacker, no hit reactions shown).
 class RealDamage : public BuffActionBase {
  public:
+  using Extends = Engine::Extends<RealDamage, BuffActionBase>;
   static constexpr const char* Key = "RealDamage";
 
   void Invoke(BuffControlBase* buffControl, BuffEntry* buff, const std::vector<std::string>& param) override;
