@@ -256,7 +256,9 @@ TEST_F(RenderEventTest, ZoomBlurByStrength) {
   EXPECT_EQ(profile->radialBlur->intensity, 0.0f) << "3 x 0.05 is below 0.3";
   blur->PlayZoom(&strong);
   EXPECT_FLOAT_EQ(profile->radialBlur->intensity, 0.4f);
-  Frames(10, 0.05f);
+  Frames(7, 0.05f);
+  EXPECT_GT(profile->radialBlur->intensity, 0.0f) << "still on at 0.35 s";
+  Frames(2, 0.05f);
   EXPECT_FLOAT_EQ(profile->radialBlur->intensity, 0.0f) << "down to 0 over 0.4 s";
   HitStrength::strength = nullptr;
 }
