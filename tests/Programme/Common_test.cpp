@@ -517,12 +517,16 @@ TEST_F(CommonTest, PingPongOnceGoesThereAndBack) {
   bool done = false;
   Common::TweenPingPongOnce(owner, 1.0f, 10, 20, [&](float v) { values.push_back(v); }, [&] { done = true; });
   float atHalf = 0;
-  for (int i = 0; i < 60 && !done; ++i) {
+  int doneAt = 0;  // frames of 0.025 s
+  for (int i = 1; i <= 60 && !done; ++i) {
     world().Tick(0.025f);
-    if (i == 19) atHalf = values.back();
+    if (i == 20) atHalf = values.back();
+    if (done) doneAt = i;
   }
   ASSERT_FALSE(values.empty());
   EXPECT_TRUE(done);
+  EXPECT_GE(doneAt, 40) << "1 s: not done at 0.975 s";
+  EXPECT_LE(doneAt, 41) << "1 s: done by 1.025 s";
   EXPECT_NEAR(values.front(), 10, 0.6f);
   EXPECT_NEAR(atHalf, 20, 0.6f);
   EXPECT_NEAR(values.back(), 10, 1e-3);

@@ -25,13 +25,7 @@ using Game::GameCommonData;
 using Game::RuntimeData;
 using IT = Game::GameEnum::ItemType;
 
-std::string ReadFixture(const std::string& name) {
-  const auto path = std::filesystem::path(KORVANE_SOURCE_DIR) / "tests" / "fixtures" / name;
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using Korvane::Testing::ReadFixture;
 
 class GameCommonDataTest : public Korvane::Testing::WorldTest {
  protected:

@@ -39,13 +39,7 @@ using Game::GameController;
 using Game::RuntimeData;
 using IT = Game::GameEnum::ItemType;
 
-std::string ReadFixture(const std::string& name) {
-  const auto path = std::filesystem::path(KORVANE_SOURCE_DIR) / "tests" / "fixtures" / name;
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using Korvane::Testing::ReadFixture;
 
 class Presenter : public Game::IPopUpPresenter {
  public:

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "apps/korvane/App.h"
-#include "engine/assets/Assets.h"
+#include "tests/support/TestWorld.h"
 
 namespace {
 
@@ -19,9 +19,10 @@ TEST(AudioOption, AnUnknownModeIsOneLineAndExitTwo) {
   EXPECT_EQ(Main({"--audio"}, out, err), 2) << "a mode is needed";
 }
 
-// Sound asked for but no device: one warning, and the same run as a headless one.
+// Sound asked for but no device: one warning, and the same run as a headless one (a defeat
+// of three minutes' battle: the battle's sounds all the way to the defeat's).
 TEST(AudioOption, WithoutADeviceTheRunStaysHeadless) {
-  const std::string script = (Engine::Assets::ContentRoot() / "input/defeat.json").string();
+  const std::string script = Korvane::Testing::FixturePath("input/circling_defeat.json").string();
   std::string headless, err;
   ASSERT_EQ(Main({"--input", script, "--quiet"}, headless, err), 0) << err;
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);

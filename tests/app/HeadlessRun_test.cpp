@@ -76,19 +76,24 @@ Korvane::App::InputScript Script(const std::string& rel) {
   return script ? *script : Korvane::App::InputScript{};
 }
 
-// The defeat script walks into the first spot and stands there: the party is beaten, the
-// defeat goes through the confirm path (no revive on offer for a user without revives), the
-// report body is recorded and the run ends back at the menus.
-TEST(HeadlessRun, StandingStillTheRunIsLostThroughTheConfirmPath) {
+// A script that walks into the first spot and circles there without striking (the shipped
+// defeat script stands still, the same road at three times the battle time; KorvaneApp.ShippedContentRuns
+// plays it): the party is beaten, the defeat goes through the confirm path (no revive on offer
+// for a user without revives), the report body is recorded and the run ends back at the menus.
+TEST(HeadlessRun, CirclingInTheFirstSpotTheRunIsLostThroughTheConfirmPath) {
+  const std::string script = Korvane::Testing::FixturePath("input/circling_defeat.json").string();
   std::string out, err;
-  ASSERT_EQ(Main({"--input", ContentFile("input/defeat.json"), "--quiet"}, out, err), 0) << out << err;
+  ASSERT_EQ(Main({"--input", script, "--quiet"}, out, err), 0) << out << err;
   EXPECT_NE(out.find("outcome: defeat\n"), std::string::npos) << out;
   EXPECT_NE(out.find("stages cleared: 0 of 3\n"), std::string::npos) << out;
   for (const char* line : {"kills: ", "damage dealt: ", "damage taken: ", "battle time: ", "abilities picked: "})
     EXPECT_NE(out.find(line), std::string::npos) << line;
 
   Korvane::App::RunOptions options;
-  options.script = Script("input/defeat.json");
+  std::string why;
+  const auto parsed = Korvane::App::ParseInputScript(Korvane::Testing::ReadFixture("input/circling_defeat.json"), why);
+  ASSERT_TRUE(parsed) << why;
+  options.script = *parsed;
   const Korvane::App::RunResult run = Korvane::App::RunHeadlessBattle(options);
   EXPECT_EQ(run.report, out) << "the same run through the entry function";
   EXPECT_FALSE(Contains(run.hostCalls, "ShowDefeatReviveView")) << "no revive to offer";

@@ -426,7 +426,9 @@ TEST_F(AttackEventsTest, AttractionFieldPullsWithinItsRadius) {
   EXPECT_FLOAT_EQ(field->affectRadius, 5);
   EXPECT_FLOAT_EQ(field->tickRate, 0.2f);
 
-  ASSERT_TRUE(FramesUntil([&] { return !field->inRangeList.empty(); }, 10)) << "the first tick comes at once";
+  int ticks = 0;  // frames since the run
+  for (; ticks < 10 && field->inRangeList.empty(); ++ticks) Frames(1);
+  ASSERT_FALSE(field->inRangeList.empty()) << "the first tick comes at once";
   std::vector<CharacterBase*> found;
   for (const auto& c : field->inRangeList) found.push_back(c.get());
   EXPECT_EQ(found.size(), 4u) << "enemies only, the edge and the 3D edge included";
@@ -445,8 +447,11 @@ TEST_F(AttackEventsTest, AttractionFieldPullsWithinItsRadius) {
   const CharacterBase::ExternalForce* none = pushOf(heavy);
   EXPECT_TRUE(!none || none->extraForce.sqrMagnitude() == 0) << "blow-affect rate 0 moves nothing";
 
-  Frames(70);
-  EXPECT_FALSE(Engine::GameObject::Find("Attraction")) << "ended after 1 s";
+  // The auto end at 1 s, 60 frames from the run: there at 59, gone at 61.
+  Frames(59 - ticks);
+  EXPECT_TRUE(Engine::GameObject::Find("Attraction")) << "there at 59 frames";
+  Frames(2);
+  EXPECT_FALSE(Engine::GameObject::Find("Attraction")) << "ended at 61 frames";
 
   // With no end time the field stays until someone destroys it.
   Attraction::Setting setting;

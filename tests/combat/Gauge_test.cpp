@@ -114,8 +114,12 @@ TEST_F(GaugeTest, PostureOfTheHuskBreaksOnlyAfterProtectionAndBurnCreditsItsGive
   EXPECT_FLOAT_EQ(posture->waitforDecreaseTime, 0.1f);
   for (const char* key : {"PostureBreakWeaken", "Finishable", "PostureBreakWeakenCounter"})
     EXPECT_TRUE(buffs->GetBuffEntry(key)) << key;
-  // The row's break time is 3 s.
-  EXPECT_TRUE(FramesUntil([&] { return !husk->GetInterrupt("PostureBreak"); }, 200));
+  // The row's break time is 3 s, 180 frames: still broken one frame before, ended one after.
+  Frames(179);
+  EXPECT_TRUE(husk->GetInterrupt("PostureBreak")) << "broken at 179 frames";
+  EXPECT_TRUE(buffs->GetBuffEntry("Finishable"));
+  Frames(2);
+  EXPECT_FALSE(husk->GetInterrupt("PostureBreak")) << "ended at 181 frames";
   EXPECT_FALSE(buffs->GetBuffEntry("PostureBreakWeaken"));
   EXPECT_FALSE(buffs->GetBuffEntry("Finishable"));
   EXPECT_TRUE(buffs->GetBuffEntry("PostureBreakWeakenCounter"));

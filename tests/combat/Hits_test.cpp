@@ -152,9 +152,14 @@ TEST_F(HitsTest, AttacksThroughTriggerVolumes) {
   weapon->Attack(11001, combo, HitBoxRow("Single"));
   Frames(1);
   EXPECT_EQ(reports[a] + reports[b], 1) << "target cap 1";
-  Frames(30);
+  // Open 0.3 s, 18 frames: still attacking at 18; past it at 19, removed after the next physics
+  // step, so ended at 20.
+  Frames(17);
+  EXPECT_TRUE(weapon->IsAttacking()) << "open at 18 frames";
+  Frames(2);
   EXPECT_EQ(reports[a] + reports[b], 1);
-  EXPECT_FALSE(weapon->IsAttacking()) << "ended 0.3 s after opening";
+  EXPECT_FALSE(weapon->IsAttacking()) << "ended at 20 frames";
+  Frames(11);  // on to 31 frames: the physics steps below fall where they did
   EXPECT_FALSE(weapon->isColliderEnabled);
 
   // Triple: three hits on the first pass, none later; the interval stamps after the attempts.

@@ -137,20 +137,27 @@ struct GestureCase {
   std::function<void(InputController*)> setup;
   const char* script;
   const char* expected;
+  const char* subscriber = nullptr;  // what the subscribers heard; nullptr: not checked
+  std::function<void(int startFrame)> check = nullptr;  // the row's further checks
 };
 
 TEST_F(InputControllerTest, GesturesOnAFullHdScreen) {
   // The diagonal is about 2203 px: dragged past 44 px, a swipe past 110 px.
   const std::vector<GestureCase> cases = {
       {"tap in one frame", nullptr, R"([{"touch": [{"id": 0, "down": [960, 540], "up": [960, 540]}]}])",
-       "Start Tap End"},
+       "Start Tap End", "MouseDown Tap MouseUp",
+       [this](int) {
+         ASSERT_EQ(starts_.size(), 1u);
+         EXPECT_EQ(starts_[0], Vector2(0, 0)) << "positions are from the screen centre";
+       }},
       {"hold 0.3 s", nullptr,
        R"([{"touch": [{"id": 0, "down": [960, 540]}]}, {"wait": 17}, {"touch": [{"id": 0, "up": [960, 540]}]}])",
-       "Start HoldTrigger Hold+ HoldRelease End"},
+       "Start HoldTrigger Hold+ HoldRelease End", nullptr, [this](int) { EXPECT_GE(stationary_, 17); }},
       {"dragged past 44 px, released as a tap", nullptr,
        R"([{"touch": [{"id": 0, "down": [960, 540]}]}, {"touch": [{"id": 0, "move": [1000, 540]}]},
            {"touch": [{"id": 0, "move": [1005, 540]}]}, {"touch": [{"id": 0, "up": [1005, 540]}]}])",
-       "Start Drag+ Tap End"},
+       "Start Drag+ Tap End", nullptr,
+       [this](int startFrame) { EXPECT_EQ(firstDragFrame_ - startFrame, 2) << "40 px is no drag"; }},
       {"swipe up", nullptr,
        R"([{"touch": [{"id": 0, "down": [960, 540]}]}, {"touch": [{"id": 0, "move": [960, 660]}]},
            {"touch": [{"id": 0, "up": [960, 660]}]}])",
@@ -158,7 +165,11 @@ TEST_F(InputControllerTest, GesturesOnAFullHdScreen) {
       {"swipe right", nullptr,
        R"([{"touch": [{"id": 0, "down": [960, 540]}]}, {"touch": [{"id": 0, "move": [1080, 540]}]},
            {"touch": [{"id": 0, "up": [1080, 540]}]}])",
-       "Start Drag+ Swipe:90 End"},
+       "Start Drag+ Swipe:90 End", nullptr,
+       [this](int) {
+         EXPECT_NEAR(lastDrag_.distance, 120, 1e-3);
+         EXPECT_EQ(lastDrag_.screenPosition, Vector2(1080, 540));
+       }},
       {"swipe down", nullptr,
        R"([{"touch": [{"id": 0, "down": [960, 540]}]}, {"touch": [{"id": 0, "move": [960, 420]}]},
            {"touch": [{"id": 0, "up": [960, 420]}]}])",
@@ -172,15 +183,25 @@ TEST_F(InputControllerTest, GesturesOnAFullHdScreen) {
            {"touch": [{"id": 0, "move": [960, 700], "up": [960, 700]}]}])",
        "Start Drag+ Tap End"},
       {"stick 0.25 s", nullptr, R"([{"gamepad": true, "stick": [1, 0]}, {"wait": 14}, {"stick": [0, 0]}])",
-       "Start JoyDrag+ JoyDrag!+ End"},
+       "Start JoyDrag+ JoyDrag!+ End", nullptr,
+       [this](int) {
+         ASSERT_EQ(starts_.size(), 1u);
+         EXPECT_EQ(starts_[0], Vector2(0, 0));
+         ASSERT_EQ(ends_.size(), 1u);
+         EXPECT_NEAR(ends_[0].x, std::sqrt(1920.0f * 1920 + 1080.0f * 1080) * 0.25f, 0.01f);
+         EXPECT_EQ(InputController::LastInputMethod, InputMethod::Gamepad);
+       }},
       {"button tapped",
        [](InputController* c) { c->joyInputEventMappings = {{Engine::GamepadButton::A, InputFunction::Attack1}}; },
-       R"([{"gamepad": true, "buttonDown": ["a"]}, {"buttonUp": ["a"]}])", ""},
+       R"([{"gamepad": true, "buttonDown": ["a"]}, {"buttonUp": ["a"]}])", "",
+       "Attack1:Down Attack1:Up(0) Attack1:Tap"},
       {"button held 0.5 s",
        [](InputController* c) { c->joyInputEventMappings = {{Engine::GamepadButton::A, InputFunction::Attack1}}; },
-       R"([{"gamepad": true, "buttonDown": ["a"]}, {"wait": 29}, {"buttonUp": ["a"]}])", ""},
+       R"([{"gamepad": true, "buttonDown": ["a"]}, {"wait": 29}, {"buttonUp": ["a"]}])", "",
+       "Attack1:Down Attack1:Hold(2) Attack1:Up(5)"},
       {"the mouse as a touch", nullptr,
-       R"([{"mouse": {"move": [960, 540], "down": ["left"]}}, {"mouse": {"up": ["left"]}}])", "Start Tap End"},
+       R"([{"mouse": {"move": [960, 540], "down": ["left"]}}, {"mouse": {"up": ["left"]}}])", "Start Tap End", nullptr,
+       [](int) { EXPECT_EQ(InputController::LastInputMethod, InputMethod::Touch); }},
       {"old touch mode off: a tap", [](InputController*) { InputController::EnableOldTouchMode = false; },
        R"([{"touch": [{"id": 0, "down": [960, 540], "up": [960, 540]}]}])", "StartUI Tap End"},
       {"old touch mode off: a swipe is not sent", [](InputController*) { InputController::EnableOldTouchMode = false; },
@@ -201,38 +222,8 @@ TEST_F(InputControllerTest, GesturesOnAFullHdScreen) {
     if (c.setup) c.setup(controller_);
     Play(c.script);
     EXPECT_EQ(Collapse(log_), c.expected);
-    const std::string name = c.name;
-    if (name == "tap in one frame") {
-      EXPECT_EQ(Collapse(subscriber_.calls), "MouseDown Tap MouseUp") << "subscribers hear it first";
-      ASSERT_EQ(starts_.size(), 1u);
-      EXPECT_EQ(starts_[0], Vector2(0, 0)) << "positions are from the screen centre";
-    }
-    if (name == "hold 0.3 s") {
-      EXPECT_GE(stationary_, 17);
-    }
-    if (name == "dragged past 44 px, released as a tap") {
-      EXPECT_EQ(firstDragFrame_ - startFrame, 2) << "40 px is no drag";
-    }
-    if (name == "swipe right") {
-      EXPECT_NEAR(lastDrag_.distance, 120, 1e-3);
-      EXPECT_EQ(lastDrag_.screenPosition, Vector2(1080, 540));
-    }
-    if (name == "stick 0.25 s") {
-      ASSERT_EQ(starts_.size(), 1u);
-      EXPECT_EQ(starts_[0], Vector2(0, 0));
-      ASSERT_EQ(ends_.size(), 1u);
-      EXPECT_NEAR(ends_[0].x, std::sqrt(1920.0f * 1920 + 1080.0f * 1080) * 0.25f, 0.01f);
-      EXPECT_EQ(InputController::LastInputMethod, InputMethod::Gamepad);
-    }
-    if (name == "button tapped") {
-      EXPECT_EQ(Collapse(subscriber_.calls), "Attack1:Down Attack1:Up(0) Attack1:Tap");
-    }
-    if (name == "button held 0.5 s") {
-      EXPECT_EQ(Collapse(subscriber_.calls), "Attack1:Down Attack1:Hold(2) Attack1:Up(5)") << "no tap after a hold";
-    }
-    if (name == "the mouse as a touch") {
-      EXPECT_EQ(InputController::LastInputMethod, InputMethod::Touch);
-    }
+    if (c.subscriber) EXPECT_EQ(Collapse(subscriber_.calls), c.subscriber) << "subscribers hear it first";
+    if (c.check) c.check(startFrame);
   }
 }
 
@@ -242,8 +233,15 @@ TEST_F(InputControllerTest, AngleOfAVector) {
   EXPECT_FLOAT_EQ(InputController::GetInputAngle({0, 0}, {-1, 0}, true), 270);
   EXPECT_FLOAT_EQ(InputController::GetInputAngle({0, 0}, {-1, 0}, false), -90);
   EXPECT_FLOAT_EQ(InputController::GetInputAngle({0, 0}, {0, 0}, true), 0) << "no length, no angle";
-  EXPECT_EQ(MakeConfiguration(InputFunction::Attack1, TriggerType::Tap),
-            InputController::InputFunctionToInputActionConfiguration(InputFunction::Attack1, TriggerType::Tap));
+  // The function goes in as its number: Attack1 is 4, Interact 20.
+  const InputActionConfiguration attack =
+      InputController::InputFunctionToInputActionConfiguration(InputFunction::Attack1, TriggerType::Tap);
+  EXPECT_EQ(attack.inputFunction, 4);
+  EXPECT_EQ(attack.triggerType, TriggerType::Tap);
+  const InputActionConfiguration interact =
+      InputController::InputFunctionToInputActionConfiguration(InputFunction::Interact, TriggerType::Hold);
+  EXPECT_EQ(interact.inputFunction, 20);
+  EXPECT_EQ(interact.triggerType, TriggerType::Hold);
 }
 
 // Subscribers are walked over a snapshot: one removed meanwhile is skipped, one added hears the
@@ -462,13 +460,19 @@ TEST_F(JoystickTest, KnobFollowsTheDragWithinItsReach) {
 }
 
 TEST_F(JoystickTest, PopsInOnTheEngineTweenAndStaysHiddenAfterGamepadInput) {
+  const int beforeTouch = frame_;
   Play(R"([{"touch": [{"id": 0, "down": [1200, 700]}]}])");
   const Engine::Vector3 at = stick_->transform()->localPosition();
   EXPECT_NEAR(at.x, 240, 1e-3) << "placed at the touch, from the screen centre";
   EXPECT_NEAR(at.y, 160, 1e-3);
   EXPECT_TRUE(stick_->activateTween().IsActive());
   EXPECT_NE(stick_->transform()->localScale().x, 1.0f) << "punched";
-  for (int i = 0; i < 15; ++i) Tick();
+  // The punch lasts 0.2 s, 12 frames counted from the touch's own: on at 11, over at 13.
+  while (frame_ - beforeTouch < 11) Tick();
+  EXPECT_TRUE(stick_->activateTween().IsActive()) << "on at 11 frames";
+  Tick();
+  Tick();
+  EXPECT_FALSE(stick_->activateTween().IsActive()) << "over at 13 frames";
   EXPECT_NEAR(stick_->transform()->localScale().x, 1.0f, 1e-4) << "back after 0.2 s";
   Play(R"([{"touch": [{"id": 0, "up": [1200, 700]}]}])");
 

@@ -207,7 +207,11 @@ TEST_F(InterruptTest, PostureBreakLaysAndLiftsItsBuffs) {
   husk->AddInterrupt("PostureBreak", {9.0f});
   EXPECT_FLOAT_EQ(dynamic_cast<Character::Interrupt::PostureBreak*>(husk->GetInterrupt("PostureBreak"))->lastTime, 0.5f)
       << "a second break is dropped";
-  EXPECT_TRUE(FramesUntil([&] { return !husk->GetInterrupt("PostureBreak"); }, 60));
+  // 0.5 s, 30 frames: still broken one frame before, ended one after.
+  Frames(29);
+  EXPECT_TRUE(husk->GetInterrupt("PostureBreak")) << "broken at 29 frames";
+  Frames(2);
+  EXPECT_FALSE(husk->GetInterrupt("PostureBreak")) << "ended at 31 frames";
   EXPECT_FALSE(buffs->GetBuffEntry("PostureBreakWeaken"));
   EXPECT_FALSE(buffs->GetBuffEntry("Finishable"));
   EXPECT_TRUE(buffs->GetBuffEntry("PostureBreakWeakenCounter"));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <memory>
 
 #include "combat/GamePlay/Scripts/ActionEvent/ActionEventClasses.h"
@@ -55,43 +58,53 @@ class RenderEventTest : public Korvane::Testing::WorldTest {
     r->SetSharedMaterial(m);
     return r;
   }
-  static MaterialPtr Toon(const char* family, bool rimOn) {
-    auto m = std::make_shared<Material>("Toon");
-    const std::string f = family;
-    m->SetColor("_RimColor", Color(0, 0, 1, 1));
-    if (f == "power") {
-      m->SetFloat("_RimPower", 0.2f);
-      m->SetFloat("_RimLightAlign", 0.1f);
-      m->SetFloat("_RimLightSmoothness", 0.3f);
-      m->SetKeyword("_RIMLIGHTING_ON", rimOn);
-    } else if (f == "direction") {
-      m->SetFloat("_RimDirStrength", 0.2f);
-      m->SetFloat("_RimDirRange", 0.1f);
-      m->SetInt("_UseRim", rimOn ? 1 : 0);
-    } else if (f == "amount") {
-      m->SetFloat("_RimAmount", 0.2f);
-      m->SetFloat("_RimContrast", 0.1f);
-      m->SetKeyword("_Rim", rimOn);
-    } else {
-      m->SetFloat("_Glossiness", 0.5f);
-    }
-    return m;
-  }
 };
+
+// A toon material family: its two ramped floats, what it records besides, and its rim switch.
+struct RimFamily {
+  const char* name;
+  const char* first;   // ramped to 0.9
+  const char* second;  // ramped to 0.8
+  std::vector<std::pair<const char*, float>> recorded;  // the material's own values, back after a resume
+  std::function<void(Material&, bool)> setSwitch;
+  std::function<bool(const Material&)> switchOn;
+  bool contrastFirst;  // the second float ramps over the first 0.1 s, the first waits
+};
+
+MaterialPtr ToonOf(const RimFamily& f, bool rimOn) {
+  auto m = std::make_shared<Material>("Toon");
+  m->SetColor("_RimColor", Color(0, 0, 1, 1));
+  for (const auto& [property, value] : f.recorded) m->SetFloat(property, value);
+  f.setSwitch(*m, rimOn);
+  return m;
+}
 
 // The rim flash by family: recorded materials ramp and come back, unrecorded ones switch their
 // rim on and off again; the amount family ramps its contrast first; other materials stay.
 TEST_F(RenderEventTest, RimFlashByFamily) {
+  const RimFamily power{"power", "_RimPower", "_RimLightAlign",
+                        {{"_RimPower", 0.2f}, {"_RimLightAlign", 0.1f}, {"_RimLightSmoothness", 0.3f}},
+                        [](Material& m, bool on) { m.SetKeyword("_RIMLIGHTING_ON", on); },
+                        [](const Material& m) { return m.IsKeywordEnabled("_RIMLIGHTING_ON"); }, false};
+  const RimFamily direction{"direction", "_RimDirStrength", "_RimDirRange",
+                            {{"_RimDirStrength", 0.2f}, {"_RimDirRange", 0.1f}},
+                            [](Material& m, bool on) { m.SetInt("_UseRim", on ? 1 : 0); },
+                            [](const Material& m) { return m.GetInt("_UseRim") == 1; }, false};
+  const RimFamily amount{"amount", "_RimAmount", "_RimContrast",
+                         {{"_RimAmount", 0.2f}, {"_RimContrast", 0.1f}},
+                         [](Material& m, bool on) { m.SetKeyword("_Rim", on); },
+                         [](const Material& m) { return m.IsKeywordEnabled("_Rim"); }, true};
   struct Case {
-    const char* family;
+    const RimFamily* family;
     bool rimOn;
     bool resume;
   };
-  const Case cases[] = {{"power", true, true},  {"power", false, true}, {"direction", false, true},
-                        {"amount", false, true}, {"power", true, false}, {"none", false, true}};
+  const Case cases[] = {{&power, true, true},  {&power, false, true}, {&direction, false, true},
+                        {&amount, false, true}, {&power, true, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.family) + (c.rimOn ? " on" : " off") + (c.resume ? "" : " kept"));
-    auto* r = RendererWith(Toon(c.family, c.rimOn));
+    const RimFamily& f = *c.family;
+    SCOPED_TRACE(std::string(f.name) + (c.rimOn ? " on" : " off") + (c.resume ? "" : " kept"));
+    auto* r = RendererWith(ToonOf(f, c.rimOn));
     auto* flash = Add<ActionEvent_ToonRimLightAdjust>();
     flash->targetMaterial.emplace_back(r);
     flash->targetRimSetting = {0.9f, 0.8f, 0.7f, Color(1, 0, 0, 1)};
@@ -99,50 +112,55 @@ TEST_F(RenderEventTest, RimFlashByFamily) {
     flash->resumeOnFinish = c.resume;
     Frames(1);  // Start records
     const MaterialPtr m = r->material();
-    const std::string f = c.family;
-    const char* first = f == "direction" ? "_RimDirStrength" : f == "amount" ? "_RimAmount" : "_RimPower";
-    const char* second = f == "direction" ? "_RimDirRange" : f == "amount" ? "_RimContrast" : "_RimLightAlign";
     EXPECT_EQ(flash->targetRimLightDict.size(), c.rimOn ? 1u : 0u);
     flash->RunAction();
     Frames(1, 0.0f);
-    if (f == "none") {
-      Frames(10, 0.1f);
-      EXPECT_FLOAT_EQ(m->GetFloat("_Glossiness"), 0.5f);
-      EXPECT_FALSE(m->HasProperty("_RimPower"));
-      continue;
-    }
-    if (!c.rimOn) {
-      if (f == "power") EXPECT_TRUE(m->IsKeywordEnabled("_RIMLIGHTING_ON")) << "switched on first";
-      if (f == "direction") EXPECT_EQ(m->GetInt("_UseRim"), 1);
-      if (f == "amount") EXPECT_TRUE(m->IsKeywordEnabled("_Rim"));
-    }
-    if (f == "amount") {
+    EXPECT_TRUE(f.switchOn(*m)) << "switched on first";
+    if (f.contrastFirst) {
       Frames(2, 0.05f);
-      EXPECT_NEAR(m->GetFloat(second), 0.8f, 1e-4f) << "the contrast ramps in the first 0.1 s";
-      EXPECT_NEAR(m->GetFloat(first), 0.2f, 1e-4f) << "the amount waits";
+      EXPECT_NEAR(m->GetFloat(f.second), 0.8f, 1e-4f) << "the contrast ramps in the first 0.1 s";
+      EXPECT_NEAR(m->GetFloat(f.first), 0.2f, 1e-4f) << "the amount waits";
       Frames(2, 0.05f);
-      EXPECT_NEAR(m->GetFloat(first), 0.9f, 1e-4f) << "then the amount and the colour";
+      EXPECT_NEAR(m->GetFloat(f.first), 0.9f, 1e-4f) << "then the amount and the colour";
     } else {
       Frames(2, 0.05f);
-      EXPECT_NEAR(m->GetFloat(first), 0.9f, 1e-4f);
-      EXPECT_NEAR(m->GetFloat(second), 0.8f, 1e-4f);
+      EXPECT_NEAR(m->GetFloat(f.first), 0.9f, 1e-4f);
+      EXPECT_NEAR(m->GetFloat(f.second), 0.8f, 1e-4f);
     }
     EXPECT_EQ(m->GetColor("_RimColor"), Color(1, 0, 0, 1));
     Frames(12, 0.05f);  // past the return over `duration`
     if (!c.resume) {
-      EXPECT_NEAR(m->GetFloat(first), 0.9f, 1e-4f) << "the target values stay";
+      EXPECT_NEAR(m->GetFloat(f.first), 0.9f, 1e-4f) << "the target values stay";
+      EXPECT_TRUE(f.switchOn(*m));
     } else if (c.rimOn) {
-      EXPECT_NEAR(m->GetFloat(first), 0.2f, 1e-4f);
-      EXPECT_NEAR(m->GetFloat("_RimLightSmoothness"), 0.3f, 1e-4f);
+      for (const auto& [property, value] : f.recorded) EXPECT_NEAR(m->GetFloat(property), value, 1e-4f) << property;
       EXPECT_EQ(m->GetColor("_RimColor"), Color(0, 0, 1, 1)) << "the recorded colour";
+      EXPECT_TRUE(f.switchOn(*m));
     } else {
-      EXPECT_NEAR(m->GetFloat(first), 0.0f, 1e-4f);
-      EXPECT_NEAR(m->GetFloat(second), 0.0f, 1e-4f);
-      if (f == "power") EXPECT_FALSE(m->IsKeywordEnabled("_RIMLIGHTING_ON")) << "switched off after";
-      if (f == "direction") EXPECT_EQ(m->GetInt("_UseRim"), 0);
-      if (f == "amount") EXPECT_FALSE(m->IsKeywordEnabled("_Rim"));
+      EXPECT_NEAR(m->GetFloat(f.first), 0.0f, 1e-4f);
+      EXPECT_NEAR(m->GetFloat(f.second), 0.0f, 1e-4f);
+      EXPECT_FALSE(f.switchOn(*m)) << "switched off after";
     }
   }
+}
+
+// A material of no rim family is left as it is.
+TEST_F(RenderEventTest, RimFlashLeavesOtherMaterials) {
+  auto m0 = std::make_shared<Material>("Toon");
+  m0->SetColor("_RimColor", Color(0, 0, 1, 1));
+  m0->SetFloat("_Glossiness", 0.5f);
+  auto* r = RendererWith(m0);
+  auto* flash = Add<ActionEvent_ToonRimLightAdjust>();
+  flash->targetMaterial.emplace_back(r);
+  flash->targetRimSetting = {0.9f, 0.8f, 0.7f, Color(1, 0, 0, 1)};
+  flash->duration = 0.5f;
+  Frames(1);
+  const MaterialPtr m = r->material();
+  flash->RunAction();
+  Frames(1, 0.0f);
+  Frames(10, 0.1f);
+  EXPECT_FLOAT_EQ(m->GetFloat("_Glossiness"), 0.5f);
+  EXPECT_FALSE(m->HasProperty("_RimPower"));
 }
 
 // Instance colours with an immediate reset on three renderers: three resets, recorded colours.
@@ -238,7 +256,9 @@ TEST_F(RenderEventTest, ZoomBlurByStrength) {
   EXPECT_EQ(profile->radialBlur->intensity, 0.0f) << "3 x 0.05 is below 0.3";
   blur->PlayZoom(&strong);
   EXPECT_FLOAT_EQ(profile->radialBlur->intensity, 0.4f);
-  Frames(10, 0.05f);
+  Frames(7, 0.05f);
+  EXPECT_GT(profile->radialBlur->intensity, 0.0f) << "still on at 0.35 s";
+  Frames(2, 0.05f);
   EXPECT_FLOAT_EQ(profile->radialBlur->intensity, 0.0f) << "down to 0 over 0.4 s";
   HitStrength::strength = nullptr;
 }

@@ -13,13 +13,7 @@
 
 namespace Korvane::Testing::AccountII {
 
-inline std::string ReadFixture(const std::string& name) {
-  const auto path = std::filesystem::path(KORVANE_SOURCE_DIR) / "tests" / "fixtures" / name;
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using Korvane::Testing::ReadFixture;
 
 inline Engine::JSONNode FixtureJson(const std::string& name) { return Engine::JSONNode::Parse(ReadFixture(name)); }
 

@@ -195,14 +195,16 @@ TEST_F(BtComponentTest, TheSampleTreeLoadsFromContentAndRuns) {
   bt->SetExternalTree(copy);
   ASSERT_TRUE(bt->GetVariableValue<bool>("alert"));
   EXPECT_FALSE(*bt->GetVariableValue<bool>("alert"));
-  world().Advance(0.9f, 0.01f);
-  EXPECT_EQ(bt->status(), TaskStatus::Running);
+  // The pass takes a second: running at 0.99 s, done by 1.04 s (each of its three waits ends at
+  // the first tick of 0.01 s past its time).
+  world().Advance(0.99f, 0.01f);
+  EXPECT_EQ(bt->status(), TaskStatus::Running) << "at 0.99 s";
   bool completed = false;
-  for (int i = 0; i < 30 && !completed; ++i) {
+  for (int i = 0; i < 5 && !completed; ++i) {
     world().Tick(0.01f);
     completed = bt->status() == TaskStatus::Success;
   }
-  EXPECT_TRUE(completed) << "the pass takes a second";
+  EXPECT_TRUE(completed) << "by 1.04 s";
   world().Tick(0.01f);
   EXPECT_EQ(bt->status(), TaskStatus::Running) << "and starts over";
   EXPECT_EQ(log.Lines().size(), 0u);

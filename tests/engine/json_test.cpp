@@ -2,6 +2,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cstdint>
 #include <limits>
@@ -242,23 +244,38 @@ TEST(JsonReading, MembersInDocumentOrder) {
   for (auto [key, value] : list) EXPECT_EQ(key, "");
 }
 
+// Under a locale whose decimal mark is a comma, numbers read and write as in the C locale. CI
+// installs one (scripts/deps): there a missing one fails the test, elsewhere it is skipped.
 TEST(JsonReading, NumbersIgnoreTheProcessLocale) {
   const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8"};
-  std::string old = std::setlocale(LC_NUMERIC, nullptr);
+  struct Restore {
+    std::string old = std::setlocale(LC_NUMERIC, nullptr);
+    ~Restore() { std::setlocale(LC_NUMERIC, old.c_str()); }
+  } restore;
   const char* set = nullptr;
   for (const char* name : names) {
     if ((set = std::setlocale(LC_NUMERIC, name)) != nullptr) break;
   }
-  if (set == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
-  JSONNode root = JSONNode::Parse(R"({"n":1.5,"t":"2.25","c":"2,25"})");
-  float f = 0.5f;
-  JSONNode written = JSONNode::Object();
-  written["f"] = f;
-  std::setlocale(LC_NUMERIC, old.c_str());
+  if (set == nullptr) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true")
+      FAIL() << "no locale with a decimal comma installed; scripts/deps generates de_DE.UTF-8";
+    GTEST_SKIP() << "no locale with a decimal comma installed";
+  }
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%.2f", 2.25);
+  ASSERT_STREQ(printed, "2,25") << set << " writes a decimal comma";
+
+  JSONNode root = JSONNode::Parse(R"({"n":1.5,"t":"2.25","c":"2,25","e":-1e-3})");
   EXPECT_EQ(root["n"].AsDouble(), 1.5);
   EXPECT_EQ(root["t"].AsFloat(), 2.25f);
-  EXPECT_EQ(root["c"].AsFloat(), 0.0f);
-  EXPECT_EQ(written.ToString(), R"({"f":0.5})");
+  EXPECT_EQ(root["c"].AsFloat(), 0.0f) << "a comma is no decimal mark in JSON";
+  EXPECT_EQ(root["e"].AsDouble(), -0.001);
+  JSONNode written = JSONNode::Object();
+  written["f"] = 0.5f;
+  written["d"] = 2.25;
+  EXPECT_EQ(written.ToString(), R"({"f":0.5,"d":2.25})");
+  EXPECT_EQ(JSONNode::Parse(written.ToString())["d"].AsDouble(), 2.25);
 }
 
 TEST(JsonWriting, ValuesRoundTrip) {

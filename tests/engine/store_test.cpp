@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <string>
@@ -39,6 +42,28 @@ class Listener : public StoreListener {
   }
 };
 
+std::string HmacSha256Hex(const std::string& key, const std::string& text) {
+  unsigned char mac[EVP_MAX_MD_SIZE];
+  size_t length = 0;
+  if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.data(), key.size(),
+                 reinterpret_cast<const unsigned char*>(text.data()), text.size(), mac, sizeof mac, &length))
+    return "no mac";
+  char hex[3];
+  std::string out;
+  for (size_t i = 0; i < length; ++i) {
+    std::snprintf(hex, sizeof hex, "%02x", mac[i]);
+    out += hex;
+  }
+  return out;
+}
+
+TEST(StoreSigning, SignIsHmacSha256InLowerCaseHex) {
+  // RFC 4231, test case 2.
+  EXPECT_EQ(Store::Sign("Jefe", "what do ya want for nothing?"),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+  EXPECT_EQ(Store::SignedText("gems", "t-1", 1700000000), "gems|t-1|1700000000");
+}
+
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override { Start(); }
@@ -69,8 +94,11 @@ TEST_F(StoreTest, PurchasesStayOpenUntilConfirmedAndComeAgainAtTheNextStart) {
   ASSERT_EQ(l.delivered.size(), 1u);
   const nlohmann::json receipt = nlohmann::json::parse(l.delivered[0].receipt);
   EXPECT_EQ(receipt["productId"], "gems");
-  EXPECT_EQ(receipt["signature"], Store::Sign("key", Store::SignedText("gems", l.delivered[0].transactionID,
-                                                                       receipt["purchaseTime"].get<long long>())));
+  // HMAC-SHA256 under the key over "product|transaction|time", in lower-case hex, made here by
+  // OpenSSL's MAC interface.
+  const std::string signedText = "gems|" + l.delivered[0].transactionID + "|" +
+                                 std::to_string(receipt["purchaseTime"].get<long long>());
+  EXPECT_EQ(receipt["signature"], HmacSha256Hex("key", signedText)) << signedText;
   // A second purchase of it waits for the first.
   l.controller->InitiatePurchase(*l.controller->WithID("gems"));
   EXPECT_EQ(l.calls.back(), "failed gems ExistingPurchasePending");

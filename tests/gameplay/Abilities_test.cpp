@@ -140,15 +140,14 @@ TEST_F(GamePlayTest, AnEnemyOfATheaterAtLevelOneKeepsItsTableStats) {
   ASSERT_TRUE(ReadyRun({101}));
   CharacterBase* enemy = project_->battleField()->CreateEnemyInstance(1011, Spot(1)->transform(), false);
   ASSERT_TRUE(enemy);
-  std::shared_ptr<Data::CharacterData> row;
-  Game::RuntimeData::GetDatabase<Game::RuntimeDB_Project>()->TryGetCharacterData(1011, row);
   auto* data = dynamic_cast<Data::CharacterData*>(enemy->characterData.get());
-  EXPECT_EQ(data->baseHP, row->baseHP);
+  EXPECT_EQ(data->baseHP, 400) << "the Husk row's HP";
   EXPECT_TRUE(data->baseBuffList.empty());
 
   Theater()->enemyLv = 3;
   enemy = project_->battleField()->CreateEnemyInstance(1011, Spot(1)->transform(), false);
-  EXPECT_EQ(enemy->characterData->baseHP, row->GetLevelStatus_Simple(3, 0.1f, 0.1f, 0.1f).HP);
+  EXPECT_EQ(enemy->characterData->baseHP, 481)
+      << "(1 + 2 x 0.1) x 400 is 480.00003 in single precision, rounded up";
   EXPECT_EQ(enemy->characterData->lv, 3);
   data = dynamic_cast<Data::CharacterData*>(enemy->characterData.get());
   EXPECT_EQ(data->baseBuffList, std::vector<std::string>({"AtkUp"})) << "the theater's enemy buffs";

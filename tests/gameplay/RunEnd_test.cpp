@@ -224,14 +224,18 @@ TEST_F(RunEndTest, ADevelopmentRunLevelsItsCharactersWithItsOwnGrowth) {
   auto db = Game::RuntimeData::GetDatabase<Game::RuntimeDB_Project>();
   db->TryGetCharacterData(1001, kaede);
   db->TryGetCharacterData(1011, husk);
-  const auto status = kaede->GetLevelStatus_Simple(10, 0.5f, 0.25f, 0);
+  // The table's rows: Kaede 1200 HP, 120 attack, 60 defence; the Husk 400 HP.
+  ASSERT_EQ(kaede->baseHP, 1200);
+  ASSERT_EQ(kaede->baseAttack, 120);
+  ASSERT_EQ(kaede->baseDefence, 60);
+  ASSERT_EQ(husk->baseHP, 400);
   const auto& data = *project_->character->characterData;
-  EXPECT_EQ(data.baseHP, status.HP);
-  EXPECT_EQ(data.baseAttack, status.ATK);
-  EXPECT_EQ(data.baseDefence, kaede->baseDefence);
+  EXPECT_EQ(data.baseHP, 6600) << "(1 + (10 - 1) x 0.5) x 1200";
+  EXPECT_EQ(data.baseAttack, 390) << "(1 + (10 - 1) x 0.25) x 120";
+  EXPECT_EQ(data.baseDefence, 60) << "no defence growth";
   EXPECT_EQ(data.lv, 10);
   EnterSpot(1);
-  EXPECT_EQ(Living(Spot(1)).front()->characterData->baseHP, husk->baseHP);
+  EXPECT_EQ(Living(Spot(1)).front()->characterData->baseHP, 400) << "enemy level 1: the table's HP";
 }
 
 TEST_F(RunEndTest, TheCharacterTutorialPausesAndItsCloseResumes) {

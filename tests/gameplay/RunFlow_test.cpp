@@ -61,9 +61,7 @@ TEST_F(GamePlayTest, SampleTheaterPlaysFromFirstWaveToVictory) {
   auto* husk = dynamic_cast<Data::CharacterData*>(wave1[0]->characterData.get());
   ASSERT_TRUE(husk);
   EXPECT_EQ(husk->lv, 3) << "the theater's level, not the adjusted one";
-  std::shared_ptr<Data::CharacterData> row;
-  Game::RuntimeData::GetDatabase<Game::RuntimeDB_Project>()->TryGetCharacterData(1011, row);
-  EXPECT_EQ(husk->baseHP, row->GetLevelStatus_Simple(4, 0.1f, 0.1f, 0.1f).HP) << "3 + the remote 1";
+  EXPECT_EQ(husk->baseHP, 520) << "level 3 + the remote 1: (1 + 3 x 0.1) x the row's 400";
   EXPECT_EQ(StackOf(wave1[0], "StageBuff"), 0);
   EXPECT_EQ(host_->waveProgress.currentWave, 1);
   EXPECT_EQ(host_->waveProgress.maxCount, 3);

@@ -1,6 +1,8 @@
 #include "tests/support/TestWorld.h"
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <unistd.h>
 
@@ -9,6 +11,15 @@
 #include "engine/io/PlayerPrefs.h"
 
 namespace Korvane::Testing {
+
+std::string ReadFixture(const std::string& name) {
+  const std::filesystem::path path = FixturePath(name);
+  std::ifstream in(path);
+  if (!in) ADD_FAILURE() << "no fixture " << path;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

@@ -10,6 +10,10 @@
 namespace Korvane::Testing {
 
 // A folder of its own under the system's temp folder, removed at the end.
+// tests/fixtures/<name>, and its text (a missing file fails the test).
+inline std::filesystem::path FixturePath(const std::string& name) { return std::filesystem::path(KORVANE_TEST_FIXTURES) / name; }
+std::string ReadFixture(const std::string& name);
+
 class TempDir {
  public:
   TempDir();
