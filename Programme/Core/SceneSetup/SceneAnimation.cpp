@@ -88,14 +88,12 @@ void SceneAnimation_TranslationLoop::OnUpdate(float s) {
 
 void RegisterSceneSetupClasses() {
   using Engine::ClassRegistry;
-  using Engine::Component;
   if (ClassRegistry::Find<SceneAnimationManager>()) return;
-  ClassRegistry::Register<SceneAnimationManager, Component>("Game.SceneAnimationManager");
-  ClassRegistry::Register<SceneAnimation, Component>("Game.SceneAnimation");
-  ClassRegistry::Register<SceneAnimation_Rotation, SceneAnimation, Component>("Game.SceneAnimation_Rotation");
-  ClassRegistry::Register<SceneAnimation_TextureTiling, SceneAnimation, Component>("Game.SceneAnimation_TextureTiling");
-  ClassRegistry::Register<SceneAnimation_TranslationLoop, SceneAnimation, Component>(
-      "Game.SceneAnimation_TranslationLoop");
+  ClassRegistry::Register<SceneAnimationManager>("Game.SceneAnimationManager");
+  ClassRegistry::Register<SceneAnimation>("Game.SceneAnimation");
+  ClassRegistry::Register<SceneAnimation_Rotation>("Game.SceneAnimation_Rotation");
+  ClassRegistry::Register<SceneAnimation_TextureTiling>("Game.SceneAnimation_TextureTiling");
+  ClassRegistry::Register<SceneAnimation_TranslationLoop>("Game.SceneAnimation_TranslationLoop");
 }
 
 }  // namespace Game

@@ -13,6 +13,7 @@ class SceneAnimation;
 // (0 freezes them all).
 class SceneAnimationManager : public Engine::Component {
  public:
+  using Extends = Engine::Extends<SceneAnimationManager, Engine::Component>;
   float simulationSpeed = 1;
   Engine::Event<float> onSceneAnimationUpdate;
   template <class V>
@@ -29,6 +30,7 @@ class SceneAnimationManager : public Engine::Component {
 // Base of the endless decoration motions: follows its scene's manager while enabled.
 class SceneAnimation : public Engine::Component {
  public:
+  using Extends = Engine::Extends<SceneAnimation, Engine::Component>;
   Engine::Ref<SceneAnimationManager> sceneAnimationManager;
   template <class V>
   void VisitFields(V& v) {
@@ -50,6 +52,7 @@ class SceneAnimation : public Engine::Component {
 // Turns about its own axes by (x, y, z) degrees a frame at speed 1.
 class SceneAnimation_Rotation : public SceneAnimation {
  public:
+  using Extends = Engine::Extends<SceneAnimation_Rotation, SceneAnimation>;
   float x = 0, y = 0, z = 0;
   template <class V>
   void VisitFields(V& v) {
@@ -64,6 +67,7 @@ class SceneAnimation_Rotation : public SceneAnimation {
 // Scrolls its renderer's own material by `tilingSpeed` a second at speed 1.
 class SceneAnimation_TextureTiling : public SceneAnimation {
  public:
+  using Extends = Engine::Extends<SceneAnimation_TextureTiling, SceneAnimation>;
   Engine::Vector2 tilingSpeed{0, 0};
   Engine::MaterialPtr material;
   template <class V>
@@ -80,6 +84,7 @@ class SceneAnimation_TextureTiling : public SceneAnimation {
 // two leapfrog endlessly.
 class SceneAnimation_TranslationLoop : public SceneAnimation {
  public:
+  using Extends = Engine::Extends<SceneAnimation_TranslationLoop, SceneAnimation>;
   Engine::Vector3 translation{0, 0, 0};
   Engine::Vector3 oPosPosition{0, 0, 0};
   Engine::Vector3 cloneTranslation{0, 0, 0};
