@@ -50,8 +50,8 @@ class Forged : public ServerTest {
   }
 };
 
-// Sample_1 is stages 101, 102 and 103. Their waves spawn 7, 10 and 3 enemies (the Warden the one
-// boss) and each battlefield's spawner one more: 23 at most.
+// Sample_1 is stages 101, 102 and 103. Their waves spawn 7, 11 and 3 enemies (the last stage's
+// Warden the one boss) and each battlefield's spawner one more: 24 at most.
 TEST_F(Forged, AReportNoRunCouldMakeIsRefusedWithNothingGrantedAndTheBattleStaysOpen) {
   const Account acc = NewAccount();
   const std::string battle = Enter(acc);
@@ -68,9 +68,9 @@ TEST_F(Forged, AReportNoRunCouldMakeIsRefusedWithNothingGrantedAndTheBattleStays
       {"out of their order", {102, 101, 103}, 21, 1, "StageNotInTheater"},
       {"a stage past the theater's", {101, 102, 103, 103}, 21, 1, "StageNotInTheater"},
       {"100,000 kills", {101, 102, 103}, 100000, 1, "KillsOutOfReach"},
-      {"one kill past what the stages spawn", {101, 102, 103}, 24, 1, "KillsOutOfReach"},
+      {"one kill past what the stages spawn", {101, 102, 103}, 25, 1, "KillsOutOfReach"},
       {"two bosses of a theater with one", {101, 102, 103}, 21, 2, "KillsOutOfReach"},
-      {"a stop in stage 102 with more than 101 and 102 spawn", {101}, 8 + 11 + 1, 0, "KillsOutOfReach"},
+      {"a stop in stage 102 with more than 101 and 102 spawn", {101}, 8 + 12 + 1, 0, "KillsOutOfReach"},
   };
   for (const Row& row : rows) {
     const Answer a = Report(acc, Record(battle, row.stages, row.kills, row.bosses));
