@@ -394,9 +394,11 @@ void BM_BattleWorldTick(benchmark::State& state) {
       return;
     }
     auto* marks = world.AddSystem<PhaseMarks>();
-    // Warm up: a minute of battle, so that every enemy has walked, attacked and been staggered
-    // (first times fill per-object lists and caches) and every pool is at size.
-    for (int i = 0; i < 3600; ++i) world.Tick(1.0f / 60.0f);
+    // Warm up: a minute of battle or more (SteadyBattle's WarmUpFrames), so that every enemy has
+    // walked, attacked and been staggered (first times fill per-object lists and caches) and
+    // every pool is at size.
+    const int warmUp = SteadyBattleTesting::WarmUpFrames(enemyCount);
+    for (int i = 0; i < warmUp; ++i) world.Tick(1.0f / 60.0f);
     const bool trace = std::getenv("KORVANE_ALLOC_TRACE") != nullptr;
     Korvane::Testing::SetAllocationTrace(trace);
 
