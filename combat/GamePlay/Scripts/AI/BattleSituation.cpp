@@ -101,10 +101,20 @@ void BattleSituation::UpdateAttackIntention() {
 
 int BattleSituation::GetAllyAttackPhaseCount() const {
   int count = 0;
+  size_t k = 0;  // the refresh listed the allies in the order of its kept kinds
   for (const auto& ref : allyList) {
     const CharacterBase* ally = ref.get();
     if (!ally) continue;
-    if (auto* npc = dynamic_cast<const NPCControl*>(ally))
+    const NPCControl* npc = nullptr;
+    size_t at = k;
+    while (at < kinds_.size() && kinds_[at].character != ally) ++at;
+    if (at < kinds_.size() && kinds_[at].id == ally->GetInstanceID()) {
+      npc = kinds_[at].npc;
+      k = at + 1;
+    } else {
+      npc = dynamic_cast<const NPCControl*>(ally);  // added since, or out of the refresh's order
+    }
+    if (npc)
       count += npc->IsInAttackPhase();
     else
       count += ally->runtimeState && ally->runtimeState->isAttacking;
