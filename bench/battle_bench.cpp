@@ -5,7 +5,7 @@
 // operator new), the split of the frame (physics: the fixed steps; crowd: the navigation
 // step; update_late: Update to LateFrame; and, each measured apart, AI ticks, hit boxes,
 // projectiles, animators and presentation), the cost of each enemy added since the count
-// before (us_per_added_enemy), and the floor: Bullet and Detour alone doing the frame's
+// before (us_per_added_enemy; own_us_per_added_enemy less the floor's share), and the floor: Bullet and Detour alone doing the frame's
 // physics and crowd work on the same colliders, agents and settings (floor_ms, and the
 // frame's ratio to it).
 // The peak resident memory of a whole headless victory run is measured in a child process.
@@ -377,6 +377,7 @@ class DetourFloor {
 struct Previous {
   int enemies = 0;
   double frameMs = 0;
+  double floorMs = 0;
 };
 Previous previous;
 
@@ -512,9 +513,14 @@ void BM_BattleWorldTick(benchmark::State& state) {
     state.counters["floor_ratio"] = floor > 0 ? frame / floor : 0;
     state.counters["floor_pairs"] = bullet->pairs();
     state.counters["floor_touching"] = bullet->touching();
-    if (previous.enemies > 0 && previous.enemies < enemyCount)
-      state.counters["us_per_added_enemy"] = 1000.0 * (frame - previous.frameMs) / (enemyCount - previous.enemies);
-    previous = {enemyCount, frame};
+    if (previous.enemies > 0 && previous.enemies < enemyCount) {
+      const double added = enemyCount - previous.enemies;
+      state.counters["us_per_added_enemy"] = 1000.0 * (frame - previous.frameMs) / added;
+      // The same for the frame less its floor: what the project's own code adds per enemy.
+      state.counters["own_us_per_added_enemy"] =
+          1000.0 * ((frame - floor) - (previous.frameMs - previous.floorMs)) / added;
+    }
+    previous = {enemyCount, frame, floor};
     state.counters["allocs_per_frame"] = double(allocPhysics + allocCrowd + allocUpdate + allocOther) / n;
     state.counters["allocs_physics"] = double(allocPhysics) / n;
     state.counters["allocs_crowd"] = double(allocCrowd) / n;
