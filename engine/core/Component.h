@@ -55,9 +55,10 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void FixedUpdate() {}
+  // The empty steps mark the component when they run, so the world calls them no more.
+  virtual void Update() { emptySteps_ |= kEmptyUpdate; }
+  virtual void LateUpdate() { emptySteps_ |= kEmptyLateUpdate; }
+  virtual void FixedUpdate() { emptySteps_ |= kEmptyFixedUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider* other) {}
@@ -77,6 +78,8 @@ class Component : public Object {
   bool enableDelivered_ = false;  // OnEnable called and not yet matched by OnDisable
   bool destroyed_ = false;        // OnDestroy delivered
   int updateSlot_ = -1;           // index in the world's update list
+  static constexpr unsigned char kEmptyUpdate = 1, kEmptyLateUpdate = 2, kEmptyFixedUpdate = 4;
+  unsigned char emptySteps_ = 0;  // the steps its class leaves as they are (seen when one ran)
 };
 
 }  // namespace Engine

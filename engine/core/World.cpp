@@ -192,7 +192,8 @@ void World::RunFixedSteps() {
       Component* c = updateList_[i];
       if (!c || !c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->destroyPending_) continue;
       CallStartIfNeeded(c);
-      if (c->enabled_ && c->gameObject_->activeInHierarchy_) c->FixedUpdate();
+      if (!(c->emptySteps_ & Component::kEmptyFixedUpdate) && c->enabled_ && c->gameObject_->activeInHierarchy_)
+        c->FixedUpdate();
     }
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(step);
     StepRoutines(Routine::Wait::NextFixedStep);
@@ -209,7 +210,9 @@ void World::RunUpdate() {
   }
   for (size_t i = 0; i < n; ++i) {
     Component* c = updateList_[i];
-    if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->destroyPending_) continue;
+    if (!c || (c->emptySteps_ & Component::kEmptyUpdate) || !c->started_ || !c->enabled_ ||
+        !c->gameObject_->activeInHierarchy_ || c->destroyPending_)
+      continue;
     c->Update();
   }
 }
@@ -218,7 +221,9 @@ void World::RunLateUpdate() {
   const size_t n = updateList_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = updateList_[i];
-    if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->destroyPending_) continue;
+    if (!c || (c->emptySteps_ & Component::kEmptyLateUpdate) || !c->started_ || !c->enabled_ ||
+        !c->gameObject_->activeInHierarchy_ || c->destroyPending_)
+      continue;
     c->LateUpdate();
   }
 }

@@ -82,6 +82,7 @@ struct ColliderBody {
   bool trigger = false;            // the flag the broadphase filter saw
   Rigidbody* rigidbody = nullptr;  // refreshed every fixed step
   bool badPoseLogged = false;
+  int slot = -1;  // in the world's pair data while registered (also the Bullet object's user index)
 };
 
 namespace {
@@ -411,6 +412,19 @@ struct QueryFilter {
   }
 };
 
+// What the pair walk asks of a collider, side by side for every registered one (by its slot,
+// the Bullet object's user index), so a broadphase pair is judged without following the
+// collider's pointers. Refreshed for every collider when the step syncs them.
+struct PairData {
+  Collider* collider = nullptr;
+  ColliderBody* body = nullptr;
+  const GameObject* gameObject = nullptr;
+  const Rigidbody* rigidbody = nullptr;
+  int id = 0;
+  int layer = 0;
+  bool trigger = false;
+};
+
 struct WorldImpl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -418,6 +432,37 @@ struct WorldImpl {
   btCollisionWorld world{&dispatcher, &broadphase, &config};
 
   std::vector<Collider*> colliders;  // registered, in order of registration
+  std::vector<PairData> pairData;    // by slot
+  std::vector<int> freeSlots;
+
+  void TakeSlot(Collider* c, ColliderBody& b) {
+    if (freeSlots.empty()) {
+      b.slot = static_cast<int>(pairData.size());
+      pairData.emplace_back();
+    } else {
+      b.slot = freeSlots.back();
+      freeSlots.pop_back();
+    }
+    b.object.setUserIndex(b.slot);
+    Refresh(c, b);
+  }
+  void ReleaseSlot(ColliderBody& b) {
+    if (b.slot < 0) return;
+    pairData[static_cast<size_t>(b.slot)] = PairData{};
+    freeSlots.push_back(b.slot);
+    b.slot = -1;
+    b.object.setUserIndex(-1);
+  }
+  void Refresh(Collider* c, ColliderBody& b) {
+    PairData& d = pairData[static_cast<size_t>(b.slot)];
+    d.collider = c;
+    d.body = &b;
+    d.gameObject = c->gameObject();
+    d.rigidbody = b.rigidbody;
+    d.id = c->GetInstanceID();
+    d.layer = c->gameObject()->layer();
+    d.trigger = c->isTrigger();
+  }
   std::vector<Rigidbody*> bodies;
   bool bodiesSorted = true;
   std::vector<Contact> contacts;  // by (idA, idB)
@@ -480,21 +525,12 @@ struct WorldImpl {
     for (Collider* c : colliders) {
       Sync(c);
       if (refreshBodies) c->body_->rigidbody = bodies.empty() ? nullptr : c->attachedRigidbody();
+      Refresh(c, *c->body_);
     }
   }
 
   bool Ignored(const Collider* a, const Collider* b) const {
     return !ignoredPairs.empty() && IsIgnoredKey(PairKey(a->GetInstanceID(), b->GetInstanceID()));
-  }
-
-  // Whether the two colliders may touch as a trigger pair now, but for an ignored pair (looked
-  // up last, for the pairs whose boxes overlap).
-  bool TriggerPairAllowed(const Collider* a, const Collider* b) const {
-    if (a == b || (!a->isTrigger() && !b->isTrigger())) return false;
-    if (a->gameObject() == b->gameObject()) return false;
-    Rigidbody* ra = a->body_->rigidbody;
-    if (ra && ra == b->body_->rigidbody) return false;
-    return LayersCollide(a->gameObject()->layer(), b->gameObject()->layer());
   }
 
   // Whether a body's collider `self` is stopped by `other`.
@@ -537,20 +573,35 @@ struct WorldImpl {
     return touch.touching;
   }
 
+  // Whether the two colliders may touch as a trigger pair now, but for an ignored pair (looked
+  // up last, for the pairs whose boxes overlap): read from their pair data, as synced at the
+  // step's start (nothing runs between the sync and the walk that could change it).
+  static bool TriggerPairAllowed(const PairData& a, const PairData& b, const uint32_t* ignoredLayers) {
+    if (!a.trigger && !b.trigger) return false;
+    if (a.gameObject == b.gameObject) return false;
+    if (a.rigidbody && a.rigidbody == b.rigidbody) return false;
+    if (a.layer < 0 || a.layer >= 32 || b.layer < 0 || b.layer >= 32) return true;
+    return (ignoredLayers[a.layer] & (1u << b.layer)) == 0;
+  }
+
   void FindContacts() {
     broadphase.calculateOverlappingPairs(&dispatcher);
     candidates.clear();
     btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
+    const uint32_t* ignoredLayers = GlobalSettings().ignoredLayers;
+    const PairData* data = pairData.data();
     for (int i = 0; i < pairs.size(); ++i) {
-      auto* o0 = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-      auto* o1 = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-      Collider* c0 = ColliderOf(o0);
-      Collider* c1 = ColliderOf(o1);
-      if (!c0 || !c1 || !TriggerPairAllowed(c0, c1)) continue;
-      if (c0->GetInstanceID() > c1->GetInstanceID()) std::swap(c0, c1);
-      if (!BoxesOverlap(*c0->body_, *c1->body_) || Ignored(c0, c1) || !Touching(*c0->body_, *c1->body_)) continue;
-      const int idA = c0->GetInstanceID(), idB = c1->GetInstanceID();
-      candidates.push_back({CandidatePair::Order(idA, idB), idA, idB, c0, c1});
+      const int s0 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject)->getUserIndex();
+      const int s1 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject)->getUserIndex();
+      if (s0 < 0 || s1 < 0) continue;
+      const PairData* d0 = data + s0;
+      const PairData* d1 = data + s1;
+      if (!d0->collider || !d1->collider || !TriggerPairAllowed(*d0, *d1, ignoredLayers)) continue;
+      if (d0->id > d1->id) std::swap(d0, d1);
+      if (!BoxesOverlap(*d0->body, *d1->body)) continue;
+      if (!ignoredPairs.empty() && IsIgnoredKey(PairKey(d0->id, d1->id))) continue;
+      if (!Touching(*d0->body, *d1->body)) continue;
+      candidates.push_back({CandidatePair::Order(d0->id, d1->id), d0->id, d1->id, d0->collider, d1->collider});
     }
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
@@ -965,6 +1016,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique
 PhysicsWorld::~PhysicsWorld() {
   for (Collider* c : impl_->colliders) {
     impl_->RemoveFromWorld(*c->body_);
+    impl_->ReleaseSlot(*c->body_);
     c->registeredIn_ = nullptr;
   }
   for (Rigidbody* rb : impl_->bodies) rb->registeredIn_ = nullptr;
@@ -981,6 +1033,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
   ColliderBody& b = WorldImpl::BodyOf(c);
   SyncBody(*c, c->shapeVersion_, b);
   b.rigidbody = c->attachedRigidbody();
+  impl_->TakeSlot(c, b);
   impl_->AddToWorld(c, b);
   impl_->colliders.push_back(c);
   c->registeredIn_ = this;
@@ -989,6 +1042,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
 void PhysicsWorld::RemoveCollider(Collider* c) {
   if (c->registeredIn_ != this) return;
   impl_->RemoveFromWorld(*c->body_);
+  impl_->ReleaseSlot(*c->body_);
   std::erase(impl_->colliders, c);
   c->registeredIn_ = nullptr;
 }

@@ -6,6 +6,9 @@
 // templates then build the game's controls), so it runs last in this binary.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
 #include "engine/core/Log.h"
 #include "tests/alloc/AllocationCounter.h"
@@ -15,6 +18,7 @@
 namespace {
 
 using Korvane::Testing::CountAllocations;
+using Ravik::GamePlay::CharacterBase;
 using SteadyBattleTesting::SteadyBattle;
 
 class BattleFrameAllocationTest : public Korvane::Testing::WorldTest {
@@ -63,5 +67,34 @@ TEST_F(BattleFrameAllocationTest, EnemiesRunningTheirTreesAllocateNothingOnceWar
   EXPECT_GT(battle.system->battleRecord->totalDamageApplied, dealt) << "the lances kept hitting";
   EXPECT_EQ(allocations, 0);
 }
+
+// The same at the other crowd sizes of the battle bench: each size first meets some things at
+// its own time (a turn toward the target, a box touching more hurt boxes than before), so each
+// warms up and is counted on its own.
+class BattleFrameAllocationByCrowdTest : public BattleFrameAllocationTest,
+                                         public ::testing::WithParamInterface<int> {};
+
+TEST_P(BattleFrameAllocationByCrowdTest, EnemiesRunningTheirTreesAllocateNothingOnceWarm) {
+  SteadyBattle::Options options;
+  options.enemies = GetParam();
+  SteadyBattle battle(world(), options);
+  ASSERT_TRUE(battle.system);
+  ASSERT_TRUE(battle.system->battleRecord);
+  ASSERT_EQ(battle.enemies.size(), static_cast<size_t>(GetParam()));
+  Frames(SteadyBattleTesting::WarmUpFrames(GetParam()));
+  std::vector<Engine::Vector3> before;
+  for (CharacterBase* e : battle.enemies) before.push_back(e->transform()->position());
+  const int dealt = battle.system->battleRecord->totalDamageApplied;
+  const long allocations = AllocationsOver(1500);
+  int walked = 0;
+  for (size_t i = 0; i < battle.enemies.size(); ++i)
+    walked += Engine::Vector3::Distance(battle.enemies[i]->transform()->position(), before[i]) > 1.0f;
+  EXPECT_GT(walked, 0) << "the enemies kept following the player";
+  EXPECT_GT(battle.system->battleRecord->totalDamageApplied, dealt) << "the lances kept hitting";
+  EXPECT_EQ(allocations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crowds, BattleFrameAllocationByCrowdTest, ::testing::Values(10, 20, 80),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Enemies"; });
 
 }  // namespace

@@ -5,6 +5,7 @@
 // homing Frost Lances flying among them. Nobody dies: the keeper below tops hit points up, so
 // the frames after the warm-up repeat the same work. Shared by the battle-frame benchmark and
 // its allocation test.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -40,21 +41,32 @@ namespace SteadyBattleTesting {
 using namespace Ravik::GamePlay;
 
 // Walks the character on stage round a small circle (the enemies catch up and attack) and keeps
-// every character's hit points up.
+// every character's hit points up and posture whole (a posture break is an event, buffs and an
+// interrupt added, not a steady frame: with 80 enemies the player's posture would break).
 class Keeper : public Engine::Component {
  public:
   GamePlaySystem* system = nullptr;
   static constexpr int kHP = 1000000000;
   void Update() override {
     for (const auto* dict : {&system->playerDict, &system->enemyDict})
-      for (const auto& [id, c] : *dict)
+      for (const auto& [id, c] : *dict) {
         if (c && c->characterData) c->characterData->currentHP = kHP;
+        if (!c) continue;
+        if (auto posture = c->accumulateStatusDict.find("Posture"); posture != c->accumulateStatusDict.end() && posture->second)
+          posture->second->ResetAccumulatedValue();
+      }
     CharacterBase* player = system->character.get();
     if (!player) return;
     const float t = Engine::Time::time() * 0.5f;
     player->Move(Engine::Vector3(std::cos(t), 0, std::sin(t)), Engine::Time::deltaTime(), true, -1);
   }
 };
+
+// Frames of battle after which every one of `enemies` enemies has walked, attacked and been
+// staggered and every hit box has met as many hurt boxes at once as it will: a minute up to 40
+// enemies, growing with the square of their number beyond (they take turns to attack, and a box
+// among more of them meets more at once): four minutes at 80.
+inline int WarmUpFrames(int enemies) { return 3600 * std::max(1, (enemies * enemies + 1599) / 1600); }
 
 struct SteadyBattle {
   struct Options {

@@ -96,6 +96,12 @@ bool AI_TraceTarget::IsMovementDisabled() {
 
 void AI_TraceTarget::OnStart() {
   nextUpdatePathTime = -1;  // the first tick sets the path
+  // The turning step subscribes on the task's first start, switched off until the target is
+  // to be faced: the first turn, a minute into a battle, allocates nothing then.
+  if (NPCControl* n = NPC(); n && !isLerping) {
+    step_.Start(n, [this](CharacterBase* c) { LerpToLookAtTarget(c); });
+    step_.Stop();
+  }
   if (traceGiveUpTime > 0)
     nextGiveUpTime = Now() + traceGiveUpTime;
   else

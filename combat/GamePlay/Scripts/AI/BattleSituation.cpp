@@ -42,6 +42,7 @@ void BattleSituation::Refresh() {
   const EntityBase* ownTarget = owner->aimingTarget.get();
   const Engine::Vector3 ownPos = owner->transform()->position();
   const Engine::Vector3 forward = owner->transform()->forward();
+  size_t k = 0;  // position in the kept kinds of the characters walked
   for (EntityParty party : allyParties_) {
     const GamePlaySystem::CharacterMap* map = nullptr;
     switch (party) {
@@ -54,9 +55,19 @@ void BattleSituation::Refresh() {
     if (!map) continue;
     for (const auto& [id, ref] : *map) {
       CharacterBase* ally = ref.get();
-      if (!ally || ally == owner || !dynamic_cast<ITargetable*>(ally) || !ally->isActiveAndEnabled()) continue;
+      if (!ally || ally == owner) continue;
+      // The kinds of a character never change: they are worked out when it first shows here.
+      if (k == kinds_.size()) kinds_.emplace_back();
+      Kind& kind = kinds_[k++];
+      if (kind.character != ally || kind.id != ally->GetInstanceID()) {
+        kind.character = ally;
+        kind.id = ally->GetInstanceID();
+        kind.targetable = dynamic_cast<ITargetable*>(ally) != nullptr;
+        kind.npc = dynamic_cast<NPCControl*>(ally);
+      }
+      if (!kind.targetable || !ally->isActiveAndEnabled()) continue;
       allyList.emplace_back(ally);
-      auto* npc = dynamic_cast<NPCControl*>(ally);
+      NPCControl* npc = kind.npc;
       if (!npc) {
         allyIsTracingList_DebugUse.push_back(ally->runtimeState && ally->runtimeState->isAttacking);
         continue;
@@ -90,10 +101,20 @@ void BattleSituation::UpdateAttackIntention() {
 
 int BattleSituation::GetAllyAttackPhaseCount() const {
   int count = 0;
+  size_t k = 0;  // the refresh listed the allies in the order of its kept kinds
   for (const auto& ref : allyList) {
     const CharacterBase* ally = ref.get();
     if (!ally) continue;
-    if (auto* npc = dynamic_cast<const NPCControl*>(ally))
+    const NPCControl* npc = nullptr;
+    size_t at = k;
+    while (at < kinds_.size() && kinds_[at].character != ally) ++at;
+    if (at < kinds_.size() && kinds_[at].id == ally->GetInstanceID()) {
+      npc = kinds_[at].npc;
+      k = at + 1;
+    } else {
+      npc = dynamic_cast<const NPCControl*>(ally);  // added since, or out of the refresh's order
+    }
+    if (npc)
       count += npc->IsInAttackPhase();
     else
       count += ally->runtimeState && ally->runtimeState->isAttacking;

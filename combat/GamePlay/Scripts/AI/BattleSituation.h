@@ -12,6 +12,7 @@ namespace Ravik::GamePlay {
 
 class CharacterBase;
 class GamePlaySystem;
+class NPCControl;
 
 // Angles in the ground plane, in degrees. Bounds are compared to a thousandth of a degree, so
 // a point placed exactly on a bound counts as on it whatever the float rounding.
@@ -63,6 +64,14 @@ class BattleSituation {
 
  private:
   std::vector<EntityParty> allyParties_;  // the owner's allied parties, taken at set-up
+  // The allies' kinds in the order Refresh walks them, kept from refresh to refresh.
+  struct Kind {
+    const CharacterBase* character = nullptr;
+    int id = 0;
+    bool targetable = false;
+    NPCControl* npc = nullptr;
+  };
+  std::vector<Kind> kinds_;
 };
 
 // Shows an NPC's battle situation to editing tools; no behaviour of its own.

@@ -291,6 +291,8 @@ class HurtBox : public Engine::Component {
 
  private:
   IDamageableBase* damageable_ = nullptr;
+  IDamageable* ownerSource_ = nullptr;            // damageable_ when it has an owner id
+  CharacterBase* damageableCharacter_ = nullptr;  // damageable_ when it is a character
   Engine::Ref<Engine::Object> damageableObject_;
   bool damageableIsObject_ = false;
   Engine::Ref<CharacterBase> ownerCharacter_;

@@ -15,6 +15,9 @@ void HurtBox::SetCallbackDamageable(IDamageableBase* value) {
   auto* object = dynamic_cast<Engine::Object*>(value);
   damageableIsObject_ = object != nullptr;
   damageableObject_ = object;
+  // What the hit checks ask of the damageable, worked out once while it is bound.
+  ownerSource_ = dynamic_cast<IDamageable*>(value);
+  damageableCharacter_ = dynamic_cast<CharacterBase*>(value);
 }
 
 HurtBox::IDamageableBase* HurtBox::damageable() const {
@@ -35,8 +38,7 @@ void HurtBox::Setup(IDamageableBase* value, CharacterBase* character) {
 void HurtBox::SetOwner(CharacterBase* owner) { ownerCharacter_ = owner; }
 
 int HurtBox::GetOwnerID() const {
-  auto* owned = dynamic_cast<IDamageable*>(damageable());
-  return owned ? owned->GetOwnerID() : -1;
+  return ownerSource_ && damageable() ? ownerSource_->GetOwnerID() : -1;
 }
 
 Engine::Collider* HurtBox::DamageCollider() {
@@ -44,7 +46,7 @@ Engine::Collider* HurtBox::DamageCollider() {
   return damageCollider.get();
 }
 
-bool HurtBox::IsCharacter() const { return dynamic_cast<CharacterBase*>(damageable()) != nullptr; }
+bool HurtBox::IsCharacter() const { return damageableCharacter_ && damageable(); }
 
 void HurtBox::SetIgnoreCollision(Engine::Collider* col, bool ignore) {
   Engine::Collider* own = DamageCollider();
