@@ -100,7 +100,7 @@ class SignInFlood : public Callers {
 TEST_F(SignInFlood, SignedInPlayersAreAnsweredWhileEightClientsFloodSignIns) {
   Account player = NewAccount();
   std::atomic<bool> stop{false};
-  std::atomic<int> refused{0}, floods{0};
+  std::atomic<int> refused{0}, floods{0}, wrong{0};  // wrong: guesses answered as wrong
   std::vector<std::thread> flood;
   for (int t = 0; t < 8; ++t)
     flood.emplace_back([&, t] {
@@ -113,7 +113,12 @@ TEST_F(SignInFlood, SignedInPlayersAreAnsweredWhileEightClientsFloodSignIns) {
                                        {"id", player.id}, {"guessToken", "wrong-" + std::to_string(t)}};
         auto res = cli.Post(t % 2 ? "/register" : "/loginGuess", h, body.dump(), "application/json");
         ++floods;
-        if (res && res->body.find("TooManyAttempts") != std::string::npos) ++refused;
+        if (res && res->body.find("TooManyAttempts") != std::string::npos)
+          ++refused;
+        else if (res && t % 2 == 0) {
+          const Json answer = Json::parse(res->body, nullptr, false);
+          if (answer.is_object() && answer.value("code", 0) != 0) ++wrong;
+        }
       }
     });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -129,6 +134,10 @@ TEST_F(SignInFlood, SignedInPlayersAreAnsweredWhileEightClientsFloodSignIns) {
     EXPECT_EQ(Json::parse(read->body).value("code", -1), 0);
     EXPECT_EQ(Json::parse(write->body).value("code", -1), 0);
   }
+  // The guesses go on until the account's failures reached their limit (a slow machine hashes fewer).
+  const int limit = Korvane::Server::Options{}.signInFailuresPerAccount;
+  for (const auto until = Clock::now() + std::chrono::seconds(60); wrong < limit && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   stop = true;
   for (std::thread& t : flood) t.join();
   EXPECT_LT(worst, 500.0);  // a hash in the lock made each wait for every flood request before it

@@ -185,12 +185,15 @@ TEST(GameRules, TheaterStageSlotsFollowTheStageExpression) {
 // What a stage row can spawn and the waits its key spots need, with the spawn points of its
 // battlefield added to the enemies.
 TEST(GameRules, StageLimitsCountSpawnsAndTheWaitsBetweenWaves) {
-  auto wave = [](Json enemies, double autoEnd = -1) { return Json{{"waveEnemy", enemies}, {"autoEndTime", autoEnd}}; };
+  // Lists as vectors: a braced list of one JSON value is a copy under some compilers, an array under others.
+  auto wave = [](std::vector<Json> enemies, double autoEnd = -1) {
+    return Json{{"waveEnemy", Json(std::move(enemies))}, {"autoEndTime", autoEnd}};
+  };
   auto enemy = [](int id, int count, bool boss = false) {
     return Json{{"enemyID", id}, {"count", count}, {"isBoss", boss}};
   };
-  auto spot = [](Json condition, Json waves, bool key = true) {
-    return Json{{"endCondition", condition}, {"waveList", waves}, {"isKeySpot", key}};
+  auto spot = [](Json condition, std::vector<Json> waves, bool key = true) {
+    return Json{{"endCondition", condition}, {"waveList", Json(std::move(waves))}, {"isKeySpot", key}};
   };
   const Json killAll = {{"type", "0"}};
   struct Row {
