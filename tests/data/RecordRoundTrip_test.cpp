@@ -42,7 +42,10 @@
 #include "Programme/Data/TheaterData.h"
 #include "Programme/Data/UserData.h"
 #include "Programme/Data/WeaponResourceData.h"
+#include "combat/GamePlay/Data/BuffData.h"
+#include "combat/GamePlay/Data/ProjectileEmitterData.h"
 #include "combat/GamePlay/Data/SkillData.h"
+#include "combat/GamePlay/Data/StageData.h"
 #include "engine/core/Log.h"
 #include "engine/json/JSONNode.h"
 
@@ -87,6 +90,9 @@ void PrintTo(const Family& family, std::ostream* os) { *os << family.name; }
 const char* const kPayload = "tests/fixtures/login_payload.json";
 const char* const kSignIn = "content/payload/SignInPayload.json";
 const char* const kUser = "tests/fixtures/user.json";
+// Rows at the edges of the readers' rules (text-held lists, odd cells, missing keys).
+const char* const kEdges = "tests/fixtures/records/edge_rows.json";
+const char* const kCorpus = "fuzz/corpus/table_rows/";
 
 std::vector<JSONNode> Join(std::vector<JSONNode> a, const std::vector<JSONNode>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -159,7 +165,7 @@ std::vector<Family> Families() {
          return out;
        },
        [](const JSONNode& e) { return DailyMissionRecord::EncodeToJson(DailyMissionRecord::DecodeFromJson(e)); }},
-      {"TutorialRecord", [] { return Entries(kUser, "tutorialRecord", true); },
+      {"TutorialRecord", [] { return Join(Entries(kUser, "tutorialRecord", true), Entries(kEdges, "tutorial")); },
        [](const JSONNode& e) { return Game::TutorialRecord::EncodeToJson(Game::TutorialRecord::DecodeFromJson(e)); }},
       {"Gacha", [] { return Entries("content/server/shop.json", "gachas"); },
        [](const JSONNode& e) { return GachaData::EncodeToJson(*GachaData::DecodeFromJson(e)); }},
@@ -197,6 +203,27 @@ std::vector<Family> Families() {
        [](const JSONNode& e) { return Parsed(TeamSkillTreeData::EncodeToJson(*TeamSkillTreeData::DecodeFromJson(e))); }},
       {"WeaponResourceRow", [] { return Entries("content/tables/WeaponResourceDataDB.json", ""); },
        [](const JSONNode& e) { return WeaponResourceData::EncodeToJsonNode(*WeaponResourceData::DecodeFromJson(e)); }},
+      {"StageRow",
+       [] {
+         return Join(Join(Entries("content/tables/StageDataDB.json", ""),
+                          Entries(std::string(kCorpus) + "StageDataDB.json", "")),
+                     Entries(kEdges, "stage"));
+       },
+       [](const JSONNode& e) { return StageData::EncodeToJsonNode(*StageData::DecodeFromJson(e)); }},
+      {"ProjectileEmitterRow",
+       [] {
+         return Join(Join(Entries("content/tables/ProjectileEmitterDataDB.json", ""),
+                          Entries(std::string(kCorpus) + "ProjectileEmitterDataDB.json", "")),
+                     Entries(kEdges, "emitter"));
+       },
+       [](const JSONNode& e) { return ProjectileEmitterData::EncodeToJsonNode(*ProjectileEmitterData::DecodeFromJson(e)); }},
+      {"BuffRow",
+       [] {
+         return Join(Join(Entries("content/tables/BuffDataDB.json", ""),
+                          Entries(std::string(kCorpus) + "BuffDataDB.json", "")),
+                     Entries(kEdges, "buff"));
+       },
+       [](const JSONNode& e) { return BuffData::EncodeToJsonNode(*BuffData::DecodeFromJson(e)); }},
   };
 }
 

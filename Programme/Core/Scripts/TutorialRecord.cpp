@@ -1,14 +1,12 @@
 #include "Programme/Core/Scripts/TutorialRecord.h"
 
+#include "combat/GamePlay/Data/RecordFields.h"
+
 namespace Game {
 
 TutorialRecord TutorialRecord::DecodeFromJson(const Engine::JSONNode& node) {
   TutorialRecord record;
-  record.step = static_cast<TutorialStep>(node["step"].AsInt());
-  record.isCompleted = node["isCompleted"].AsBool();
-  record.isSkillTreeTutorialCompleted = node.HasKey("isSkillTreeTutorialCompleted")
-                                            ? node["isSkillTreeTutorialCompleted"].AsBool()
-                                            : static_cast<int>(record.step) > static_cast<int>(TutorialStep::PurpleTutorial);
+  Data::RecordFields::Read(record, node);
   return record;
 }
 
@@ -16,12 +14,6 @@ TutorialRecord TutorialRecord::DecodeFromJson(std::string_view jsonText) {
   return DecodeFromJson(Engine::JSONNode::Parse(jsonText));
 }
 
-Engine::JSONNode TutorialRecord::EncodeToJson(const TutorialRecord& record) {
-  Engine::JSONNode json = Engine::JSONNode::Object();
-  json["isCompleted"] = record.isCompleted;
-  json["step"] = static_cast<int>(record.step);
-  json["isSkillTreeTutorialCompleted"] = record.isSkillTreeTutorialCompleted;
-  return json;
-}
+Engine::JSONNode TutorialRecord::EncodeToJson(const TutorialRecord& record) { return Data::RecordFields::Write(record); }
 
 }  // namespace Game

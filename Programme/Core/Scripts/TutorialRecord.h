@@ -31,6 +31,20 @@ class TutorialRecord {
   TutorialStep step = TutorialStep::EnterBattle;
   bool isSkillTreeTutorialCompleted = false;
 
+  // Without its key, the skill tree tutorial counts as done exactly when the step is past PurpleTutorial.
+  struct SkillTreeDone {
+    const TutorialStep& step;
+    void Read(const Engine::JSONNode& value, bool& field) const {
+      field = value.Exists() ? value.AsBool() : static_cast<int>(step) > static_cast<int>(TutorialStep::PurpleTutorial);
+    }
+  };
+  template <class V>
+  void VisitFields(V& v) {
+    v("isCompleted", isCompleted);
+    v("step", step);
+    v("isSkillTreeTutorialCompleted", isSkillTreeTutorialCompleted, SkillTreeDone{step});
+  }
+
   // "step" (missing: 0), "isCompleted" (missing: false); "isSkillTreeTutorialCompleted" when
   // present, else true exactly when the step is past PurpleTutorial.
   static TutorialRecord DecodeFromJson(const Engine::JSONNode& node);

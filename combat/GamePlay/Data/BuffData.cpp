@@ -1,6 +1,7 @@
 #include "combat/GamePlay/Data/BuffData.h"
 
 #include "GeneralModule/Scripts/EditorDebug.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/TriggerEventKey.h"
 #include "engine/core/Log.h"
 
@@ -108,31 +109,46 @@ std::string_view BuffData::TextOf(StackDeductType type) {
   return {};
 }
 
-std::shared_ptr<BuffData> BuffData::DecodeFromJson(const Engine::JSONNode& json) {
-  auto data = std::make_shared<BuffData>();
-  const Engine::JSONNode row = RecordText::Nested(json);
-  data->id = row["id"].AsInt();
-  data->key = row["key"].Value();
-  data->buffGroupName = RecordText::SplitCell(row["buffGroup"].Value());
-  data->stackType = StackTypeOfText(row["stackType"].Value());
-  data->stackDeductType = StackDeductTypeOfText(row["deductType"].Value());
-  data->maxStackCount = row["maxStackCount"].AsInt();
-  data->lifeTimeFormula = row["lifeTimeFormula"].Value();
-  const std::string conditionText = row["condition"].Value();
-  for (std::string_view part : SplitConditions(conditionText)) data->conditionDataList.emplace_back(part);
-  data->associateFormulaEntry = row["formulaEntry"].Value();
-  data->formula = row["formula"].Value();
-  const std::string triggerText = row["triggerEvent"].Value();
-  for (std::string_view name : SplitPlain(triggerText)) {
-    if (auto code = TriggerEventKey::GetValue(name)) data->triggerEvent.push_back(*code);
+void BuffData::Conditions::Read(const Engine::JSONNode& value, std::vector<KeyParamInfo>& field) const {
+  field.clear();
+  const std::string text = value.Value();
+  for (std::string_view part : SplitConditions(text)) field.emplace_back(part);
+}
+
+Engine::JSONNode BuffData::Conditions::Write(const std::vector<KeyParamInfo>& field) const {
+  std::vector<std::string> conditions;
+  conditions.reserve(field.size());
+  for (const KeyParamInfo& condition : field) conditions.push_back(ConditionText(condition));
+  return Engine::JSONNode(RecordText::JoinCell(conditions));
+}
+
+void BuffData::TriggerNames::Read(const Engine::JSONNode& value, std::vector<int>& field) const {
+  field.clear();
+  const std::string text = value.Value();
+  for (std::string_view name : SplitPlain(text)) {
+    if (auto code = TriggerEventKey::GetValue(name)) field.push_back(*code);
     else Engine::Log::Warning(std::string(name) + ": Not Found!");
   }
-  data->tickRate = row["tickRate"].AsFloat();
-  data->actionCallbackKey = row["actionCallbackKey"].Value();
-  data->actionCD = row["actionCD"].AsFloat();
-  data->actionMaxCount = row["actionMaxCount"].AsInt();
-  data->vfxKey = RecordText::SplitCell(row["vfxKey"].Value());
-  data->description = row["description"].Value();
+}
+
+Engine::JSONNode BuffData::TriggerNames::Write(const std::vector<int>& field) const {
+  const std::map<int, std::string> names = TriggerEventKey::GetValueToFieldMap();
+  std::string text;
+  for (int code : field) {
+    auto it = names.find(code);
+    if (it == names.end()) {
+      Engine::Log::Warning("BuffData " + buffKey + ": trigger code " + std::to_string(code) + " has no name; not written");
+      continue;
+    }
+    if (!text.empty()) text += ",";
+    text += it->second;
+  }
+  return Engine::JSONNode(text);
+}
+
+std::shared_ptr<BuffData> BuffData::DecodeFromJson(const Engine::JSONNode& json) {
+  auto data = std::make_shared<BuffData>();
+  RecordFields::Read(*data, RecordText::Nested(json));
   return data;
 }
 
@@ -140,42 +156,7 @@ std::shared_ptr<BuffData> BuffData::DecodeFromJson(std::string_view jsonStr) {
   return DecodeFromJson(RecordText::ParseRow(jsonStr, "BuffData"));
 }
 
-Engine::JSONNode BuffData::EncodeToJsonNode(const BuffData& targetData) {
-  const BuffData& d = targetData;
-  std::vector<std::string> conditions;
-  conditions.reserve(d.conditionDataList.size());
-  for (const KeyParamInfo& condition : d.conditionDataList) conditions.push_back(ConditionText(condition));
-
-  const std::map<int, std::string> names = TriggerEventKey::GetValueToFieldMap();
-  std::vector<std::string> triggers;
-  for (int code : d.triggerEvent) {
-    auto it = names.find(code);
-    if (it != names.end()) triggers.push_back(it->second);
-    else Engine::Log::Warning("BuffData " + d.key + ": trigger code " + std::to_string(code) + " has no name; not written");
-  }
-  std::string triggerText;
-  for (std::size_t i = 0; i < triggers.size(); ++i) triggerText += (i > 0 ? "," : "") + triggers[i];
-
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("id", Engine::JSONNode(d.id));
-  out.Add("key", Engine::JSONNode(d.key));
-  out.Add("buffGroup", Engine::JSONNode(RecordText::JoinCell(d.buffGroupName)));
-  out.Add("stackType", Engine::JSONNode(TextOf(d.stackType)));
-  out.Add("deductType", Engine::JSONNode(TextOf(d.stackDeductType)));
-  out.Add("maxStackCount", Engine::JSONNode(d.maxStackCount));
-  out.Add("lifeTimeFormula", Engine::JSONNode(d.lifeTimeFormula));
-  out.Add("condition", Engine::JSONNode(RecordText::JoinCell(conditions)));
-  out.Add("formulaEntry", Engine::JSONNode(d.associateFormulaEntry));
-  out.Add("formula", Engine::JSONNode(d.formula));
-  out.Add("triggerEvent", Engine::JSONNode(triggerText));
-  out.Add("tickRate", Engine::JSONNode(d.tickRate));
-  out.Add("actionCallbackKey", Engine::JSONNode(d.actionCallbackKey));
-  out.Add("actionCD", Engine::JSONNode(d.actionCD));
-  out.Add("actionMaxCount", Engine::JSONNode(d.actionMaxCount));
-  out.Add("vfxKey", Engine::JSONNode(RecordText::JoinCell(d.vfxKey)));
-  out.Add("description", Engine::JSONNode(d.description));
-  return out;
-}
+Engine::JSONNode BuffData::EncodeToJsonNode(const BuffData& targetData) { return RecordFields::Write(targetData); }
 
 std::string BuffData::EncodeToJson(const BuffData& targetData) { return EncodeToJsonNode(targetData).ToString(); }
 

@@ -66,6 +66,44 @@ class BuffData {
   std::vector<std::string> vfxKey;
   std::string description;
 
+  // The table's texts: stack and deduct types as display texts, conditions as "Key(a,b)" cells,
+  // trigger codes as their TriggerEventKey names (an unknown name or code is warned about and left out).
+  struct TypeText {
+    void Read(const Engine::JSONNode& value, StackType& field) const { field = StackTypeOfText(value.Value()); }
+    void Read(const Engine::JSONNode& value, StackDeductType& field) const { field = StackDeductTypeOfText(value.Value()); }
+    Engine::JSONNode Write(StackType field) const { return Engine::JSONNode(TextOf(field)); }
+    Engine::JSONNode Write(StackDeductType field) const { return Engine::JSONNode(TextOf(field)); }
+  };
+  struct Conditions {
+    void Read(const Engine::JSONNode& value, std::vector<KeyParamInfo>& field) const;
+    Engine::JSONNode Write(const std::vector<KeyParamInfo>& field) const;
+  };
+  struct TriggerNames {
+    const std::string& buffKey;
+    void Read(const Engine::JSONNode& value, std::vector<int>& field) const;
+    Engine::JSONNode Write(const std::vector<int>& field) const;
+  };
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("key", key);
+    v("buffGroup", buffGroupName, RecordText::Cell{});
+    v("stackType", stackType, TypeText{});
+    v("deductType", stackDeductType, TypeText{});
+    v("maxStackCount", maxStackCount);
+    v("lifeTimeFormula", lifeTimeFormula);
+    v("condition", conditionDataList, Conditions{});
+    v("formulaEntry", associateFormulaEntry);
+    v("formula", formula);
+    v("triggerEvent", triggerEvent, TriggerNames{key});
+    v("tickRate", tickRate);
+    v("actionCallbackKey", actionCallbackKey);
+    v("actionCD", actionCD);
+    v("actionMaxCount", actionMaxCount);
+    v("vfxKey", vfxKey, RecordText::Cell{});
+    v("description", description);
+  }
+
   // The conditions by key, built on first use from the list (the first of a repeated key wins).
   const std::map<std::string, KeyParamInfo, std::less<>>& ConditionDataDict() const;
 

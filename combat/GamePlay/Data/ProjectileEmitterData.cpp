@@ -1,11 +1,10 @@
 #include "combat/GamePlay/Data/ProjectileEmitterData.h"
 
+#include "combat/GamePlay/Data/RecordFields.h"
+
 namespace Data {
 
 namespace {
-
-// The stored tables' spelling of the rotation flag; the writer uses it too so rows read back.
-constexpr std::string_view kAlignKey = "alignEmiiterRotation";
 
 std::vector<std::string_view> PartsOf(std::string_view text) {
   std::vector<std::string_view> parts;
@@ -39,24 +38,34 @@ Engine::Vector3 OffsetOf(std::string_view text) {
 
 }  // namespace
 
+void ProjectileEmitterData::AngleRange::Read(const Engine::JSONNode& value, Engine::Vector2& field) const {
+  field = AngleRangeOf(value.Value());
+}
+Engine::JSONNode ProjectileEmitterData::AngleRange::Write(const Engine::Vector2& field) const {
+  return Engine::JSONNode(RecordText::EncodeVector2(field));
+}
+void ProjectileEmitterData::Offset::Read(const Engine::JSONNode& value, Engine::Vector3& field) const {
+  field = OffsetOf(value.Value());
+}
+Engine::JSONNode ProjectileEmitterData::Offset::Write(const Engine::Vector3& field) const {
+  return Engine::JSONNode(RecordText::EncodeVector3(field));
+}
+void ProjectileEmitterData::VectorText::Read(const Engine::JSONNode& value, Engine::Vector3& field) const {
+  field = RecordText::DecodeVector3(value.Value());
+}
+void ProjectileEmitterData::VectorText::Read(const Engine::JSONNode& value, std::vector<Engine::Vector3>& field) const {
+  field = RecordText::DecodeVector3List(value.Value());
+}
+Engine::JSONNode ProjectileEmitterData::VectorText::Write(const Engine::Vector3& field) const {
+  return Engine::JSONNode(RecordText::EncodeVector3(field));
+}
+Engine::JSONNode ProjectileEmitterData::VectorText::Write(const std::vector<Engine::Vector3>& field) const {
+  return Engine::JSONNode(RecordText::EncodeVector3List(field));
+}
+
 std::shared_ptr<ProjectileEmitterData> ProjectileEmitterData::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<ProjectileEmitterData>();
-  const Engine::JSONNode row = RecordText::Nested(json);
-  data->id = row["id"].AsInt();
-  data->key = row["key"].Value();
-  data->projectileCount = row["projectileCount"].AsInt();
-  data->startAngle = row["startAngle"].AsFloat();
-  data->incrementAngle = row["incrementAngle"].AsFloat();
-  data->useIncrementAngle = row["useIncrementAngle"].AsBool();
-  data->randomAngleRange = AngleRangeOf(row["randomAngleRange"].Value());
-  data->useRandomAngleRange = row["useRandomAngleRange"].AsBool();
-  data->alignEmitterRotation = row[kAlignKey].AsBool();
-  data->firePointOffset = OffsetOf(row["firePointOffset"].Value());
-  data->projectileForwardOffset = row["projectileForwardOffset"].AsFloat();
-  data->projectileStartOffsetList = RecordText::DecodeVector3List(row["projectileStartOffsetList"].Value());
-  data->randomPosition = RecordText::DecodeVector3(row["randomPosition"].Value());
-  data->shotInterval = row["shotInterval"].AsFloat();
-  data->followParentTransform = row["followParentTransform"].AsBool();
+  RecordFields::Read(*data, RecordText::Nested(json));
   return data;
 }
 
@@ -65,24 +74,7 @@ std::shared_ptr<ProjectileEmitterData> ProjectileEmitterData::DecodeFromJson(std
 }
 
 Engine::JSONNode ProjectileEmitterData::EncodeToJsonNode(const ProjectileEmitterData& targetData) {
-  const ProjectileEmitterData& d = targetData;
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("id", Engine::JSONNode(d.id));
-  out.Add("key", Engine::JSONNode(d.key));
-  out.Add("projectileCount", Engine::JSONNode(d.projectileCount));
-  out.Add("startAngle", Engine::JSONNode(d.startAngle));
-  out.Add("useIncrementAngle", Engine::JSONNode(d.useIncrementAngle));
-  out.Add("incrementAngle", Engine::JSONNode(d.incrementAngle));
-  out.Add("useRandomAngleRange", Engine::JSONNode(d.useRandomAngleRange));
-  out.Add("randomAngleRange", Engine::JSONNode(RecordText::EncodeVector2(d.randomAngleRange)));
-  out.Add(kAlignKey, Engine::JSONNode(d.alignEmitterRotation));
-  out.Add("firePointOffset", Engine::JSONNode(RecordText::EncodeVector3(d.firePointOffset)));
-  out.Add("projectileForwardOffset", Engine::JSONNode(d.projectileForwardOffset));
-  out.Add("projectileStartOffsetList", Engine::JSONNode(RecordText::EncodeVector3List(d.projectileStartOffsetList)));
-  out.Add("randomPosition", Engine::JSONNode(RecordText::EncodeVector3(d.randomPosition)));
-  out.Add("shotInterval", Engine::JSONNode(d.shotInterval));
-  out.Add("followParentTransform", Engine::JSONNode(d.followParentTransform));
-  return out;
+  return RecordFields::Write(targetData);
 }
 
 std::string ProjectileEmitterData::EncodeToJson(const ProjectileEmitterData& targetData) {

@@ -65,9 +65,32 @@ struct Cell {
   Engine::JSONNode Write(const std::vector<std::string>& field) const { return Engine::JSONNode(JoinCell(field)); }
   Engine::JSONNode Write(const std::vector<int>& field) const { return Engine::JSONNode(JoinCell(field)); }
 };
+// (An enum field reads and writes its number the same way.)
 struct NumberText {
-  void Read(const Engine::JSONNode& value, int& field) const { field = value.AsInt(); }
-  Engine::JSONNode Write(const int& field) const { return Engine::JSONNode(std::to_string(field)); }
+  template <class T>
+  void Read(const Engine::JSONNode& value, T& field) const {
+    field = static_cast<T>(value.AsInt());
+  }
+  template <class T>
+  Engine::JSONNode Write(const T& field) const {
+    return Engine::JSONNode(std::to_string(static_cast<int>(field)));
+  }
+};
+// A nested record, or a list of them, through the record's own DecodeFromJson (so a record held
+// as JSON text reads too) and EncodeToJsonNode.
+template <class R>
+struct OwnCodec {
+  void Read(const Engine::JSONNode& value, R& field) const { field = *R::DecodeFromJson(value); }
+  void Read(const Engine::JSONNode& value, std::vector<R>& field) const {
+    field.clear();
+    for (const Engine::JSONNode element : value.Children()) field.push_back(*R::DecodeFromJson(element));
+  }
+  Engine::JSONNode Write(const R& field) const { return R::EncodeToJsonNode(field); }
+  Engine::JSONNode Write(const std::vector<R>& field) const {
+    Engine::JSONNode list = Engine::JSONNode::Array();
+    for (const R& element : field) list.Add(R::EncodeToJsonNode(element));
+    return list;
+  }
 };
 
 // Reads the keys of a row that name fields, as the engine's field serialiser does: a field

@@ -2,18 +2,23 @@
 
 #include <algorithm>
 
-#include "GeneralModule/Scripts/JsonExtension.h"
+#include "combat/GamePlay/Data/RecordFields.h"
 
 namespace Data {
 
+void SpotData::EndCondition::Params::Read(const Engine::JSONNode& value, std::vector<std::string>& field) const {
+  RecordFields::ReadValue(value, field);
+}
+
+Engine::JSONNode SpotData::EndCondition::Params::Write(const std::vector<std::string>& field) const {
+  return field.empty() ? Engine::JSONNode() : RecordFields::WriteValue(field);
+}
+
 std::shared_ptr<SpotData::EndCondition> SpotData::EndCondition::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<EndCondition>();
-  const Engine::JSONNode row = RecordText::Nested(json);
-  int type = row["type"].AsInt();
-  if (type >= -1 && type <= 1) {
-    data->type = static_cast<Type>(type);
-    data->parameterList = RavikCommon::JsonExtension::ToStringList(row["param"]);
-  }
+  RecordFields::Read(*data, RecordText::Nested(json));
+  // A type the battle does not know ends on KillAll without parameters.
+  if (static_cast<int>(data->type) < -1 || static_cast<int>(data->type) > 1) *data = EndCondition();
   return data;
 }
 
@@ -22,14 +27,7 @@ std::shared_ptr<SpotData::EndCondition> SpotData::EndCondition::DecodeFromJson(s
 }
 
 Engine::JSONNode SpotData::EndCondition::EncodeToJsonNode(const EndCondition& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("type", Engine::JSONNode(std::to_string(static_cast<int>(targetData.type))));
-  if (!targetData.parameterList.empty()) {
-    Engine::JSONNode params = Engine::JSONNode::Array();
-    for (const std::string& p : targetData.parameterList) params.Add(Engine::JSONNode(p));
-    out.Add("param", params);
-  }
-  return out;
+  return RecordFields::Write(targetData);
 }
 
 std::string SpotData::EndCondition::EncodeToJson(const EndCondition& targetData) {
@@ -46,12 +44,7 @@ std::vector<int> SpotData::GetAllEnemyIDList() const {
 
 std::shared_ptr<SpotData> SpotData::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<SpotData>();
-  const Engine::JSONNode row = RecordText::Nested(json);
-  data->battleFieldLinkedSpotID = row["battleFieldLinkedSpotID"].AsInt();
-  data->endCondition = *EndCondition::DecodeFromJson(row["endCondition"]);
-  for (const Engine::JSONNode& element : row["waveList"].Children())
-    data->waveList.push_back(*WaveData::DecodeFromJson(element));
-  data->isKeySpot = row["isKeySpot"].AsBool();
+  RecordFields::Read(*data, RecordText::Nested(json));
   return data;
 }
 
@@ -59,16 +52,7 @@ std::shared_ptr<SpotData> SpotData::DecodeFromJson(std::string_view jsonStr) {
   return DecodeFromJson(RecordText::ParseRow(jsonStr, "SpotData"));
 }
 
-Engine::JSONNode SpotData::EncodeToJsonNode(const SpotData& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("battleFieldLinkedSpotID", Engine::JSONNode(std::to_string(targetData.battleFieldLinkedSpotID)));
-  out.Add("endCondition", EndCondition::EncodeToJsonNode(targetData.endCondition));
-  Engine::JSONNode waves = Engine::JSONNode::Array();
-  for (const WaveData& wave : targetData.waveList) waves.Add(WaveData::EncodeToJsonNode(wave));
-  out.Add("waveList", waves);
-  out.Add("isKeySpot", Engine::JSONNode(targetData.isKeySpot));
-  return out;
-}
+Engine::JSONNode SpotData::EncodeToJsonNode(const SpotData& targetData) { return RecordFields::Write(targetData); }
 
 std::string SpotData::EncodeToJson(const SpotData& targetData) { return EncodeToJsonNode(targetData).ToString(); }
 

@@ -20,6 +20,17 @@ class SpotData {
     Type type = Type::KillAll;
     std::vector<std::string> parameterList;
 
+    // "param" is written only when there are parameters.
+    struct Params {
+      void Read(const Engine::JSONNode& value, std::vector<std::string>& field) const;
+      Engine::JSONNode Write(const std::vector<std::string>& field) const;
+    };
+    template <class V>
+    void VisitFields(V& v) {
+      v("type", type, RecordText::NumberText{});
+      v("param", parameterList, Params{});
+    }
+
     // "type" (an integer, also as text) and "param" (array of texts); a type other than -1, 0
     // and 1 gives KillAll without parameters.
     KORVANE_RECORD_DECODERS(EndCondition)
@@ -34,6 +45,14 @@ class SpotData {
   EndCondition endCondition;
   std::vector<WaveData> waveList;
   bool isKeySpot = false;
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("battleFieldLinkedSpotID", battleFieldLinkedSpotID, RecordText::NumberText{});
+    v("endCondition", endCondition, RecordText::OwnCodec<EndCondition>{});
+    v("waveList", waveList, RecordText::OwnCodec<WaveData>{});
+    v("isKeySpot", isKeySpot);
+  }
 
   // Distinct enemy ids of all waves, in order of first appearance.
   std::vector<int> GetAllEnemyIDList() const;

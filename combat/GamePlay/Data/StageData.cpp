@@ -1,5 +1,6 @@
 #include "combat/GamePlay/Data/StageData.h"
 
+#include "combat/GamePlay/Data/RecordFields.h"
 #include "engine/core/Log.h"
 
 namespace Data {
@@ -37,21 +38,20 @@ std::shared_ptr<StageData> StageData::CreateDummy(int battleFieldID) {
   return stage;
 }
 
+void StageData::Spots::Read(const Engine::JSONNode& value, std::vector<SpotData>& field) const {
+  if (value.Value().empty()) return;
+  Engine::Log::Info(value.ToString());
+  const Engine::JSONNode list = RecordText::Nested(value);
+  if (!list.IsArray()) {
+    Engine::Log::Warning("StageData " + std::to_string(stageID) + ": spotList is not a JSON array");
+    return;
+  }
+  RecordText::OwnCodec<SpotData>{}.Read(list, field);
+}
+
 std::shared_ptr<StageData> StageData::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<StageData>();
-  const Engine::JSONNode row = RecordText::Nested(json);
-  data->id = row["id"].AsInt();
-  data->key = row["key"].Value();
-  data->battleFieldID = row["battleFieldID"].AsInt();
-  const Engine::JSONNode spots = row["spotList"];
-  if (spots.Value().empty()) return data;
-  Engine::Log::Info(spots.ToString());
-  const Engine::JSONNode list = RecordText::Nested(spots);
-  if (!list.IsArray()) {
-    Engine::Log::Warning("StageData " + std::to_string(data->id) + ": spotList is not a JSON array");
-    return data;
-  }
-  for (const Engine::JSONNode& element : list.Children()) data->spotList.push_back(*SpotData::DecodeFromJson(element));
+  RecordFields::Read(*data, RecordText::Nested(json));
   return data;
 }
 
@@ -59,16 +59,7 @@ std::shared_ptr<StageData> StageData::DecodeFromJson(std::string_view jsonStr) {
   return DecodeFromJson(RecordText::ParseRow(jsonStr, "StageData"));
 }
 
-Engine::JSONNode StageData::EncodeToJsonNode(const StageData& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  out.Add("id", Engine::JSONNode(targetData.id));
-  out.Add("key", Engine::JSONNode(targetData.key));
-  out.Add("battleFieldID", Engine::JSONNode(targetData.battleFieldID));
-  Engine::JSONNode spots = Engine::JSONNode::Array();
-  for (const SpotData& spot : targetData.spotList) spots.Add(SpotData::EncodeToJsonNode(spot));
-  out.Add("spotList", spots);
-  return out;
-}
+Engine::JSONNode StageData::EncodeToJsonNode(const StageData& targetData) { return RecordFields::Write(targetData); }
 
 std::string StageData::EncodeToJson(const StageData& targetData) { return EncodeToJsonNode(targetData).ToString(); }
 

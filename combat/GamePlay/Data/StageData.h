@@ -18,6 +18,23 @@ class StageData {
   int battleFieldID = 0;
   std::vector<SpotData> spotList;
 
+  // "spotList" as an array or as a text holding one; an empty value reads no spots, anything
+  // else that is not an array is warned about under the stage's id.
+  struct Spots {
+    const int& stageID;
+    void Read(const Engine::JSONNode& value, std::vector<SpotData>& field) const;
+    Engine::JSONNode Write(const std::vector<SpotData>& field) const {
+      return RecordText::OwnCodec<SpotData>{}.Write(field);
+    }
+  };
+  template <class V>
+  void VisitFields(V& v) {
+    v("id", id);
+    v("key", key);
+    v("battleFieldID", battleFieldID);
+    v("spotList", spotList, Spots{id});
+  }
+
   bool HasBoss() const;
 
   // A stage of one plain spot with three waves of enemy 1011 (two, three, then one), for

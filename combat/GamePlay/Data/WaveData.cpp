@@ -1,5 +1,7 @@
 #include "combat/GamePlay/Data/WaveData.h"
 
+#include "combat/GamePlay/Data/RecordFields.h"
+
 namespace Data {
 
 WaveEnemyData WaveEnemyData::Clone() const {
@@ -44,11 +46,7 @@ int WaveData::FindBossEnemyID() const {
 
 std::shared_ptr<WaveData> WaveData::DecodeFromJson(const Engine::JSONNode& json) {
   auto data = std::make_shared<WaveData>();
-  const Engine::JSONNode row = RecordText::Nested(json);
-  for (const Engine::JSONNode& element : row["waveEnemy"].Children())
-    data->enemyDataList.push_back(*WaveEnemyData::DecodeFromJson(element));
-  data->autoEndTime = row["autoEndTime"].AsFloat();
-  data->autoEndType = static_cast<WaveEndType>(row["autoEndType"].AsInt());
+  RecordFields::Read(*data, RecordText::Nested(json));
   return data;
 }
 
@@ -56,15 +54,7 @@ std::shared_ptr<WaveData> WaveData::DecodeFromJson(std::string_view jsonStr) {
   return DecodeFromJson(RecordText::ParseRow(jsonStr, "WaveData"));
 }
 
-Engine::JSONNode WaveData::EncodeToJsonNode(const WaveData& targetData) {
-  Engine::JSONNode out = Engine::JSONNode::Object();
-  Engine::JSONNode enemies = Engine::JSONNode::Array();
-  for (const WaveEnemyData& enemy : targetData.enemyDataList) enemies.Add(WaveEnemyData::EncodeToJsonNode(enemy));
-  out.Add("waveEnemy", enemies);
-  out.Add("autoEndTime", Engine::JSONNode(targetData.autoEndTime));
-  out.Add("autoEndType", Engine::JSONNode(static_cast<int>(targetData.autoEndType)));
-  return out;
-}
+Engine::JSONNode WaveData::EncodeToJsonNode(const WaveData& targetData) { return RecordFields::Write(targetData); }
 
 std::string WaveData::EncodeToJson(const WaveData& targetData) { return EncodeToJsonNode(targetData).ToString(); }
 

@@ -52,6 +52,13 @@ class WaveData {
   // The first boss entry's enemy id, or -1.
   int FindBossEnemyID() const;
 
+  template <class V>
+  void VisitFields(V& v) {
+    v("waveEnemy", enemyDataList, RecordText::OwnCodec<WaveEnemyData>{});
+    v("autoEndTime", autoEndTime);
+    v("autoEndType", autoEndType);
+  }
+
   // "waveEnemy" (array of entries), "autoEndTime" (0 when absent), "autoEndType".
   KORVANE_RECORD_DECODERS(WaveData)
   static std::string EncodeToJson(const WaveData& targetData);
