@@ -8,6 +8,7 @@
 #include "Programme/Dialog/Dialog_Project.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlayProjectClasses.h"
 #include "Programme/UI/ProgrammeUIClasses.h"
+#include "Programme/ViewController/ViewControllerClasses.h"
 #include "combat/GamePlay/Scripts/Core/BattleCoreClasses.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectPoolClasses.h"
 #include "engine/anim/Animator.h"
@@ -38,6 +39,7 @@ void RegisterAllClasses() {
   Game::RegisterProgrammeUIClasses();
   Game::RegisterAudioClasses();
   Game::RegisterSceneSetupClasses();
+  Game::RegisterViewControllerClasses();
 }
 
 }  // namespace Game

@@ -9,12 +9,41 @@
 #include "Programme/Data/InventoryData.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Scripts/Core/GAEvents.h"
+#include "GeneralModule/Scripts/EditorDebug.h"
 
 namespace Game {
 
 using TutorialStep = TutorialRecord::TutorialStep;
 
+namespace {
+
+// The request of the sign-in under way; it expires when the request is answered or dropped. A
+// restart ends it too (an error dialog may still hold the request).
+struct InFlight {
+  std::weak_ptr<API::ProjectApiBase> request;
+  int restarts = 0;
+};
+InFlight& Current() {
+  static InFlight current;
+  return current;
+}
+
+void Send(std::shared_ptr<API::ProjectApiBase> request) {
+  Current() = {request, GameFlow::RestartCount()};
+  request->Request(true);
+}
+
+}  // namespace
+
+bool LoginManager::IsLoginInProgress() {
+  return !Current().request.expired() && Current().restarts == GameFlow::RestartCount();
+}
+
 void LoginManager::StartLogin() {
+  if (IsLoginInProgress()) {
+    RavikCommon::EditorDebug::Log("LoginManager: a sign-in is already under way");
+    return;
+  }
   switch (RuntimeData::UserData()->GetHighestPriorityLoginType()) {
     case Data::UserData::LoginType::NONE: API_Register(); break;
     case Data::UserData::LoginType::Guess: LoginGuess(); break;
@@ -23,15 +52,14 @@ void LoginManager::StartLogin() {
 }
 
 void LoginManager::API_Register() {
-  std::make_shared<API::API_Register>("", [](Data::UserDataPtr user) { OnRegisterComplete(std::move(user)); })
-      ->Request(true);
+  Send(std::make_shared<API::API_Register>("", [](Data::UserDataPtr user) { OnRegisterComplete(std::move(user)); }));
 }
 
 void LoginManager::OnRegisterComplete(Data::UserDataPtr) { LoginGuess(); }
 
-void LoginManager::LoginGuess() { std::make_shared<API::API_LoginGuess>(&OnLoginSuccess)->Request(true); }
+void LoginManager::LoginGuess() { Send(std::make_shared<API::API_LoginGuess>(&OnLoginSuccess)); }
 
-void LoginManager::LoginAuthID() { std::make_shared<API::API_LoginAuthID>(&OnLoginSuccess)->Request(true); }
+void LoginManager::LoginAuthID() { Send(std::make_shared<API::API_LoginAuthID>(&OnLoginSuccess)); }
 
 void LoginManager::LoginEMail_Revive(const std::string& email, const std::string& emailPwd,
                                      std::function<void(Data::UserDataPtr)> onComplete) {

@@ -13,8 +13,10 @@ class LoginManager {
   LoginManager() = delete;
 
   // No stored account: register, then sign in as a guest; a guest: sign in as a guest; an
-  // e-mail account: sign in with its auth id.
+  // e-mail account: sign in with its auth id. One sign-in at a time: while one is under way
+  // (its request not yet answered or given up) another start does nothing.
   static void StartLogin();
+  static bool IsLoginInProgress();
   static void API_Register();
   static void OnRegisterComplete(Data::UserDataPtr user);
   static void LoginGuess();

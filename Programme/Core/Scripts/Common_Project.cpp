@@ -1,7 +1,6 @@
 #include "Programme/Core/Scripts/Common_Project.h"
 
 #include <openssl/evp.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <limits>
 
 #include "Programme/Core/Scripts/IntRange.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -96,11 +96,9 @@ Engine::Tweener OwnedValueTween(Engine::GameObject* owner, float from, float to,
 // ---- Device, version and platform
 
 bool Common::IsLowEndDevice() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long pageSize = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageSize <= 0) return false;
-  const double megabytes = static_cast<double>(pages) * static_cast<double>(pageSize) / (1024.0 * 1024.0);
-  return megabytes < 7000.0;
+  const std::uint64_t bytes = Engine::Platform::SystemMemoryBytes();
+  if (bytes == 0) return false;  // unknown
+  return static_cast<double>(bytes) / (1024.0 * 1024.0) < 7000.0;
 }
 
 int Common::GetVersionInt(std::string_view version) {

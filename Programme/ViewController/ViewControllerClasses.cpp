@@ -1,0 +1,19 @@
+#include "Programme/ViewController/ViewControllerClasses.h"
+
+#include "Programme/ViewController/Landing/AccountPopups.h"
+#include "Programme/ViewController/Landing/DLC_View.h"
+#include "Programme/ViewController/Landing/Landing_View.h"
+#include "engine/core/ClassRegistry.h"
+
+namespace Game {
+
+void RegisterViewControllerClasses() {
+  using Engine::ClassRegistry;
+  ClassRegistry::Register<Landing_View>("Game.Landing_View");
+  ClassRegistry::Register<LoginEmail_View>("Game.LoginEmail_View");
+  ClassRegistry::Register<Register_View>("Game.Register_View");
+  ClassRegistry::Register<BindEmail_View>("Game.BindEmail_View");
+  ClassRegistry::Register<DLC_View>("Game.DLC_View");
+}
+
+}  // namespace Game
