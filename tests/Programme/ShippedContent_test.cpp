@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Programme/Core/Controller/GameClasses.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/json/JSONNode.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -42,6 +48,27 @@ TEST_F(ShippedContentTest, ShippedContentLoadsCleanly) {
   EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
   for (auto& l : log.Lines()) ADD_FAILURE() << l.text;
   AnimatorController::SetResolver(nullptr);
+}
+
+// The two shipped languages hold the same terms: a term missing from one shows its key there.
+TEST_F(ShippedContentTest, EveryTermIsInBothShippedLanguages) {
+  Assets::SetContentRoot({});
+  auto terms = [](const char* code) {
+    std::ifstream in(Assets::ContentRoot() / "i2" / (std::string(code) + ".json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    JSONNode root = JSONNode::Parse(text.str());
+    EXPECT_FALSE(root.IsError()) << code;
+    std::vector<std::string> keys = root["terms"].Keys();
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  };
+  const std::vector<std::string> en = terms("en"), ja = terms("ja");
+  std::vector<std::string> onlyEn, onlyJa;
+  std::set_difference(en.begin(), en.end(), ja.begin(), ja.end(), std::back_inserter(onlyEn));
+  std::set_difference(ja.begin(), ja.end(), en.begin(), en.end(), std::back_inserter(onlyJa));
+  EXPECT_TRUE(onlyEn.empty()) << "missing in ja: " << ::testing::PrintToString(onlyEn);
+  EXPECT_TRUE(onlyJa.empty()) << "missing in en: " << ::testing::PrintToString(onlyJa);
 }
 
 }  // namespace
