@@ -424,6 +424,19 @@ TEST_F(TutorialFocusTest, ADialogShownUnderAFocusLiftsItWhileShown) {
   Wait(0.5f);
   EXPECT_FALSE(RavikCommon::ButtonExBase::RestrictTarget);
   EXPECT_FALSE(MaskShown());
+
+  // A dialog that went without closing (its scene went) holds no later one.
+  TutorialManager::FocusButton(plus_);
+  DialogSystem::Dialog* dropped = DialogController::Show("dropped", "OK", nullptr);
+  Engine::DestroyImmediate(dropped->gameObject());
+  Frames(1);
+  TutorialManager::FocusButton(minus_);
+  DialogSystem::Dialog* fifth = DialogController::Show("fifth", "OK", nullptr);
+  EXPECT_FALSE(RavikCommon::ButtonExBase::RestrictTarget);
+  Wait(0.3f);
+  Tap(fifth->buttonList.at(0)->transform());
+  Wait(0.5f);
+  EXPECT_EQ(RavikCommon::ButtonExBase::RestrictTarget.get(), minus_);
 }
 
 TEST_F(TutorialFocusTest, TheSummonConfirmationTakesTheFocusOnItsSecondButton) {

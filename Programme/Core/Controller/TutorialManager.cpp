@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "GeneralModule/UIComponent/ButtonEx/ButtonExBase.h"
@@ -42,7 +43,7 @@ struct State {
   // What open dialogs lifted, and the focus count just after they did.
   std::optional<Focus> lifted;
   unsigned liftedAt = 0;
-  int liftingDialogs = 0;
+  std::vector<Engine::Ref<DialogSystem::Dialog>> liftingDialogs;
 };
 State& S() {
   static State s = [] {
@@ -107,18 +108,23 @@ void OnDialogSetup(DialogSystem::Dialog_Project& dialog) {
     return;
   }
   State& s = S();
-  if (s.focus.kind == Focus::Kind::None && s.liftingDialogs == 0) return;
+  // Dialogs that went without closing (a scene change) count no more.
+  std::erase_if(s.liftingDialogs, [](const Engine::Ref<DialogSystem::Dialog>& d) { return !d; });
+  if (s.focus.kind == Focus::Kind::None && s.liftingDialogs.empty()) return;
   // Any other dialog shown under a focus lifts it until the last such dialog closes; a focus
   // set or lifted meanwhile by anyone else stands.
-  if (s.liftingDialogs == 0) {
+  if (s.liftingDialogs.empty()) {
     s.lifted = s.focus;
     Apply(Focus{});
     s.liftedAt = s.focusChanges;
   }
-  ++s.liftingDialogs;
-  dialog.OnKill.Subscribe([] {
+  Engine::Ref<DialogSystem::Dialog> self(&dialog);
+  s.liftingDialogs.push_back(self);
+  dialog.OnKill.Subscribe([self] {
     State& st = S();
-    if (st.liftingDialogs == 0 || --st.liftingDialogs > 0) return;
+    const auto before = st.liftingDialogs.size();
+    std::erase_if(st.liftingDialogs, [&](const Engine::Ref<DialogSystem::Dialog>& d) { return !d || d == self; });
+    if (st.liftingDialogs.size() == before || !st.liftingDialogs.empty()) return;
     std::optional<Focus> back = std::move(st.lifted);
     st.lifted.reset();
     if (back && st.focusChanges == st.liftedAt && StillThere(*back)) Apply(*back);
