@@ -700,6 +700,14 @@ Reply Api::UpdateTutorialRecord(const Session& s, const Json& body) {
     if (!f->is_boolean()) return Reply::Fail(kBadRequest, "BadRequest");
     record[flag] = f->get<bool>();
   }
+  // A completed tutorial stays completed: a late or retried update from before the completion
+  // must not make a new device replay it.
+  auto held = db_.Prepare("SELECT tutorial_record FROM accounts WHERE id = ?1");
+  if (held.Bind(1, s.account).Step() && !held.IsNull(0)) {
+    const Json before = ParseOr(held.Text(0), Json());
+    const auto done = before.is_object() ? before.find("isCompleted") : before.end();
+    if (done != before.end() && done->is_boolean() && done->get<bool>()) record["isCompleted"] = true;
+  }
   db_.Prepare("UPDATE accounts SET tutorial_record = ?2 WHERE id = ?1").Bind(1, s.account).Bind(2, record.dump()).Run();
   return Reply::Ok();
 }

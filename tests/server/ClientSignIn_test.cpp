@@ -92,6 +92,8 @@ TEST_F(ClientSignIn, TutorialRecordReconciliation) {
        rec(Step::NONE, true), GameFlow::Place::Home, Step::NONE, true, true},
       {"a completed server record wins", rec(Step::NONE, true), rec(Step::EnterBattle), GameFlow::Place::Home,
        Step::NONE, true, false},
+      {"a completed server record on a device without one", rec(Step::NONE, true), std::nullopt,
+       GameFlow::Place::Home, Step::NONE, true, false},
       {"a completed server record with a step wins", rec(Step::PurpleTutorial, true), rec(Step::EnterBattle),
        GameFlow::Place::Home, Step::PurpleTutorial, true, false},
   };

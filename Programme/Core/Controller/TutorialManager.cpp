@@ -1,10 +1,15 @@
 #include "Programme/Core/Controller/TutorialManager.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "GeneralModule/UIComponent/ButtonEx/ButtonExBase.h"
 #include "Programme/API/API_UpdateTutorialRecord.h"
+#include "Programme/Dialog/Dialog_Project.h"
+#include "Programme/UI/FocusMask.h"
+#include "combat/GamePlay/Scripts/Battlefield/AnalyticsTracking.h"
 #include "combat/GamePlay/Scripts/Core/GAEvents.h"
 #include "engine/core/Singletons.h"
 #include "engine/io/PlayerPrefs.h"
@@ -12,8 +17,33 @@
 namespace Game {
 
 namespace {
+using RavikCommon::ButtonExBase;
+using Tracking = Ravik::GamePlay::AnalyticsTracking;
+
+// The last focus the helpers applied, so a dialog can lift it and put it back.
+struct Focus {
+  enum class Kind { None, Button, Unlocked, BlackScreen } kind = Kind::None;
+  Engine::Ref<ButtonExBase> button;
+  Engine::Ref<Engine::RectTransform> rect;
+};
+
 struct State {
   std::optional<TutorialRecord> record;
+  TutorialManager::BattleSubStep battle = TutorialManager::BattleSubStep::KorvaneTap_Instruct;
+  TutorialManager::BattleSubStep purple = TutorialManager::BattleSubStep::KorvanePurpleLight;
+  TutorialManager::LevelUpCharacterSubStep levelUp = TutorialManager::LevelUpCharacterSubStep::ClickCharacterNavi;
+  TutorialManager::GoStageCatalogSubStep goStage = TutorialManager::GoStageCatalogSubStep::ClickGoBattle;
+  TutorialManager::LeaveStageAndStartGachaSubStep leaveStage =
+      TutorialManager::LeaveStageAndStartGachaSubStep::StageEndMessage;
+  TutorialManager::AddTeamSubStep addTeam = TutorialManager::AddTeamSubStep::ClickEditTeamButton;
+  int deflectCount = 0;
+
+  Focus focus;
+  unsigned focusChanges = 0;  // every helper call counts one
+  // What open dialogs lifted, and the focus count just after they did.
+  std::optional<Focus> lifted;
+  unsigned liftedAt = 0;
+  std::vector<Engine::Ref<DialogSystem::Dialog>> liftingDialogs;
 };
 State& S() {
   static State s = [] {
@@ -28,7 +58,81 @@ class ManagerSource : public Ravik::GamePlay::TutorialStateSource {
   bool IsInTutorial() const override { return TutorialManager::IsInTutorial(); }
   int CurrentStep() const override { return static_cast<int>(TutorialManager::CurrentStep()); }
 };
+
+bool FlagOnDevice(const char* key) { return Engine::PlayerPrefs::HasKey(key); }
+void SetFlagOnDevice(const char* key, bool value) {
+  if (value)
+    Engine::PlayerPrefs::SetInt(key, 1);
+  else
+    Engine::PlayerPrefs::DeleteKey(key);
+  Engine::PlayerPrefs::Save();
+}
+
+Engine::RectTransform* RectOf(ButtonExBase* button) {
+  return button ? dynamic_cast<Engine::RectTransform*>(button->transform()) : nullptr;
+}
+
+void Apply(const Focus& f) {
+  State& s = S();
+  s.focus = f;
+  ++s.focusChanges;
+  ButtonExBase::RestrictTarget = f.kind == Focus::Kind::Button ? f.button.get() : nullptr;
+  FocusMask* mask = FocusMask::instance.get();
+  switch (f.kind) {
+    case Focus::Kind::None:
+      if (mask) mask->Disable();
+      break;
+    case Focus::Kind::Button:
+    case Focus::Kind::Unlocked: FocusMask::SetFocus_Static(f.rect.get()); break;
+    case Focus::Kind::BlackScreen:
+      if (mask) mask->ShowBlackScreen();
+      break;
+  }
+}
+
+// A focus whose objects have gone is not put back.
+bool StillThere(const Focus& f) {
+  switch (f.kind) {
+    case Focus::Kind::Button: return f.button && !f.button->IsDestroyPending() && f.rect;
+    case Focus::Kind::Unlocked: return static_cast<bool>(f.rect);
+    default: return true;
+  }
+}
+
+void OnDialogSetup(DialogSystem::Dialog_Project& dialog) {
+  using Sub = TutorialManager::LeaveStageAndStartGachaSubStep;
+  if (TutorialManager::IsInTutorial() && TutorialManager::CurrentLeaveStageAndStartGachaSubStep() == Sub::ConfirmSummon) {
+    // The summon confirmation: its second button is the next thing to tap.
+    TutorialManager::SetCurrentLeaveStageAndStartGachaSubStep(Sub::StartSummon);
+    if (dialog.buttonList.size() > 1 && dialog.buttonList[1]) TutorialManager::FocusButton(dialog.buttonList[1].get());
+    return;
+  }
+  State& s = S();
+  // Dialogs that went without closing (a scene change) count no more.
+  std::erase_if(s.liftingDialogs, [](const Engine::Ref<DialogSystem::Dialog>& d) { return !d; });
+  if (s.focus.kind == Focus::Kind::None && s.liftingDialogs.empty()) return;
+  // Any other dialog shown under a focus lifts it until the last such dialog closes; a focus
+  // set or lifted meanwhile by anyone else stands.
+  if (s.liftingDialogs.empty()) {
+    s.lifted = s.focus;
+    Apply(Focus{});
+    s.liftedAt = s.focusChanges;
+  }
+  Engine::Ref<DialogSystem::Dialog> self(&dialog);
+  s.liftingDialogs.push_back(self);
+  dialog.OnKill.Subscribe([self] {
+    State& st = S();
+    const auto before = st.liftingDialogs.size();
+    std::erase_if(st.liftingDialogs, [&](const Engine::Ref<DialogSystem::Dialog>& d) { return !d || d == self; });
+    if (st.liftingDialogs.size() == before || !st.liftingDialogs.empty()) return;
+    std::optional<Focus> back = std::move(st.lifted);
+    st.lifted.reset();
+    if (back && st.focusChanges == st.liftedAt && StillThere(*back)) Apply(*back);
+  });
+}
 }  // namespace
+
+// ---- Record
 
 const std::optional<TutorialRecord>& TutorialManager::LoadTutorialRecord() {
   State& s = S();
@@ -54,8 +158,12 @@ bool TutorialManager::IsTutorialCompleted() {
 
 void TutorialManager::SetTutorialCompleted(bool value) {
   if (!value || !HasTutorialRecord()) return;
+  Tracking::TutorialTracking("CompletedTutorial");  // still inside the tutorial
+  RavikCommon::EditorDebug::LogError("Tutorial Completed");
   S().record->isCompleted = true;
   SaveToLoacl();
+  // The server keeps the completion too, so a new device does not replay the tutorial.
+  API_UpdateTutorialRecord();
 }
 
 bool TutorialManager::IsInTutorial() {
@@ -71,6 +179,21 @@ TutorialManager::TutorialStep TutorialManager::CurrentStep() {
 void TutorialManager::SetCurrentStep(TutorialStep step) {
   if (!HasTutorialRecord()) return;
   S().record->step = step;
+  const std::string name(Engine::EnumName(step));
+  Tracking::TutorialTracking(name);
+  RavikCommon::EditorDebug::Log("Tutorial Set Step: " + name);
+  SaveToLoacl();
+  API_UpdateTutorialRecord();
+}
+
+bool TutorialManager::isSkillTreeTutorialCompleted() {
+  const auto& r = LoadTutorialRecord();
+  return r && r->isSkillTreeTutorialCompleted;
+}
+
+void TutorialManager::SetIsSkillTreeTutorialCompleted(bool value) {
+  if (!HasTutorialRecord()) return;
+  S().record->isSkillTreeTutorialCompleted = value;
   SaveToLoacl();
   API_UpdateTutorialRecord();
 }
@@ -97,12 +220,111 @@ void TutorialManager::SaveToLoacl() {
   Engine::PlayerPrefs::Save();
 }
 
-void TutorialManager::Clear() { S().record.reset(); }
+void TutorialManager::Clear() {
+  State& s = S();
+  s.record.reset();
+  s.battle = BattleSubStep::KorvaneTap_Instruct;
+  s.levelUp = LevelUpCharacterSubStep::ClickCharacterNavi;
+  s.goStage = GoStageCatalogSubStep::ClickGoBattle;
+  s.leaveStage = LeaveStageAndStartGachaSubStep::StageEndMessage;
+  s.addTeam = AddTeamSubStep::ClickEditTeamButton;
+}
 
-void TutorialManager::LostFocus() { RavikCommon::ButtonExBase::RestrictTarget = nullptr; }
+// ---- Sub-steps
+
+TutorialManager::BattleSubStep TutorialManager::CurrentBattleSubStep() {
+  return CurrentStep() == TutorialStep::EnterBattle ? S().battle : BattleSubStep::NONE;
+}
+
+void TutorialManager::SetCurrentBattleSubStep(BattleSubStep value) {
+  Tracking::TutorialTracking(Engine::EnumName(S().battle));
+  S().battle = value;
+}
+
+TutorialManager::BattleSubStep TutorialManager::CurrentPurpleSubStep() {
+  return CurrentStep() == TutorialStep::PurpleTutorial ? S().purple : BattleSubStep::NONE;
+}
+
+void TutorialManager::SetCurrentPurpleSubStep(BattleSubStep value) {
+  const std::string left(Engine::EnumName(S().purple));
+  Tracking::TutorialTracking(left);
+  Ravik::GAEvents::Design(std::string(GA_EventCatalog) + ":" + std::string(Engine::EnumName(CurrentStep())) + ":" +
+                              left + ":start",
+                          {{"nextStep", std::string(Engine::EnumName(value))}});
+  S().purple = value;
+}
+
+TutorialManager::LevelUpCharacterSubStep TutorialManager::CurrentLevelUpCharacterSubStep() {
+  return CurrentStep() == TutorialStep::LevelUpCharacter ? S().levelUp : LevelUpCharacterSubStep::NONE;
+}
+void TutorialManager::SetCurrentLevelUpCharacterSubStep(LevelUpCharacterSubStep value) { S().levelUp = value; }
+
+TutorialManager::GoStageCatalogSubStep TutorialManager::CurrentGoStageCatalogCharacterSubStep() {
+  return CurrentStep() == TutorialStep::GoStageCatalog ? S().goStage : GoStageCatalogSubStep::NONE;
+}
+void TutorialManager::SetCurrentGoStageCatalogCharacterSubStep(GoStageCatalogSubStep value) { S().goStage = value; }
+
+TutorialManager::LeaveStageAndStartGachaSubStep TutorialManager::CurrentLeaveStageAndStartGachaSubStep() {
+  return CurrentStep() == TutorialStep::LeaveStageAndStartGacha ? S().leaveStage : LeaveStageAndStartGachaSubStep::NONE;
+}
+void TutorialManager::SetCurrentLeaveStageAndStartGachaSubStep(LeaveStageAndStartGachaSubStep value) {
+  S().leaveStage = value;
+}
+
+TutorialManager::AddTeamSubStep TutorialManager::CurrentAddTeamSubStep() {
+  return CurrentStep() == TutorialStep::AddTeam ? S().addTeam : AddTeamSubStep::NONE;
+}
+void TutorialManager::SetCurrentAddTeamSubStep(AddTeamSubStep value) { S().addTeam = value; }
+
+// ---- One-off lessons
+
+int TutorialManager::DeflectTutorialCount() { return S().deflectCount; }
+void TutorialManager::SetDeflectTutorialCount(int value) { S().deflectCount = value; }
+bool TutorialManager::IsDeflectTutorialCompleted() { return S().deflectCount > 0; }
+void TutorialManager::SetDeflectTutorialCompleted(bool value) { SetFlagOnDevice(PP_DeflectTutorial_Key, value); }
+
+bool TutorialManager::IsDailyTutorialCompleted() { return FlagOnDevice(PP_DailyTutorial_Key); }
+void TutorialManager::SetDailyTutorialCompleted(bool value) { SetFlagOnDevice(PP_DailyTutorial_Key, value); }
+bool TutorialManager::IsPurpleDeflectTutorialCompleted() { return FlagOnDevice(PP_PurpleDeflectTutorial_Key); }
+void TutorialManager::SetPurpleDeflectTutorialCompleted(bool value) {
+  SetFlagOnDevice(PP_PurpleDeflectTutorial_Key, value);
+}
+bool TutorialManager::IsPurpleDeflectTutorialStarted() {
+  const bool started = FlagOnDevice(PP_PurpleDeflectTutorialStart_Key);
+  RavikCommon::EditorDebug::LogError(std::string("IsPurpleDeflectTutorialStarted: ") + (started ? "true" : "false"));
+  return started;
+}
+void TutorialManager::SetPurpleDeflectTutorialStarted(bool value) {
+  SetFlagOnDevice(PP_PurpleDeflectTutorialStart_Key, value);
+}
+bool TutorialManager::IsSkillReadyTutorialCompleted() { return FlagOnDevice(PP_SkillReadyTutorial_Key); }
+void TutorialManager::SetSkillReadyTutorialCompleted(bool value) { SetFlagOnDevice(PP_SkillReadyTutorial_Key, value); }
+bool TutorialManager::IsChangeCharacterTutorialCompleted() { return FlagOnDevice(PP_ChangeCharacterTutorial_Key); }
+void TutorialManager::SetChangeCharacterTutorialCompleted(bool value) {
+  SetFlagOnDevice(PP_ChangeCharacterTutorial_Key, value);
+}
+bool TutorialManager::IsTeamSkillTreeTutorialCompleted() { return FlagOnDevice(PP_TeamSkillTreeTutorial_Key); }
+void TutorialManager::SetTeamSkillTreeTutorialCompleted(bool value) {
+  SetFlagOnDevice(PP_TeamSkillTreeTutorial_Key, value);
+}
+
+// ---- Focus
+
+void TutorialManager::FocusButton(ButtonExBase* target, Engine::RectTransform* focusRectTrans) {
+  Apply(Focus{Focus::Kind::Button, target, focusRectTrans ? focusRectTrans : RectOf(target)});
+}
+
+void TutorialManager::FocusAndUnlock(ButtonExBase* target) { Apply(Focus{Focus::Kind::Unlocked, nullptr, RectOf(target)}); }
+
+void TutorialManager::FocusAndUnlock(Engine::RectTransform* rectT) { Apply(Focus{Focus::Kind::Unlocked, nullptr, rectT}); }
+
+void TutorialManager::LostFocus() { Apply(Focus{}); }
+
+void TutorialManager::BlockWithBlackScreen() { Apply(Focus{Focus::Kind::BlackScreen, nullptr, nullptr}); }
 
 void TutorialManager::InstallStateSource() {
   Ravik::GamePlay::TutorialStateSource::Set(std::make_shared<ManagerSource>());
+  DialogSystem::Dialog_Project::TutorialSetupHook = &OnDialogSetup;
 }
 
 }  // namespace Game

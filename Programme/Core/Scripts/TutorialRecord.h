@@ -38,14 +38,19 @@ class TutorialRecord {
       field = value.Exists() ? value.AsBool() : static_cast<int>(step) > static_cast<int>(TutorialStep::PurpleTutorial);
     }
   };
+  // A step this client does not know reads as the missing one (NONE), with a warning; the
+  // rest of the record stands.
+  struct KnownStep {
+    void Read(const Engine::JSONNode& value, TutorialStep& field) const;
+  };
   template <class V>
   void VisitFields(V& v) {
     v("isCompleted", isCompleted);
-    v("step", step);
+    v("step", step, KnownStep{});
     v("isSkillTreeTutorialCompleted", isSkillTreeTutorialCompleted, SkillTreeDone{step});
   }
 
-  // "step" (missing: 0), "isCompleted" (missing: false); "isSkillTreeTutorialCompleted" when
+  // "step" (missing or unknown: 0), "isCompleted" (missing: false); "isSkillTreeTutorialCompleted" when
   // present, else true exactly when the step is past PurpleTutorial.
   static TutorialRecord DecodeFromJson(const Engine::JSONNode& node);
   static TutorialRecord DecodeFromJson(std::string_view jsonText);

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "Programme/Core/Scripts/TutorialRecord.h"
+#include "engine/core/Log.h"
+
 #include "combat/GamePlay/Scripts/Core/GAEvents.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 #include "engine/io/PlayerPrefs.h"
@@ -18,6 +21,15 @@ void AnalyticsTracking::FirstTimeBattleTracking(FirstBattleEvent eventState, int
   const int clamped = static_cast<int>(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value);
   const std::string key = "FirstTimeBattle_" + theater;
   if (Engine::PlayerPrefs::GetInt(key, -1) < clamped) Engine::PlayerPrefs::SetInt(key, clamped);
+}
+
+void AnalyticsTracking::TutorialTracking(std::string_view eventName) {
+  const TutorialStateSource& tutorial = TutorialStateSource::Get();
+  if (!tutorial.IsInTutorial()) return;
+  const auto step = static_cast<Game::TutorialRecord::TutorialStep>(tutorial.CurrentStep());
+  const std::string name = "Tutorial:" + std::string(Engine::EnumName(step)) + ":" + std::string(eventName);
+  Engine::Log::Info(" GA Log :" + name);
+  GAEvents::Design(name);
 }
 
 }  // namespace Ravik::GamePlay

@@ -1,0 +1,95 @@
+#include <string>
+#include <vector>
+
+#include "Programme/Core/Controller/TutorialManager.h"
+#include "combat/Core/Scripts/RuntimeData.h"
+#include "engine/services/Analytics.h"
+#include "tests/server/ClientFixture.h"
+#include "tests/server/Rows.h"
+
+namespace {
+
+using namespace Korvane::Testing;
+using Game::GameFlow;
+using Game::TutorialManager;
+using Step = Game::TutorialRecord::TutorialStep;
+
+class ClientTutorial : public ClientTest {
+ protected:
+  // The tutorial record the server holds for the account.
+  Json ServerRecord(const std::string& id) {
+    Rows rows(accountFile());
+    auto r = rows.Query("SELECT tutorial_record FROM accounts WHERE id = ?", id);
+    return r.size() == 1 && !r[0][0].empty() ? Json::parse(r[0][0]) : Json();
+  }
+  static std::vector<std::string> Events() {
+    std::vector<std::string> out;
+    for (const auto& e : Engine::Analytics::RecordedEvents())
+      if (e.eventId.rfind("Tutorial:", 0) == 0) out.push_back(e.eventId);
+    return out;
+  }
+  // The same account on a device that has lost everything but its identity (a reinstall that
+  // signs in again), up to the place sign-in routes to.
+  void SignInOnANewDevice(const Account& acc) {
+    GameFlow::Restart();
+    Engine::PlayerPrefs::DeleteAll();
+    StoreGuest(acc);
+    TutorialManager::Clear();
+    Game::LoginManager::StartLogin();
+    ASSERT_TRUE(Pump([] { return GameFlow::CurrentPlace() != GameFlow::Place::Landing; }));
+    ASSERT_TRUE(Settle());
+  }
+};
+
+TEST_F(ClientTutorial, StepsAndTheCompletionReachTheServerAndTheCompletionWinsOnANewDevice) {
+  Game::LoginManager::StartLogin();
+  ASSERT_TRUE(Pump([] { return GameFlow::CurrentPlace() != GameFlow::Place::Landing; }));
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::TutorialBattle);
+  const auto user = Game::RuntimeData::UserData();
+  const Account acc{user->id, user->guessToken, user->jsonWebToken, {}};
+  Engine::Analytics::Initialize({.logFile = {}, .writeFile = false});  // the lessons' events from here
+
+  TutorialManager::SetCurrentStep(Step::GotoEquipment);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(ServerRecord(acc.id), Json::parse(R"({"step":8,"isCompleted":false,"isSkillTreeTutorialCompleted":false})"));
+  EXPECT_EQ(Engine::PlayerPrefs::GetString("tutorial"),
+            R"({"isCompleted":false,"step":8,"isSkillTreeTutorialCompleted":false})");
+
+  // The end of the last lesson: step NONE, then completed; both reach the server.
+  Engine::LogCapture log;
+  TutorialManager::SetCurrentStep(Step::NONE);
+  TutorialManager::SetTutorialCompleted(true);
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(log.Contains("Tutorial Set Step: NONE"));
+  EXPECT_TRUE(log.Contains("Tutorial Completed"));
+  EXPECT_EQ(Events(), (std::vector<std::string>{"Tutorial:GotoEquipment:GotoEquipment", "Tutorial:NONE:NONE",
+                                                "Tutorial:NONE:CompletedTutorial"}));
+  EXPECT_EQ(ServerRecord(acc.id), Json::parse(R"({"step":0,"isCompleted":true,"isSkillTreeTutorialCompleted":false})"));
+  ASSERT_TRUE(user->tutorialRecord.has_value());
+  EXPECT_TRUE(user->tutorialRecord->isCompleted);
+
+  // A new device: the server's completed record is taken as it stands, the menus open and
+  // nothing is sent back.
+  const size_t before = SentPaths().size();
+  SignInOnANewDevice(acc);
+  EXPECT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::Home);
+  EXPECT_TRUE(TutorialManager::HasTutorialRecord());
+  EXPECT_TRUE(TutorialManager::IsTutorialCompleted());
+  EXPECT_EQ(Engine::PlayerPrefs::GetString("tutorial"),
+            R"({"isCompleted":true,"step":0,"isSkillTreeTutorialCompleted":false})");
+  auto paths = SentPaths();
+  EXPECT_EQ(std::vector<std::string>(paths.begin() + static_cast<long>(before), paths.end()),
+            (std::vector<std::string>{"/loginGuess"}));
+
+  // A late update from before the completion (a retried request) does not undo it.
+  const std::string jwt = Game::RuntimeData::UserData()->jsonWebToken;
+  ASSERT_EQ(Authed("/updateTutorialRecord", jwt, {{"tutorialRecord", {{"step", 11}, {"isCompleted", false}}}}).code(),
+            0);
+  EXPECT_EQ(ServerRecord(acc.id), Json::parse(R"({"step":11,"isCompleted":true})"));
+  SignInOnANewDevice(acc);
+  EXPECT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::Home);
+  EXPECT_TRUE(TutorialManager::IsTutorialCompleted());
+}
+
+}  // namespace
