@@ -8,6 +8,7 @@
 
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Core/Scripts/GameCommon.h"
+#include "Programme/Core/Scripts/GameEnumExtension.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/UserData.h"
 #include "Programme/UI/GameConfigAssets.h"
@@ -33,7 +34,8 @@ std::string ReadContent(const std::string& relative) {
   return s.str();
 }
 
-// The shipped sign-in payload with the shipped server's settings, as the local server sends it.
+// The shipped sign-in payload with the shipped server's settings and setting records, as the
+// local server sends them.
 class ShippedRulesTest : public Korvane::Testing::WorldTest {
  protected:
   void SetUp() override {
@@ -45,6 +47,8 @@ class ShippedRulesTest : public Korvane::Testing::WorldTest {
   Data::UserData& SignIn() {
     Engine::JSONNode payload = Engine::JSONNode::Parse(ReadContent("payload/SignInPayload.json"));
     payload["setting"] = Engine::JSONNode::Parse(ReadContent("server/settings.json"))["setting"];
+    payload["equipmentSetting"] = Engine::JSONNode::Parse(ReadContent("server/equipment.json"));
+    payload["characterSetting"] = Engine::JSONNode::Parse(ReadContent("server/characters.json"));
     RuntimeData& data = RuntimeData::GetInstance();
     data._userData = std::make_shared<Data::UserData>();
     data.LoadLoginJson(payload);
@@ -240,6 +244,43 @@ TEST_F(ShippedRulesTest, AnnouncementPageOfTheLanguage) {
   const std::string en = GameCommon::GetAnnouncementURL();
   ASSERT_TRUE(Engine::Localization::SetLanguageCode("zh-HK"));
   EXPECT_NE(GameCommon::GetAnnouncementURL(), en);
+}
+
+// The shipped languages name every item the shipped session holds, the task kinds and the
+// screens' titles; a term these rules ask for and no language has would show as the term itself.
+TEST_F(ShippedRulesTest, ShippedLanguagesNameTheShippedItems) {
+  ASSERT_GE(Engine::Localization::LoadDefaultLanguages(), 2);
+  SignIn();
+  std::vector<std::pair<IT, int>> items = {{IT::Gem, 0}, {IT::Gem, 1}, {IT::Gem, 2}, {IT::Gold, 0}, {IT::Stone, 0},
+                                           {IT::Ticket, 1}, {IT::Ticket, 2}, {IT::StaminaRecover, 0},
+                                           {IT::EquipmentAsh, 0}, {IT::Trophy, 0}, {IT::Equipment, 5001},
+                                           {IT::Equipment, 5002}, {IT::Character, 1001}, {IT::Character, 1002},
+                                           {IT::CharacterLimitBreak, 1001}};
+  for (IT sized : {IT::CharacterExp, IT::ReinforceStone, IT::ForgeMaterial})
+    for (int sub = 1; sub <= 3; ++sub) items.push_back({sized, sub});
+  for (int element = 1; element <= 6; ++element)
+    for (int size = 1; size <= 3; ++size) items.push_back({IT::CharacterGrade, element * 100 + size});
+
+  for (const char* code : {"en", "ja"}) {
+    ASSERT_TRUE(Engine::Localization::SetLanguageCode(code));
+    for (auto [type, sub] : items) {
+      const std::string name = GameCommon::GetItemText(type, sub);
+      const std::string desc = GameCommon::GetItemDescriptionText(type, sub);
+      const std::string where = std::string(code) + " " + std::to_string(static_cast<int>(type)) + "_" + std::to_string(sub);
+      EXPECT_FALSE(name.empty()) << where;
+      EXPECT_EQ(name.find('/'), std::string::npos) << where << ": " << name;
+      EXPECT_FALSE(desc.empty()) << where;
+      EXPECT_EQ(desc.find('/'), std::string::npos) << where << ": " << desc;
+    }
+    for (int task : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17}) {
+      const std::string text = Game::GameEnumExtension::TaskTypeName(static_cast<Game::GameEnum::TaskType>(task));
+      EXPECT_EQ(text.find("UI/TaskType_"), std::string::npos) << code << " " << task;
+    }
+    for (const auto& [view, term] : GameCommon::ViewNameMapping)
+      EXPECT_TRUE(Engine::Localization::HasTerm(term)) << code << " " << term;
+  }
+  ASSERT_TRUE(Engine::Localization::SetLanguageCode("en"));
+  EXPECT_EQ(GameCommon::GetItemText(IT::CharacterLimitBreak, 1001), "Kaede Soul Crystal");
 }
 
 }  // namespace
