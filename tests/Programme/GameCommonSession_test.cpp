@@ -91,8 +91,8 @@ TEST_F(GameCommonSessionTest, LevelsAndRanksOverTheSettingsTables) {
 
   Engine::LogCapture log;
   EXPECT_EQ(GameCommon::GetRankMaxStamina(0), 20);  // read as rank 1, not before the table
-  EXPECT_EQ(GameCommon::GetRankUpExp(-1), 0);
-  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
+  EXPECT_EQ(GameCommon::GetRankUpExp(-1), 0);  // read as rank 0
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 2);
 }
 
 TEST_F(GameCommonSessionTest, StaminaPointsAndTheOverflowLimit) {

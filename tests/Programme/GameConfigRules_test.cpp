@@ -229,7 +229,8 @@ TEST_F(ShippedRulesTest, RankTablesOfTheShippedSettings) {
   EXPECT_EQ(GameCommon::GetRankUpExp(9), 800);
   Engine::LogCapture log;
   EXPECT_EQ(GameCommon::GetRankMaxStamina(0), 60);  // ranks start at 1
-  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
+  EXPECT_EQ(GameCommon::GetRankMaxStamina(INT_MIN), 60);  // no overflow in rank - 1
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 2);
 }
 
 TEST_F(ShippedRulesTest, AnnouncementPageOfTheLanguage) {

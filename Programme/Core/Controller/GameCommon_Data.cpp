@@ -118,14 +118,16 @@ void GameCommon::CalculateUserRankByExp(int exp, int& rank, int& remainExp) {
 
 int GameCommon::GetRankUpExp(int rank) {
   auto setting = SettingFor("GetRankUpExp");
-  return setting ? ClampedEntry(setting->userRankExpTable, rank, "GetRankUpExp") : 0;
+  if (!setting) return 0;
+  if (rank < 0) EditorDebug::LogWarning("GetRankUpExp: rank " + std::to_string(rank) + " read as rank 0");
+  return ClampedEntry(setting->userRankExpTable, rank, "GetRankUpExp");
 }
 
 int GameCommon::GetRankMaxStamina(int rank) {
   auto setting = SettingFor("GetRankMaxStamina");
   if (!setting) return 0;
   if (rank < 1) EditorDebug::LogWarning("GetRankMaxStamina: rank " + std::to_string(rank) + " read as rank 1");
-  return ClampedEntry(setting->userRankStaminaTable, rank - 1, "GetRankMaxStamina");
+  return ClampedEntry(setting->userRankStaminaTable, rank < 1 ? 0 : rank - 1, "GetRankMaxStamina");
 }
 
 int GameCommon::GetCurrentStamina(int sec, int& remainSec) {
