@@ -64,11 +64,9 @@ int ClampedEntry(const std::vector<int>& table, int index, const char* rule) {
   return table[static_cast<size_t>(std::clamp(index, 0, last))];
 }
 
-// A sprite from the sprite configuration, by name; null for an empty name.
-Engine::SpritePtr ConfigSprite(const std::string& name) { return Engine::Sprites::Find(name); }
-
-// A sprite by asset address ("atlas:sprite"); null for an empty address.
-Engine::SpritePtr AddressSprite(const std::string& address) { return Engine::Sprites::Find(address); }
+// A sprite by name ("atlas:sprite", from the sprite configuration or a record's icon address);
+// null for an empty name, null and a warning for a missing one.
+Engine::SpritePtr SpriteNamed(const std::string& name) { return Engine::Sprites::Find(name); }
 
 std::optional<std::string> RecordNameKey(IT itemType, int subID) {
   if (itemType == IT::Equipment) {
@@ -194,26 +192,26 @@ Engine::SpritePtr GameCommon::GetItemSprite(GameEnum::ItemType itemType, int sub
   const SpriteConfig& sprites = GameConfig::SpriteConfig();
   auto sized = [&](const std::string& s, const std::string& m, const std::string& l) -> Engine::SpritePtr {
     switch (subID) {
-      case 1: return ConfigSprite(s);
-      case 2: return ConfigSprite(m);
-      case 3: return ConfigSprite(l);
+      case 1: return SpriteNamed(s);
+      case 2: return SpriteNamed(m);
+      case 3: return SpriteNamed(l);
       default: return nullptr;
     }
   };
   switch (itemType) {
-    case IT::Gem: return ConfigSprite(sprites.gem_Free);
-    case IT::Gold: return ConfigSprite(sprites.gold);
-    case IT::Stone: return ConfigSprite(sprites.stone);
-    case IT::Stamina: return ConfigSprite(sprites.stamina);
-    case IT::StaminaRecover: return ConfigSprite(sprites.staminaRecover);
-    case IT::EquipmentAsh: return ConfigSprite(sprites.equipmentAsh);
-    case IT::Trophy: return ConfigSprite(sprites.trophy);
-    case IT::Ticket: return ConfigSprite(subID == 1 ? sprites.ticket_Premium : sprites.ticket_Normal);
+    case IT::Gem: return SpriteNamed(sprites.gem_Free);
+    case IT::Gold: return SpriteNamed(sprites.gold);
+    case IT::Stone: return SpriteNamed(sprites.stone);
+    case IT::Stamina: return SpriteNamed(sprites.stamina);
+    case IT::StaminaRecover: return SpriteNamed(sprites.staminaRecover);
+    case IT::EquipmentAsh: return SpriteNamed(sprites.equipmentAsh);
+    case IT::Trophy: return SpriteNamed(sprites.trophy);
+    case IT::Ticket: return SpriteNamed(subID == 1 ? sprites.ticket_Premium : sprites.ticket_Normal);
     case IT::CharacterExp: return sized(sprites.characterExp_S, sprites.characterExp_M, sprites.characterExp_L);
     case IT::ReinforceStone: return sized(sprites.ReinforceStone_S, sprites.ReinforceStone_M, sprites.ReinforceStone_L);
     case IT::CharacterGrade: {
       const std::string* grade = sprites.CharacterGradeSprite(static_cast<GameEnum::CharacterGradeType>(subID));
-      return grade ? ConfigSprite(*grade) : nullptr;
+      return grade ? SpriteNamed(*grade) : nullptr;
     }
     case IT::ForgeMaterial: {
       const auto& list = sprites.EquipLevelUpMatSprite;
@@ -223,23 +221,23 @@ Engine::SpritePtr GameCommon::GetItemSprite(GameEnum::ItemType itemType, int sub
                               std::to_string(list.size()) + " listed)");
         return nullptr;
       }
-      return ConfigSprite(list[static_cast<size_t>(index)]);
+      return SpriteNamed(list[static_cast<size_t>(index)]);
     }
     case IT::Equipment: {
       auto setting = EquipmentSetting(subID);
-      return setting && !setting->iconPath.empty() ? AddressSprite(setting->iconPath) : nullptr;
+      return setting && !setting->iconPath.empty() ? SpriteNamed(setting->iconPath) : nullptr;
     }
     case IT::Character: {
       auto data = Data::AccountSource::Get().GetCharacterData(subID);
       auto resource = data ? data->ResourceData() : nullptr;
-      return resource && !resource->iconPath.empty() ? AddressSprite(resource->iconPath) : nullptr;
+      return resource && !resource->iconPath.empty() ? SpriteNamed(resource->iconPath) : nullptr;
     }
     case IT::CharacterLimitBreak: {
       auto resource = Data::AccountSource::Get().GetCharacterResourceData(subID);
-      return resource && !resource->soulCrystalPath.empty() ? AddressSprite(resource->soulCrystalPath) : nullptr;
+      return resource && !resource->soulCrystalPath.empty() ? SpriteNamed(resource->soulCrystalPath) : nullptr;
     }
-    case IT::EventItem: return AddressSprite(Engine::Format("ItemIcon_Event_{0}", subID));
-    case IT::ItemContainer_Unique: return AddressSprite(Engine::Format("ItemIcon_ItemContainer_{0}", subID));
+    case IT::EventItem: return SpriteNamed(Engine::Format("ItemIcon_Event_{0}", subID));
+    case IT::ItemContainer_Unique: return SpriteNamed(Engine::Format("ItemIcon_ItemContainer_{0}", subID));
     default: return nullptr;
   }
 }
@@ -247,10 +245,10 @@ Engine::SpritePtr GameCommon::GetItemSprite(GameEnum::ItemType itemType, int sub
 Engine::SpritePtr GameCommon::GetGradeSprite(int grade) {
   const SpriteConfig& sprites = GameConfig::SpriteConfig();
   switch (grade) {
-    case 0: return ConfigSprite(sprites.Grade_C);
-    case 1: return ConfigSprite(sprites.Grade_B);
-    case 2: return ConfigSprite(sprites.Grade_A);
-    case 3: return ConfigSprite(sprites.Grade_S);
+    case 0: return SpriteNamed(sprites.Grade_C);
+    case 1: return SpriteNamed(sprites.Grade_B);
+    case 2: return SpriteNamed(sprites.Grade_A);
+    case 3: return SpriteNamed(sprites.Grade_S);
     default: return nullptr;
   }
 }
