@@ -53,7 +53,7 @@ AdOrStoneButton* AdOrStoneButton::CreateInstance(Engine::Transform* parent) {
 void AdOrStoneButton::Setup(std::function<void()> onAdTap, std::function<void()> onStoneTap, const std::string& adLabel,
                             const std::string& stoneLabel) {
   if (stoneButton) {
-    stoneButton->Setup(SpriteConfig::Get().stoneSprite, stoneLabel, std::move(onStoneTap));
+    stoneButton->Setup(SpriteConfig::Get().stone, stoneLabel, std::move(onStoneTap));
     SetActive(stoneButton.get(), true);
   }
   if (adButton) {
@@ -65,7 +65,7 @@ void AdOrStoneButton::Setup(std::function<void()> onAdTap, std::function<void()>
 
 void AdOrStoneButton::SetupStoneOnly(std::function<void()> onStoneTap, const std::string& stoneLabel, bool disableAnother) {
   if (stoneButton) {
-    stoneButton->Setup(SpriteConfig::Get().stoneSprite, stoneLabel.empty() ? Translate::Get("Keyword/Stone") : stoneLabel,
+    stoneButton->Setup(SpriteConfig::Get().stone, stoneLabel.empty() ? Translate::Get("Keyword/Stone") : stoneLabel,
                        std::move(onStoneTap));
     SetActive(stoneButton.get(), true);
   }

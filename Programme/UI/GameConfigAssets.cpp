@@ -53,4 +53,20 @@ Engine::Color ColorGradient::Evaluate(float t) const {
 const ColorConfig& ColorConfig::Get() { return LoadConfig(ColorSlot()); }
 const SpriteConfig& SpriteConfig::Get() { return LoadConfig(SpriteSlot()); }
 
+const std::string* SpriteConfig::CharacterGradeSprite(GameEnum::CharacterGradeType grade) const {
+  const std::string* const table[6][3] = {
+      {&characterGrade_Fire_S, &characterGrade_Fire_M, &characterGrade_Fire_L},
+      {&characterGrade_Water_S, &characterGrade_Water_M, &characterGrade_Water_L},
+      {&characterGrade_Wind_S, &characterGrade_Wind_M, &characterGrade_Wind_L},
+      {&characterGrade_Earth_S, &characterGrade_Earth_M, &characterGrade_Earth_L},
+      {&characterGrade_Light_S, &characterGrade_Light_M, &characterGrade_Light_L},
+      {&characterGrade_Chaos_S, &characterGrade_Chaos_M, &characterGrade_Chaos_L},
+  };
+  // Element value times 100 plus the size value.
+  const int v = static_cast<int>(grade);
+  const int element = v / 100, size = v % 100;
+  if (v < 0 || element < 1 || element > 6 || size < 1 || size > 3) return nullptr;
+  return table[element - 1][size - 1];
+}
+
 }  // namespace Game

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Programme/Core/Scripts/GameCommon.h"
@@ -8,6 +10,7 @@
 #include "Programme/Core/Scripts/GameEnumExtension.h"
 #include "Programme/Core/Scripts/ItemData.h"
 #include "Programme/Core/Scripts/TutorialRecord.h"
+#include "engine/core/Log.h"
 #include "engine/localization/Localization.h"
 #include "tests/support/TestWorld.h"
 
@@ -57,6 +60,128 @@ TEST(GameEnumRules, StackableAndCurrencyKinds) {
   EXPECT_FALSE(GameEnumExtension::IsCurrency(IT::Stamina));
 }
 
+// Every enumerator's number and its name as text (both travel outside: payloads, terms, sprites).
+TEST(GameEnumRules, EveryEnumeratorKeepsItsNumberAndName) {
+  struct Row {
+    const char* enumName;
+    std::string_view name;  // the enumerator's name as the code gives it
+    int value;              // its number as the code gives it
+    const char* expectedName;
+    int expectedValue;
+  };
+#define ROW(E, N, V) Row{#E, Engine::EnumName(Game::GameEnum::E::N), static_cast<int>(Game::GameEnum::E::N), #N, V}
+  const std::vector<Row> rows = {
+      ROW(ItemType, NONE, 0),
+      ROW(ItemType, Gem, 1),
+      ROW(ItemType, Gold, 2),
+      ROW(ItemType, Stone, 3),
+      ROW(ItemType, Stamina, 4),
+      ROW(ItemType, Ticket, 5),
+      ROW(ItemType, CharacterExp, 6),
+      ROW(ItemType, CharacterGrade, 7),
+      ROW(ItemType, ReinforceStone, 8),
+      ROW(ItemType, ForgeMaterial, 9),
+      ROW(ItemType, Equipment, 10),
+      ROW(ItemType, Character, 11),
+      ROW(ItemType, CharacterLimitBreak, 12),
+      ROW(ItemType, StaminaRecover, 13),
+      ROW(ItemType, EventItem, 14),
+      ROW(ItemType, EquipmentAsh, 15),
+      ROW(ItemType, Trophy, 16),
+      ROW(ItemType, ItemContainer_Unique, 17),
+      ROW(GemType, Gem_Paid, 1),
+      ROW(GemType, Gem_Free, 2),
+      ROW(TicketType, Premium, 1),
+      ROW(TicketType, Normal, 2),
+      ROW(CommonSMLType, S, 1),
+      ROW(CommonSMLType, M, 2),
+      ROW(CommonSMLType, L, 3),
+      ROW(ElementType, NONE, 0),
+      ROW(ElementType, Fire, 1),
+      ROW(ElementType, Water, 2),
+      ROW(ElementType, Wind, 3),
+      ROW(ElementType, Earth, 4),
+      ROW(ElementType, Light, 5),
+      ROW(ElementType, Chaos, 6),
+      ROW(CharacterGradeType, Fire_S, 101),
+      ROW(CharacterGradeType, Fire_M, 102),
+      ROW(CharacterGradeType, Fire_L, 103),
+      ROW(CharacterGradeType, Water_S, 201),
+      ROW(CharacterGradeType, Water_M, 202),
+      ROW(CharacterGradeType, Water_L, 203),
+      ROW(CharacterGradeType, Wind_S, 301),
+      ROW(CharacterGradeType, Wind_M, 302),
+      ROW(CharacterGradeType, Wind_L, 303),
+      ROW(CharacterGradeType, Earth_S, 401),
+      ROW(CharacterGradeType, Earth_M, 402),
+      ROW(CharacterGradeType, Earth_L, 403),
+      ROW(CharacterGradeType, Light_S, 501),
+      ROW(CharacterGradeType, Light_M, 502),
+      ROW(CharacterGradeType, Light_L, 503),
+      ROW(CharacterGradeType, Chaos_S, 601),
+      ROW(CharacterGradeType, Chaos_M, 602),
+      ROW(CharacterGradeType, Chaos_L, 603),
+      ROW(TaskType, Login, 1),
+      ROW(TaskType, JoinBattle, 2),
+      ROW(TaskType, UseStamina, 3),
+      ROW(TaskType, KillEnemy, 4),
+      ROW(TaskType, KillBoss, 5),
+      ROW(TaskType, UseGold, 6),
+      ROW(TaskType, LevelUpCharacter, 7),
+      ROW(TaskType, LevelUpEquipment, 8),
+      ROW(TaskType, FinishDailyMission, 9),
+      ROW(TaskType, GradeUpCharacter, 10),
+      ROW(TaskType, GradeUpEquipment, 11),
+      ROW(TaskType, ClearStage, 17),
+      ROW(MissionPassClass, Basic, 0),
+      ROW(MissionPassClass, VIP, 1),
+      ROW(MissionPassClass, VVIP, 2),
+      ROW(EquipmentType, UNDEFINED, 0),
+      ROW(EquipmentType, Weapon, 1),
+      ROW(EquipmentType, Core, 2),
+      ROW(EquipmentType, Up, 3),
+      ROW(EquipmentType, Down, 4),
+      ROW(EquipmentType, Left, 5),
+      ROW(EquipmentType, Right, 6),
+      ROW(EquipmentType, Katana, 7),
+      ROW(EquipmentType, Armor, 8),
+      ROW(EquipmentType, Necklace, 9),
+      ROW(EquipmentType, Belt, 10),
+      ROW(EquipmentType, Ring, 11),
+      ROW(EquipmentType, Skill, 12),
+      ROW(BundleType, Daily, 1),
+      ROW(BundleType, Weekly, 2),
+      ROW(BundleType, Monthly, 3),
+      ROW(BundleType, Rank, 4),
+      ROW(BundleType, Event, 5),
+      ROW(ExchangeType, Normal, 1),
+      ROW(ExchangeType, Daily, 2),
+      ROW(ExchangeType, Weekly, 3),
+      ROW(ExchangeType, Monthly, 4),
+      ROW(BattleRatingType, TimeCount, 1),
+      ROW(BattleRatingType, DieCount, 2),
+      ROW(LanguageType, EN, 1),
+      ROW(LanguageType, ZH, 2),
+      ROW(LanguageType, ZH_CN, 3),
+      ROW(LanguageType, JA, 4),
+      ROW(LanguageType, KO, 5),
+      ROW(EquipmentDisplayRarity, Normal, 0),
+      ROW(EquipmentDisplayRarity, Great, 1),
+      ROW(EquipmentDisplayRarity, Rare, 2),
+      ROW(EquipmentDisplayRarity, Epic, 3),
+      ROW(EquipmentDisplayRarity, Legendary, 4),
+      ROW(EquipmentDisplayRarity, Mythic, 5),
+  };
+#undef ROW
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.value, r.expectedValue) << r.enumName << "." << r.expectedName;
+    EXPECT_EQ(r.name, r.expectedName) << r.enumName << " " << r.expectedValue;
+  }
+  // No enumerator in the gap of TaskType, and its term falls back to the number.
+  for (int gap = 12; gap <= 16; ++gap)
+    EXPECT_EQ(Engine::EnumName(static_cast<Game::GameEnum::TaskType>(gap)), "") << gap;
+}
+
 TEST(GameEnumRules, RarityTiersAgree) {
   using R = Game::GameEnum::EquipmentDisplayRarity;
   const R table[] = {R::Mythic, R::Normal, R::Great, R::Rare, R::Epic, R::Epic, R::Epic,
@@ -88,6 +213,9 @@ TEST(GameCommonRules, RomanNumeralsAndGrades) {
   const std::pair<int, const char*> rows[] = {{-5, ""}, {0, ""},  {1, "I"},       {4, "IV"},        {9, "IX"},
                                               {14, "XIV"}, {40, "XL"}, {1994, "MCMXCIV"}, {3999, "MMMCMXCIX"}, {4000, "MMMM"}};
   for (auto [n, text] : rows) EXPECT_EQ(GameCommon::ToRomanNumeral(n), text) << n;
+  const char* const oneToTwenty[] = {"I",  "II",  "III",  "IV",  "V",  "VI",  "VII",  "VIII",  "IX",  "X",
+                                     "XI", "XII", "XIII", "XIV", "XV", "XVI", "XVII", "XVIII", "XIX", "XX"};
+  for (int n = 1; n <= 20; ++n) EXPECT_EQ(GameCommon::ToRomanNumeral(n), oneToTwenty[n - 1]) << n;
   const char* grades[] = {"C", "B", "A", "S"};
   for (int g = 0; g < 4; ++g) EXPECT_EQ(GameCommon::GetGradeText(g), grades[g]);
   EXPECT_EQ(GameCommon::GetGradeText(4), "");
@@ -112,6 +240,17 @@ TEST(GameCommonRules, LevelFromCumulativeExperience) {
     EXPECT_EQ(remain, r.remain) << r.exp;
   }
   EXPECT_EQ(GameCommon::CalculateCharacterLevelUpCost(42), 42);
+
+  // Tables the rule cannot use: an error line and an answer inside the table, never a crash.
+  Engine::LogCapture log;
+  int level = -1, remain = -1;
+  GameCommon::CalculateLevelByExp({}, 70, level, remain);
+  EXPECT_EQ(level, 1);
+  EXPECT_EQ(remain, 70);
+  GameCommon::CalculateLevelByExp({0, 300, 100}, 200, level, remain);
+  EXPECT_GE(level, 1);
+  EXPECT_LE(level, 3);
+  EXPECT_EQ(log.Count(Engine::LogLevel::Error), 2);
 }
 
 TEST(GameCommonRules, StatusAddsAndPrints) {
@@ -143,6 +282,12 @@ TEST(GameCommonRules, GroupItemListMergesInOrderOfFirstAppearance) {
   EXPECT_EQ(grouped[0]->quantity, 2);
   EXPECT_EQ(grouped[0]->id, "17_a");
   EXPECT_NE(grouped[0], containers[0]);  // clones
+
+  // Quantities from the server that would pass the int range stop at its end, with a warning.
+  Engine::LogCapture log;
+  const std::vector<ItemDataPtr> huge = {Item(IT::Gold, 0, INT_MAX - 1), Item(IT::Gold, 0, 5)};
+  EXPECT_EQ(GameCommon::GroupItemList(huge)[0]->quantity, INT_MAX);
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
 }
 
 TEST(GameCommonRules, ProductSortingScores) {
@@ -161,6 +306,13 @@ TEST(GameCommonRules, ProductSortingScores) {
   const std::vector<ItemDataPtr> list = {Item(IT::Gold, 0, 1), Item(IT::Gem, 1, 1), Item(IT::Trophy, 0, 1),
                                          Item(IT::Stone, 0, 1), Item(IT::Gold, 0, 2)};
   EXPECT_EQ(Describe(GameCommon::SortProductItemList(list)), "3:0x1 1:1x1 16:0x1 2:0x1 2:0x2 ");
+
+  // Sub ids at the int edge keep the score in range (a warning each), never overflow.
+  Engine::LogCapture log;
+  EXPECT_EQ(GameCommon::GetItemSortingScore(*Item(IT::Character, INT_MAX, 1)), INT_MAX);
+  EXPECT_EQ(GameCommon::GetItemSortingScore(*Item(IT::Ticket, INT_MIN, 1)), INT_MAX);
+  EXPECT_EQ(GameCommon::GetItemSortingScore(*Item(IT::EventItem, INT_MIN, 1)), 21000 + INT_MIN);  // in range
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 2);
 }
 
 TEST_F(GameRulesTest, ItemTextsAndIconTags) {

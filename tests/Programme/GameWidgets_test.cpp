@@ -393,7 +393,7 @@ TEST_F(GameWidgetsTest, ColourAndSpriteConfigurations) {
   EXPECT_EQ(colors.textRarityColor.size(), 5u);
   EXPECT_EQ(colors.itemRarityGradient.size(), 5u);
   EXPECT_EQ(RuntimeAccountSource().TextRarityColor().size(), 5u);
-  EXPECT_EQ(SpriteConfig::Get().stoneSprite, "UI/Atlas/Common:Star");
+  EXPECT_EQ(SpriteConfig::Get().stone, "UI/Atlas/Common:Star");
   ColorGradient g{{Engine::Color(0, 0, 0, 1), Engine::Color(1, 1, 1, 1)}};
   EXPECT_NEAR(g.Evaluate(0.5f).r, 0.5f, 1e-5);
   EXPECT_NEAR(g.Evaluate(7).r, 1, 1e-5);

@@ -4,6 +4,7 @@
 
 #include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Controller/PopUpPresenter.h"
+#include "Programme/Core/Scripts/GameCommon.h"
 #include "Programme/Data/CharacterData.h"
 #include "Programme/Data/CharacterResourceData.h"
 #include "Programme/Data/CharacterSettingData.h"
@@ -163,6 +164,8 @@ void InstallRuntimeAccountSource() {
   Data::DialogueHost::Set(std::make_shared<RuntimeDialogueHost>());
   // Buff descriptions read the registry's buff table.
   Ravik::GamePlay::BuffSystem::InstallBuffTextSource();
+  // Item names of equipment and characters read their setting records.
+  GameCommon::InstallSettingNameKeys();
 }
 
 std::vector<Engine::Color> RuntimeAccountSource::TextRarityColor() const { return ColorConfig::Get().textRarityColor; }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "Programme/Core/Scripts/GameEnumExtension.h"
@@ -52,7 +53,19 @@ int TierIndex(const std::vector<int>& thresholds, int value) {
   return -1;
 }
 
+GameCommon::SettingNameKeyLookup& NameKeyLookup() {
+  static GameCommon::SettingNameKeyLookup lookup = nullptr;
+  return lookup;
+}
+
+std::optional<std::string> SettingNameKey(IT itemType, int subID) {
+  auto lookup = NameKeyLookup();
+  return lookup ? lookup(itemType, subID) : std::nullopt;
+}
+
 }  // namespace
+
+void GameCommon::SetSettingNameKeyLookup(SettingNameKeyLookup lookup) { NameKeyLookup() = lookup; }
 
 std::string GameCommon::Status::ToString() const { return Engine::Format("HP:{0} ATK:{1} DEF:{2}", HP, ATK, DEF); }
 
@@ -74,13 +87,20 @@ std::string GameCommon::GetItemText(GameEnum::ItemType itemType, int subID) {
       return SizeSuffix(subID).empty() ? std::string() : Translate::T("Item/Name_ReinforceStone" + SizeSuffix(subID));
     case IT::ForgeMaterial:
       return SizeSuffix(subID).empty() ? std::string() : Translate::T("Item/Name_ForgeMaterial" + SizeSuffix(subID));
+    case IT::Equipment:
+    case IT::Character: {
+      auto key = SettingNameKey(itemType, subID);
+      return key ? Translate::T(*key) : std::string();
+    }
+    case IT::CharacterLimitBreak: {
+      auto key = SettingNameKey(IT::Character, subID);
+      return key ? Translate::T("Item/Name_characterLimitBreak", Translate::T(*key)) : std::string();
+    }
     case IT::StaminaRecover: return Translate::T("Item/Name_staminaRecover");
     case IT::EventItem: return Translate::T("Item/Name_" + StackID(itemType, subID));
     case IT::EquipmentAsh: return Translate::T("Item/Name_equipmentAsh");
     case IT::Trophy: return Translate::T("Item/Name_trophy");
     case IT::ItemContainer_Unique: return Translate::T("Item/Name_itemContainer_" + std::to_string(subID));
-    // Equipment, Character and CharacterLimitBreak are named by their settings records, which
-    // this layer does not hold: they read as unknown.
     default: return {};
   }
 }
@@ -102,6 +122,15 @@ std::string GameCommon::GetItemDescriptionText(GameEnum::ItemType itemType, int 
       return SizeSuffix(subID).empty() ? std::string() : Translate::T("Item/Desc_ReinforceStone" + SizeSuffix(subID));
     case IT::ForgeMaterial:
       return SizeSuffix(subID).empty() ? std::string() : Translate::T("Item/Desc_ForgeMaterial" + SizeSuffix(subID));
+    case IT::Equipment:
+      return SettingNameKey(itemType, subID) ? Translate::T("Equipment/Desc_" + std::to_string(subID)) : std::string();
+    case IT::Character:
+      return SettingNameKey(itemType, subID) ? Translate::T("Character/CharacterIntro_" + std::to_string(subID))
+                                             : std::string();
+    case IT::CharacterLimitBreak: {
+      auto key = SettingNameKey(IT::Character, subID);
+      return key ? Translate::T("Item/Desc_characterLimitBreak", Translate::T(*key)) : std::string();
+    }
     case IT::StaminaRecover: return Translate::T("Item/Desc_staminaRecover");
     case IT::EquipmentAsh: return Translate::T("Item/Desc_equipmentAsh");
     case IT::Trophy: return Translate::T("Item/Desc_trophy");
@@ -140,22 +169,25 @@ std::string GameCommon::GetEquipmentTypeIconText(GameEnum::EquipmentType eqType)
 }
 
 int GameCommon::GetItemSortingScore(const Data::ItemData& item) {
+  // A band plus or minus the sub id, kept in the int range (sub ids come from the server).
   const int sub = item.subID;
+  auto plus = [&](int band) { return IntRange::Add(band, sub, "GetItemSortingScore"); };
+  auto minus = [&](int band) { return IntRange::Subtract(band, sub, "GetItemSortingScore"); };
   switch (item.ItemType()) {
-    case IT::ItemContainer_Unique: return 110000 + sub;
-    case IT::Character: return 100000 + sub;
-    case IT::CharacterLimitBreak: return 90000 + sub;
-    case IT::Equipment: return 80000 + sub;
+    case IT::ItemContainer_Unique: return plus(110000);
+    case IT::Character: return plus(100000);
+    case IT::CharacterLimitBreak: return plus(90000);
+    case IT::Equipment: return plus(80000);
     case IT::Stone: return 75000;
-    case IT::Ticket: return 70000 - sub;
-    case IT::Gem: return 60000 - sub;
+    case IT::Ticket: return minus(70000);
+    case IT::Gem: return minus(60000);
     case IT::StaminaRecover: return 50000;
     case IT::ForgeMaterial:
     case IT::ReinforceStone:
     case IT::CharacterGrade:
-    case IT::CharacterExp: return item.itemType * 5000 + sub;
+    case IT::CharacterExp: return plus(item.itemType * 5000);
     case IT::EquipmentAsh:
-    case IT::EventItem: return item.itemType * 1500 + sub;
+    case IT::EventItem: return plus(item.itemType * 1500);
     case IT::Stamina: return 15000;
     case IT::Trophy: return 10000;
     case IT::Gold: return 5000;
@@ -191,7 +223,7 @@ std::vector<Data::ItemDataPtr> GameCommon::GroupItemList(const std::vector<Data:
     auto same = std::find_if(group->members.begin(), group->members.end(),
                              [&](const Data::ItemDataPtr& m) { return m->subID == clone->subID; });
     if (same != group->members.end()) {
-      (*same)->quantity += clone->quantity;
+      (*same)->quantity = IntRange::Add((*same)->quantity, clone->quantity, "GroupItemList quantity");
     } else {
       group->members.push_back(clone);
     }
@@ -209,6 +241,8 @@ void GameCommon::CalculateLevelByExp(const std::vector<int>& expList, int exp, i
     remainExp = exp;
     return;
   }
+  if (std::adjacent_find(expList.begin(), expList.end(), std::greater_equal<int>()) != expList.end())
+    RavikCommon::EditorDebug::LogError("CalculateLevelByExp: experience table is not strictly increasing");
   if (exp >= expList.back()) {
     level = static_cast<int>(expList.size());
     remainExp = 0;
