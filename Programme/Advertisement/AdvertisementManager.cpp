@@ -90,6 +90,8 @@ void AdvertisementManager::RewardedVideoOnAdShowFailedEvent(std::string_view err
   S().showing = false;
   S().rewardAction = nullptr;
   Engine::Log::Info(std::string("Reward Video failed: ") + std::string(error));
+  // A video that cannot be shown is no video: the same answer as when none is available.
+  DialogSystem::DialogController::Show(Translate::T("ServerErrorMessage/NoAvailableAds"));
 }
 
 bool AdvertisementManager::isReward() { return S().isReward; }
