@@ -237,6 +237,27 @@ TEST_F(ClientEconomy, StaminaRecoveriesKeepBalancesWithTheServer) {
   ASSERT_TRUE(Settle());
   EXPECT_EQ(user->stone, 10);
   ExpectBalancesMatch("after the stone recovery");
+
+  // The menu without potions: the ad-or-stone way and the gem way.
+  GameController::AskRecoverStamina();
+  Frames(2);
+  ASSERT_EQ(OpenDialogs().size(), 1u);
+  EXPECT_EQ(OpenDialogs()[0]->addOnContentRoot->childCount(), 2);
+  CloseEverything();
+  // One more rank's worth would pass the overflow limit (999 points): a message, nothing sent.
+  user->rank = 1;  // 60 points a rank
+  user->stamina = (999 - 60) * 300 + 1;
+  user->lastStaminaTime = now_.load();
+  const size_t sent = SentPaths().size();
+  for (auto way : {&GameController::AskRecoverStamina, &GameController::RecoverStamina_Gem, &GameController::RecoverStamina_Stone,
+                   &GameController::RecoverStamina_Ad}) {
+    way();
+    Frames(2);
+    EXPECT_TRUE(OpenDialogs().empty());
+    EXPECT_TRUE(ViewController::IsPopupViewExist(RavikCommon::ViewIdentifier::QuickMessage_View));
+    CloseEverything();
+  }
+  EXPECT_EQ(SentPaths().size(), sent);
 }
 
 // A reward of free gems lands on the free balance, on both sides.
