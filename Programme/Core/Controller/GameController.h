@@ -127,7 +127,7 @@ class GameController {
   static std::string GetFromToQuantityString(int fromQuantity, int toQuantity, const std::string& iconText = "");
   static std::string GetEventItemFromToString(const Data::ItemData& ownedCostItemData, int exchangeCount,
                                               int costQuantity);
-  // The slider's bounds of an exchange: 0 when none can be had (no dialog then).
+  // The exchange slider's maximum: what the owned cost items pay for, within the purchase limit.
   static int ExchangeMaxCount(const Data::ExchangeData& exchangeData, const Data::ItemData& ownedCostItem);
   static void EventItemExchange(const std::shared_ptr<Data::ExchangeData>& exchangeData,
                                 const Data::ItemDataPtr& ownedCostItem, std::function<void()> onComplete = {});
