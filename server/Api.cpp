@@ -806,7 +806,7 @@ void Api::Credit(const std::string& account, const Json& item) {
   const std::int64_t quantity = Quantity(item);
   const char* column = nullptr;
   switch (type) {
-    case 1: column = "gem_paid"; break;  // every gem credit is paid gems, as the client counts it
+    case 1: column = sub == 2 ? "gem_free" : "gem_paid"; break;  // by the gem's sub id
     case 2: column = "gold"; break;
     case 3: column = "stone"; break;
     case 4: column = "stamina"; break;

@@ -22,7 +22,8 @@ void ApplyStoneTotal(const Engine::JSONNode& data) {
 }
 
 bool ApplyStamina(const Engine::JSONNode& data) {
-  int stamina = 0, time = 0;
+  int stamina = 0;
+  std::int64_t time = 0;
   if (!NumericMember(data, "stamina", stamina) || !NumericMember(data, "lastStaminaTime", time)) return false;
   GameController::UpdateUserStamina(stamina, time);
   return true;

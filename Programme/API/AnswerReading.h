@@ -2,9 +2,11 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "GeneralModule/Scripts/EditorDebug.h"
 #include "Programme/Core/Scripts/ItemData.h"
 #include "engine/json/JSONNode.h"
 
@@ -16,7 +18,16 @@ inline bool NumericMember(const Engine::JSONNode& data, std::string_view key, in
   const Engine::JSONNode node = data[key];
   if (!node.IsNumber()) return false;
   const std::int64_t v = node.AsLong();
+  if (v < INT_MIN || v > INT_MAX)
+    RavikCommon::EditorDebug::LogWarning("Answer: \"" + std::string(key) + "\" " + std::to_string(v) + " is clamped to the int range");
   out = static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+  return true;
+}
+
+inline bool NumericMember(const Engine::JSONNode& data, std::string_view key, std::int64_t& out) {
+  const Engine::JSONNode node = data[key];
+  if (!node.IsNumber()) return false;
+  out = node.AsLong();
   return true;
 }
 

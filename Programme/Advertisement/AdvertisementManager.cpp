@@ -18,6 +18,7 @@ struct State {
   bool showing = false;
   std::function<void()> rewardAction;  // of the video showing or last closed
   std::function<void()> onInitComplete;
+  Engine::Event<bool> onVideoShowing;
 };
 
 State& S() {
@@ -71,10 +72,15 @@ void AdvertisementManager::TrackingAdsEvent(std::string_view) {}
 
 void AdvertisementManager::SdkInitializationCompletedEvent() { Engine::Log::Info("CompletedEvent"); }
 
-void AdvertisementManager::RewardedVideoOnAdOpenedEvent() { S().showing = true; }
+void AdvertisementManager::RewardedVideoOnAdOpenedEvent() {
+  S().showing = true;
+  S().onVideoShowing.Invoke(true);
+}
 
 void AdvertisementManager::RewardedVideoOnAdClosedEvent() {
+  const bool wasShowing = S().showing;
   S().showing = false;
+  if (wasShowing) S().onVideoShowing.Invoke(false);
   if (S().isReward) Pay();
 }
 
@@ -87,11 +93,17 @@ void AdvertisementManager::RewardedVideoOnAdRewardedEvent(std::string_view) {
 }
 
 void AdvertisementManager::RewardedVideoOnAdShowFailedEvent(std::string_view error) {
+  const bool wasShowing = S().showing;
   S().showing = false;
+  if (wasShowing) S().onVideoShowing.Invoke(false);
   S().rewardAction = nullptr;
   Engine::Log::Info(std::string("Reward Video failed: ") + std::string(error));
+  // A video that cannot be shown is no video: the same answer as when none is available.
+  DialogSystem::DialogController::Show(Translate::T("ServerErrorMessage/NoAvailableAds"));
 }
 
 bool AdvertisementManager::isReward() { return S().isReward; }
+
+Engine::Event<bool>& AdvertisementManager::OnVideoShowing() { return S().onVideoShowing; }
 
 }  // namespace Game

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Event.h"
+
 namespace Game {
 
 // The one gateway to rewarded videos. A reward runs only for a video the player watched to
@@ -30,6 +32,9 @@ class AdvertisementManager {
   static void RewardedVideoOnAdShowFailedEvent(std::string_view error);
 
   static bool isReward();
+  // True when a video opens, false when it closes or fails after opening: what a screen with a
+  // countdown pauses on.
+  static Engine::Event<bool>& OnVideoShowing();
 };
 
 }  // namespace Game

@@ -15,7 +15,7 @@ class GamePlayResultData {
   bool isRankUp = false;
   bool isCompleted = false;
   int stamina = 0;
-  int lastStaminaTime = 0;  // unix seconds
+  std::int64_t lastStaminaTime = 0;  // unix seconds
   // Slot numbers of the rating goals completed in total, and newly by this battle.
   std::vector<std::string> allCompletedRating;
   std::vector<std::string> newCompletedRating;

@@ -55,7 +55,7 @@ class UserData {
   int gold = 0;
   int stone = 0;
   int stamina = 0;
-  int lastStaminaTime = 0;
+  std::int64_t lastStaminaTime = 0;  // unix seconds
   std::vector<std::string> currEquippings;
   std::vector<std::string> gifts;
   int totalLoginDay = 0;

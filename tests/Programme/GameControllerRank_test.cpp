@@ -65,22 +65,41 @@ TEST_F(GameControllerRank, RankEventsByExperience) {
 }
 
 TEST_F(GameControllerRank, StaminaIsStoredAsSentAndRefreshedToTheCap) {
-  GameController::UpdateUserStamina(100, static_cast<int>(kNow) - 50);
+  GameController::UpdateUserStamina(100, static_cast<std::int64_t>(kNow) - 50);
   EXPECT_EQ(events, (std::vector<std::string>{"stamina 100"}));
   events.clear();
   EXPECT_EQ(GameController::CalculateUserStamina(), 150);
-  EXPECT_EQ(user().lastStaminaTime, static_cast<int>(kNow));
+  EXPECT_EQ(user().lastStaminaTime, static_cast<std::int64_t>(kNow));
   EXPECT_TRUE(events.empty());  // the refresh raises nothing
   user().stamina = 17990;
-  user().lastStaminaTime = static_cast<int>(kNow) - 1000;
+  user().lastStaminaTime = static_cast<std::int64_t>(kNow) - 1000;
   EXPECT_EQ(GameController::CalculateUserStamina(), 60 * 300);
   user().stamina = 30000;  // bought beyond the cap
-  user().lastStaminaTime = static_cast<int>(kNow) - 1000;
+  user().lastStaminaTime = static_cast<std::int64_t>(kNow) - 1000;
   EXPECT_EQ(GameController::CalculateUserStamina(), 30000);
-  EXPECT_EQ(user().lastStaminaTime, static_cast<int>(kNow));
+  EXPECT_EQ(user().lastStaminaTime, static_cast<std::int64_t>(kNow));
   user().stamina = 10;
-  user().lastStaminaTime = static_cast<int>(kNow) + 500;  // a clock behind the stored time
+  user().lastStaminaTime = static_cast<std::int64_t>(kNow) + 500;  // a clock behind the stored time
   EXPECT_EQ(GameController::CalculateUserStamina(), 10);
+}
+
+// Past January 2038 the Unix second no longer fits 32 bits: the stored time and the recovery
+// stay right.
+class GameControllerAfter2038 : public GameControllerRank {
+ protected:
+  static constexpr std::int64_t kLate = 2147483647LL + 86400;
+  Engine::WorldOptions Options() const override {
+    Engine::WorldOptions options;
+    options.startUnixTime = static_cast<double>(kLate);
+    return options;
+  }
+};
+
+TEST_F(GameControllerAfter2038, StaminaRefreshKeepsTheFullTime) {
+  GameController::UpdateUserStamina(100, kLate - 50);
+  EXPECT_EQ(user().lastStaminaTime, kLate - 50);
+  EXPECT_EQ(GameController::CalculateUserStamina(), 150);
+  EXPECT_EQ(user().lastStaminaTime, kLate);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Data/EquipmentServerData.h"
 #include "Programme/Data/EquipmentSettingData.h"
+#include "Programme/Data/ExchangeData.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/UserData.h"
@@ -89,7 +90,7 @@ class GameControllerTest : public Korvane::Testing::WorldTest {
 };
 
 TEST_F(GameControllerTest, AddItemRoutesEveryItemType) {
-  enum Route { Nothing, Paid, Gold, Stone, Inventory };
+  enum Route { Nothing, Paid, Free, Gold, Stone, Inventory };
   struct Case {
     int type;
     int sub;
@@ -97,7 +98,7 @@ TEST_F(GameControllerTest, AddItemRoutesEveryItemType) {
     Route route;
   };
   const std::vector<Case> cases = {
-      {0, 0, "", Nothing},          {1, 2, "", Paid},  // a free-gem sub id still credits paid gems
+      {0, 0, "", Nothing},          {1, 2, "", Free},          {1, 1, "", Paid},  {1, 0, "", Paid},
       {2, 0, "", Gold},             {3, 0, "", Stone},         {4, 0, "", Nothing},
       {5, 1, "", Inventory},        {6, 1, "", Inventory},     {7, 1002, "", Inventory},
       {8, 2, "", Inventory},        {9, 4, "", Inventory},     {10, 3001, "10_a1", Inventory},
@@ -123,7 +124,7 @@ TEST_F(GameControllerTest, AddItemRoutesEveryItemType) {
     GameController::AddItem(item, false);
 
     EXPECT_EQ(user().gem_Paid, c.route == Paid ? 30 : 0);
-    EXPECT_EQ(user().gem_Free, 0);
+    EXPECT_EQ(user().gem_Free, c.route == Free ? 30 : 0);
     EXPECT_EQ(user().gold, c.route == Gold ? 30 : 0);
     EXPECT_EQ(user().stone, c.route == Stone ? 30 : 0);
     EXPECT_EQ(goldEvents, c.route == Gold ? std::vector<int>({30, 30}) : std::vector<int>());
@@ -310,7 +311,7 @@ TEST_F(GameControllerTest, ShowLastAddedItemQueuesTheResultAtTheEndOfTheFrame) {
   };
   const std::vector<Case> cases = {
       {"ticket and stone", {Item(IT::Ticket, 1, 2), Item(IT::Stone, 0, 5)}, true, 1},
-      {"only stone", {Item(IT::Stone, 0, 5)}, true, 0},
+      {"only stone: nothing to show", {Item(IT::Stone, 0, 5)}, true, -1},
       {"nothing credited", {}, true, -1},
       {"no pop-up asked", {Item(IT::Gold, 0, 5)}, false, -1},
   };
@@ -381,17 +382,133 @@ TEST_F(GameControllerTest, LoginRewardsQueueForeverPassesThenAvailableMonthPasse
   }
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(presenter->shown.size(), 3u);
-  // The first opens at once, the others newest first.
+  // Shown in the order handled, the last one marked.
   EXPECT_EQ(seen[0].key, "f1");
-  EXPECT_EQ(seen[1].key, "m1");
-  EXPECT_EQ(seen[2].key, "f2");
-  EXPECT_TRUE(seen[1].isLast);
-  EXPECT_FALSE(seen[0].isLast || seen[2].isLast);
-  EXPECT_EQ(seen[1].remainDays, 20);
+  EXPECT_EQ(seen[1].key, "f2");
+  EXPECT_EQ(seen[2].key, "m1");
+  EXPECT_TRUE(seen[2].isLast);
+  EXPECT_FALSE(seen[0].isLast || seen[1].isLast);
+  EXPECT_EQ(seen[2].remainDays, 20);
   EXPECT_EQ(seen[0].remainDays, -1);
   Frames(1);
   EXPECT_TRUE(inventory().addedItemInFrame.empty());  // dropped without a result pop-up
   EXPECT_EQ(presenter->shown.size(), 3u);
+}
+
+// Whatever the count, and whether or not a pop-up is already up, the passes come out in order
+// with only the last one marked; a pop-up requested meanwhile goes first, as the queue is last in,
+// first out, and leaves the series' order alone.
+TEST_F(GameControllerTest, PassPopUpsShowInOrderWithTheLastMarkedLast) {
+  auto rewards = std::vector<ItemDataPtr>{Item(IT::Gold, 0, 1)};
+  struct Case {
+    int forever, month;
+    bool busy;  // another queued pop-up is up first
+  };
+  for (const Case& c : {Case{3, 0, false}, Case{2, 3, false}, Case{0, 5, true}, Case{1, 0, true}}) {
+    SCOPED_TRACE(std::to_string(c.forever) + " forever, " + std::to_string(c.month) + " month" + (c.busy ? ", busy" : ""));
+    SignIn();
+    presenter->shown.clear();
+    std::vector<std::string> expected;
+    for (int i = 0; i < c.forever; ++i) {
+      const std::string id = "f" + std::to_string(i);
+      setting().foreverPassItemDict[id] = rewards;
+      auto r = std::make_shared<Data::ForeverPassRecordData>();
+      r->SetID(id);
+      user().foreverPassRecordDict[id] = r;
+      expected.push_back(id);
+    }
+    for (int i = 0; i < c.month; ++i) {
+      const std::string id = "m" + std::to_string(i);
+      setting().monthPassItemDict[id] = rewards;
+      auto r = std::make_shared<Data::MonthPassRecordData>();
+      r->SetID(id);
+      r->claimedDay = 1;
+      r->endTime = static_cast<int>(kNow + 86400);
+      user().monthPassRecordDict[id] = r;
+      expected.push_back(id);
+    }
+    if (c.busy) GameController::AddStackingPopUp(1);
+    GameController::ShowLoginRewardPopUp(true);
+    GameController::AddStackingPopUp(2);  // asked for after the passes
+    std::vector<std::string> keys;
+    std::vector<bool> last;
+    for (size_t i = 0; i < presenter->shown.size(); ++i) {
+      if (auto* p = std::any_cast<Game::PassRewardDailyPopUpParam>(&presenter->shown[i].param)) {
+        keys.push_back(p->productKey);
+        last.push_back(p->isLast);
+      }
+      presenter->Close(i);
+    }
+    EXPECT_EQ(keys, expected);
+    std::vector<bool> expectedLast(expected.size(), false);
+    expectedLast.back() = true;
+    EXPECT_EQ(last, expectedLast);
+    ASSERT_GE(presenter->shown.size(), 2u);
+    EXPECT_EQ(presenter->shown[0].viewId, c.busy ? 1 : Game::kPassRewardDailyPopUpViewId);
+    EXPECT_EQ(presenter->shown[1].viewId, 2);
+    EXPECT_FALSE(GameController::StackPopUpExists());
+  }
+}
+
+// The scene root's per-second listener moves stamina on and tells the screens, once per change.
+TEST_F(GameControllerTest, PerSecondTickRefreshesStamina) {
+  setting().staminaRecoverSecond = 60;
+  setting().userRankStaminaTable = {10};
+  user().rank = 1;
+  user().stamina = 598;
+  user().lastStaminaTime = static_cast<std::int64_t>(kNow) - 1;
+  std::vector<int> seen;
+  GameController::OnStaminaUpdate() += [&](int s) { seen.push_back(s); };
+  GameController::OnPerSecondTick();  // 598 + 1
+  GameController::OnPerSecondTick();  // same second: unchanged, no event
+  world().Tick(1.0f);
+  GameController::OnPerSecondTick();  // at the cap of 600
+  world().Tick(1.0f);
+  GameController::OnPerSecondTick();  // stays at the cap
+  EXPECT_EQ(seen, (std::vector<int>{599, 600}));
+  RuntimeData::GetInstance()._userData.reset();
+  GameController::OnPerSecondTick();  // signed out: nothing
+}
+
+// The amount sliders' maximum: what the player holds, bounded by the overflow room or the limit.
+TEST_F(GameControllerTest, SliderMaximaOfPotionsAndExchanges) {
+  setting().staminaOverflowLimit = 100;  // points
+  setting().staminaRecoverSecond = 60;
+  setting().staminaRecoverItemValue = 20;
+  struct Potions {
+    int held, staminaSeconds, max;
+    const char* why;
+  };
+  for (const Potions& c : std::vector<Potions>{
+           {9, 1800, 3, "(6000 - 1800) / 1200 = 3.5, truncated"},
+           {2, 1800, 2, "fewer held than fit"},
+           {9, 4800, 1, "room for exactly one"},
+           {9, 4801, 0, "one second short of a whole potion's room"},
+           {9, 7000, 0, "already past the limit"},
+       }) {
+    EXPECT_EQ(GameController::StaminaRecoverItemMaxCount(c.held, c.staminaSeconds), c.max) << c.why;
+  }
+  setting().staminaRecoverItemValue = 0;
+  EXPECT_EQ(GameController::StaminaRecoverItemMaxCount(9, 0), 0) << "a potion worth nothing";
+
+  struct Exchange {
+    int owned, cost, limit, bought, max;
+    const char* why;
+  };
+  for (const Exchange& c : std::vector<Exchange>{
+           {7, 3, 0, 0, 2, "7 / 3, no limit"},
+           {7, 3, 5, 4, 1, "one purchase left"},
+           {9, 3, 5, 0, 3, "the limit is above what is affordable"},
+           {2, 3, 0, 0, 0, "not even one"},
+           {7, 0, 0, 0, 0, "a free exchange is refused"},
+       }) {
+    Data::ExchangeData exchange;
+    exchange.id = "ex1";
+    exchange.cost = Item(IT::EventItem, 1, c.cost);
+    exchange.limitedCount = c.limit;
+    user().exchangePurchaseRecordDict["ex1"] = c.bought;
+    EXPECT_EQ(GameController::ExchangeMaxCount(exchange, *Item(IT::EventItem, 1, c.owned)), c.max) << c.why;
+  }
 }
 
 TEST_F(GameControllerTest, NoPassesOrEmptyListsShowNothing) {

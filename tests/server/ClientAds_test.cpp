@@ -32,6 +32,8 @@ TEST_F(ClientAds, EachVideoPaysItsOwnRewardOnce) {
       {"a reward after the close pays that video, and not the next skipped one",
        {Outcome::LateReward, Outcome::Skipped}, {0}},
   };
+  std::vector<bool> showing;
+  AdvertisementManager::OnVideoShowing() += [&](bool on) { showing.push_back(on); };
   for (const Row& row : rows) {
     std::vector<int> paid;
     for (size_t i = 0; i < row.videos.size(); ++i) {
@@ -45,11 +47,16 @@ TEST_F(ClientAds, EachVideoPaysItsOwnRewardOnce) {
     EXPECT_FALSE(AdvertisementManager::isReward()) << row.name;
   }
   EXPECT_EQ(Engine::RewardedAds::ShownPlacements().size(), 6u);
+  // Each video that opened reported its opening and its closing, the failed one neither.
+  EXPECT_EQ(showing, std::vector<bool>({true, false, true, false, true, false, true, false, true, false}));
   int adEvents = 0;
   for (const auto& e : Engine::Analytics::RecordedEvents())
     adEvents += e.category == Engine::AnalyticsCategory::Ad && e.adAction == Engine::AdAction::Show && e.adSdkName == "admob";
   EXPECT_EQ(adEvents, 6);
-  EXPECT_TRUE(OpenDialogs().empty());
+  // Only the video that failed to show answers, as no video does.
+  auto open = OpenDialogs();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(Text(open[0]), T("ServerErrorMessage/NoAvailableAds"));
 }
 
 TEST_F(ClientAds, NoVideoShowsTheDialogAndDropsTheReward) {

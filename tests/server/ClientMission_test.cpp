@@ -84,12 +84,14 @@ TEST_F(ClientMission, PassLevelsJoinsAndLevelRewardsAreClaimedOnce) {
   claimRewards();
   EXPECT_TRUE(ids.empty()) << "once";
 
+  const int freeGems = user->gem_Free;
   Send<API::API_JoinMissionPassVIP>("season_1", [&](auto record, auto got) {
     ids = got;
     EXPECT_TRUE(record && record->OwnsPassClass(1));
   });
   EXPECT_EQ(ids, std::vector<std::string>{"v1"});
-  EXPECT_EQ(user->gem_Paid, 1100 - 980 + 50);
+  EXPECT_EQ(user->gem_Paid, 1100 - 980);
+  EXPECT_EQ(user->gem_Free, freeGems + 50);  // the level reward is free gems
   ids = {"x"};
   Send<API::API_JoinMissionPassVIP>("season_1", [&](auto, auto got) { ids = got; });
   for (auto* d : OpenDialogs()) Press(d, 0);

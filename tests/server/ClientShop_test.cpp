@@ -192,10 +192,12 @@ TEST_F(ClientShop, AStorePurchaseIsTriedBoughtClaimedAndConfirmed) {
   for (const std::string& line : log_) EXPECT_EQ(line.find("signature"), std::string::npos) << line;
 
   // The month pass: its items are credited, the pass's day-one reward stays off the got-items list.
+  const int freeGems = user->gem_Free;
   EXPECT_EQ(Buy("month_noads"), true);
   ASSERT_TRUE(user->monthPassRecordDict.count("month_noads"));
   EXPECT_EQ(user->monthPassRecordDict["month_noads"]->claimedDay, 1);
-  EXPECT_EQ(user->gem_Paid, gems + 60 + 300 + 30);
+  EXPECT_EQ(user->gem_Paid, gems + 60 + 300);
+  EXPECT_EQ(user->gem_Free, freeGems + 30);  // the pass's daily gems are free gems
   ExpectBalancesMatch("after the month pass");
 
   // On a testing server no social purchase is sent.

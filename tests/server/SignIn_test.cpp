@@ -104,7 +104,8 @@ TEST_F(SignIn, DayFirstSignInCreditsLoginAndPassItemsOnce) {
   Answer day2 = LoginGuess(acc.id, acc.guessToken);
   EXPECT_TRUE(day2.data()["newLogin"].get<bool>());
   EXPECT_EQ(gemsAndGold(day2), std::make_pair(360, 6000));
-  EXPECT_EQ(day2.data()["user"]["gemP"], 60);
+  EXPECT_EQ(day2.data()["user"]["gemP"], 0);  // the month card's gems are free gems
+  EXPECT_EQ(day2.data()["user"]["gemF"], 60 + again.data()["user"]["gemF"].get<int>());
   EXPECT_EQ(day2.data()["inventory"]["8"]["8_1"]["quantity"], 15);
   EXPECT_EQ(day2.data()["user"]["monthPassRecord"]["month_card"]["claimedDay"], 1);
   EXPECT_EQ(day2.data()["user"]["loginEventRecord"]["first_week"]["dates"].size(), 2u);

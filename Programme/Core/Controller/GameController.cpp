@@ -166,7 +166,7 @@ void GameController::UpdateUserRank(int rankEXP, bool skipRankUpPopUp) {
     RavikCommon::ViewController::ShowPopupViewInDialogLayer(RavikCommon::ViewIdentifier::PlayerRankUp_View, RankUpParam{fromRank, rank}, true);
 }
 
-void GameController::UpdateUserStamina(int newStamina, int lastStaminaTime) {
+void GameController::UpdateUserStamina(int newStamina, std::int64_t lastStaminaTime) {
   UserData* user = User("UpdateUserStamina");
   if (!user) return;
   user->stamina = newStamina;
@@ -186,8 +186,15 @@ int GameController::CalculateUserStamina() {
     const std::int64_t elapsed = std::max<std::int64_t>(now - user->lastStaminaTime, 0);
     user->stamina = static_cast<int>(std::min<std::int64_t>(user->stamina + elapsed, cap));
   }
-  user->lastStaminaTime = static_cast<int>(std::clamp<std::int64_t>(now, 0, INT_MAX));
+  user->lastStaminaTime = std::max<std::int64_t>(now, 0);
   return user->stamina;
+}
+
+void GameController::OnPerSecondTick() {
+  UserData* user = RuntimeData::GetInstance()._userData.get();
+  if (!user) return;  // not signed in: nothing to count
+  const int before = user->stamina;
+  if (CalculateUserStamina() != before) State().onStaminaUpdate.Invoke(user->stamina);
 }
 
 // ---- Items
@@ -204,8 +211,13 @@ void GameController::AddItem(const ItemDataPtr& itemData, bool cleanUp) {
     case ItemType::Gold:
     case ItemType::Stone: {
       if (!User("AddItem")) return;
-      // Every gem credit goes to the paid balance; the sub id is not looked at.
-      if (type == static_cast<int>(ItemType::Gem)) UpdateUserGem_Paid(itemData->quantity);
+      // A gem credit goes to the balance of its sub id, as the server books it.
+      if (type == static_cast<int>(ItemType::Gem)) {
+        if (itemData->subID == static_cast<int>(GameEnum::GemType::Gem_Free))
+          UpdateUserGem_Free(itemData->quantity);
+        else
+          UpdateUserGem_Paid(itemData->quantity);
+      }
       if (type == static_cast<int>(ItemType::Gold)) UpdateUserGold(itemData->quantity);
       if (type == static_cast<int>(ItemType::Stone)) UpdateUserStone(itemData->quantity);
       ListCurrencyGain(itemData, cleanUp);
@@ -276,7 +288,12 @@ void GameController::ShowLastAddedItem(bool popUp, std::function<void()> onClose
   // The inventory is looked up when the frame ends: a sign-in may replace it meanwhile.
   std::function<void()> show = [popUp, onClose = std::move(onClose)]() mutable {
     if (!RuntimeData::InstanceExist()) return;
-    if (InventoryData* inventory = Inventory("ShowLastAddedItem")) inventory->ShowLastAddedItem(popUp, std::move(onClose));
+    InventoryData* inventory = Inventory("ShowLastAddedItem");
+    if (!inventory) return;
+    // Stone is not shown in the result: a list of only stone would open an empty pop-up.
+    const bool showable = std::any_of(inventory->addedItemInFrame.begin(), inventory->addedItemInFrame.end(),
+                                      [](const ItemDataPtr& item) { return item && item->ItemType() != ItemType::Stone; });
+    inventory->ShowLastAddedItem(popUp && showable, std::move(onClose));
   };
   RunAtEndOfFrame(std::move(show), "ShowLastAddedItem");
 }
@@ -362,31 +379,53 @@ bool GameController::StackPopUpExists() {
 void GameController::ShowLoginRewardPopUp(bool showClaimAnim, bool showNothingMessage) {
   const UserData* user = User("ShowLoginRewardPopUp");
   if (!user) return;
-  std::vector<Data::ForeverPassRecordDataPtr> forever;
+  std::vector<PassRewardDailyPopUpParam> params;
   for (const auto& [id, record] : user->foreverPassRecordDict) {
-    if (record) forever.push_back(record);
+    PassRewardDailyPopUpParam param;
+    if (record && PassRewardParam(record, param)) params.push_back(std::move(param));
   }
-  std::vector<Data::MonthPassRecordDataPtr> month;
   for (const auto& [id, record] : user->monthPassRecordDict) {
-    if (record && record->IsMonthPassAvailable()) month.push_back(record);
+    PassRewardDailyPopUpParam param;
+    if (record && record->IsMonthPassAvailable() && PassRewardParam(record, param)) params.push_back(std::move(param));
   }
-  // The last record handled is marked, whether or not its list is empty.
-  const size_t total = forever.size() + month.size();
-  size_t handled = 0;
-  for (const auto& record : forever) ShowPassDailyReward(record, ++handled == total);
-  for (const auto& record : month) ShowPassDailyReward(record, ++handled == total);
+  if (params.empty()) return;
+  // The one shown last is marked, so the view that ends the series is the one the player sees last.
+  params.back().isLast = true;
+  std::vector<std::pair<int, std::any>> popUps;
+  for (auto& param : params) popUps.emplace_back(kPassRewardDailyPopUpViewId, std::move(param));
+  QueueInOrder(std::move(popUps));
+  // The passes' own pop-ups show what they credited.
+  ShowLastAddedItem(false);
 }
 
-void GameController::QueuePassReward(const std::string& id, std::vector<ItemDataPtr> items, bool isLast,
-                                     int remainDays) {
-  PassRewardDailyPopUpParam param;
-  param.productKey = id;
-  param.itemDataList = std::move(items);
-  param.isLast = isLast;
-  param.remainDays = remainDays;
-  AddStackingPopUp(kPassRewardDailyPopUpViewId, std::move(param), true);
-  // The pass's own pop-up shows what it credited.
-  ShowLastAddedItem(false);
+void GameController::QueueInOrder(std::vector<std::pair<int, std::any>> popUps) {
+  if (popUps.empty()) return;
+  ControllerState& s = State();
+  // Pushed newest-last in reverse, the waiting stack gives them back in the given order.
+  const bool idle = !s.isStackingPopUpDisplaying;
+  s.isStackingPopUpDisplaying = true;
+  for (auto it = popUps.rbegin(); it != popUps.rend(); ++it) {
+    s.popUpActionStack.push_back([viewId = it->first, obj = std::move(it->second)]() mutable {
+      ShowStackedView(viewId, std::move(obj), true);
+    });
+  }
+  if (idle) StackingPopUpOnClose();
+}
+
+bool GameController::PassRewardParam(const Data::ForeverPassRecordDataPtr& record, PassRewardDailyPopUpParam& param) {
+  param.itemDataList = record->DailyRewardItemList();
+  if (param.itemDataList.empty()) return false;
+  param.productKey = record->ID();
+  param.remainDays = -1;
+  return true;
+}
+
+bool GameController::PassRewardParam(const Data::MonthPassRecordDataPtr& record, PassRewardDailyPopUpParam& param) {
+  param.itemDataList = record->DailyRewardItemList();
+  if (param.itemDataList.empty()) return false;
+  param.productKey = record->ID();
+  param.remainDays = Data::MonthPassRecordData::kMaxClaimDays - record->claimedDay;
+  return true;
 }
 
 void GameController::ShowPassDailyReward(const Data::ForeverPassRecordDataPtr& passRecord, bool isLast) {
@@ -394,9 +433,11 @@ void GameController::ShowPassDailyReward(const Data::ForeverPassRecordDataPtr& p
     EditorDebug::LogWarning("GameController.ShowPassDailyReward: no pass record");
     return;
   }
-  std::vector<ItemDataPtr> items = passRecord->DailyRewardItemList();
-  if (items.empty()) return;
-  QueuePassReward(passRecord->ID(), std::move(items), isLast, -1);
+  PassRewardDailyPopUpParam param;
+  if (!PassRewardParam(passRecord, param)) return;
+  param.isLast = isLast;
+  AddStackingPopUp(kPassRewardDailyPopUpViewId, std::move(param), true);
+  ShowLastAddedItem(false);
 }
 
 void GameController::ShowPassDailyReward(const Data::MonthPassRecordDataPtr& passRecord, bool isLast) {
@@ -404,22 +445,29 @@ void GameController::ShowPassDailyReward(const Data::MonthPassRecordDataPtr& pas
     EditorDebug::LogWarning("GameController.ShowPassDailyReward: no pass record");
     return;
   }
-  std::vector<ItemDataPtr> items = passRecord->DailyRewardItemList();
-  if (items.empty()) return;
-  QueuePassReward(passRecord->ID(), std::move(items), isLast,
-                  Data::MonthPassRecordData::kMaxClaimDays - passRecord->claimedDay);
+  PassRewardDailyPopUpParam param;
+  if (!PassRewardParam(passRecord, param)) return;
+  param.isLast = isLast;
+  AddStackingPopUp(kPassRewardDailyPopUpViewId, std::move(param), true);
+  ShowLastAddedItem(false);
 }
 
 // ---- Music
 
-void GameController::PlayBattleBGM() {
+namespace {
+void PlayOnMainChannel(const char* event) {
   if (auto* audio = RavikCommon::AudioService::GetInstance<RavikCommon::IAudioController>())
-    audio->PlayBGM(0, std::any(BattleBGMEvent));
+    audio->PlayBGM(0, std::any(event));
 }
+}  // namespace
 
-void GameController::PlayBossBGM() {
-  if (auto* audio = RavikCommon::AudioService::GetInstance<RavikCommon::IAudioController>())
-    audio->PlayBGM(0, std::any(BossBGMEvent));
+void GameController::PlayLandingBGM() { PlayOnMainChannel(LandingBGMEvent); }
+void GameController::PlayMenuBGM() { PlayOnMainChannel(MenuBGMEvent); }
+void GameController::PlayBattleBGM() { PlayOnMainChannel(BattleBGMEvent); }
+void GameController::PlayBossBGM() { PlayOnMainChannel(BossBGMEvent); }
+
+void GameController::StopBGM() {
+  if (auto* audio = RavikCommon::AudioService::GetInstance<RavikCommon::IAudioController>()) audio->StopBGM(0, false);
 }
 
 }  // namespace Game

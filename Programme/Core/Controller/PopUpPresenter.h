@@ -8,6 +8,11 @@
 #include "Programme/Core/Scripts/ItemData.h"
 #include "Programme/Data/CharacterTheaterDialogueData.h"
 
+namespace Data {
+class CharacterData;
+class EquipmentSettingData;
+}  // namespace Data
+
 namespace Game {
 
 // View ids the game controller queues itself.
@@ -35,6 +40,16 @@ struct PassRewardDailyPopUpParam {
   std::vector<Data::ItemDataPtr> itemDataList;
   bool isLast = false;
   int remainDays = -1;  // month passes only
+};
+
+// Parameter of the equipment detail pop-up (view 30).
+struct EquipmentDetailPopUpParam {
+  std::shared_ptr<Data::EquipmentSettingData> equipmentSettingData;
+};
+
+// Parameter of the character pop-up (view 18).
+struct CharacterLevelUpPopUpParam {
+  std::shared_ptr<Data::CharacterData> characterData;
 };
 
 // Opens a pop-up view in the pop-up layer for the controller's pop-up queue. The screen
