@@ -315,7 +315,9 @@ void GameFlow::Restart() {
           S().landmark.clear();
           if (auto* root = Root()) root->FadeOutLoadingCover(nullptr, 0);
         };
+        // Without a background controller there is nothing to unload; the cover still goes.
         if (BackgroundController* bg = Background()) bg->UnloadAdditionalScene(S().landmark, fadeOut);
+        else fadeOut();
         if (ViewController::CurrentViewId() != kLandingView) ShowPage(kLandingView);
         else if (auto* landing = ViewController::GetCurrentView()) landing->Show(nullptr);
         S().restarted.Invoke();
