@@ -30,7 +30,8 @@ class ClientGameFlow : public ClientTest {
     for (auto& [id, path] : std::map<int, std::string>{{1, "Samples/Views/SamplePage"},
                                                        {101, "Samples/Views/SamplePlayerInfoBar"},
                                                        {102, "Samples/Views/SampleNavigationBar"},
-                                                       {1001, "Samples/Views/SamplePageTwo"}}) {
+                                                       {1001, "Samples/Views/SamplePageTwo"},
+                                                       {10002, "Samples/Views/SamplePageTwo"}}) {
       saved_[id] = ViewController::TemplateMapping[id];
       ViewController::TemplateMapping[id] = path;
     }
@@ -123,6 +124,11 @@ TEST_F(ClientGameFlow, HomeBattleBackAndRestartGoThroughTheCoverAndTheScreens) {
   EXPECT_EQ(StaticViews(102), 1);
   EXPECT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::Home);
 
+  // A shop link: the full list, then the shop page.
+  GameFlow::GoShop(2);
+  ASSERT_TRUE(Pump([] { return ViewController::CurrentViewId() == 10002; }));
+  EXPECT_EQ(SentPaths().back(), "/getShopFullList");
+
   // Restart from a paused game: time runs again, the records are dropped, the landing comes.
   GameFlow::PauseGame();
   const int restarts = GameFlow::RestartCount();
@@ -131,6 +137,7 @@ TEST_F(ClientGameFlow, HomeBattleBackAndRestartGoThroughTheCoverAndTheScreens) {
   EXPECT_EQ(GameFlow::RestartCount(), restarts + 1);
   const float landingAfter = Until([] { return ViewController::CurrentViewId() == 1; });
   EXPECT_GE(landingAfter, 0.7f - 0.021f);
+  EXPECT_LE(landingAfter, 0.7f + 0.061f);
   EXPECT_FALSE(ViewController::IsStaticViewExist(101));
   ASSERT_TRUE(Pump([&] { return !Covered(); }));
 
