@@ -7,9 +7,12 @@
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Controller/GameFlow.h"
+#include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Core/Controller/TutorialManager.h"
 #include "combat/Core/Scripts/RuntimeData.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
 #include "combat/GamePlay/Scripts/Core/TimeScaleController.h"
+#include "engine/json/JSONNode.h"
 #include "tests/Programme/GameRootFixture.h"
 
 using namespace Game;
@@ -117,6 +120,35 @@ TEST_F(GameFlowTest, RestartOnTheLandingReplaysItAndRunsTimeAgain) {
   EXPECT_EQ(Samples::SampleLog(), (std::vector<std::string>{"SamplePage Show"}));
   EXPECT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::Landing);
   EXPECT_TRUE(GameFlow::LandmarkScene().empty());
+}
+
+TEST_F(GameFlowTest, BattleEntryTakesTheTeamsSlotsInOrderBehindTheCover) {
+  std::ifstream in(Engine::Assets::ContentRoot() / "tables" / "TheaterList.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Engine::JSONNode list;
+  ASSERT_TRUE(Engine::JSONNode::TryParse(text.str(), list));
+  Game::InstallRuntimeAccountSource();  // theaters find their stages in the table registry, as in the game
+  Data::TheaterDataPtr theater;
+  for (const Engine::JSONNode& e : list["theaterList"].Children())
+    if (auto t = Data::TheaterData::DecodeFromJson(e.ToString()); t && t->id == "Sample_1") theater = t;
+  ASSERT_TRUE(theater);
+  ::TeamSetData team;
+  team.memberDict = {{"0", "11_1001"}, {"2", "11_1002"}};  // slot 1 empty
+  GameFlow::EnterGamePlay_Core(team, theater, "b-test");
+  EXPECT_EQ(RuntimeData::GetInstance().lastTheater, theater);
+  Step(4);  // 0.25 s: the cover's 0.2 s, not yet its 0.1 s wait
+  EXPECT_FALSE(Ravik::GamePlay::GamePlaySystem::GetInstance());
+  Step(1);
+  auto* battle = Ravik::GamePlay::GamePlaySystem_Project::GetProjectInstance();
+  ASSERT_TRUE(battle);
+  EXPECT_EQ(battle->GameSetting()->characterIDList, (std::vector<int>{1001, 1002}));
+  EXPECT_EQ(battle->GameSetting()->battleID, "b-test");
+  EXPECT_EQ(battle->GameSetting()->baseCamera.get(), root_->baseCamera.get());
+  EXPECT_TRUE(GameFlow::LandmarkScene().empty());
+  EXPECT_FALSE(Logged("Setup needs at least one stage"));
+  battle->Kill();
+  Step(1);
 }
 
 }  // namespace
