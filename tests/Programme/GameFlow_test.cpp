@@ -30,7 +30,8 @@ class GameFlowTest : public GameRootTest {
     GameRootTest::SetUp();
     for (auto& [id, path] : std::map<int, std::string>{{1, "Samples/Views/SamplePage"},
                                                        {101, "Samples/Views/SamplePlayerInfoBar"},
-                                                       {102, "Samples/Views/SampleNavigationBar"}}) {
+                                                       {102, "Samples/Views/SampleNavigationBar"},
+                                                       {1001, "Samples/Views/SamplePageTwo"}}) {
       saved_[id] = ViewController::TemplateMapping[id];
       ViewController::TemplateMapping[id] = path;
     }
@@ -135,20 +136,37 @@ TEST_F(GameFlowTest, BattleEntryTakesTheTeamsSlotsInOrderBehindTheCover) {
   ASSERT_TRUE(theater);
   ::TeamSetData team;
   team.memberDict = {{"0", "11_1001"}, {"2", "11_1002"}};  // slot 1 empty
-  GameFlow::EnterGamePlay_Core(team, theater, "b-test");
-  EXPECT_EQ(RuntimeData::GetInstance().lastTheater, theater);
-  Step(4);  // 0.25 s: the cover's 0.2 s, not yet its 0.1 s wait
-  EXPECT_FALSE(Ravik::GamePlay::GamePlaySystem::GetInstance());
-  Step(1);
-  auto* battle = Ravik::GamePlay::GamePlaySystem_Project::GetProjectInstance();
-  ASSERT_TRUE(battle);
-  EXPECT_EQ(battle->GameSetting()->characterIDList, (std::vector<int>{1001, 1002}));
-  EXPECT_EQ(battle->GameSetting()->battleID, "b-test");
-  EXPECT_EQ(battle->GameSetting()->baseCamera.get(), root_->baseCamera.get());
-  EXPECT_TRUE(GameFlow::LandmarkScene().empty());
-  EXPECT_FALSE(Logged("Setup needs at least one stage"));
-  battle->Kill();
-  Step(1);
+  // The tutorial's state when the battle is ready: at its battle step nothing completes it; past
+  // it, a theater of the main line does.
+  struct Row {
+    TStep step;
+    bool completes;
+  } rows[] = {{TStep::EnterBattle, false}, {TStep::SkillTutorial, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.step));
+    Tutorial(r.step);
+    GameFlow::EnterGamePlay_Core(team, theater, "b-test");
+    EXPECT_EQ(RuntimeData::GetInstance().lastTheater, theater);
+    Step(4);  // 0.25 s: the cover's 0.2 s, not yet its 0.1 s wait
+    EXPECT_FALSE(Ravik::GamePlay::GamePlaySystem::GetInstance());
+    Step(1);
+    Engine::Ref<Ravik::GamePlay::GamePlaySystem_Project> battle(
+        Ravik::GamePlay::GamePlaySystem_Project::GetProjectInstance());
+    ASSERT_TRUE(battle);
+    EXPECT_EQ(battle->GameSetting()->characterIDList, (std::vector<int>{1001, 1002}));
+    EXPECT_EQ(battle->GameSetting()->battleID, "b-test");
+    EXPECT_EQ(battle->GameSetting()->baseCamera.get(), root_->baseCamera.get());
+    EXPECT_TRUE(GameFlow::LandmarkScene().empty());
+    EXPECT_FALSE(Logged("Setup needs at least one stage"));
+    EXPECT_FALSE(TutorialManager::IsTutorialCompleted());
+    for (int i = 0; i < 320 && ViewController::CurrentViewId() != 1001; ++i) Step(1);
+    ASSERT_EQ(ViewController::CurrentViewId(), 1001);  // the battle view, once the battle is ready
+    EXPECT_EQ(TutorialManager::IsTutorialCompleted(), r.completes);
+    battle->Kill();
+    ViewController::Show(0);
+    Step(4);
+    ASSERT_FALSE(battle);
+  }
 }
 
 }  // namespace
