@@ -2,6 +2,7 @@
 
 #include "GeneralModule/CustomAnimation/CustomAnimation.h"
 #include "GeneralModule/Scripts/AutoDontDestroyOnLoad.h"
+#include "GeneralModule/Scripts/Core/GameBase.h"
 #include "engine/core/ClassRegistry.h"
 
 namespace RavikCommon {
@@ -14,6 +15,7 @@ void RegisterCommonClasses() {
   Engine::ClassRegistry::RegisterMethod<CustomAnimation>(
       "Stop", [](CustomAnimation& a, std::span<const Engine::MessageArg>) { a.Stop(); });
   Engine::ClassRegistry::Register<AutoDontDestroyOnLoad>("RavikCommon.AutoDontDestroyOnLoad");
+  Engine::ClassRegistry::Register<Game::GameBase>("Game.GameBase");
 }
 
 }  // namespace RavikCommon

@@ -35,17 +35,27 @@ class ClientTest : public ServerTest {
     logToken_ = Engine::Log::AddSink([this](Engine::LogLevel, std::string_view line) { log_.emplace_back(line); });
     Game::RegisterAllClasses();
     Engine::Screen::SetSize(1080, 1920);
-    ASSERT_TRUE(RavikCommon::ResourcesController::Create("UI/ScreenRoot"));
-    ASSERT_TRUE(DialogSystem::DialogController::GetInstance());
-    Engine::GameObject* root = world().CreateGameObject("GameBase");
-    overlay_ = world().CreateGameObject("ApiLoadingRoot", root->transform());
-    overlay_->SetActive(false);
-    root->AddComponent<Game::GameBase_Project>()->ApiLoadingRoot = overlay_;
+    if (UseGameRoot()) {
+      Engine::GameObject* root = RavikCommon::ResourcesController::Create("UI/GameRoot");
+      ASSERT_TRUE(root);
+      ASSERT_TRUE(DialogSystem::DialogController::GetInstance());
+      overlay_ = root->GetComponent<Game::GameBase_Project>()->ApiLoadingRoot.get();
+    } else {
+      ASSERT_TRUE(RavikCommon::ResourcesController::Create("UI/ScreenRoot"));
+      ASSERT_TRUE(DialogSystem::DialogController::GetInstance());
+      Engine::GameObject* root = world().CreateGameObject("GameBase");
+      overlay_ = world().CreateGameObject("ApiLoadingRoot", root->transform());
+      overlay_->SetActive(false);
+      root->AddComponent<Game::GameBase_Project>()->ApiLoadingRoot = overlay_;
+    }
     ASSERT_EQ(Engine::Localization::LoadLanguageFolder(std::string(KORVANE_TEST_CONTENT) + "/i2") > 0, true);
     ASSERT_TRUE(Engine::Localization::SetLanguageCode("en"));
     RavikCommon::API::ApiURL::ApiServerAddress = server_->url();
     Game::TutorialManager::InstallStateSource();
   }
+  // The game's whole scene root from its template (covers with their timing) in place of the
+  // screen root and a bare scene root whose covers pass at once.
+  virtual bool UseGameRoot() const { return false; }
   void TearDown() override {
     Engine::Log::RemoveSink(logToken_);
     Engine::Log::SetConsoleEnabled(true);

@@ -3,6 +3,7 @@
 #include "GeneralModule/Scripts/CommonClasses.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Controller/AudioController_FMod.h"
+#include "Programme/Core/Controller/GameBase_Project.h"
 #include "Programme/Core/SceneSetup/SceneAnimation.h"
 #include "Programme/Database/DatabaseClasses.h"
 #include "Programme/Dialog/Dialog_Project.h"
@@ -39,6 +40,7 @@ void RegisterAllClasses() {
   Game::RegisterProgrammeUIClasses();
   Game::RegisterAudioClasses();
   Game::RegisterSceneSetupClasses();
+  Game::RegisterGameCoreClasses();
   Game::RegisterViewControllerClasses();
 }
 

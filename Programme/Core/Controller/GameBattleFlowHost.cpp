@@ -1,0 +1,128 @@
+#include "Programme/Core/Controller/GameBattleFlowHost.h"
+
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Core/Controller/GameBase_Project.h"
+#include "Programme/Core/Controller/GameController.h"
+#include "Programme/Core/Controller/GameFlow.h"
+
+namespace Game {
+
+namespace {
+constexpr int kPickAbilityView = 1004, kGameVictoryView = 1006;
+GameBase_Project* Root() { return GameBase_Project::Instance(); }
+}  // namespace
+
+void GameBattleFlowHost::FadeInLoadingCover(float wait, Action onFadedIn) {
+  Record("FadeInLoadingCover");
+  if (auto* root = Root()) root->FadeInLoadingCover(std::move(onFadedIn), wait);
+  else Run(onFadedIn);
+}
+
+void GameBattleFlowHost::FadeOutLoadingCover(float wait, Action onFadedOut) {
+  Record("FadeOutLoadingCover");
+  if (auto* root = Root()) root->FadeOutLoadingCover(std::move(onFadedOut), wait);
+  else Run(onFadedOut);
+}
+
+void GameBattleFlowHost::FadeInOutLoadingCover(float wait, Action onFadedIn, Action onFadedOut) {
+  Record("FadeInOutLoadingCover");
+  if (auto* root = Root()) {
+    root->FadeInOutLoadingCover(wait, std::move(onFadedIn), std::move(onFadedOut));
+    return;
+  }
+  Run(onFadedIn);
+  Run(onFadedOut);
+}
+
+void GameBattleFlowHost::FadeInOutCover(float wait, Action onFadedIn, Action onFadedOut) {
+  Record("FadeInOutCover");
+  if (auto* root = Root()) {
+    root->FadeInOutCover(wait, std::move(onFadedIn), std::move(onFadedOut));
+    return;
+  }
+  Run(onFadedIn);
+  Run(onFadedOut);
+}
+
+void GameBattleFlowHost::FadeInLandmarkCover(float wait, Action onFadedIn) {
+  Record("FadeInLandmarkCover");
+  if (auto* root = Root()) root->FadeinLandmarkCover(std::move(onFadedIn), wait);
+  else Run(onFadedIn);
+}
+
+std::shared_ptr<Engine::RenderTexture> GameBattleFlowHost::CreateRuntimeRenderTexture() {
+  if (auto* root = Root()) return root->CreateRuntimeRenderTexture();
+  return BattleFlowHost::CreateRuntimeRenderTexture();
+}
+
+void GameBattleFlowHost::ReleaseRenderTexture() {
+  if (auto* root = Root()) root->ReleaseRenderTexture();
+  else BattleFlowHost::ReleaseRenderTexture();
+}
+
+void GameBattleFlowHost::PauseGame() {
+  Record("PauseGame");
+  GameFlow::PauseGame();
+}
+
+void GameBattleFlowHost::ResumePauseGame() {
+  Record("ResumePauseGame");
+  GameFlow::ResumePauseGame();
+}
+
+void GameBattleFlowHost::BackGameMenu() {
+  Record("BackGameMenu");
+  GameFlow::BackGameMenu();
+}
+
+void GameBattleFlowHost::SendBattleReport(const Ravik::GamePlay::BattleRecord& record,
+                                          std::function<void(ResultPtr)> onComplete) {
+  Record("SendBattleReport");
+  GameFlow::SendBattleReport(&record, std::move(onComplete));
+}
+
+void GameBattleFlowHost::ShowGameVictoryResult(ResultPtr result, const std::string& theaterID,
+                                               const Ravik::GamePlay::BattleRecord* record, Action onComplete) {
+  Record("ShowGameVictoryResult");
+  GameFlow::ShowGameVictoryResult(std::move(result), theaterID, record, onComplete);
+  if (!RavikCommon::ViewController::IsPopupViewExist(kGameVictoryView)) Run(onComplete);
+}
+
+void GameBattleFlowHost::ShowRollRuntimeAbility(Ravik::GamePlay::RuntimeAbilitySystem& system, AbilityPicked onPicked) {
+  GameFlow::ShowRollRuntimeAbility(system, onPicked);
+  if (!RavikCommon::ViewController::IsPopupViewExist(kPickAbilityView))
+    BattleFlowHost::ShowRollRuntimeAbility(system, std::move(onPicked));
+  else
+    Record("ShowRollRuntimeAbility");
+}
+
+void GameBattleFlowHost::PlayBattleBGM() {
+  Record("PlayBattleBGM");
+  GameController::PlayBattleBGM();
+}
+
+void GameBattleFlowHost::PlayBossBGM() {
+  Record("PlayBossBGM");
+  GameController::PlayBossBGM();
+}
+
+namespace {
+std::weak_ptr<GameBattleFlowHost>& Installed() {
+  static std::weak_ptr<GameBattleFlowHost> host;
+  return host;
+}
+}  // namespace
+
+void GameBattleFlowHost::Install() {
+  auto host = std::make_shared<GameBattleFlowHost>();
+  Installed() = host;
+  BattleFlowHost::Set(host);
+}
+
+void GameBattleFlowHost::Uninstall() {
+  auto mine = Installed().lock();
+  if (mine && &BattleFlowHost::Get() == mine.get()) BattleFlowHost::Set(nullptr);
+  Installed().reset();
+}
+
+}  // namespace Game

@@ -1,0 +1,189 @@
+#include <map>
+#include <string>
+
+#include "GeneralModule/View/ViewCore/SampleViews.h"
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/API/Battle/BattleRequests.h"
+#include "Programme/Core/Controller/RuntimeAccountSource.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
+#include "Programme/UI/BackgroundController.h"
+#include "Programme/UI/ScreenCovers.h"
+#include "combat/Core/Scripts/RuntimeData.h"
+#include "combat/GamePlay/Scripts/Core/TimeScaleController.h"
+#include "tests/server/ClientFixture.h"
+
+namespace {
+
+using namespace Korvane::Testing;
+using Game::GameFlow;
+using RavikCommon::ViewController;
+
+// The game from its own scene root against the local server: a device past the tutorial signs in
+// and goes home, into a battle and back, and restarts. The menus' bars and the pages that come
+// with later work stand in as the sample screens.
+class ClientGameFlow : public ClientTest {
+ public:
+  bool UseGameRoot() const override { return true; }
+  void SetUp() override {
+    ClientTest::SetUp();
+    Game::InstallRuntimeAccountSource();
+    for (auto& [id, path] : std::map<int, std::string>{{1, "Samples/Views/SamplePage"},
+                                                       {101, "Samples/Views/SamplePlayerInfoBar"},
+                                                       {102, "Samples/Views/SampleNavigationBar"},
+                                                       {1001, "Samples/Views/SamplePageTwo"},
+                                                       {10002, "Samples/Views/SamplePageTwo"}}) {
+      saved_[id] = ViewController::TemplateMapping[id];
+      ViewController::TemplateMapping[id] = path;
+    }
+    ASSERT_TRUE(RavikCommon::ResourcesController::Create("UI/BackgroundRoot"));
+    root_ = Game::GameBase_Project::Instance();
+    ASSERT_TRUE(root_ && root_->korvaneLoadingCover);
+    Samples::SampleLog().clear();
+  }
+  void TearDown() override {
+    for (auto& [id, path] : saved_) ViewController::TemplateMapping[id] = path;
+    Ravik::GamePlay::TimeScaleController::ResumeGame();
+    ClientTest::TearDown();
+  }
+  bool Covered() const { return root_->korvaneLoadingCover->blocking(); }
+  static int StaticViews(int id) {
+    int n = 0;
+    for (auto& v : ViewController::GetAllStaticView())
+      if (v && v->viewIdentifier == id) ++n;
+    return n;
+  }
+  // Ticks until `done`; the unscaled seconds it took.
+  float Until(const std::function<bool()>& done) {
+    const float from = Engine::Time::unscaledTime();
+    EXPECT_TRUE(Pump(done));
+    return Engine::Time::unscaledTime() - from;
+  }
+
+  Game::GameBase_Project* root_ = nullptr;
+  std::map<int, std::string> saved_;
+};
+
+TEST_F(ClientGameFlow, HomeBattleBackAndRestartGoThroughTheCoverAndTheScreens) {
+  Account acc = NewAccount();
+  ASSERT_EQ(Authed("/updateTutorialRecord", acc.jwt, {{"tutorialRecord", {{"step", 12}, {"isCompleted", true}}}}).code(), 0);
+  StoreGuest(acc);
+
+  // Sign-in leads home: the cover comes in, and 0.2 s + 0.5 s after it the bars are shown.
+  Game::LoginManager::StartLogin();
+  ASSERT_TRUE(Pump([] { return GameFlow::CurrentPlace() == GameFlow::Place::Home; }));
+  EXPECT_TRUE(Covered());
+  const float barsAfter = Until([] { return ViewController::IsStaticViewExist(101); });
+  EXPECT_GE(barsAfter, 0.7f - 0.021f);
+  EXPECT_LE(barsAfter, 0.7f + 0.061f);
+  ASSERT_TRUE(Pump([] { return ViewController::IsStaticViewExist(102); }));
+  ASSERT_TRUE(Settle());
+
+  // The home screen loads its landmark through the flow and fades the cover out.
+  bool landmarkIn = false;
+  GameFlow::LoadLandingScene("Landmark_Harbor", [&] { landmarkIn = true; });
+  ASSERT_TRUE(Pump([&] { return landmarkIn; }));
+  EXPECT_EQ(GameFlow::LandmarkScene(), "Landmark_Harbor");
+  auto* bg = Game::BackgroundController::instance.get();
+  ASSERT_TRUE(bg);
+  EXPECT_TRUE(bg->loadedSceneAdapter.contains("Landmark_Harbor"));
+  root_->FadeOutLoadingCover();
+  ASSERT_TRUE(Pump([&] { return !Covered(); }));
+
+  // The theater list, then the stage start: "/enterBattle", the cover for 0.2 s + 0.1 s, the
+  // menus left and the battle set up; the battle layer fades the cover out when its field is ready.
+  Data::TheaterDataPtr theater;
+  std::make_shared<API::API_TheaterList>([&](const auto& t) { t.TryGetValue("Sample_1", theater); }, nullptr)
+      ->Request(true);
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(theater);
+  auto user = Game::RuntimeData::UserData();
+  ASSERT_TRUE(user->teamSetDict.contains("0"));
+  GameFlow::EnterGamePlay(*user->teamSetDict["0"], theater);
+  ASSERT_TRUE(Pump([] { return GameFlow::CurrentPlace() == GameFlow::Place::Battle; }));
+  EXPECT_EQ(SentPaths().back(), "/enterBattle");
+  EXPECT_TRUE(Covered());
+  const float battleAfter = Until([] { return Ravik::GamePlay::GamePlaySystem::GetInstance() != nullptr; });
+  EXPECT_GE(battleAfter, 0.3f - 0.021f);
+  EXPECT_LE(battleAfter, 0.3f + 0.061f);
+  EXPECT_TRUE(GameFlow::LandmarkScene().empty());
+  ASSERT_TRUE(Pump([] { return ViewController::CurrentViewId() == 1001; }));
+  ASSERT_TRUE(Pump([&] { return !Covered(); }));
+  auto* battle = Ravik::GamePlay::GamePlaySystem_Project::GetProjectInstance();
+  ASSERT_TRUE(battle);
+  EXPECT_EQ(battle->GameSetting()->theaterID, "Sample_1");
+  EXPECT_FALSE(battle->GameSetting()->battleID.empty());
+  EXPECT_EQ(Game::RuntimeData::GetInstance().lastTheater, theater);
+
+  // Giving up: the battle layer ends the battle behind the cover and goes back to the menus, where
+  // each bar is shown once.
+  battle->GiveUp();
+  ASSERT_TRUE(Pump([] { return Ravik::GamePlay::GamePlaySystem::GetInstance() == nullptr; }));
+  ASSERT_TRUE(Pump([] { return StaticViews(101) == 1 && StaticViews(102) == 1 && !Samples::SampleLog().empty(); }));
+  Frames(30);
+  EXPECT_EQ(StaticViews(101), 1);
+  EXPECT_EQ(StaticViews(102), 1);
+  EXPECT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::Home);
+
+  // A shop link: the full list, then the shop page.
+  GameFlow::GoShop(2);
+  ASSERT_TRUE(Pump([] { return ViewController::CurrentViewId() == 10002; }));
+  EXPECT_EQ(SentPaths().back(), "/getShopFullList");
+
+  // Restart from a paused game: time runs again, the records are dropped, the landing comes.
+  GameFlow::PauseGame();
+  const int restarts = GameFlow::RestartCount();
+  GameFlow::Restart();
+  EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
+  EXPECT_EQ(GameFlow::RestartCount(), restarts + 1);
+  const float landingAfter = Until([] { return ViewController::CurrentViewId() == 1; });
+  EXPECT_GE(landingAfter, 0.7f - 0.021f);
+  EXPECT_LE(landingAfter, 0.7f + 0.061f);
+  EXPECT_FALSE(ViewController::IsStaticViewExist(101));
+  ASSERT_TRUE(Pump([&] { return !Covered(); }));
+
+  // And home again.
+  StoreGuest(acc);
+  Game::LoginManager::StartLogin();
+  ASSERT_TRUE(Pump([] { return GameFlow::CurrentPlace() == GameFlow::Place::Home; }));
+  ASSERT_TRUE(Pump([] { return ViewController::IsStaticViewExist(101) && ViewController::IsStaticViewExist(102); }));
+  EXPECT_TRUE(OpenDialogs().empty());
+}
+
+TEST_F(ClientGameFlow, HomeEntryReportsTheUnreportedRecordFirstAndKeepsTheCurrentOne) {
+  Account acc = NewAccount();
+  ASSERT_EQ(Authed("/updateTutorialRecord", acc.jwt, {{"tutorialRecord", {{"step", 12}, {"isCompleted", true}}}}).code(), 0);
+  // Two joined battles: the first cleared and set aside, the second stored and not cleared.
+  auto join = [&] {
+    auto r = Authed("/enterBattle", acc.jwt, {{"theaterID", "Sample_1"}});
+    return r.data().value("battleID", std::string());
+  };
+  Ravik::GamePlay::BattleRecord cleared;
+  cleared.theaterID = "Sample_1";
+  cleared.battleID = join();
+  cleared.totalStageAmount = 3;
+  cleared.completedStageIDList = {101, 102, 103};
+  Engine::PlayerPrefs::SetString(Ravik::GamePlay::BattleRecord::UnreportedPrefKey,
+                                 Ravik::GamePlay::BattleRecord::EncodeToJson(cleared).ToString());
+  Ravik::GamePlay::BattleRecord current = cleared;
+  current.battleID = join();
+  current.completedStageIDList = {101};
+  current.SaveToLocal();
+  StoreGuest(acc);
+  now_ += 128;  // as late as a played battle
+
+  Game::LoginManager::StartLogin();
+  ASSERT_TRUE(Pump([] { return GameFlow::CurrentPlace() == GameFlow::Place::Home; }));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(SentPaths().back(), "/battleReport");
+  EXPECT_TRUE(OpenDialogs().empty());
+  EXPECT_FALSE(Engine::PlayerPrefs::HasKey(Ravik::GamePlay::BattleRecord::UnreportedPrefKey));
+  // The current record was not cleared: it stays on the device, unreported.
+  auto kept = Ravik::GamePlay::BattleRecord::LoadFromLocal();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->battleID, current.battleID);
+  int reports = 0;
+  for (const auto& p : SentPaths()) reports += p == "/battleReport";
+  EXPECT_EQ(reports, 1);
+}
+
+}  // namespace
