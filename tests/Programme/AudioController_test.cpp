@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <string>
 
 #include "GeneralModule/Scripts/Core/AudioService.h"
@@ -8,6 +11,7 @@
 #include "Programme/Core/Controller/GameClasses.h"
 #include "Programme/Core/Controller/GameController.h"
 #include "engine/assets/Assets.h"
+#include "engine/audio/SdlAudioBackend.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "tests/support/TestWorld.h"
@@ -276,6 +280,37 @@ TEST_F(AudioControllerTest, ShippedBanksHoldTheNamedEvents) {
     EXPECT_TRUE(AudioSystem::Get().GetBus(bus).isValid()) << bus;
   EXPECT_TRUE(Guid::Of("{a4c8adc7-46d4-52cc-9790-d408441bb06}").IsNull()) << "a digit short";
   EXPECT_TRUE(Guid::Of("a4c8adc7-46d4-52cc-9790-d408441bb06x").IsNull());
+}
+
+// On SDL's dummy device: the menu music gives way to the gacha music on the main channel, the
+// old one fading over its 1.5 s release while the new one already plays.
+TEST_F(AudioControllerTest, MusicCrossFadesOnTheDevice) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string error;
+  auto backend = SdlAudioBackend::Open({}, error);
+  unsetenv("SDL_AUDIODRIVER");
+  if (!backend) GTEST_SKIP() << "SDL audio unavailable: " << error;
+  SdlAudioBackend* sdl = backend.get();
+  AudioSystem::Get().SetBackend(std::move(backend));
+  // Waits until the device has mixed `s` seconds more (a loaded machine mixes late, not short).
+  auto mixSeconds = [sdl](double s) {
+    const std::uint64_t target = sdl->MixedFrames() + static_cast<std::uint64_t>(s * sdl->frequency());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sdl->MixedFrames() < target && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+
+  audio->PlayBGM(0, Id("event:/BGM/Menu"));
+  audio->PlayBGM(0, Id("event:/BGM/Gacha"));
+  EXPECT_EQ(sdl->VoiceState(0), PlaybackState::Stopping) << "the menu music fades";
+  EXPECT_EQ(sdl->VoiceState(1), PlaybackState::Playing) << "while the gacha music plays";
+  mixSeconds(1.2);
+  EXPECT_EQ(sdl->VoiceState(0), PlaybackState::Stopping);
+  mixSeconds(0.4);
+  EXPECT_EQ(sdl->VoiceState(0), PlaybackState::Stopped);
+  EXPECT_EQ(sdl->VoiceState(1), PlaybackState::Playing);
+  EXPECT_EQ(sdl->FailedSampleCount(), 0);
+  AudioSystem::Get().SetBackend(std::make_unique<HeadlessAudioBackend>());
 }
 
 }  // namespace
