@@ -373,8 +373,9 @@ void SdlAudioBackend::SetTimelinePosition(std::uint32_t instance, const EventDes
   const double frames = static_cast<double>(seconds) * impl_->frequency;
   Impl::Lock lock(*impl_);
   Voice& v = impl_->VoiceOf(instance);
-  if (v.state == Phase::Idle) v.startAt = frames;
-  else if (v.sample) v.cursor = std::min(frames, static_cast<double>(v.sample->frames));
+  // As the audio system has it: a playing voice jumps, any other starts there next time.
+  if (v.state == Phase::Playing && v.sample) v.cursor = std::min(frames, static_cast<double>(v.sample->frames));
+  else v.startAt = frames;
 }
 
 void SdlAudioBackend::SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) {
@@ -441,55 +442,12 @@ void SdlAudioBackend::Create(std::uint32_t, const EventDescription&) {}
 void SdlAudioBackend::Start(std::uint32_t, const EventDescription&) {}
 void SdlAudioBackend::Stop(std::uint32_t, const EventDescription&, StopMode) {}
 void SdlAudioBackend::Release(std::uint32_t, const EventDescription&) {}
-
-void SdlAudioBackend::SetParameter(std::uint32_t instance, const EventDescription& event,
-                                   const ParameterDescription& parameter, float value) {
-  const std::ptrdiff_t i = &parameter - event.parameters.data();
-  if (i < 0 || i >= static_cast<std::ptrdiff_t>(std::min<std::size_t>(event.parameters.size(), AudioSystem::kMaxParameters)))
-    return;
-  Impl::Lock lock(*impl_);
-  Voice& v = impl_->VoiceOf(instance);
-  v.parameters[i] = value;
-  impl_->Shape(v);
-}
-
-void SdlAudioBackend::SetPosition(std::uint32_t instance, const EventDescription&, const Vector3& position) {
-  Impl::Lock lock(*impl_);
-  Voice& v = impl_->VoiceOf(instance);
-  v.position = position;
-  impl_->Shape(v);
-}
-
-void SdlAudioBackend::SetVolume(std::uint32_t instance, const EventDescription&, float volume) {
-  Impl::Lock lock(*impl_);
-  Voice& v = impl_->VoiceOf(instance);
-  v.volume = volume;
-  impl_->Shape(v);
-}
-
-void SdlAudioBackend::SetPitch(std::uint32_t instance, const EventDescription&, float pitch) {
-  Impl::Lock lock(*impl_);
-  Voice& v = impl_->VoiceOf(instance);
-  v.pitch = pitch;
-  impl_->Shape(v);
-}
-
-void SdlAudioBackend::SetTimelinePosition(std::uint32_t instance, const EventDescription&, float seconds) {
-  const double frames = static_cast<double>(seconds) * impl_->frequency;
-  Impl::Lock lock(*impl_);
-  Voice& v = impl_->VoiceOf(instance);
-  if (v.state == Phase::Idle) v.startAt = frames;
-  else if (v.sample) v.cursor = std::min(frames, static_cast<double>(v.sample->frames));
-}
-
-void SdlAudioBackend::SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) {
-  Impl::Lock lock(*impl_);
-  impl_->listener = position;
-  impl_->forward = forward;
-  impl_->up = up;
-  for (Voice& v : impl_->voices)
-    if (v.description && v.description->spatial) impl_->Shape(v);
-}
+void SdlAudioBackend::SetParameter(std::uint32_t, const EventDescription&, const ParameterDescription&, float) {}
+void SdlAudioBackend::SetPosition(std::uint32_t, const EventDescription&, const Vector3&) {}
+void SdlAudioBackend::SetVolume(std::uint32_t, const EventDescription&, float) {}
+void SdlAudioBackend::SetPitch(std::uint32_t, const EventDescription&, float) {}
+void SdlAudioBackend::SetTimelinePosition(std::uint32_t, const EventDescription&, float) {}
+void SdlAudioBackend::SetListener(const Vector3&, const Vector3&, const Vector3&) {}
 void SdlAudioBackend::SetBusVolume(const BusDescription&, float) {}
 void SdlAudioBackend::SetPaused(bool) {}
 bool SdlAudioBackend::paused() const { return false; }
