@@ -48,6 +48,28 @@ void HeadlessAudioBackend::SetPosition(std::uint32_t instance, const EventDescri
   c.position = position;
   Record(c);
 }
+void HeadlessAudioBackend::SetVolume(std::uint32_t instance, const EventDescription& event, float volume) {
+  AudioCall c = Call(AudioCall::Kind::SetVolume, instance, &event);
+  c.value = volume;
+  Record(c);
+}
+void HeadlessAudioBackend::SetPitch(std::uint32_t instance, const EventDescription& event, float pitch) {
+  AudioCall c = Call(AudioCall::Kind::SetPitch, instance, &event);
+  c.value = pitch;
+  Record(c);
+}
+void HeadlessAudioBackend::SetTimelinePosition(std::uint32_t instance, const EventDescription& event, float seconds) {
+  AudioCall c = Call(AudioCall::Kind::SetTimelinePosition, instance, &event);
+  c.value = seconds;
+  Record(c);
+}
+void HeadlessAudioBackend::SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) {
+  AudioCall c = Call(AudioCall::Kind::SetListener, 0, nullptr);
+  c.position = position;
+  c.forward = forward;
+  c.up = up;
+  Record(c);
+}
 void HeadlessAudioBackend::SetBusVolume(const BusDescription& bus, float volume) {
   AudioCall c = Call(AudioCall::Kind::SetBusVolume, 0, nullptr);
   c.bus = &bus;

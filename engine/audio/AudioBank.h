@@ -17,6 +17,14 @@ struct ParameterDescription {
   float minimum = 0;
   float maximum = 1;
   float defaultValue = 0;
+  // What the value does to the sound: a gain and a pitch factor, each running linearly from
+  // its first figure at `minimum` to its second at `maximum` (1, 1: nothing).
+  float volumeAtMin = 1, volumeAtMax = 1;
+  float pitchAtMin = 1, pitchAtMax = 1;
+
+  // The gain and pitch factors at `value` (held to the range).
+  float VolumeAt(float value) const;
+  float PitchAt(float value) const;
 };
 
 // One sound event of a bank.
@@ -27,6 +35,10 @@ struct EventDescription {
   bool loop = false;
   float length = 0;   // seconds of a one-shot; 0 with no loop: ends only when stopped
   float release = 0;  // seconds a fade-out stop takes
+  // A spatial event pans and fades with its distance from the listener: full gain up to
+  // `minDistance`, silent from `maxDistance`, linear between.
+  bool spatial = false;
+  float minDistance = 1, maxDistance = 20;
   std::vector<ParameterDescription> parameters;
   std::vector<std::string> samples;  // sample files, content-relative; the headless backend reads none
 
@@ -40,7 +52,9 @@ struct BusDescription {
 
 // A bank as shipped in content: a JSON object
 //   {"name", "buses": [{"path", "volume"}], "events": [{"path", "id", "bus", "loop", "length",
-//    "release", "parameters": [{"name", "min", "max", "default"}], "samples": [...]}]}
+//    "release", "spatial", "minDistance", "maxDistance",
+//    "parameters": [{"name", "min", "max", "default", "volume": [atMin, atMax], "pitch": [atMin, atMax]}],
+//    "samples": [...]}]}
 // Malformed entries are dropped with one warning each; an event needs a path and a non-empty id.
 struct AudioBank {
   std::string name;

@@ -42,8 +42,9 @@ AudioSystem& AudioSystem::Get() {
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
   if (!backend) return;
   backend_ = std::move(backend);
-  // The new backend hears the buses' volumes as they stand.
+  // The new backend hears the buses' volumes and the listener as they stand.
   for (const BusState& b : buses_) backend_->SetBusVolume(*b.bus, b.volume);
+  if (listenerSet_) backend_->SetListener(listenerPosition_, listenerForward_, listenerUp_);
 }
 
 bool AudioSystem::IsBankLoaded(std::string_view path) const {
@@ -133,8 +134,12 @@ int AudioSystem::LiveInstanceCount() const {
   return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.live; }));
 }
 
+double AudioSystem::Played(const Slot& s, double now) const {
+  return s.offset + (now - s.startedAt) * static_cast<double>(s.pitch);
+}
+
 AudioSystem::State AudioSystem::Effective(const Slot& s) const {
-  if (s.state == State::Playing && !s.event->loop && s.event->length > 0 && Now() >= s.startedAt + s.event->length)
+  if (s.state == State::Playing && !s.event->loop && s.event->length > 0 && Played(s, Now()) >= s.event->length)
     return State::Stopped;
   if (s.state == State::Stopping && Now() >= s.stopAt) return State::Stopped;
   return s.state;
@@ -172,6 +177,9 @@ EventInstance AudioSystem::CreateInstance(const Guid& id) {
   s.live = true;
   s.released = false;
   s.state = State::Stopped;
+  s.offset = s.seekOnStart = 0;
+  s.volume = 1;
+  s.pitch = 1;
   const int n = std::min<int>(static_cast<int>(event->parameters.size()), kMaxParameters);
   for (int i = 0; i < n; ++i) s.parameters[i] = event->parameters[i].defaultValue;
   EventInstance h;
@@ -205,6 +213,9 @@ void EventInstance::start() const {
   if (!s) return;
   s->state = AudioSystem::State::Playing;
   s->startedAt = Now();
+  // A seek made while stopped applies to this start only.
+  s->offset = s->seekOnStart;
+  s->seekOnStart = 0;
   sys.backend_->Start(index_, *s->event);
 }
 
@@ -278,6 +289,64 @@ Result EventInstance::getParameterByName(std::string_view name, float& value) co
 void EventInstance::set3DAttributes(const Vector3& position) const {
   AudioSystem& sys = AudioSystem::Get();
   if (AudioSystem::Slot* s = sys.Resolve(*this)) sys.backend_->SetPosition(index_, *s->event, position);
+}
+
+void EventInstance::setVolume(float volume) const {
+  AudioSystem& sys = AudioSystem::Get();
+  AudioSystem::Slot* s = sys.Resolve(*this);
+  if (!s || !(volume == volume)) return;
+  s->volume = std::clamp(volume, 0.0f, 4.0f);
+  sys.backend_->SetVolume(index_, *s->event, s->volume);
+}
+
+float EventInstance::getVolume() const {
+  const AudioSystem::Slot* s = AudioSystem::Get().Resolve(*this);
+  return s ? s->volume : 0.0f;
+}
+
+void EventInstance::setPitch(float pitch) const {
+  AudioSystem& sys = AudioSystem::Get();
+  AudioSystem::Slot* s = sys.Resolve(*this);
+  if (!s || !(pitch == pitch)) return;
+  // The sample played so far stays where it is; the rest runs at the new rate.
+  const double now = Now();
+  if (s->state == AudioSystem::State::Playing) {
+    s->offset = sys.Played(*s, now);
+    s->startedAt = now;
+  }
+  s->pitch = std::clamp(pitch, 0.125f, 8.0f);
+  sys.backend_->SetPitch(index_, *s->event, s->pitch);
+}
+
+float EventInstance::getPitch() const {
+  const AudioSystem::Slot* s = AudioSystem::Get().Resolve(*this);
+  return s ? s->pitch : 0.0f;
+}
+
+void EventInstance::setTimelinePosition(float seconds) const {
+  AudioSystem& sys = AudioSystem::Get();
+  AudioSystem::Slot* s = sys.Resolve(*this);
+  if (!s || !(seconds == seconds)) return;
+  seconds = std::max(seconds, 0.0f);
+  if (s->event->length > 0) seconds = std::min(seconds, s->event->length);
+  if (sys.Effective(*s) == AudioSystem::State::Playing) {
+    s->offset = seconds;
+    s->startedAt = Now();
+  } else {
+    s->seekOnStart = seconds;
+  }
+  sys.backend_->SetTimelinePosition(index_, *s->event, seconds);
+}
+
+void AudioSystem::SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) {
+  const Vector3 f = forward.normalized(), u = up.normalized();
+  if (f.sqrMagnitude() > 0.5f && u.sqrMagnitude() > 0.5f && Vector3::Cross(u, f).sqrMagnitude() > 1e-6f) {
+    listenerForward_ = f;
+    listenerUp_ = u;
+  }
+  if (position.x == position.x && position.y == position.y && position.z == position.z) listenerPosition_ = position;
+  listenerSet_ = true;
+  backend_->SetListener(listenerPosition_, listenerForward_, listenerUp_);
 }
 
 const EventDescription* EventInstance::description() const {

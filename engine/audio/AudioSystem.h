@@ -29,6 +29,15 @@ class EventInstance {
   Result setParameterByName(std::string_view name, float value) const;
   Result getParameterByName(std::string_view name, float& value) const;
   void set3DAttributes(const Vector3& position) const;
+  // The instance's own gain (0..4, 1 at creation) and pitch (playback rate, 1/8..8, 1 at
+  // creation); NaN is ignored. They multiply what the event's parameters do.
+  void setVolume(float volume) const;
+  float getVolume() const;
+  void setPitch(float pitch) const;
+  float getPitch() const;
+  // Seeks to `seconds` into the sample (held to 0..the event's length): at once when playing,
+  // else from the next start on.
+  void setTimelinePosition(float seconds) const;
   // The event it plays; null when invalid.
   const EventDescription* description() const;
 
@@ -100,6 +109,11 @@ class AudioSystem {
   // before anything plays.
   void SetBackend(std::unique_ptr<AudioBackend> backend);
 
+  // Where spatial events are heard from: the listener's position and its forward and up axes
+  // (normalized; a zero or parallel pair keeps the previous axes).
+  void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up);
+  const Vector3& listenerPosition() const { return listenerPosition_; }
+
   // Instances not yet freed (released and stopped ones are freed when slots are needed).
   int LiveInstanceCount() const;
 
@@ -115,6 +129,10 @@ class AudioSystem {
     State state = State::Stopped;
     double startedAt = 0;
     double stopAt = 0;
+    double offset = 0;  // seconds into the sample at `startedAt`
+    double seekOnStart = 0;
+    float volume = 1;
+    float pitch = 1;
     float parameters[kMaxParameters] = {};
   };
   struct BusState {
@@ -129,7 +147,12 @@ class AudioSystem {
   void Sweep();
   void Reindex();
 
+  // Seconds of the sample played by `now`.
+  double Played(const Slot& s, double now) const;
+
   std::unique_ptr<AudioBackend> backend_;
+  Vector3 listenerPosition_, listenerForward_{0, 0, 1}, listenerUp_{0, 1, 0};
+  bool listenerSet_ = false;
   std::vector<std::shared_ptr<const AudioBank>> banks_;
   std::vector<std::string> bankPaths_;
   std::vector<std::pair<std::string_view, const EventDescription*>> byPath_;

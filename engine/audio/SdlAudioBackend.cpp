@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -34,11 +35,20 @@ enum class Phase : std::uint8_t { Idle, Playing, Stopping };
 struct Voice {
   const EventSamples* event = nullptr;
   const Sample* sample = nullptr;
-  std::size_t position = 0;
+  double cursor = 0;  // frames into the sample, fractional when the pitch is not 1
+  double rate = 1;    // frames of the sample per frame mixed
+  float gainL = 1, gainR = 1;  // its own volume, its parameters' and its place, not the bus
   std::uint32_t fadeLeft = 0, fadeTotal = 1;
   int bus = 0;
   bool loop = false;
   Phase state = Phase::Idle;
+
+  // Kept by the main thread (under the lock like the rest) to work the gains out.
+  const EventDescription* description = nullptr;
+  float volume = 1, pitch = 1;
+  float parameters[AudioSystem::kMaxParameters] = {};
+  Vector3 position;
+  double startAt = 0;  // frames a start begins at
 };
 
 constexpr std::string_view kMasterBus = "bus:/";
@@ -59,6 +69,7 @@ struct SdlAudioBackend::Impl {
   std::vector<Voice> voices;
   std::vector<float> busVolumes{1.0f};
   bool paused = false;
+  Vector3 listener, forward{0, 0, 1}, up{0, 1, 0};
   std::uint64_t mixed = 0;
 
   struct Lock {
@@ -72,6 +83,7 @@ struct SdlAudioBackend::Impl {
   EventSamples* Prepare(const EventDescription& event);
   int BusSlot(std::string_view path);
   Voice& VoiceOf(std::uint32_t instance);
+  void Shape(Voice& v) const;
 };
 
 // The device callback, run by SDL's audio thread with the device lock held.
@@ -91,27 +103,36 @@ void SdlAudioBackend::Impl::Mix(void* user, Uint8* stream, int bytes) {
       continue;
     }
     const float gain = master * (v.bus > 0 ? m.busVolumes[static_cast<std::size_t>(v.bus)] : 1.0f);
+    const float gl = gain * v.gainL, gr = gain * v.gainR;
     const float* src = s->data.data();
+    const double end = static_cast<double>(s->frames);
     for (int i = 0; i < frames; ++i) {
-      if (v.position >= s->frames) {
+      if (v.cursor >= end) {
         if (!v.loop) {
           v.state = Phase::Idle;
           break;
         }
-        v.position = 0;
+        v.cursor = std::fmod(v.cursor, end);
       }
-      float g = gain;
+      float g = 1;
       if (v.state == Phase::Stopping) {
         if (v.fadeLeft == 0) {
           v.state = Phase::Idle;
           break;
         }
-        g *= static_cast<float>(v.fadeLeft) / static_cast<float>(v.fadeTotal);
+        g = static_cast<float>(v.fadeLeft) / static_cast<float>(v.fadeTotal);
         --v.fadeLeft;
       }
-      out[2 * i] += src[2 * v.position] * g;
-      out[2 * i + 1] += src[2 * v.position + 1] * g;
-      ++v.position;
+      // Linear interpolation between the two frames around the cursor; a loop wraps to its start.
+      const std::size_t a = static_cast<std::size_t>(v.cursor);
+      std::size_t b = a + 1;
+      if (b >= s->frames) b = v.loop ? 0 : a;
+      const float t = static_cast<float>(v.cursor - static_cast<double>(a));
+      const float left = src[2 * a] + (src[2 * b] - src[2 * a]) * t;
+      const float right = src[2 * a + 1] + (src[2 * b + 1] - src[2 * a + 1]) * t;
+      out[2 * i] += left * g * gl;
+      out[2 * i + 1] += right * g * gr;
+      v.cursor += v.rate;
     }
   }
   for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
@@ -193,6 +214,35 @@ int SdlAudioBackend::Impl::BusSlot(std::string_view path) {
   return static_cast<int>(busPaths.size() - 1);
 }
 
+// The voice's gains and rate from its own volume and pitch, its parameters and, for a spatial
+// event, its place from the listener: full up to the near distance, silent from the far one,
+// linear between; panned by the side it lies on (the far channel drops to 0 straight across).
+// Call with the lock held.
+void SdlAudioBackend::Impl::Shape(Voice& v) const {
+  float volume = v.volume, pitch = v.pitch;
+  if (const EventDescription* e = v.description) {
+    const std::size_t n = std::min<std::size_t>(e->parameters.size(), AudioSystem::kMaxParameters);
+    for (std::size_t i = 0; i < n; ++i) {
+      volume *= e->parameters[i].VolumeAt(v.parameters[i]);
+      pitch *= e->parameters[i].PitchAt(v.parameters[i]);
+    }
+  }
+  float left = volume, right = volume;
+  if (v.description && v.description->spatial) {
+    const Vector3 d = v.position - listener;
+    const float distance = d.magnitude();
+    const float nearest = v.description->minDistance, farthest = v.description->maxDistance;
+    const float fade = distance <= nearest ? 1.0f : distance >= farthest ? 0.0f : (farthest - distance) / (farthest - nearest);
+    const Vector3 side = Vector3::Cross(up, forward).normalized();
+    const float pan = distance > 1e-4f ? std::clamp(Vector3::Dot(d, side) / distance, -1.0f, 1.0f) : 0.0f;
+    left *= fade * std::min(1.0f, 1.0f - pan);
+    right *= fade * std::min(1.0f, 1.0f + pan);
+  }
+  v.gainL = left;
+  v.gainR = right;
+  v.rate = static_cast<double>(pitch);
+}
+
 // Call with the lock held.
 Voice& SdlAudioBackend::Impl::VoiceOf(std::uint32_t instance) {
   if (instance >= voices.size()) voices.resize(static_cast<std::size_t>(instance) + 1);
@@ -249,6 +299,10 @@ void SdlAudioBackend::Create(std::uint32_t instance, const EventDescription& eve
   v.event = samples;
   v.bus = bus;
   v.loop = event.loop;
+  v.description = &event;
+  const std::size_t n = std::min<std::size_t>(event.parameters.size(), AudioSystem::kMaxParameters);
+  for (std::size_t i = 0; i < n; ++i) v.parameters[i] = event.parameters[i].defaultValue;
+  impl_->Shape(v);
 }
 
 void SdlAudioBackend::Start(std::uint32_t instance, const EventDescription& event) {
@@ -262,7 +316,8 @@ void SdlAudioBackend::Start(std::uint32_t instance, const EventDescription& even
   v.bus = bus;
   v.loop = event.loop;
   v.sample = sample;
-  v.position = 0;
+  v.cursor = sample ? std::min(v.startAt, static_cast<double>(sample->frames)) : 0;
+  v.startAt = 0;
   v.state = sample ? Phase::Playing : Phase::Idle;
 }
 
@@ -281,8 +336,56 @@ void SdlAudioBackend::Stop(std::uint32_t instance, const EventDescription& event
 
 // A released voice plays out; the slot's next Create takes it over.
 void SdlAudioBackend::Release(std::uint32_t, const EventDescription&) {}
-void SdlAudioBackend::SetParameter(std::uint32_t, const EventDescription&, const ParameterDescription&, float) {}
-void SdlAudioBackend::SetPosition(std::uint32_t, const EventDescription&, const Vector3&) {}
+
+void SdlAudioBackend::SetParameter(std::uint32_t instance, const EventDescription& event,
+                                   const ParameterDescription& parameter, float value) {
+  const std::ptrdiff_t i = &parameter - event.parameters.data();
+  if (i < 0 || i >= static_cast<std::ptrdiff_t>(std::min<std::size_t>(event.parameters.size(), AudioSystem::kMaxParameters)))
+    return;
+  Impl::Lock lock(*impl_);
+  Voice& v = impl_->VoiceOf(instance);
+  v.parameters[i] = value;
+  impl_->Shape(v);
+}
+
+void SdlAudioBackend::SetPosition(std::uint32_t instance, const EventDescription&, const Vector3& position) {
+  Impl::Lock lock(*impl_);
+  Voice& v = impl_->VoiceOf(instance);
+  v.position = position;
+  impl_->Shape(v);
+}
+
+void SdlAudioBackend::SetVolume(std::uint32_t instance, const EventDescription&, float volume) {
+  Impl::Lock lock(*impl_);
+  Voice& v = impl_->VoiceOf(instance);
+  v.volume = volume;
+  impl_->Shape(v);
+}
+
+void SdlAudioBackend::SetPitch(std::uint32_t instance, const EventDescription&, float pitch) {
+  Impl::Lock lock(*impl_);
+  Voice& v = impl_->VoiceOf(instance);
+  v.pitch = pitch;
+  impl_->Shape(v);
+}
+
+void SdlAudioBackend::SetTimelinePosition(std::uint32_t instance, const EventDescription&, float seconds) {
+  const double frames = static_cast<double>(seconds) * impl_->frequency;
+  Impl::Lock lock(*impl_);
+  Voice& v = impl_->VoiceOf(instance);
+  // As the audio system has it: a playing voice jumps, any other starts there next time.
+  if (v.state == Phase::Playing && v.sample) v.cursor = std::min(frames, static_cast<double>(v.sample->frames));
+  else v.startAt = frames;
+}
+
+void SdlAudioBackend::SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) {
+  Impl::Lock lock(*impl_);
+  impl_->listener = position;
+  impl_->forward = forward;
+  impl_->up = up;
+  for (Voice& v : impl_->voices)
+    if (v.description && v.description->spatial) impl_->Shape(v);
+}
 
 void SdlAudioBackend::SetBusVolume(const BusDescription& bus, float volume) {
   const int slot = impl_->BusSlot(bus.path);
@@ -341,6 +444,10 @@ void SdlAudioBackend::Stop(std::uint32_t, const EventDescription&, StopMode) {}
 void SdlAudioBackend::Release(std::uint32_t, const EventDescription&) {}
 void SdlAudioBackend::SetParameter(std::uint32_t, const EventDescription&, const ParameterDescription&, float) {}
 void SdlAudioBackend::SetPosition(std::uint32_t, const EventDescription&, const Vector3&) {}
+void SdlAudioBackend::SetVolume(std::uint32_t, const EventDescription&, float) {}
+void SdlAudioBackend::SetPitch(std::uint32_t, const EventDescription&, float) {}
+void SdlAudioBackend::SetTimelinePosition(std::uint32_t, const EventDescription&, float) {}
+void SdlAudioBackend::SetListener(const Vector3&, const Vector3&, const Vector3&) {}
 void SdlAudioBackend::SetBusVolume(const BusDescription&, float) {}
 void SdlAudioBackend::SetPaused(bool) {}
 bool SdlAudioBackend::paused() const { return false; }

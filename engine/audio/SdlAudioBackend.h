@@ -11,7 +11,10 @@ namespace Engine::Audio {
 // Plays the banks' sample files through an SDL2 audio device (the driver SDL picks, or the one
 // SDL_AUDIODRIVER names). A voice per instance slot: an event plays its sample files in turn,
 // one per start, looping ones wrap; a faded stop ramps down over the event's release, a hard stop
-// cuts. A voice's gain is its bus's volume times the master bus's ("bus:/"; a bus never set is 1).
+// cuts. A voice's gain is its bus's volume times the master bus's ("bus:/"; a bus never set is 1)
+// times its own volume and its parameters' volume factors; its pitch (its own times its
+// parameters' pitch factors) is the rate it reads the sample at. A spatial event also fades with
+// its distance from the listener and pans to the side it lies on.
 // Sample files (WAV, content-relative, up to kMaxSampleFileBytes and kMaxSampleSeconds once
 // converted) are read through ContentFile at an event's first Create; one that is missing or not
 // a readable WAV logs one warning and plays silence. Mixing runs in SDL's audio thread under the
@@ -41,7 +44,11 @@ class SdlAudioBackend : public AudioBackend {
   void SetParameter(std::uint32_t instance, const EventDescription& event, const ParameterDescription& parameter,
                     float value) override;
   void SetPosition(std::uint32_t instance, const EventDescription& event, const Vector3& position) override;
+  void SetVolume(std::uint32_t instance, const EventDescription& event, float volume) override;
+  void SetPitch(std::uint32_t instance, const EventDescription& event, float pitch) override;
+  void SetTimelinePosition(std::uint32_t instance, const EventDescription& event, float seconds) override;
   void SetBusVolume(const BusDescription& bus, float volume) override;
+  void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) override;
 
   // Pauses the whole output: silence while paused, every voice keeps its place.
   void SetPaused(bool paused);

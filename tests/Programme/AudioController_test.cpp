@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <string>
 
 #include "GeneralModule/Scripts/Core/AudioService.h"
@@ -8,6 +11,7 @@
 #include "Programme/Core/Controller/GameClasses.h"
 #include "Programme/Core/Controller/GameController.h"
 #include "engine/assets/Assets.h"
+#include "engine/audio/SdlAudioBackend.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "tests/support/TestWorld.h"
@@ -208,6 +212,105 @@ TEST_F(AudioControllerTest, NewerControllerReplacesTheOlder) {
   AudioSystem::Get().headless()->Clear();
   AudioController_FMod::SetVolume("bus:/Nope", 0.3f);
   EXPECT_TRUE(calls().empty());
+}
+
+// Every character of the voice table has its lines under its own name, and a line plays on the
+// voice bus; other characters and unknown lines are the empty id, which plays nothing.
+TEST_F(AudioControllerTest, VoiceLinesResolveByCharacterAndKey) {
+  struct Row {
+    int character;
+    const char* line;
+    const char* path;  // null: the empty id
+  };
+  const Row rows[] = {
+      {2001, "Upgrade", "event:/Combat/Voice/ShionVoice/Upgrade"},
+      {2002, "Upgrade", "event:/Combat/Voice/KielVoice/Upgrade"},
+      {2003, "Upgrade", "event:/Combat/Voice/AriaVoice/Upgrade"},
+      {2004, "Upgrade", "event:/Combat/Voice/RavenVoice/Upgrade"},
+      {2005, "Upgrade", "event:/Combat/Voice/WinstonVoice/Upgrade"},
+      {2006, "Upgrade", "event:/Combat/Voice/DolleaVoice/Upgrade"},
+      {2007, "Upgrade", "event:/Combat/Voice/LeoVoice/Upgrade"},
+      {2008, "Upgrade", "event:/Combat/Voice/NyxVoice/Upgrade"},
+      {2009, "Upgrade", "event:/Combat/Voice/BeatVoice/Upgrade"},
+      {2010, "Upgrade", "event:/Combat/Voice/ConyVoice/Upgrade"},
+      {2011, "Upgrade", "event:/Combat/Voice/CharlotteVoice/Upgrade"},
+      {2012, "Upgrade", "event:/Combat/Voice/NiallVoice/Upgrade"},
+      {2001, "Victory", "event:/Combat/Voice/ShionVoice/Victory"},
+      {2012, "Gacha", "event:/Combat/Voice/NiallVoice/Gacha"},
+      {2000, "Upgrade", nullptr},
+      {2013, "Upgrade", nullptr},
+      {-2001, "Upgrade", nullptr},
+      {2005, "Nope", nullptr},
+      {2005, "", nullptr},
+  };
+  for (const Row& r : rows) {
+    const Guid id = AudioController_FMod::GetCharacterVoiceGUID(r.character, r.line);
+    const EventDescription* e = AudioSystem::Get().FindEvent(id);
+    if (!r.path) {
+      EXPECT_TRUE(id.IsNull()) << r.character << " " << r.line;
+      continue;
+    }
+    ASSERT_TRUE(e) << r.path;
+    EXPECT_EQ(e->path, r.path);
+    EXPECT_EQ(e->bus, AudioController_FMod::Bus_VO) << r.path;
+  }
+  audio->PlaySFX(AudioController_FMod::GetCharacterVoiceGUID(2004, "Upgrade"));
+  EXPECT_EQ(Count(Kind::Start, "event:/Combat/Voice/RavenVoice/Upgrade"), 1);
+  audio->PlaySFX(AudioController_FMod::GetCharacterVoiceGUID(2013, "Upgrade"));
+  EXPECT_EQ(audio->sfxCahceList.back().soundInstance.isValid(), false) << "the empty id plays nothing";
+}
+
+// The music and click events the game names exist in the banks the controller loads, and the
+// content's identifier constants are those of its events.
+TEST_F(AudioControllerTest, ShippedBanksHoldTheNamedEvents) {
+  for (const char* path : {"event:/BGM/Landing", "event:/BGM/Menu", "event:/BGM/Battle", "event:/BGM/Boss",
+                           "event:/BGM/Gacha", "event:/BGM/Victory", "event:/UI/DefaultClickButton"})
+    EXPECT_FALSE(Id(path).IsNull()) << path;
+  struct Row {
+    Guid constant;
+    const char* path;
+  };
+  for (const Row& r : {Row{Game::AudioIds::Events::BGM_DummyBGM, "event:/BGM/DummyBGM"},
+                       Row{Game::AudioIds::Events::UI_Dummy_DummyClick, "event:/UI/Dummy/DummyClick"},
+                       Row{Game::AudioIds::Events::UI_Dummy_DummyTimer, "event:/UI/Dummy/DummyTimer"}}) {
+    EXPECT_FALSE(r.constant.IsNull()) << r.path;
+    EXPECT_EQ(r.constant, Id(r.path)) << r.path;
+  }
+  for (const char* bus : {"bus:/", "bus:/BGM", "bus:/SFX", "bus:/VO", "bus:/UI", "bus:/Reverb"})
+    EXPECT_TRUE(AudioSystem::Get().GetBus(bus).isValid()) << bus;
+  EXPECT_TRUE(Guid::Of("{a4c8adc7-46d4-52cc-9790-d408441bb06}").IsNull()) << "a digit short";
+  EXPECT_TRUE(Guid::Of("a4c8adc7-46d4-52cc-9790-d408441bb06x").IsNull());
+}
+
+// On SDL's dummy device: the menu music gives way to the gacha music on the main channel, the
+// old one fading over its 1.5 s release while the new one already plays.
+TEST_F(AudioControllerTest, MusicCrossFadesOnTheDevice) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string error;
+  auto backend = SdlAudioBackend::Open({}, error);
+  unsetenv("SDL_AUDIODRIVER");
+  if (!backend) GTEST_SKIP() << "SDL audio unavailable: " << error;
+  SdlAudioBackend* sdl = backend.get();
+  AudioSystem::Get().SetBackend(std::move(backend));
+  // Waits until the device has mixed `s` seconds more (a loaded machine mixes late, not short).
+  auto mixSeconds = [sdl](double s) {
+    const std::uint64_t target = sdl->MixedFrames() + static_cast<std::uint64_t>(s * sdl->frequency());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sdl->MixedFrames() < target && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+
+  audio->PlayBGM(0, Id("event:/BGM/Menu"));
+  audio->PlayBGM(0, Id("event:/BGM/Gacha"));
+  EXPECT_EQ(sdl->VoiceState(0), PlaybackState::Stopping) << "the menu music fades";
+  EXPECT_EQ(sdl->VoiceState(1), PlaybackState::Playing) << "while the gacha music plays";
+  mixSeconds(1.2);
+  EXPECT_EQ(sdl->VoiceState(0), PlaybackState::Stopping);
+  mixSeconds(0.4);
+  EXPECT_EQ(sdl->VoiceState(0), PlaybackState::Stopped);
+  EXPECT_EQ(sdl->VoiceState(1), PlaybackState::Playing);
+  EXPECT_EQ(sdl->FailedSampleCount(), 0);
+  AudioSystem::Get().SetBackend(std::make_unique<HeadlessAudioBackend>());
 }
 
 }  // namespace

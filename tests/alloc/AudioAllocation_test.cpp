@@ -100,8 +100,8 @@ TEST_F(AudioAllocationTest, ControllerBattleCallsAllocateNothingOnceWarm) {
   EXPECT_EQ(allocations, 0);
 }
 
-// The same calls on the SDL2 backend (dummy driver): neither they nor the device's mixing
-// allocate once every event has loaded its samples.
+// The same calls on the SDL2 backend (dummy driver), and those that shape a voice: neither they
+// nor the device's mixing allocate once every event has loaded its samples.
 TEST_F(AudioAllocationTest, SdlBackendPlaysAndMixesWithoutAllocating) {
   Assets::SetContentRoot({});
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -120,6 +120,13 @@ TEST_F(AudioAllocationTest, SdlBackendPlaysAndMixesWithoutAllocating) {
     for (int i = 0; i < 4; ++i) audio->PlaySFX(slash);
     audio->PlayLoopSFX(5, hum);
     audio->PlayBGM(1, battle);
+    // What shapes a voice: its own volume and pitch, a parameter, its place and the listener.
+    const EventInstance music = audio->GetBGMInstace(1);
+    music.setVolume(0.8f);
+    music.setPitch(1.1f);
+    music.setParameterByName("Intensity", 0.5f);
+    music.set3DAttributes(Vector3(1, 0, 0));
+    sys.SetListener(Vector3(0, 0, 1), Vector3(0, 0, 1), Vector3(0, 1, 0));
   };
   auto mix = [&](double seconds) {
     const std::uint64_t target = sdl->MixedFrames() + static_cast<std::uint64_t>(seconds * sdl->frequency());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -185,6 +187,100 @@ TEST_F(AudioTest, HapticsRecordClipsAndPulsesOnlyWhileOn) {
   EXPECT_EQ(c[1].frequency, 0.25f);
   EXPECT_FALSE(c[2].enabled);
   EXPECT_TRUE(c[3].enabled);
+}
+
+// An instance's own volume and pitch and a seek: held to their ranges, heard by the backend, and
+// a pitch or a seek moves where a one-shot ends (the 0.35 s slash).
+TEST_F(AudioTest, VolumePitchAndSeekAreHeldRecordedAndMoveTheEnd) {
+  EventInstance slash = sys().CreateInstance(Id("event:/Combat/Slash"));
+  struct Row {
+    float set, volume, pitch;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const Row& r : {Row{9, 4, 8}, Row{nan, 4, 8}, Row{-1, 0, 0.125f}, Row{0.5f, 0.5f, 0.5f}}) {
+    slash.setVolume(r.set);
+    slash.setPitch(r.set);
+    EXPECT_EQ(slash.getVolume(), r.volume) << r.set;
+    EXPECT_EQ(slash.getPitch(), r.pitch) << r.set;
+  }
+  ASSERT_GE(calls().size(), 2u);
+  EXPECT_EQ(calls()[calls().size() - 2].kind, Kind::SetVolume);
+  EXPECT_EQ(calls()[calls().size() - 2].value, 0.5f);
+  EXPECT_EQ(calls().back().kind, Kind::SetPitch);
+
+  slash.setPitch(2);  // 0.35 s of sample in 0.175 s
+  slash.start();
+  Frames(17, 0.01f);
+  EXPECT_EQ(slash.getPlaybackState(), PlaybackState::Playing);
+  Frames(1, 0.01f);
+  EXPECT_EQ(slash.getPlaybackState(), PlaybackState::Stopped);
+
+  slash.setPitch(1);
+  slash.setTimelinePosition(0.3f);  // stopped: from the next start, 0.05 s left
+  EXPECT_EQ(calls().back().kind, Kind::SetTimelinePosition);
+  EXPECT_EQ(calls().back().value, 0.3f);
+  slash.start();
+  Frames(4, 0.01f);
+  EXPECT_EQ(slash.getPlaybackState(), PlaybackState::Playing);
+  Frames(2, 0.01f);
+  EXPECT_EQ(slash.getPlaybackState(), PlaybackState::Stopped);
+  slash.start();  // the seek was for one start only
+  Frames(34, 0.01f);
+  EXPECT_EQ(slash.getPlaybackState(), PlaybackState::Playing);
+  slash.setTimelinePosition(99);  // playing: at once, held to the length
+  EXPECT_EQ(calls().back().value, 0.35f);
+  EXPECT_EQ(slash.getPlaybackState(), PlaybackState::Stopped);
+  slash.setTimelinePosition(-5);
+  EXPECT_EQ(calls().back().value, 0.0f);
+
+  // A listener without usable axes keeps the ones it had.
+  sys().SetListener({1, 2, 3}, {0, 0, 0}, {0, 1, 0});
+  EXPECT_EQ(calls().back().kind, Kind::SetListener);
+  EXPECT_EQ(calls().back().position, Vector3(1, 2, 3));
+  EXPECT_EQ(calls().back().forward, Vector3(0, 0, 1));
+  sys().SetListener({0, 0, 0}, {2, 0, 0}, {4, 0, 0});  // parallel
+  EXPECT_EQ(calls().back().forward, Vector3(0, 0, 1));
+  sys().SetListener({0, 0, 0}, {2, 0, 0}, {0, 3, 0});
+  EXPECT_EQ(calls().back().forward, Vector3(1, 0, 0));
+  EXPECT_EQ(calls().back().up, Vector3(0, 1, 0));
+}
+
+// What a parameter does to the sound and how far a spatial event carries, as banks give them;
+// factors out of range and a far distance short of the near one are refused with a warning.
+TEST_F(AudioTest, ParameterFactorsAndDistancesParseAndBadOnesWarn) {
+  LogCapture log;
+  auto bank = AudioBank::FromJson(JSONNode::Parse(R"({"events": [
+      {"path": "event:/A", "id": "41111111111111111111111111111111", "spatial": true, "minDistance": 2, "maxDistance": 30,
+       "parameters": [{"name": "Lift", "min": 0, "max": 10, "volume": [0.5, 2], "pitch": [1, 2]}]},
+      {"path": "event:/B", "id": "42222222222222222222222222222222", "minDistance": 5, "maxDistance": 3,
+       "parameters": [{"name": "Loud", "volume": [5, 1]}, {"name": "Low", "pitch": [0, 1]},
+                      {"name": "Short", "volume": [1]}]}]})"),
+                                  "Test");
+  ASSERT_TRUE(bank);
+  ASSERT_EQ(bank->events.size(), 2u);
+  const EventDescription& a = bank->events[0];
+  EXPECT_TRUE(a.spatial);
+  EXPECT_EQ(a.minDistance, 2);
+  EXPECT_EQ(a.maxDistance, 30);
+  const ParameterDescription& lift = a.parameters[0];
+  struct Row {
+    float value, volume, pitch;
+  };
+  for (const Row& r : {Row{-1, 0.5f, 1}, Row{0, 0.5f, 1}, Row{5, 1.25f, 1.5f}, Row{10, 2, 2}, Row{99, 2, 2}}) {
+    EXPECT_FLOAT_EQ(lift.VolumeAt(r.value), r.volume) << r.value;
+    EXPECT_FLOAT_EQ(lift.PitchAt(r.value), r.pitch) << r.value;
+  }
+  const EventDescription& b = bank->events[1];
+  EXPECT_FALSE(b.spatial);
+  EXPECT_EQ(b.maxDistance, 6) << "the far distance lies past the near one";
+  ASSERT_EQ(b.parameters.size(), 3u);
+  for (const ParameterDescription& p : b.parameters) {
+    EXPECT_EQ(p.VolumeAt(p.maximum), 1) << p.name;
+    EXPECT_EQ(p.PitchAt(p.maximum), 1) << p.name;
+  }
+  EXPECT_EQ(log.Count(LogLevel::Warning), 3);
+  EXPECT_TRUE(log.Contains("\"Loud\": \"volume\" needs two factors in 0..4"));
+  EXPECT_TRUE(log.Contains("\"Low\": \"pitch\" needs two factors in 0.125..8"));
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "engine/assets/Assets.h"
+#include "engine/assets/Resources.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/core/Log.h"
@@ -91,6 +94,18 @@ class SdlAudioTest : public Korvane::Testing::WorldTest {
       if (Peak(mix, f, f + window) < 1e-3f)
         return ::testing::AssertionFailure() << "silent at " << (f - from) << " of " << (to - from) << " frames";
     return ::testing::AssertionSuccess();
+  }
+
+  // A mono 16-bit WAV of `frames` frames, every one at half of full scale.
+  static void WriteDc(const std::filesystem::path& file, int rate, int frames) {
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const std::uint32_t bytes = static_cast<std::uint32_t>(frames) * 2;
+    out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1);
+    u32(static_cast<std::uint32_t>(rate)), u32(static_cast<std::uint32_t>(rate) * 2), u16(2), u16(16);
+    out.write("data", 4), u32(bytes);
+    for (int i = 0; i < frames; ++i) u16(16384);
   }
 
   static constexpr int kRate = 48000;
@@ -222,6 +237,106 @@ TEST_F(SdlAudioTest, BadSampleFilesWarnOnceAndPlaySilence) {
   Play("event:/Bad").release();
   EXPECT_EQ(log.Count(LogLevel::Warning), 4) << "each file warns once";
   WaitUntil(sdl_->MixedFrames(), 0.05);
+}
+
+// A DC sample at the device's rate makes every gain readable from one frame: a loop at 0.5
+// through its own volume, a parameter's volume factor, the place it plays from against the
+// listener; a one-shot at pitch 2 ends in half its length.
+TEST_F(SdlAudioTest, VolumePitchParametersAndPlaceShapeTheMix) {
+  Korvane::Testing::TempDir content;
+  std::filesystem::create_directories(content.path() / "audio");
+  WriteDc(content.path() / "audio/Dc.wav", kRate, kRate / 5);  // 0.2 s
+  Assets::SetContentRoot(content.path());
+  auto bank = AudioBank::FromJson(JSONNode::Parse(R"({"events": [
+      {"path": "event:/Hum", "id": "31111111111111111111111111111111", "loop": true, "spatial": true,
+       "minDistance": 1, "maxDistance": 11, "samples": ["audio/Dc.wav"],
+       "parameters": [{"name": "Level", "min": 0, "max": 1, "default": 1, "volume": [0.2, 1.0]}]},
+      {"path": "event:/Blip", "id": "32222222222222222222222222222222", "length": 0.2, "samples": ["audio/Dc.wav"]}]})"),
+                                  "Test");
+  ASSERT_TRUE(bank);
+  sys().AddBank(bank, "Test/Dc");
+  if (!Open("disk")) GTEST_SKIP() << "SDL audio unavailable: " << skip_;
+
+  struct Mark {
+    const char* what;
+    float left, right;
+    std::uint64_t at = 0;
+  };
+  // Listener at the origin facing +z with +y up: +x is its right.
+  std::vector<Mark> marks{{"as authored, at the listener", 0.5f, 0.5f},
+                          {"its own volume 0.5", 0.25f, 0.25f},
+                          {"Level 0.5: factor 0.6", 0.15f, 0.15f},
+                          {"3 to the right: fade 0.8, the left drops", 0.0f, 0.4f},
+                          {"6 to the left: fade 0.5", 0.25f, 0.0f},
+                          {"6 ahead: fade 0.5, centred", 0.25f, 0.25f},
+                          {"past the far distance", 0.0f, 0.0f},
+                          {"the listener walks up to it", 0.5f, 0.5f}};
+  const std::vector<std::function<void(const EventInstance&)>> steps{
+      [](const EventInstance&) {},
+      [](const EventInstance& e) { e.setVolume(0.5f); },
+      [](const EventInstance& e) { EXPECT_EQ(e.setParameterByName("Level", 0.5f), Result::Ok); },
+      [](const EventInstance& e) { e.setVolume(1), e.setParameterByName("Level", 1), e.set3DAttributes({3, 0, 0}); },
+      [](const EventInstance& e) { e.set3DAttributes({-6, 0, 0}); },
+      [](const EventInstance& e) { e.set3DAttributes({0, 0, 6}); },
+      [](const EventInstance& e) { e.set3DAttributes({0, 0, 12}); },
+      [this](const EventInstance&) { sys().SetListener({0, 0, 12}, {0, 0, 1}, {0, 1, 0}); }};
+  EventInstance hum = Play("event:/Hum");
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    steps[i](hum);
+    marks[i].at = sdl_->MixedFrames();
+    WaitUntil(marks[i].at, 0.06);
+  }
+  hum.stop(StopMode::Immediate);
+
+  EventInstance blip = sys().CreateInstance(sys().Lookup("event:/Blip"));
+  blip.setPitch(2);
+  blip.start();
+  const std::uint64_t blipAt = sdl_->MixedFrames();
+  WaitUntil(blipAt, 0.2);
+
+  const std::uint64_t mixed = sdl_->MixedFrames();
+  Close();
+  const std::vector<float> mix = ReadMix(mixed);
+  ASSERT_EQ(mix.size(), 2 * mixed);
+  auto frame = [](std::uint64_t from, double seconds) { return from + static_cast<std::uint64_t>(seconds * kRate); };
+  for (const Mark& m : marks) {
+    // Past the buffer the change landed in, before the next change.
+    const std::uint64_t f = frame(m.at, 0.04);
+    EXPECT_NEAR(mix[2 * f], m.left, 2e-3f) << m.what << " (left)";
+    EXPECT_NEAR(mix[2 * f + 1], m.right, 2e-3f) << m.what << " (right)";
+  }
+  EXPECT_TRUE(SoundsThroughout(mix, blipAt, frame(blipAt, 0.08))) << "the blip sounds";
+  EXPECT_EQ(Peak(mix, frame(blipAt, 0.1 + 0.011), frame(blipAt, 0.2)), 0.0f) << "and at pitch 2 its 0.2 s end by 0.1 s";
+}
+
+// Every event of every shipped bank finds and reads its sample files.
+TEST_F(SdlAudioTest, EveryShippedEventLoadsItsSamples) {
+  Assets::SetContentRoot({});
+  const char* banks[] = {"Audio/Banks/Master", "Audio/Banks/BGM", "Audio/Banks/UI", "Audio/Banks/Clips"};
+  for (const char* b : banks) ASSERT_TRUE(sys().LoadBank(b)) << b;
+  if (!Open("dummy")) GTEST_SKIP() << "SDL audio unavailable: " << skip_;
+  LogCapture log;
+  std::set<std::string> files;
+  int events = 0;
+  for (const char* b : banks) {
+    auto json = Resources::Load<JsonAsset>(b);
+    ASSERT_TRUE(json) << b;
+    auto bank = AudioBank::FromJson(json->root, b);
+    ASSERT_TRUE(bank) << b;
+    for (const EventDescription& e : bank->events) {
+      EXPECT_FALSE(e.samples.empty()) << e.path;
+      files.insert(e.samples.begin(), e.samples.end());
+      EventInstance i = sys().CreateInstance(e.id);
+      ASSERT_TRUE(i.isValid()) << e.path;
+      i.stop(StopMode::Immediate);
+      i.release();
+      ++events;
+    }
+  }
+  EXPECT_GE(events, 12 * 6) << "the voice table alone has six lines for each of twelve characters";
+  EXPECT_EQ(sdl_->FailedSampleCount(), 0);
+  EXPECT_EQ(sdl_->LoadedSampleCount(), static_cast<int>(files.size()));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0);
 }
 
 }  // namespace

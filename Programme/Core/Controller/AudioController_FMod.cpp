@@ -1,5 +1,7 @@
 #include "Programme/Core/Controller/AudioController_FMod.h"
 
+#include "Programme/Core/Controller/AudioController.h"
+
 #include <algorithm>
 #include <string>
 
@@ -198,6 +200,7 @@ void AudioController_FMod::ReleaseSound(const EventInstance& sound, StopMode mod
 
 void RegisterAudioClasses() {
   Engine::ClassRegistry::Register<AudioController_FMod>("Game.AudioController_FMod");
+  RegisterLegacyAudioClasses();
 }
 
 }  // namespace Game

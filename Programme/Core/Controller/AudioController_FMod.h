@@ -45,7 +45,7 @@ class AudioController_FMod : public Engine::Component, public RavikCommon::IAudi
   static Engine::Ref<AudioController_FMod> instance;
 
   // Banks loaded at creation (built-in resource paths).
-  std::vector<std::string> bankPaths{"Audio/Banks/Master"};
+  std::vector<std::string> bankPaths{"Audio/Banks/Master", "Audio/Banks/BGM", "Audio/Banks/UI"};
   int sfxCahceCount = 20;
   std::vector<CacheInfo> sfxCahceList;
 
@@ -96,6 +96,28 @@ class AudioController_FMod : public Engine::Component, public RavikCommon::IAudi
   Channels bgmChannelDict;
 };
 
+// The audio content's identifiers, as its generator names them; nothing reads them at run time.
+namespace AudioIds {
+using Guid = Engine::Audio::Guid;
+namespace Events {
+inline constexpr Guid BGM_DummyBGM = Guid::Of("{a4c8adc7-46d4-52cc-9790-d408441bb063}");
+inline constexpr Guid UI_Dummy_DummyClick = Guid::Of("{98e8c88f-3fa4-520c-a54b-1e9b56ae65d2}");
+inline constexpr Guid UI_Dummy_DummyTimer = Guid::Of("{bb38823b-c670-57d9-9689-9b70a90a68e5}");
+}  // namespace Events
+namespace Busses {
+inline constexpr Guid Master_Bus = Guid::Of("{4189c87c-596a-558f-9652-a5b411077e64}");
+inline constexpr Guid BGM = Guid::Of("{641baa2c-36b2-53e5-80da-2548f1b0054a}");
+inline constexpr Guid Reverb = Guid::Of("{072a5147-5d03-5e94-ad75-3011f22be4c8}");
+inline constexpr Guid UI = Guid::Of("{ddf35e48-5cf8-5279-93d9-81c250153190}");
+}  // namespace Busses
+namespace Banks {
+inline constexpr Guid BGM = Guid::Of("{add52b26-879f-5827-b0a6-28368bf166fe}");
+inline constexpr Guid Master = Guid::Of("{2bd60448-06ac-579a-bda7-8da0a7f2628c}");
+inline constexpr Guid UI = Guid::Of("{92a8009d-1d15-5ac6-a1e3-14b4fe1a080a}");
+}  // namespace Banks
+}  // namespace AudioIds
+
+// The event player and the older sample player.
 void RegisterAudioClasses();
 
 }  // namespace Game
