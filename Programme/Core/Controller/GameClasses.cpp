@@ -1,5 +1,6 @@
 #include "Programme/Core/Controller/GameClasses.h"
 
+#include "Programme/Core/Controller/DLCManager.h"
 #include "GeneralModule/Scripts/CommonClasses.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Controller/AudioController_FMod.h"
@@ -38,6 +39,7 @@ void RegisterAllClasses() {
   Game::RegisterProgrammeUIClasses();
   Game::RegisterAudioClasses();
   Game::RegisterSceneSetupClasses();
+  Game::RegisterDLCManagerClasses();
 }
 
 }  // namespace Game
