@@ -1,6 +1,7 @@
 #include "Programme/Core/Controller/GameClasses.h"
 
 #include "Programme/Core/Controller/DLCManager.h"
+#include "Programme/Core/Controller/FontManager.h"
 #include "GeneralModule/Scripts/CommonClasses.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Controller/AudioController_FMod.h"
@@ -40,6 +41,7 @@ void RegisterAllClasses() {
   Game::RegisterAudioClasses();
   Game::RegisterSceneSetupClasses();
   Game::RegisterDLCManagerClasses();
+  Game::RegisterFontClasses();
 }
 
 }  // namespace Game
