@@ -12,6 +12,9 @@ namespace Engine {
 
 namespace {
 
+// A listed size past this is refused, so that the sizes of a whole list add up without overflow.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 40;
+
 struct PkeyFree {
   void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
 };
@@ -77,7 +80,7 @@ bool ContentManifest::LoadSigned(std::string_view document, std::string_view pub
   for (const auto& [path, entry] : manifest["files"].items()) {
     if (!entry.is_object() || !entry.contains("size") || !entry["size"].is_number_unsigned() || !entry.contains("sha256") ||
         !entry["sha256"].is_string() || !IsLowerHex(entry["sha256"].get_ref<const std::string&>(), 64) ||
-        entry["size"].get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+        entry["size"].get<std::uint64_t>() > kMaxFileBytes) {
       error = "the signed manifest's entry \"" + path + "\" is malformed";
       return false;
     }

@@ -1,6 +1,7 @@
 // Content download against the local server: the signed manifest, the label download into the
 // cache, and the download manager's dialog, callbacks and once-only events.
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include <fstream>
 #include <map>
@@ -365,6 +366,61 @@ TEST_F(ContentDownload, TheShippedKeyVerifiesTheSampleServersManifest) {
   check.WaitForCompletion();
   EXPECT_EQ(check.Status(), Engine::AsyncOperationStatus::Succeeded) << check.OperationException();
   EXPECT_TRUE(Engine::Assets::HasContentManifest());
+}
+
+// Signed lists the client refuses, each signed here with a key of the test's own.
+TEST(ContentManifestRules, ASignedListWithAMalformedEntryIsRefusedWhole) {
+  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+  ASSERT_TRUE(key);
+  BIO* bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_PUBKEY(bio, key);
+  char* pemData = nullptr;
+  const long pemLength = BIO_get_mem_data(bio, &pemData);
+  const std::string pem(pemData, static_cast<size_t>(pemLength));
+  BIO_free(bio);
+  auto signedDoc = [&](const std::string& text) {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    unsigned char sig[64];
+    size_t n = sizeof sig;
+    EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
+    EVP_DigestSign(ctx, sig, &n, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    EVP_MD_CTX_free(ctx);
+    std::string hex;
+    char b[3];
+    for (size_t i = 0; i < n; ++i) {
+      std::snprintf(b, sizeof b, "%02x", sig[i]);
+      hex += b;
+    }
+    return Json{{"manifest", text}, {"signature", hex}}.dump();
+  };
+  const std::string hash(64, 'a');
+  struct Row {
+    std::string files;  // the "files" object
+    int version;
+    const char* error;  // "" when accepted
+  };
+  const Row rows[] = {
+      {R"({"a.bin": {"size": 3, "sha256": ")" + hash + R"("}})", 1, ""},
+      {R"({"a.bin": {"size": 1099511627776, "sha256": ")" + hash + R"("}})", 1, ""},  // 1 TiB: the largest
+      {R"({"a.bin": {"size": 1099511627777, "sha256": ")" + hash + R"("}})", 1, "entry \"a.bin\" is malformed"},
+      {R"({"a.bin": {"size": -1, "sha256": ")" + hash + R"("}})", 1, "entry \"a.bin\" is malformed"},
+      {R"({"a.bin": {"size": 3, "sha256": ")" + std::string(64, 'A') + R"("}})", 1, "entry \"a.bin\" is malformed"},
+      {R"({"a.bin": {"size": 3, "sha256": "abc"}})", 1, "entry \"a.bin\" is malformed"},
+      {R"({"a.bin": {"size": "3", "sha256": ")" + hash + R"("}})", 1, "entry \"a.bin\" is malformed"},
+      {R"({"a.bin": {"size": 3, "sha256": ")" + hash + R"("}})", 2, "not a version 1 file list"},
+  };
+  for (const Row& row : rows) {
+    const std::string text = R"({"version": )" + std::to_string(row.version) + R"(, "files": )" + row.files + "}";
+    Engine::ContentManifest m;
+    std::string error;
+    const bool ok = m.LoadSigned(signedDoc(text), pem, error);
+    EXPECT_EQ(ok, std::string(row.error).empty()) << text << ": " << error;
+    if (!ok) {
+      EXPECT_NE(error.find(row.error), std::string::npos) << error;
+      EXPECT_EQ(m.fileCount(), 0);
+    }
+  }
+  EVP_PKEY_free(key);
 }
 
 }  // namespace
