@@ -155,19 +155,31 @@ std::string AmbienceLoop(int variant, int seconds) {
   PutLe(out, samples * 2, 4);
   static constexpr double kRoots[] = {110.0, 130.81, 146.83};
   const double root = kRoots[variant % 3];
-  const double partials[] = {1.0, 1.5, 2.0, 2.5, 3.0};
-  std::uint32_t noise = 0x9e3779b9u + static_cast<std::uint32_t>(variant);
   constexpr double kTau = 6.283185307179586;
+  // Each partial (and the swell, one breath per loop) is a rotating phasor: two multiplies a sample.
+  constexpr int kPartials = 5;
+  double re[kPartials + 1], im[kPartials + 1], stepRe[kPartials + 1], stepIm[kPartials + 1];
+  for (int p = 0; p <= kPartials; ++p) {
+    const double hz = p < kPartials ? root * (1.0 + 0.5 * p) : 1.0 / seconds;
+    re[p] = 1, im[p] = 0;
+    stepRe[p] = std::cos(kTau * hz / kRate);
+    stepIm[p] = std::sin(kTau * hz / kRate);
+  }
+  std::uint32_t noise = 0x9e3779b9u + static_cast<std::uint32_t>(variant);
   for (std::uint32_t i = 0; i < samples; ++i) {
-    const double t = static_cast<double>(i) / kRate;
     double v = 0;
-    for (int p = 0; p < 5; ++p) v += std::sin(kTau * root * partials[p] * t) / (p + 1.5);
-    const double swell = 0.55 + 0.45 * std::sin(kTau * t / seconds);  // one breath per loop
+    for (int p = 0; p < kPartials; ++p) v += im[p] / (p + 1.5);
+    const double swell = 0.55 + 0.45 * im[kPartials];
+    for (int p = 0; p <= kPartials; ++p) {
+      const double r = re[p] * stepRe[p] - im[p] * stepIm[p];
+      im[p] = re[p] * stepIm[p] + im[p] * stepRe[p];
+      re[p] = r;
+    }
     noise ^= noise << 13;
     noise ^= noise >> 17;
     noise ^= noise << 5;
     const double hiss = (static_cast<double>(noise & 0xffff) / 32768.0 - 1.0) * 0.03;
-    const double s = std::clamp((v * 0.3 * swell + hiss), -1.0, 1.0);
+    const double s = std::clamp(v * 0.3 * swell + hiss, -1.0, 1.0);
     PutLe(out, static_cast<std::uint32_t>(static_cast<std::int16_t>(std::lround(s * 32000))) & 0xffff, 2);
   }
   return out;
@@ -176,10 +188,14 @@ std::string AmbienceLoop(int variant, int seconds) {
 }  // namespace
 
 std::map<std::string, std::string, std::less<>> ContentPublisher::MakeGenerated() {
-  std::map<std::string, std::string, std::less<>> out;
-  for (int i = 0; i < 3; ++i)
-    out["downloads/GameLaunch/landing_ambience_" + std::to_string(i) + ".wav"] = AmbienceLoop(i, 32);
-  return out;
+  // Made once per process: every server of the process serves the same bytes.
+  static const std::map<std::string, std::string, std::less<>> files = [] {
+    std::map<std::string, std::string, std::less<>> out;
+    for (int i = 0; i < 3; ++i)
+      out["downloads/GameLaunch/landing_ambience_" + std::to_string(i) + ".wav"] = AmbienceLoop(i, 32);
+    return out;
+  }();
+  return files;
 }
 
 const std::string* ContentPublisher::Generated(std::string_view path) const {
@@ -191,8 +207,12 @@ bool ContentPublisher::Load(const fs::path& contentRoot, const fs::path& keyFile
   Pkey key = LoadOrMakeKey(keyFile, error);
   if (!key) return false;
   generated_ = MakeGenerated();
-  Json files = Json::object();
-  for (const auto& [path, bytes] : generated_) files[path] = {{"size", bytes.size()}, {"sha256", Sha256(bytes)}};
+  static const Json generatedList = [] {
+    Json list = Json::object();
+    for (const auto& [path, bytes] : MakeGenerated()) list[path] = {{"size", bytes.size()}, {"sha256", Sha256(bytes)}};
+    return list;
+  }();
+  Json files = generatedList;
   for (const std::string& rel : ListedFiles(contentRoot)) {
     fs::path real;
     if (generated_.count(rel) || !ConfinedRegularFile(contentRoot, rel, real)) continue;
