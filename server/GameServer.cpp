@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "server/Api.h"
+#include "server/ContentPublisher.h"
 #include "server/Crypto.h"
 #include "server/HttpListener.h"
 
@@ -53,6 +54,7 @@ struct GameServer::Impl {
   std::thread listener;
   int port = 0;
   fs::path contentRoot;
+  ContentPublisher publisher;
 
   std::mutex dbMutex;  // one write at a time in the account file
   int repliesSincePrune = 0;
@@ -407,20 +409,50 @@ struct GameServer::Impl {
       Log(std::string("GET /content -> 404 (") + why + ")");
     };
     if (rel.empty() || rel.find('\0') != std::string::npos) return refuse("bad path");
-    std::error_code ec;
-    const fs::path real = fs::canonical(contentRoot / fs::path(rel), ec);
-    if (ec) return refuse("no such file");
-    // The real path (links resolved) must lie inside the root.
-    auto [rootEnd, realIt] = std::mismatch(contentRoot.begin(), contentRoot.end(), real.begin(), real.end());
-    if (rootEnd != contentRoot.end()) return refuse("outside the content root");
-    if (!fs::is_regular_file(real, ec)) return refuse("not a file");
-    const auto size = fs::file_size(real, ec);
-    if (ec || size > kMaxContentFile) return refuse("too large");
-    std::ifstream in(real, std::ios::binary);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) return refuse("unreadable");
+    std::string bytes;
+    fs::path real;
+    if (const std::string* generated = publisher.Generated(rel)) {
+      bytes = *generated;
+      real = rel;
+    } else {
+      std::error_code ec;
+      real = fs::canonical(contentRoot / fs::path(rel), ec);
+      if (ec) return refuse("no such file");
+      // The real path (links resolved) must lie inside the root.
+      auto [rootEnd, realIt] = std::mismatch(contentRoot.begin(), contentRoot.end(), real.begin(), real.end());
+      if (rootEnd != contentRoot.end()) return refuse("outside the content root");
+      if (!fs::is_regular_file(real, ec)) return refuse("not a file");
+      const auto size = fs::file_size(real, ec);
+      if (ec || size > kMaxContentFile) return refuse("too large");
+      std::ifstream in(real, std::ios::binary);
+      bytes.assign(static_cast<size_t>(size), '\0');
+      if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) return refuse("unreadable");
+    }
+    const char* type = real.extension() == ".json" ? "application/json" : "application/octet-stream";
+    if (req.has_header("Range")) Log("GET /content/" + rel + " " + req.get_header_value("Range"));
+    res.status = req.ranges.empty() ? 200 : 206;  // the listener sends the range asked
+    if (fault && fault->kind == Fault::Kind::Cut) {
+      // The answer announces every byte (of the range asked), sends the first `bytes` and drops.
+      auto body = std::make_shared<std::string>(std::move(bytes));
+      auto left = std::make_shared<std::int64_t>(std::max<std::int64_t>(fault->bytes, 0));
+      Log("GET /content/" + rel + " (cut after " + std::to_string(*left) + " bytes)");
+      res.set_content_provider(body->size(), type, [body, left](size_t offset, size_t length, httplib::DataSink& sink) {
+        const size_t n = std::min<size_t>(length, static_cast<size_t>(*left));
+        if (n > 0 && !sink.write(body->data() + offset, n)) return false;
+        *left -= static_cast<std::int64_t>(n);
+        return n == length;
+      });
+      return;
+    }
+    res.set_content(std::move(bytes), type);
+  }
+
+  void HandleContentManifest(httplib::Response& res) {
+    std::optional<Fault> fault = TakeFault("/contentManifest");
+    if (fault && fault->kind == Fault::Kind::Delay) Sleep(fault->delayMs);
+    if (fault && AnswerFault(*fault, res)) return;
     res.status = 200;
-    res.set_content(std::move(bytes), real.extension() == ".json" ? "application/json" : "application/octet-stream");
+    res.set_content(publisher.signedManifest(), "application/json");
   }
 };
 
@@ -446,6 +478,12 @@ bool GameServer::Start() {
   std::string error;
   if (ec || !m.content.Load(m.contentRoot.string(), error)) {
     m.Log("cannot read the server content: " + (ec ? "no content root " + o.contentRoot : error));
+    return false;
+  }
+  const fs::path keyFile = !o.contentKeyFile.empty() ? fs::path(o.contentKeyFile)
+                                                     : fs::path(o.accountFile).parent_path() / "content-signing.key";
+  if (!m.publisher.Load(m.contentRoot, keyFile, error)) {
+    m.Log("cannot publish the content: " + error);
     return false;
   }
   try {
@@ -476,6 +514,7 @@ bool GameServer::Start() {
     if (route.get) m.http->Get(route.path, handler);
   }
   m.http->Get(R"(/content/(.+))", [this](const httplib::Request& req, httplib::Response& res) { impl_->HandleContent(req, res); });
+  m.http->Get("/contentManifest", [this](const httplib::Request&, httplib::Response& res) { impl_->HandleContentManifest(res); });
 
   m.port = o.port > 0 ? (m.http->bind_to_port(o.host.c_str(), o.port) ? o.port : -1) : m.http->bind_to_any_port(o.host.c_str());
   if (m.port <= 0) {

@@ -17,6 +17,7 @@ struct Fault {
     BadJson,          // answer 200 with a body that is not JSON, nothing run
     Code,             // answer the envelope {code, data}, nothing run
     LostAfterCommit,  // run and commit the request, then cut the connection before the answer
+    Cut,              // content: send the first `bytes` bytes of the answer, then cut the connection
   };
   Kind kind = Kind::Status;
   int times = 1;  // requests it applies to, the next ones first
@@ -24,6 +25,7 @@ struct Fault {
   int code = 1;
   std::string data{};
   int delayMs = 0;
+  std::int64_t bytes = 0;
 };
 
 enum class AccountStatus { Active = 0, Suspended = 1, Banned = 2 };
@@ -31,6 +33,9 @@ enum class AccountStatus { Active = 0, Suspended = 1, Banned = 2 };
 struct Options {
   std::string accountFile;  // the SQLite account file; made when missing
   std::string contentRoot;  // served under /content/; its server/ folder holds the server's content
+  // The Ed25519 private key (PEM) the content manifest is signed with; made with its ".pub" beside
+  // it when missing. Empty: "content-signing.key" in the account file's folder.
+  std::string contentKeyFile;
   std::string host = "127.0.0.1";
   int port = 0;  // 0: any free port
   // Both set: HTTPS. Without them only a loopback host may be bound.

@@ -15,7 +15,7 @@ void OnSignal(int) { g_stop = 1; }
 void Usage() {
   std::cerr << "usage: korvane-server [--db FILE] [--content DIR] [--host HOST] [--port N] [--log FILE]\n"
                "                      [--tls-cert FILE --tls-key FILE] [--iterations N] [--session-seconds N]\n"
-               "                      [--api-url URL]\n";
+               "                      [--api-url URL] [--content-key FILE]\n";
 }
 
 bool ParseInt(const char* text, int& out) {
@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     else if (arg == "--iterations") ok = ParseInt(need(), options.hashIterations);
     else if (arg == "--session-seconds") ok = ParseInt(need(), options.sessionSeconds);
     else if (arg == "--api-url") options.apiUrl = need();
+    else if (arg == "--content-key") options.contentKeyFile = need();
     else ok = false;
     if (!ok) {
       Usage();

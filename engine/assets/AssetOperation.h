@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/assets/AssetHandle.h"
+#include "engine/assets/ContentManifest.h"
 #include "engine/assets/ContentSource.h"
 
 namespace Engine::AssetsDetail {
@@ -16,6 +17,7 @@ enum class OpKind { Load, Label, Download, SceneLoad, SceneUnload, CatalogCheck 
 struct DownloadFile {
   std::string file;
   std::int64_t size = -1;
+  std::string sha256;  // from the content manifest, when one is installed
 };
 
 struct Operation {
@@ -44,6 +46,13 @@ struct Operation {
   std::ofstream out;
   std::filesystem::path partPath, finalPath;
   std::int64_t totalBytes = 0, doneBytes = 0, fileBytes = 0;
+  std::int64_t resumeFrom = 0;  // bytes of the file kept from an earlier, interrupted try
+  bool readerStarted = false;   // the current reader gave something other than Pending
+  std::unique_ptr<Sha256> hash;
+
+  // Catalogue check: the signed manifest document as it arrives.
+  bool manifestOpened = false;
+  std::string manifestText;
 
   // Scenes.
   bool additive = true;

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
 #include <unordered_map>
 
 #include "engine/assets/AssetOperation.h"
+#include "engine/assets/ContentFile.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
@@ -36,6 +38,17 @@ struct State {
   Assets::Stats stats;
   std::vector<std::string> loadingStack;  // addresses being parsed (nested template cycles)
   std::unordered_map<std::string, std::string> failures;  // why the last load of an address failed
+  // The verified content manifest (from the last catalogue check, else the copy in the cache).
+  bool manifestLoaded = false;
+  std::optional<ContentManifest> manifest;
+  bool trustedKeySet = false;
+  std::string trustedKey;
+  struct HashMemo {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type mtime;
+    std::string sha256;
+  };
+  std::unordered_map<std::string, HashMemo> hashes;  // cached files already hashed
 };
 
 State& S() {
@@ -96,13 +109,68 @@ std::filesystem::path CachePathOf(const CatalogEntry& e) {
   return Assets::CacheFolder() / std::filesystem::path(e.file);
 }
 
+constexpr const char* kManifestCopy = "content-manifest.json";
+
+const std::string& TrustedKey() {
+  State& s = S();
+  if (!s.trustedKeySet) {
+    s.trustedKeySet = true;
+    std::string error;
+    if (ContentFile::Read(Assets::ContentRoot(), "keys/content-signing.pub", "content key", s.trustedKey, error) !=
+        ContentFile::Status::Ok) {
+      s.trustedKey.clear();
+      Log::Warning("Content download: no trusted content key (" + error + "); no manifest will verify");
+    }
+  }
+  return s.trustedKey;
+}
+
+// The manifest in force: the last verified one, else the copy kept in the cache (checked again).
+const ContentManifest* Manifest() {
+  State& s = S();
+  if (!s.manifestLoaded) {
+    s.manifestLoaded = true;
+    std::string text, error;
+    if (ContentFile::Read(Assets::CacheFolder(), kManifestCopy, "content manifest", text, error) == ContentFile::Status::Ok) {
+      ContentManifest m;
+      if (m.LoadSigned(text, TrustedKey(), error)) {
+        s.manifest = std::move(m);
+      } else {
+        Log::Warning("Content download: the kept content manifest is refused (" + error + ")");
+      }
+    }
+  }
+  return s.manifest ? &*s.manifest : nullptr;
+}
+
+// The SHA-256 of a cached file, hashed again only when its size or time changed.
+std::string CachedSha(const std::filesystem::path& path, std::uintmax_t size) {
+  std::error_code ec;
+  const auto mtime = std::filesystem::last_write_time(path, ec);
+  auto& memo = S().hashes;
+  const std::string key = path.string();
+  if (auto it = memo.find(key); !ec && it != memo.end() && it->second.size == size && it->second.mtime == mtime)
+    return it->second.sha256;
+  std::string hex;
+  if (!Sha256::OfFile(path, hex)) return {};
+  if (!ec) memo[key] = {size, mtime, hex};
+  return hex;
+}
+
+// A cached file is used only when it is whole: with a manifest, its listed size and hash (a
+// file the manifest does not list is not used); without one, the catalogue's size when known.
 bool EntryCached(const CatalogEntry& e) {
   std::error_code ec;
   auto path = CachePathOf(e);
   if (!std::filesystem::is_regular_file(path, ec)) return false;
-  if (e.size < 0) return true;
   auto size = std::filesystem::file_size(path, ec);
-  return !ec && static_cast<std::int64_t>(size) == e.size;
+  if (ec) return false;
+  if (const ContentManifest* m = Manifest()) {
+    const ContentManifest::File* listed = m->Find(e.file);
+    return listed && static_cast<std::int64_t>(size) == listed->size && CachedSha(path, size) == listed->sha256;
+  }
+  if (e.size < 0) return true;
+  return static_cast<std::int64_t>(size) == e.size;
 }
 
 std::shared_ptr<Asset> LoadEntry(const CatalogEntry& e, std::string& error) {
@@ -180,12 +248,61 @@ bool StepLabel(Operation& op) {
   return true;
 }
 
-void FailDownload(Operation& op, const std::string& why) {
+// A failed download keeps the part of a file whose bytes were good so far (the next try resumes
+// it) unless `dropPart`: bytes that broke a check are removed. The part is never used as content.
+void FailDownload(Operation& op, const std::string& why, bool dropPart) {
   op.reader.reset();
   if (op.out.is_open()) op.out.close();
+  // Without a listed hash a part could not be checked when resumed: it goes too.
+  const bool resumable = op.fileIndex < op.files.size() && !op.files[op.fileIndex].sha256.empty();
   std::error_code ec;
-  if (!op.partPath.empty()) std::filesystem::remove(op.partPath, ec);
+  if ((dropPart || !resumable) && !op.partPath.empty()) std::filesystem::remove(op.partPath, ec);
   Finish(op, false, "download of label \"" + op.key + "\" failed: " + why);
+}
+
+// Opens the next file: resumes its part when it holds fewer bytes than the file has.
+bool OpenNextFile(Operation& op) {
+  const DownloadFile& f = op.files[op.fileIndex];
+  op.finalPath = Assets::CacheFolder() / std::filesystem::path(f.file);
+  op.partPath = op.finalPath;
+  op.partPath += ".part";
+  std::error_code folderError, ec;
+  CreateFolders(op.finalPath.parent_path(), 0700, folderError);
+  std::int64_t have = 0;
+  op.hash = std::make_unique<Sha256>();
+  if (!f.sha256.empty() && f.size > 0 && std::filesystem::is_regular_file(op.partPath, ec)) {
+    const auto partSize = static_cast<std::int64_t>(std::filesystem::file_size(op.partPath, ec));
+    std::ifstream in(op.partPath, std::ios::binary);
+    std::vector<char> buffer(64 * 1024);
+    while (!ec && partSize < f.size && in && have < partSize) {
+      in.read(buffer.data(), static_cast<std::streamsize>(std::min<std::int64_t>(partSize - have, buffer.size())));
+      if (in.gcount() <= 0) break;
+      op.hash->Update(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
+      have += in.gcount();
+    }
+    if (have != partSize || partSize >= f.size) {
+      have = 0;
+      op.hash->Reset();
+    }
+  }
+  std::string error;
+  // One byte past the listed size arrives, so that the size check below names the fault.
+  const std::uint64_t maxBytes = f.size >= 0 ? static_cast<std::uint64_t>(f.size - have) + 1 : UINT64_MAX;
+  op.reader = Assets::ContentSource().OpenAt(f.file, static_cast<std::uint64_t>(have), maxBytes, error);
+  if (!op.reader) {
+    FailDownload(op, error.empty() ? "missing file \"" + f.file + "\"" : error, false);
+    return false;
+  }
+  op.out.open(op.partPath, std::ios::binary | (have > 0 ? std::ios::app : std::ios::trunc));
+  if (folderError || !op.out) {
+    FailDownload(op, "cannot write \"" + op.partPath.string() + "\"", false);
+    return false;
+  }
+  op.fileBytes = have;
+  op.resumeFrom = have;
+  op.doneBytes += have;
+  op.readerStarted = false;
+  return true;
 }
 
 bool StepDownload(Operation& op, std::int64_t& budget, bool blocking) {
@@ -202,43 +319,46 @@ bool StepDownload(Operation& op, std::int64_t& budget, bool blocking) {
         Finish(op, true);
         return true;
       }
-      const DownloadFile& f = op.files[op.fileIndex];
-      std::string error;
-      op.reader = Assets::ContentSource().Open(f.file, error);
-      if (!op.reader) {
-        FailDownload(op, error.empty() ? "missing file \"" + f.file + "\"" : error);
-        return true;
-      }
-      op.finalPath = Assets::CacheFolder() / std::filesystem::path(f.file);
-      op.partPath = op.finalPath;
-      op.partPath += ".part";
-      std::error_code ec;
-      CreateFolders(op.finalPath.parent_path(), 0700, ec);
-      op.out.open(op.partPath, std::ios::binary | std::ios::trunc);
-      if (ec || !op.out) {
-        FailDownload(op, "cannot write \"" + op.partPath.string() + "\"");
-        return true;
-      }
-      op.fileBytes = 0;
+      if (!OpenNextFile(op)) return true;
     }
     std::size_t want = buffer.size();
     if (!blocking && budget < static_cast<std::int64_t>(want)) want = static_cast<std::size_t>(budget);
     ContentReader::Chunk chunk = op.reader->Read(std::span<char>(buffer.data(), want));
     const DownloadFile& f = op.files[op.fileIndex];
-    switch (chunk.state) {
-      case ContentReader::State::Data:
-        op.out.write(buffer.data(), static_cast<std::streamsize>(chunk.bytes));
+    if (!op.readerStarted && chunk.state != ContentReader::State::Pending) {
+      op.readerStarted = true;
+      if (op.resumeFrom > 0 && op.reader->startOffset() != static_cast<std::uint64_t>(op.resumeFrom)) {
+        // The source sends the whole file: start the part again.
+        op.out.close();
+        op.out.open(op.partPath, std::ios::binary | std::ios::trunc);
+        op.hash->Reset();
+        op.doneBytes -= op.fileBytes;
+        op.fileBytes = 0;
         if (!op.out) {
-          FailDownload(op, "cannot write \"" + op.partPath.string() + "\"");
+          FailDownload(op, "cannot write \"" + op.partPath.string() + "\"", false);
           return true;
         }
+      }
+    }
+    switch (chunk.state) {
+      case ContentReader::State::Data:
+        if (f.size >= 0 && static_cast<std::int64_t>(chunk.bytes) > f.size - op.fileBytes) {
+          FailDownload(op, "\"" + f.file + "\" is longer than its listed " + std::to_string(f.size) + " bytes", true);
+          return true;
+        }
+        op.out.write(buffer.data(), static_cast<std::streamsize>(chunk.bytes));
+        if (!op.out) {
+          FailDownload(op, "cannot write \"" + op.partPath.string() + "\"", true);
+          return true;
+        }
+        op.hash->Update(std::string_view(buffer.data(), chunk.bytes));
         op.fileBytes += static_cast<std::int64_t>(chunk.bytes);
         op.doneBytes += static_cast<std::int64_t>(chunk.bytes);
         budget -= static_cast<std::int64_t>(chunk.bytes);
         break;
       case ContentReader::State::Pending:
         if (!blocking || std::chrono::steady_clock::now() > deadline) {
-          if (blocking) FailDownload(op, "\"" + f.file + "\" did not arrive in time");
+          if (blocking) FailDownload(op, "\"" + f.file + "\" did not arrive in time", false);
           return op.done;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -246,28 +366,118 @@ bool StepDownload(Operation& op, std::int64_t& budget, bool blocking) {
       case ContentReader::State::End: {
         op.reader.reset();
         op.out.close();
-        if (f.size >= 0 && op.fileBytes != f.size) {
-          FailDownload(op, "\"" + f.file + "\" has " + std::to_string(op.fileBytes) + " bytes, the catalogue says " +
-                               std::to_string(f.size));
+        if (!op.out) {
+          FailDownload(op, "cannot write \"" + op.partPath.string() + "\"", true);
           return true;
+        }
+        if (f.size >= 0 && op.fileBytes != f.size) {
+          FailDownload(op, "\"" + f.file + "\" ended after " + std::to_string(op.fileBytes) + " of its " +
+                               std::to_string(f.size) + " bytes", false);
+          return true;
+        }
+        if (!f.sha256.empty()) {
+          const std::string got = op.hash->FinalHex();
+          if (got != f.sha256) {
+            FailDownload(op, "\"" + f.file + "\" does not match its listed SHA-256", true);
+            return true;
+          }
         }
         std::error_code ec;
         std::filesystem::rename(op.partPath, op.finalPath, ec);
         if (ec) {
-          FailDownload(op, "cannot store \"" + f.file + "\" in the cache (" + ec.message() + ")");
+          FailDownload(op, "cannot store \"" + f.file + "\" in the cache (" + ec.message() + ")", false);
           return true;
+        }
+        if (!f.sha256.empty()) {
+          const auto size = std::filesystem::file_size(op.finalPath, ec);
+          const auto mtime = std::filesystem::last_write_time(op.finalPath, ec);
+          if (!ec) S().hashes[op.finalPath.string()] = {size, mtime, f.sha256};
         }
         op.partPath.clear();
         ++op.fileIndex;
         break;
       }
       case ContentReader::State::Error:
-        FailDownload(op, "cannot read \"" + f.file + "\" (" + chunk.error + ")");
+        FailDownload(op, "cannot read \"" + f.file + "\" (" + chunk.error + ")", false);
         return true;
     }
     if (op.totalBytes > 0) op.progress = std::min(1.0f, static_cast<float>(op.doneBytes) / static_cast<float>(op.totalBytes));
   }
   return op.done;
+}
+
+// Fetches the source's signed manifest and installs it once its signature verifies; a source
+// without one leaves the catalogue's sizes in force. A refused manifest changes nothing.
+bool StepCatalogCheck(Operation& op, bool blocking) {
+  if (!op.manifestOpened) {
+    op.manifestOpened = true;
+    std::string error;
+    op.reader = Assets::ContentSource().OpenManifest(error);
+    if (!op.reader) {
+      Finish(op, error.empty(), "content manifest: " + error);
+      return true;
+    }
+  }
+  char buffer[16 * 1024];
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    ContentReader::Chunk chunk = op.reader->Read(std::span<char>(buffer, sizeof buffer));
+    switch (chunk.state) {
+      case ContentReader::State::Data:
+        if (op.manifestText.size() + chunk.bytes > (4u << 20)) {
+          op.reader.reset();
+          Finish(op, false, "content manifest: longer than 4 MiB");
+          return true;
+        }
+        op.manifestText.append(buffer, chunk.bytes);
+        break;
+      case ContentReader::State::Pending:
+        if (!blocking) return false;
+        if (std::chrono::steady_clock::now() > deadline) {
+          op.reader.reset();
+          Finish(op, false, "content manifest: did not arrive in time");
+          return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        break;
+      case ContentReader::State::Error:
+        op.reader.reset();
+        Finish(op, false, "content manifest: " + chunk.error);
+        return true;
+      case ContentReader::State::End: {
+        op.reader.reset();
+        ContentManifest manifest;
+        std::string error;
+        if (!manifest.LoadSigned(op.manifestText, TrustedKey(), error)) {
+          Log::Warning("Content download: the manifest of " + Assets::ContentSource().Describe() + " is refused (" + error + ")");
+          Finish(op, false, "content manifest: " + error);
+          return true;
+        }
+        State& s = S();
+        s.manifestLoaded = true;
+        s.manifest = std::move(manifest);
+        // Kept for the next start, written whole or not at all.
+        std::error_code ec;
+        const auto copy = Assets::CacheFolder() / kManifestCopy;
+        CreateFolders(copy.parent_path(), 0700, ec);
+        auto part = copy;
+        part += ".part";
+        {
+          std::ofstream out(part, std::ios::binary | std::ios::trunc);
+          out.write(op.manifestText.data(), static_cast<std::streamsize>(op.manifestText.size()));
+          out.close();
+          if (!out) ec = std::make_error_code(std::errc::io_error);
+        }
+        if (!ec) std::filesystem::rename(part, copy, ec);
+        if (ec) {
+          std::filesystem::remove(part, ec);
+          Log::Warning("Content download: cannot keep the content manifest in " + copy.string());
+        }
+        Finish(op, true);
+        return true;
+      }
+    }
+  }
 }
 
 // Runs the operation as far as it can go now; true when it has finished.
@@ -279,7 +489,7 @@ bool Advance(Operation& op, std::int64_t& budget, bool blocking) {
     case OpKind::Download: return StepDownload(op, budget, blocking);
     case OpKind::SceneLoad: return StepSceneLoad(op);
     case OpKind::SceneUnload: return StepSceneUnload(op, blocking);
-    case OpKind::CatalogCheck: Finish(op, true); return true;
+    case OpKind::CatalogCheck: return StepCatalogCheck(op, blocking);
   }
   return true;
 }
@@ -398,12 +608,14 @@ void AssetHandle::Release() {
   op_->released = true;
   op_->callbacks.clear();
   AssetsDetail::Unhold(*op_);
-  if (op_->kind == OpKind::Download && !op_->done) {
-    // A download given up half-way leaves nothing half-written in the cache.
+  if ((op_->kind == OpKind::Download || op_->kind == OpKind::CatalogCheck) && !op_->done) {
+    // A download given up half-way keeps a part it can check when resumed (a listed hash), never
+    // used as content; any other part goes.
     op_->reader.reset();
     if (op_->out.is_open()) op_->out.close();
+    const bool resumable = op_->fileIndex < op_->files.size() && !op_->files[op_->fileIndex].sha256.empty();
     std::error_code ec;
-    if (!op_->partPath.empty()) std::filesystem::remove(op_->partPath, ec);
+    if (!resumable && !op_->partPath.empty()) std::filesystem::remove(op_->partPath, ec);
   }
 }
 
@@ -513,7 +725,21 @@ int ReleaseUnreferenced() {
 Stats GetStats() { return S().stats; }
 int PendingOperationCount() { return static_cast<int>(S().pending.size()); }
 
-void SetContentSource(std::shared_ptr<IContentSource> source) { S().source = std::move(source); }
+void SetContentSource(std::shared_ptr<IContentSource> source) {
+  S().source = std::move(source);
+  S().manifestLoaded = false;  // the kept copy is read again (and checked) on next use
+  S().manifest.reset();
+}
+
+void SetTrustedContentKey(std::string publicKeyPem) {
+  auto& s = S();
+  s.trustedKeySet = true;
+  s.trustedKey = std::move(publicKeyPem);
+  s.manifestLoaded = false;
+  s.manifest.reset();
+}
+
+bool HasContentManifest() { return AssetsDetail::Manifest() != nullptr; }
 
 IContentSource& ContentSource() {
   auto& s = S();
@@ -531,19 +757,38 @@ bool IsCached(std::string_view address) {
 void ClearCache() {
   std::error_code ec;
   std::filesystem::remove_all(CacheFolder(), ec);
+  S().hashes.clear();
+  S().manifestLoaded = false;
+  S().manifest.reset();
 }
 
 namespace {
-std::vector<AssetsDetail::DownloadFile> MissingFiles(std::string_view label, bool& known) {
+// The labels' files the cache does not hold whole (each file once). `error` names an unknown
+// label, or a file the installed manifest does not list (it could not be checked).
+std::vector<AssetsDetail::DownloadFile> MissingFiles(const std::vector<std::string>& labels, std::string& error) {
   std::vector<AssetsDetail::DownloadFile> out;
-  const auto* list = AssetsDetail::TheCatalog().Label(label);
-  known = list != nullptr;
-  if (!list) return out;
   std::set<std::string> seen;
-  for (const std::string& a : *list) {
-    const CatalogEntry* e = FindEntry(a);
-    if (!e || !seen.insert(e->file).second || AssetsDetail::EntryCached(*e)) continue;
-    out.push_back({e->file, e->size});
+  const ContentManifest* manifest = AssetsDetail::Manifest();
+  for (const std::string& label : labels) {
+    const auto* list = AssetsDetail::TheCatalog().Label(label);
+    if (!list) {
+      if (error.empty()) error = "unknown label \"" + label + "\"";
+      continue;
+    }
+    for (const std::string& a : *list) {
+      const CatalogEntry* e = FindEntry(a);
+      if (!e || !seen.insert(e->file).second || AssetsDetail::EntryCached(*e)) continue;
+      AssetsDetail::DownloadFile f{e->file, e->size, {}};
+      if (manifest) {
+        if (const ContentManifest::File* listed = manifest->Find(e->file)) {
+          f.size = listed->size;
+          f.sha256 = listed->sha256;
+        } else if (error.empty()) {
+          error = "\"" + e->file + "\" is not in the content manifest";
+        }
+      }
+      out.push_back(std::move(f));
+    }
   }
   return out;
 }
@@ -552,21 +797,32 @@ std::int64_t SizeOf(const AssetsDetail::DownloadFile& f) {
   if (f.size >= 0) return f.size;
   return static_cast<std::int64_t>(ContentSource().Size(f.file).value_or(0));
 }
+
+std::string JoinLabels(const std::vector<std::string>& labels) {
+  std::string key;
+  for (const std::string& l : labels) key += (key.empty() ? "" : ",") + l;
+  return key;
+}
 }  // namespace
 
-std::int64_t GetDownloadSize(std::string_view label) {
-  bool known = false;
+std::int64_t GetDownloadSize(std::string_view label) { return GetDownloadSize(std::vector<std::string>{std::string(label)}); }
+
+std::int64_t GetDownloadSize(const std::vector<std::string>& labels, std::string* error) {
+  std::string why;
   std::int64_t total = 0;
-  for (const auto& f : MissingFiles(label, known)) total += SizeOf(f);
+  for (const auto& f : MissingFiles(labels, why)) total += SizeOf(f);
+  if (error) *error = why;
   return total;
 }
 
-AssetHandle DownloadDependencies(std::string label) {
-  auto op = AssetsDetail::NewOperation(OpKind::Download, label);
-  bool known = false;
-  op->files = MissingFiles(label, known);
+AssetHandle DownloadDependencies(std::string label) { return DownloadDependencies(std::vector<std::string>{std::move(label)}); }
+
+AssetHandle DownloadDependencies(const std::vector<std::string>& labels) {
+  auto op = AssetsDetail::NewOperation(OpKind::Download, JoinLabels(labels));
+  std::string error;
+  op->files = MissingFiles(labels, error);
   for (const auto& f : op->files) op->totalBytes += SizeOf(f);
-  if (!known) op->startError = "unknown label \"" + label + "\"";
+  op->startError = error;
   return AssetsDetail::Start(std::move(op));
 }
 

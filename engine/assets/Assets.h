@@ -66,22 +66,36 @@ Stats GetStats();
 int PendingOperationCount();
 
 // ---- label download
-// Where label downloads copy from (default: a folder source over the content root).
+// Where label downloads copy from (default: a folder source over the content root). A source may
+// publish a signed manifest (ContentManifest.h): CheckForCatalogUpdates fetches it and installs it
+// when its signature verifies with the trusted key; from then on a cached file is used only when
+// its size and SHA-256 are the listed ones, and a download checks both before a file is stored.
 void SetContentSource(std::shared_ptr<IContentSource> source);
 IContentSource& ContentSource();
+// The Ed25519 public key (PEM) manifests must verify with; default: the content root's
+// "keys/content-signing.pub".
+void SetTrustedContentKey(std::string publicKeyPem);
+bool HasContentManifest();
 std::filesystem::path CacheFolder();  // PersistentDataPath()/AssetCache
 bool IsCached(std::string_view address);
 void ClearCache();
-// Bytes of the label's files that the cache does not hold yet (the catalogue's sizes, else the
-// source's); 0 for an unknown label.
+// Bytes of the labels' files that the cache does not hold whole (a file shared by several labels
+// counts once): the manifest's sizes, else the catalogue's, else the source's; 0 for an unknown label.
 std::int64_t GetDownloadSize(std::string_view label);
-// Copies the label's missing files from the content source into the cache, a share of
-// `budget` bytes per frame (GetDownloadStatus gives bytes done and total). A file that is
-// missing or unreadable fails the operation, naming the file; a file being written is kept
-// under a temporary name and removed on failure, so the cache never holds half a file.
+// `error`, when given, names an unknown label or a file the installed manifest does not list.
+std::int64_t GetDownloadSize(const std::vector<std::string>& labels, std::string* error = nullptr);
+// Copies the labels' missing files from the content source into the cache, a share of `budget`
+// bytes per frame (GetDownloadStatus gives bytes done and total). Each file is written under a
+// temporary name ("<file>.part") and stored by a rename once its size (and, with a manifest, its
+// SHA-256) is the listed one. A file the source lacks, cannot send, sends more bytes than listed
+// or with another hash fails the operation, naming the file; bytes that broke a check are
+// removed, and the good part of a cut transfer is kept for the next try, which resumes it (a
+// Range request). What the cache held before stays as it was.
 AssetHandle DownloadDependencies(std::string label);
+AssetHandle DownloadDependencies(const std::vector<std::string>& labels);
 void SetDownloadBudgetPerFrame(std::int64_t bytes);  // default 4 MiB
-// Catalogue updates: none are offered (the handle completes with no result).
+// Fetches and installs the source's signed manifest (succeeds at once for a source without
+// one); fails, changing nothing, when the manifest does not arrive or does not verify.
 AssetHandle CheckForCatalogUpdates();
 
 // Completes due operations; the asset system of the world calls it every frame.

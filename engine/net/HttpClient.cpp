@@ -70,6 +70,21 @@ size_t AppendBody(char* data, size_t size, size_t count, void* out) {
   return size * count;
 }
 
+struct StreamTarget {
+  CURL* easy;
+  const std::function<bool(int, std::string_view)>* sink;
+  bool streamed;
+};
+
+size_t StreamBody(char* data, size_t size, size_t count, void* out) {
+  auto* target = static_cast<StreamTarget*>(out);
+  long status = 0;
+  curl_easy_getinfo(target->easy, CURLINFO_RESPONSE_CODE, &status);
+  target->streamed = true;
+  if (!(*target->sink)(static_cast<int>(status), std::string_view(data, size * count))) return 0;  // cuts the transfer
+  return size * count;
+}
+
 }  // namespace
 
 HttpClient::HttpClient(World& world, int workers) : world_(world) {
@@ -217,8 +232,14 @@ HttpResult HttpClient::Transfer(Worker& worker, const Job& job) {
   headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip for larger bodies
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
   std::string body;
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  StreamTarget stream{easy, &job.request.onBody, false};
+  if (job.request.onBody) {
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, StreamBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &stream);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  }
   const double timeout = job.timeout > 0 && std::isfinite(job.timeout) ? std::min(job.timeout, 86400.0)
                                                                        : kDefaultTimeoutSeconds;
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(timeout * 1000.0)));
@@ -294,7 +315,7 @@ HttpResult HttpClient::Transfer(Worker& worker, const Job& job) {
   }
   result.status = static_cast<int>(status);
   result.body = std::move(body);
-  if (result.body.empty()) {
+  if (result.body.empty() && !stream.streamed) {
     result.error = TransportError::NoBody;
     result.errorText = "no data received";
   }

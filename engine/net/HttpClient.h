@@ -23,6 +23,9 @@ struct HttpRequest {
   std::string url;  // "http://host:port/path" or "https://..."
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;  // not sent with Get
+  // When set, the answer's bytes go here as they arrive (on the worker thread, with the status)
+  // instead of into the result's body; false cuts the transfer off.
+  std::function<bool(int status, std::string_view bytes)> onBody = {};
 };
 
 // Why a transfer brought no usable answer.

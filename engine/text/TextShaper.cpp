@@ -178,7 +178,9 @@ std::vector<FontFace::Shaped> FontFace::Shape(std::u32string_view text) const {
 namespace {
 struct Library_ {
   std::map<std::string, FontFacePtr> faces;  // "family|bold"
-  std::vector<std::string> fallbacks{"DejaVu Sans", "Droid Sans Fallback"};
+  bool fallbacksMade = false;
+  std::vector<FontAssetPtr> fallbacks;
+  FontAssetPtr defaultFont;
   std::set<std::string> warned;
 };
 Library_& Lib() {
@@ -191,36 +193,57 @@ std::string Lower(std::string s) {
   return s;
 }
 
-FontFacePtr Match(const std::string& family, bool bold) {
+bool StartFontconfig() {
   // fontconfig's configuration lives until the process ends; it is released then.
   static bool started = [] {
     if (FcInit() != FcTrue) return false;
     std::atexit(FcFini);
     return true;
   }();
-  if (!started) return nullptr;
+  return started;
+}
+
+// The best system font for `family` (its file and family), or nothing.
+bool MatchFile(const std::string& family, bool bold, const std::string& style, std::string& file, std::string& foundFamily) {
+  if (!StartFontconfig()) return false;
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (!style.empty()) FcPatternAddString(pat, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
   FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pat, &result);
   FcPatternDestroy(pat);
-  if (!match) return nullptr;
-  FcChar8* file = nullptr;
+  if (!match) return false;
+  FcChar8* f = nullptr;
   FcChar8* found = nullptr;
-  FontFacePtr face;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-    std::string foundFamily;
+  bool ok = FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch && f;
+  if (ok) {
+    file = reinterpret_cast<const char*>(f);
+    foundFamily.clear();
     if (FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found)
       foundFamily = reinterpret_cast<const char*>(found);
-    if (Lower(foundFamily) != Lower(family) && Lib().warned.insert(family).second)
-      Log::Warning("FontLibrary: no font family \"" + family + "\"; using \"" + foundFamily + "\"");
-    face = FontFace::Open(reinterpret_cast<const char*>(file), family, bold);
   }
   FcPatternDestroy(match);
-  return face;
+  return ok;
+}
+
+FontFacePtr Match(const std::string& family, bool bold) {
+  std::string file, foundFamily;
+  if (!MatchFile(family, bold, "", file, foundFamily)) return nullptr;
+  if (Lower(foundFamily) != Lower(family) && Lib().warned.insert(family).second)
+    Log::Warning("FontLibrary: no font family \"" + family + "\"; using \"" + foundFamily + "\"");
+  return FontFace::Open(file, family, bold);
+}
+
+FontAssetPtr AssetOf(const std::string& family) {
+  FontFacePtr face = FontLibrary::Find(family, false);
+  if (!face) return nullptr;
+  auto asset = std::make_shared<FontAsset>();
+  asset->name = family;
+  asset->face = std::move(face);
+  return asset;
 }
 }  // namespace
 
@@ -235,19 +258,74 @@ FontFacePtr Find(std::string_view family, bool bold) {
   return face;
 }
 
+std::vector<FontAssetPtr>& fallbackFonts() {
+  Library_& l = Lib();
+  if (!l.fallbacksMade) {
+    l.fallbacksMade = true;
+    for (const char* family : {"DejaVu Sans", "Droid Sans Fallback"})
+      if (FontAssetPtr a = AssetOf(family)) l.fallbacks.push_back(std::move(a));
+  }
+  return l.fallbacks;
+}
+
+FontAssetPtr DefaultFont() {
+  FontAssetPtr& font = Lib().defaultFont;
+  if (!font) font = AssetOf("DejaVu Sans");
+  return font;
+}
+
 FontFacePtr ForChar(const FontFacePtr& primary, char32_t c, bool bold) {
   if (primary && primary->HasGlyph(c)) return primary;
-  for (const std::string& f : Lib().fallbacks)
-    if (FontFacePtr face = Find(f, bold); face && face->HasGlyph(c)) return face;
+  for (const FontAssetPtr& f : fallbackFonts()) {
+    if (!f || !f->face || !f->face->HasGlyph(c)) continue;
+    if (!bold) return f->face;
+    if (FontFacePtr b = Find(f->name, true); b && b->HasGlyph(c)) return b;
+    return f->face;
+  }
   return primary;
 }
 
-const std::vector<std::string>& fallbackFamilies() { return Lib().fallbacks; }
-void SetFallbackFamilies(std::vector<std::string> families) { Lib().fallbacks = std::move(families); }
+FontAssetPtr CreateFromSystemFamily(std::string_view family, std::string_view style, float pointSize) {
+  std::string file, foundFamily;
+  const std::string name(family);
+  if (name.empty() || !MatchFile(name, false, std::string(style), file, foundFamily) || Lower(foundFamily) != Lower(name))
+    return nullptr;
+  FontFacePtr face = FontFace::Open(file, name, false);
+  if (!face) return nullptr;
+  auto asset = std::make_shared<FontAsset>();
+  asset->name = foundFamily;
+  asset->style = std::string(style);
+  asset->samplingPointSize = pointSize;
+  asset->face = std::move(face);
+  return asset;
+}
+
+std::vector<std::string> SystemFamilies() {
+  std::vector<std::string> out;
+  if (!StartFontconfig()) return out;
+  FcPattern* pat = FcPatternCreate();
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pat, os);
+  std::set<std::string> seen;
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family &&
+        seen.insert(reinterpret_cast<const char*>(family)).second)
+      out.emplace_back(reinterpret_cast<const char*>(family));
+  }
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(pat);
+  return out;
+}
+
 void Clear() {
   GlyphAtlas::Clear();  // its cells are keyed by face
   Lib().faces.clear();
   Lib().warned.clear();
+  Lib().fallbacks.clear();
+  Lib().fallbacksMade = false;
+  Lib().defaultFont.reset();
 }
 
 }  // namespace FontLibrary

@@ -60,14 +60,34 @@ class FontFace {
 };
 using FontFacePtr = std::shared_ptr<FontFace>;
 
-// Fonts by family name through fontconfig, with one global fallback list for characters the
-// requested family lacks. A family fontconfig cannot find warns once and uses its nearest match.
+// A font asset: a face with the name it is listed under. Made from an operating-system family
+// at run time (exact family only), or from the project's default fonts.
+struct FontAsset {
+  std::string name;  // the family as fontconfig names it
+  std::string style = "Regular";
+  float samplingPointSize = 48;
+  FontFacePtr face;
+  bool HasCharacter(char32_t c) const { return face && face->HasGlyph(c); }
+};
+// Null is an empty reference (an asset that is gone).
+using FontAssetPtr = std::shared_ptr<FontAsset>;
+
+// Fonts by family name through fontconfig, with one global, ordered fallback list of font assets
+// for characters the requested family lacks (empty entries are skipped). A family fontconfig cannot
+// find warns once and uses its nearest match.
 namespace FontLibrary {
 FontFacePtr Find(std::string_view family, bool bold = false);
 // The face to draw `c` with: the primary when it has the glyph, else the first fallback that has.
 FontFacePtr ForChar(const FontFacePtr& primary, char32_t c, bool bold);
-const std::vector<std::string>& fallbackFamilies();
-void SetFallbackFamilies(std::vector<std::string> families);
+// The global fallback list. At start: the default font ("DejaVu Sans") and "Droid Sans Fallback".
+std::vector<FontAssetPtr>& fallbackFonts();
+// The renderer's default font asset ("DejaVu Sans").
+FontAssetPtr DefaultFont();
+// A font asset from the system family `family` in `style`; null when the system has no such
+// family (no nearest match) or its file cannot be opened.
+FontAssetPtr CreateFromSystemFamily(std::string_view family, std::string_view style = "Regular", float pointSize = 48);
+// Families the system has (fontconfig), for diagnostics.
+std::vector<std::string> SystemFamilies();
 void Clear();
 }  // namespace FontLibrary
 

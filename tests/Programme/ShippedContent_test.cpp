@@ -31,6 +31,8 @@ TEST_F(ShippedContentTest, ShippedContentLoadsCleanly) {
   const Catalog& catalog = Assets::GetCatalog();
   ASSERT_GT(catalog.entryCount(), 0);
   for (const std::string& address : catalog.Addresses()) {
+    // Files under downloads/ are not shipped: they come only from the content server.
+    if (catalog.Find(address)->file.starts_with("downloads/")) continue;
     std::string error;
     EXPECT_TRUE(Assets::LoadNow(address, &error)) << address << ": " << error;
   }

@@ -1,5 +1,7 @@
 #include "Programme/Core/Controller/GameClasses.h"
 
+#include "Programme/Core/Controller/DLCManager.h"
+#include "Programme/Core/Controller/FontManager.h"
 #include "GeneralModule/Scripts/CommonClasses.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Controller/AudioController_FMod.h"
@@ -41,6 +43,8 @@ void RegisterAllClasses() {
   Game::RegisterAudioClasses();
   Game::RegisterSceneSetupClasses();
   Game::RegisterGameCoreClasses();
+  Game::RegisterDLCManagerClasses();
+  Game::RegisterFontClasses();
   Game::RegisterViewControllerClasses();
 }
 

@@ -15,6 +15,7 @@ namespace Game {
 void DLC_View::Setup(const std::any& p) {
   Param param;
   if (const auto* given = std::any_cast<Param>(&p)) param = *given;
+  totalByte_ = param.totalByte;
   if (coverRoot) coverRoot->SetActive(param.enableCover);
   if (progressBar) {
     progressBar->Setup(0, static_cast<float>(std::max<std::int64_t>(param.totalByte, 0)),
@@ -40,7 +41,9 @@ void DLC_View::Dismiss(std::function<void()> onComplete, RavikCommon::ViewIdenti
   StopAllCoroutines();
 }
 
-void DLC_View::UpdateProgress(float, std::int64_t downloadedByte, std::int64_t) {
+void DLC_View::UpdateProgress(float, std::int64_t downloadedByte, std::int64_t totalByte) {
+  downloadedByte_ = downloadedByte;
+  totalByte_ = totalByte;
   if (progressBar) progressBar->Refresh(static_cast<float>(downloadedByte));
 }
 

@@ -67,10 +67,14 @@ class DLC_View : public RavikCommon::View {
   void DisplayMessageContent(int index);
   // The slideshow's current picture (for tests and the window).
   int coverImageIndex() const { return imageIndex_; }
+  // The bytes of the last progress report.
+  std::int64_t downloadedByte() const { return downloadedByte_; }
+  std::int64_t totalByte() const { return totalByte_; }
 
  private:
   Engine::Routine CoverImageUpdate();
   int imageIndex_ = 0;
+  std::int64_t downloadedByte_ = 0, totalByte_ = 0;
 };
 
 }  // namespace Game
