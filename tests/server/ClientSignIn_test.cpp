@@ -109,6 +109,8 @@ TEST_F(ClientSignIn, TutorialRecordReconciliation) {
                 0);
     StoreGuest(acc);
     if (c.local) Engine::PlayerPrefs::SetString("tutorial", TutorialRecord::EncodeToJson(*c.local).ToString());
+    // The landing shown by the restart read the device before it was changed: a new start reads it again.
+    Game::RuntimeData::Dump();
     TutorialManager::Clear();
     const size_t before = SentPaths().size();
     Game::LoginManager::StartLogin();

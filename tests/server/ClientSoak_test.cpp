@@ -49,6 +49,7 @@ TEST_F(ClientRoads, SoakFiftyDevicesThroughFaultsEndWithOneAccountEachGrantedOnc
     GameFlow::Restart();
     Engine::PlayerPrefs::DeleteAll();
     for (const auto& [k, v] : d.prefs) Engine::PlayerPrefs::SetString(k, v);
+    Game::RuntimeData::Dump();  // the landing shown by the restart read the device before it was changed
     for (const char* path : {"/register", "/loginGuess", "/updateTutorialRecord"}) {
       if (rng() % 5 != 0) continue;
       ++faults;

@@ -10,7 +10,7 @@
 #include "GeneralModule/Scripts/Core/AudioService.h"
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
-#include "Programme/Core/Controller/GameCommon_Data.h"
+#include "Programme/Core/Scripts/GameCommon.h"
 #include "Programme/Core/Scripts/Common_Project.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/EquipmentServerData.h"
@@ -157,7 +157,7 @@ void GameController::UpdateUserRank(int rankEXP, bool skipRankUpPopUp) {
   user->rankEXP = rankEXP;
   int rank = 1;
   int remainExp = 0;
-  GameCommonData::CalculateUserRankByExp(rankEXP, rank, remainExp);
+  GameCommon::CalculateUserRankByExp(rankEXP, rank, remainExp);
   user->rank = rank;
   State().onPlayerRankUpdate.Invoke(rank, remainExp);
   if (rank <= fromRank) return;
@@ -179,7 +179,7 @@ int GameController::CalculateUserStamina() {
   if (!user) return 0;
   auto setting = RuntimeData::Setting();
   const std::int64_t perPoint = setting ? setting->staminaRecoverSecond : 0;
-  const std::int64_t cap = static_cast<std::int64_t>(GameCommonData::GetRankMaxStamina(user->rank)) * perPoint;
+  const std::int64_t cap = static_cast<std::int64_t>(GameCommon::GetRankMaxStamina(user->rank)) * perPoint;
   const std::int64_t now = Common::timestamp();
   if (user->stamina < cap) {
     // A clock behind the stored time adds nothing.

@@ -17,7 +17,9 @@
 #include "Programme/API/Mission/MissionRequests.h"
 #include "Programme/API/Shop/ShopRequests.h"
 #include "Programme/Advertisement/AdvertisementManager.h"
-#include "Programme/Core/Controller/GameCommon_Data.h"
+#include "Programme/Core/Controller/GameFlow.h"
+#include "Programme/Core/Scripts/GameCommon.h"
+#include "Programme/UI/GameConfigAssets.h"
 #include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Scripts/GameCommon.h"
 #include "Programme/Core/Scripts/Translate.h"
@@ -51,8 +53,6 @@ namespace {
 
 constexpr const char* kGemIconText = "<sprite name=\"gem\">";
 // Sprites of the menus' icon buttons.
-constexpr const char* kStaminaRecoverSprite = "staminaRecover";
-constexpr const char* kGemSprite = "gem";
 constexpr float kIconButtonWidth = 700.0f;
 constexpr float kAdOrStoneButtonWidth = 800.0f;
 // Shop tab the gem shortage dialog opens.
@@ -104,12 +104,12 @@ void ShowShortage(ItemType itemType, int subID) {
 bool OverStaminaLimit() {
   const UserData* user = User();
   if (!user) return true;
-  if (!GameCommonData::IsStaminaOverflowExcessLimit(GameCommonData::GetRankMaxStamina(user->rank))) return false;
+  if (!GameCommon::IsStaminaOverflowExcessLimit(GameCommon::GetRankMaxStamina(user->rank))) return false;
   GameController::ShowQuickMessage(T("Dialog/ReachStaminaOverflowLimit"));
   return true;
 }
 
-int StaminaPoints() { return GameCommonData::GetCurrentStamina(GameController::CalculateUserStamina()); }
+int StaminaPoints() { return GameCommon::GetCurrentStamina(GameController::CalculateUserStamina()); }
 
 void ShowReviveLimitDialog() { DialogController::Show(T("Dialog/ReachReviveLimit")); }
 
@@ -137,7 +137,7 @@ void ShowReviveMenu(std::function<void()> reviveAction, std::function<void()> ca
   }
   if (!gemOnlyWhenAffordable || GameController::CanReviveByGem()) {
     if (auto* button = IconButton::CreateInstance(nullptr)) {
-      button->Setup(kGemSprite, Translate::T("Dialog/ReviveByGem", setting->reviveGemCost),
+      button->Setup(GameConfig::SpriteConfig().gem, Translate::T("Dialog/ReviveByGem", setting->reviveGemCost),
                     DismissThen(menu, [reviveAction, cancelAction] { GameController::Revive_Gem(reviveAction, cancelAction); }));
       button->SetupRemain(user->ReviveCount_Gem());
       if (auto* rect = RectOf(button, kIconButtonWidth)) dialog.addOnList.emplace_back(rect);
@@ -173,7 +173,7 @@ void GameController::PurchaseItem(ItemType itemType, int quantity, std::function
         DialogController::Show(Translate::T("Dialog/InsufficientItem", kGemIconText),
                                T("Item/ItemSource_Shop"), [] {
                                  ViewController::CloseAllPopUpView();
-                                 ViewController::Show(ViewIdentifier::Shop_View_Korvane, kGemShopTab);
+                                 GameFlow::GoShop(kGemShopTab);
                                });
       }
       return;
@@ -327,7 +327,7 @@ void GameController::AskRecoverStamina() {
   auto menu = std::make_shared<Engine::Ref<Dialog>>();
   if (OwnedQuantity(ItemType::StaminaRecover, 0) > 0) {
     if (auto* button = IconButton::CreateInstance(nullptr)) {
-      button->Setup(kStaminaRecoverSprite, T("Dialog/RecoverStamina_ByItem"), DismissThen(menu, RecoverStamina_Item));
+      button->Setup(GameConfig::SpriteConfig().staminaRecover, T("Dialog/RecoverStamina_ByItem"), DismissThen(menu, RecoverStamina_Item));
       if (auto* rect = RectOf(button, kIconButtonWidth)) dialog.addOnList.emplace_back(rect);
     }
   }
@@ -340,7 +340,7 @@ void GameController::AskRecoverStamina() {
     if (auto* rect = RectOf(button, kAdOrStoneButtonWidth)) dialog.addOnList.emplace_back(rect);
   }
   if (auto* button = IconButton::CreateInstance(nullptr)) {
-    button->Setup(kGemSprite, Translate::T("Dialog/RecoverStamina_ByGem", user->GetStaminaRecoverGemCost()),
+    button->Setup(GameConfig::SpriteConfig().gem, Translate::T("Dialog/RecoverStamina_ByGem", user->GetStaminaRecoverGemCost()),
                   DismissThen(menu, RecoverStamina_Gem));
     if (auto* rect = RectOf(button, kIconButtonWidth)) dialog.addOnList.emplace_back(rect);
   }
@@ -430,13 +430,13 @@ std::string GameController::GetStaminaRecoverStr_Item(int useCount, int currentS
 
 std::string GameController::GetStaminaRecoverStr_Gem(int userRank, int currentStamina) {
   const UserData* user = User();
-  const std::int64_t after = static_cast<std::int64_t>(currentStamina) + GameCommonData::GetRankMaxStamina(userRank);
+  const std::int64_t after = static_cast<std::int64_t>(currentStamina) + GameCommon::GetRankMaxStamina(userRank);
   return Translate::T("Dialog/GemRecoverStamina", user ? user->GetStaminaRecoverGemCost() : 0,
                                          currentStamina, static_cast<int>(std::min<std::int64_t>(after, INT_MAX)));
 }
 
 std::string GameController::GetStaminaRecoverStr_Stone(int userRank, int currentStamina) {
-  const std::int64_t after = static_cast<std::int64_t>(currentStamina) + GameCommonData::GetRankMaxStamina(userRank);
+  const std::int64_t after = static_cast<std::int64_t>(currentStamina) + GameCommon::GetRankMaxStamina(userRank);
   return Translate::T("Dialog/StoneRecoverStamina", 1, currentStamina,
                                          static_cast<int>(std::min<std::int64_t>(after, INT_MAX)));
 }

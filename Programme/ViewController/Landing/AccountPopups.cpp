@@ -5,6 +5,7 @@
 #include "GeneralModule/View/DialogSystem/Dialog.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/API/AccountRequests.h"
+#include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Controller/LoginManager.h"
 #include "Programme/Core/Scripts/Translate.h"
 #include "GeneralModule/Scripts/EditorDebug.h"
@@ -13,10 +14,6 @@ namespace Game {
 
 using RavikCommon::ViewController;
 using RavikCommon::ViewIdentifier;
-
-void ShowQuickMessage(const std::string& text) {
-  ViewController::ShowPopupView(ViewIdentifier::QuickMessage_View, text, false);
-}
 
 std::string AccountInput::WithoutSpaces(std::string_view text) {
   std::string out;
@@ -67,7 +64,7 @@ void LoginEmail_View::LoginEMail() {
   const std::string email = FieldText(emailField);
   const std::string password = FieldText(emailPwdField);
   if (std::string refusal = AccountInput::CheckEmailAndPassword(email, password); !refusal.empty()) {
-    ShowQuickMessage(Translate::T(refusal));
+    GameController::ShowQuickMessage(Translate::T(refusal));
     return;
   }
   Engine::Ref<LoginEmail_View> self(this);
@@ -79,11 +76,11 @@ void LoginEmail_View::LoginEMail() {
 void LoginEmail_View::ForgetPwd() {
   const std::string email = FieldText(emailField);
   if (email.empty()) {
-    ShowQuickMessage(Translate::T("UI/MissingEmail"));
+    GameController::ShowQuickMessage(Translate::T("UI/MissingEmail"));
     return;
   }
   if (!AccountInput::IsEmailAccepted(email)) {
-    ShowQuickMessage(Translate::T("UI/EmailFormatError"));
+    GameController::ShowQuickMessage(Translate::T("UI/EmailFormatError"));
     return;
   }
   Engine::Ref<LoginEmail_View> self(this);
@@ -151,7 +148,7 @@ void BindEmail_View::BindEMail() {
   const std::string email = FieldText(emailField);
   const std::string password = FieldText(emailPwdField);
   if (std::string refusal = AccountInput::CheckEmailAndPassword(email, password); !refusal.empty()) {
-    ShowQuickMessage(Translate::T(refusal));
+    GameController::ShowQuickMessage(Translate::T(refusal));
     return;
   }
   Engine::Ref<BindEmail_View> self(this);
@@ -161,7 +158,7 @@ void BindEmail_View::BindEMail() {
 }
 
 void BindEmail_View::OnBindSuccess() {
-  ShowQuickMessage(Translate::T("UI/EmailBindSuccess"));
+  GameController::ShowQuickMessage(Translate::T("UI/EmailBindSuccess"));
   if (hasParam && param.OnComplete) param.OnComplete();
   Kill();
 }

@@ -9,9 +9,6 @@
 
 namespace Game {
 
-// The toast (view 201) with a text already translated.
-void ShowQuickMessage(const std::string& text);
-
 // The typed account inputs: spaces are dropped; an address needs an "@" and a "." somewhere.
 struct AccountInput {
   static std::string WithoutSpaces(std::string_view text);

@@ -5,6 +5,7 @@
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/API/Login/LoginRequests.h"
 #include "Programme/Core/Controller/GamePref.h"
+#include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Controller/LoginManager.h"
 #include "Programme/Core/Scripts/Common_Project.h"
 #include "Programme/Core/Scripts/Translate.h"
@@ -51,7 +52,7 @@ void Landing_View::Setup(const std::any&) {
     if (copyIDButton)
       copyIDButton->Setup([id = user->id] {
         Engine::Platform::SetClipboard(id);
-        ShowQuickMessage(Translate::T("UI/CopiedToClipboard"));
+        GameController::ShowQuickMessage(Translate::T("UI/CopiedToClipboard"));
       });
     SetActive(emailLoginButton, false);
   }
