@@ -62,42 +62,8 @@ class WindowFrontEnd final : public RunFrontEnd {
 
  private:
   void Draw() {
-    scene_.clear();
-    if (auto* system = Ravik::GamePlay::GamePlaySystem::GetInstance()) {
-      auto add = [this](const auto& dict, Color alive) {
-        for (const auto& [id, ref] : dict) {
-          const Ravik::GamePlay::CharacterBase* c = ref.get();
-          if (!c || !c->gameObject()->activeInHierarchy()) continue;
-          const Color color = c->IsDead() ? Color(alive.r * 0.35f, alive.g * 0.35f, alive.b * 0.35f, 1) : alive;
-          const Transform* t = c->transform();
-          scene_.push_back({ScenePrimitive::Shape::Capsule,
-                            Matrix4x4::TRS(t->position(), t->rotation(), {0.9f, 0.9f, 0.9f}), color,
-                            c->gameObject()->layer()});
-        }
-      };
-      add(system->playerDict, Color(0.25f, 0.55f, 1.0f, 1));
-      add(system->allyDict, Color(0.3f, 0.85f, 0.4f, 1));
-      add(system->enemyDict, Color(0.95f, 0.3f, 0.25f, 1));
-    }
-    // The battlefield's solid boxes (floors, walls), looked up again now and then.
-    if (world_ && frames_ >= nextColliderScan_) {
-      colliders_.clear();
-      for (BoxCollider* b : world_->FindObjectsOfType<BoxCollider>())
-        if (!b->isTrigger()) colliders_.emplace_back(b);
-      nextColliderScan_ = frames_ + 60;
-    }
-    for (const Ref<BoxCollider>& ref : colliders_) {
-      const BoxCollider* b = ref.get();
-      if (!b || !b->enabled() || !b->gameObject()->activeInHierarchy()) continue;
-      // A wall the camera sees through (faded between it and the player) is left out.
-      const auto* dither = b->gameObject()->GetComponent<Ravik::GamePlay::OpaqueDitherObject>();
-      if (dither && dither->alpha < 0.5f) continue;
-      scene_.push_back({ScenePrimitive::Shape::Box,
-                        b->transform()->localToWorldMatrix() * Matrix4x4::Translate(b->center()) *
-                            Matrix4x4::Scale(b->size()),
-                        Color(0.55f, 0.55f, 0.5f, 1), b->gameObject()->layer()});
-    }
-    renderer_->RenderFrame(window_->drawableWidth(), window_->drawableHeight(), scene_);
+    if (world_) scene_.Collect(*world_, primitives_);
+    renderer_->RenderFrame(window_->drawableWidth(), window_->drawableHeight(), primitives_);
   }
 
   std::unique_ptr<DesktopWindow> window_;
@@ -105,12 +71,48 @@ class WindowFrontEnd final : public RunFrontEnd {
   WindowRunOptions options_;
   World* world_ = nullptr;
   Clock::time_point start_ = Clock::now();
-  long long frames_ = 0, nextColliderScan_ = 0;
-  std::vector<ScenePrimitive> scene_;
-  std::vector<Ref<BoxCollider>> colliders_;
+  long long frames_ = 0;
+  BattleScene scene_;
+  std::vector<ScenePrimitive> primitives_;
 };
 
 }  // namespace
+
+void BattleScene::Collect(World& world, std::vector<ScenePrimitive>& out) {
+  out.clear();
+  ++frames_;
+  if (auto* system = Ravik::GamePlay::GamePlaySystem::GetInstance()) {
+    auto add = [&out](const auto& dict, Color alive) {
+      for (const auto& [id, ref] : dict) {
+        const Ravik::GamePlay::CharacterBase* c = ref.get();
+        if (!c || !c->gameObject()->activeInHierarchy()) continue;
+        const Color color = c->IsDead() ? Color(alive.r * 0.35f, alive.g * 0.35f, alive.b * 0.35f, 1) : alive;
+        const Transform* t = c->transform();
+        out.push_back({ScenePrimitive::Shape::Capsule, Matrix4x4::TRS(t->position(), t->rotation(), {0.9f, 0.9f, 0.9f}),
+                       color, c->gameObject()->layer()});
+      }
+    };
+    add(system->playerDict, Color(0.25f, 0.55f, 1.0f, 1));
+    add(system->allyDict, Color(0.3f, 0.85f, 0.4f, 1));
+    add(system->enemyDict, Color(0.95f, 0.3f, 0.25f, 1));
+  }
+  if (frames_ >= nextScan_) {
+    colliders_.clear();
+    for (BoxCollider* b : world.FindObjectsOfType<BoxCollider>())
+      if (!b->isTrigger()) colliders_.emplace_back(b);
+    nextScan_ = frames_ + 60;
+  }
+  for (const Ref<BoxCollider>& ref : colliders_) {
+    const BoxCollider* b = ref.get();
+    if (!b || !b->enabled() || !b->gameObject()->activeInHierarchy()) continue;
+    // A wall the camera sees through (faded between it and the player) is left out.
+    const auto* dither = b->gameObject()->GetComponent<Ravik::GamePlay::OpaqueDitherObject>();
+    if (dither && dither->alpha < 0.5f) continue;
+    out.push_back({ScenePrimitive::Shape::Box,
+                   b->transform()->localToWorldMatrix() * Matrix4x4::Translate(b->center()) * Matrix4x4::Scale(b->size()),
+                   Color(0.55f, 0.55f, 0.5f, 1), b->gameObject()->layer()});
+  }
+}
 #endif
 
 std::shared_ptr<RunFrontEnd> OpenWindowFrontEnd(const WindowRunOptions& options, std::string& why) {

@@ -12,8 +12,12 @@ class Graphic;
 
 // One canvas's draw list in the form a GPU takes: one flat vertex and index buffer, and the
 // commands as index ranges, each with its texture handle (TextureRegistry), clip and masks.
-// Neighbouring commands with the same texture, clip and masks share one batch. Mask shapes
-// (drawn into the stencil before the batches they cut) are ranges of the same buffers.
+// Commands are grouped as the canvas batcher does: each gets a depth one above the deepest
+// earlier command it overlaps (on screen) that draws with other state, and the same depth as
+// one with the same state; commands are then drawn by depth, state and list order, so what
+// overlaps keeps its order and what does not is free to join a batch (a list's row
+// backgrounds in one call, its labels in another). Mask shapes (drawn into the stencil before
+// the batches they cut) are ranges of the same buffers.
 struct GpuVertex {
   float x, y, z;
   std::uint8_t r, g, b, a;
@@ -51,7 +55,15 @@ class CanvasBatch {
   const DrawList* source_ = nullptr;
   int sourceRebuilds_ = -1;
   std::uint64_t version_ = 0;
-  std::vector<const Graphic*> maskScratch_;
+  struct Item {
+    int command;
+    int texture;
+    int state;  // commands with equal texture, clip and masks share a state
+    int depth;
+    float x0, y0, x1, y1;  // screen-plane bounds of the vertices
+  };
+  std::vector<Item> items_;
+  std::vector<int> stateOf_;  // first command index of each state
 };
 
 }  // namespace Engine

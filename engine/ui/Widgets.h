@@ -271,6 +271,9 @@ class InputField : public Selectable, public IPointerClickHandler {
   void Update() override;
   void OnDisable() override;
 
+ protected:
+  bool ReceivesUpdates() const override { return true; }
+
  private:
   void Show();
   void Unfocus();
