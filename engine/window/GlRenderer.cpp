@@ -10,6 +10,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureRegistry.h"
 #include "engine/text/GlyphAtlas.h"
@@ -205,6 +207,9 @@ GlRenderer::~GlRenderer() {
   for (auto& [p, m] : meshes_) drop(m);
   drop(box_);
   drop(capsule_);
+  glDeleteVertexArrays(1, &effectVao_);
+  glDeleteBuffers(1, &effectVbo_);
+  glDeleteBuffers(1, &effectEbo_);
   glDeleteTextures(1, &white_);
   glDeleteProgram(uiProgram_);
   glDeleteProgram(litProgram_);
@@ -336,7 +341,8 @@ void GlRenderer::DrawScene(const Camera& camera, const Matrix4x4& worldToClip, s
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
   glUseProgram(litProgram_);
-  for (Renderer* r : camera.VisibleRenderers()) {
+  const std::vector<Renderer*> visible = camera.VisibleRenderers();
+  for (Renderer* r : visible) {
     auto* mr = dynamic_cast<MeshRenderer*>(r);
     if (!mr) continue;
     auto* filter = mr->gameObject()->GetComponent<MeshFilter>();
@@ -361,7 +367,81 @@ void GlRenderer::DrawScene(const Camera& camera, const Matrix4x4& worldToClip, s
   for (const ScenePrimitive& p : scene)
     if (p.layer >= 0 && p.layer < 32 && (camera.cullingMask & (1 << p.layer)))
       DrawMesh(p.shape == ScenePrimitive::Shape::Box ? box_ : capsule_, p.model, worldToClip, p.color);
+  DrawEffects(camera, worldToClip, visible);
   glDisable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::DrawEffects(const Camera& camera, const Matrix4x4& worldToClip, const std::vector<Renderer*>& visible) {
+  effects_.clear();
+  effectIndices_.clear();
+  const Vector3 right = camera.transform()->right(), up = camera.transform()->up();
+  const Vector3 forward = camera.transform()->forward();
+  auto quad = [this](Vector3 a, Vector3 b, Vector3 c, Vector3 d, const Color& col) {
+    const auto base = static_cast<std::uint32_t>(effects_.size());
+    auto ch = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    for (const Vector3& p : {a, b, c, d})
+      effects_.push_back({p.x, p.y, p.z, ch(col.r), ch(col.g), ch(col.b), ch(col.a), 0.5f, 0.5f});
+    effectIndices_.insert(effectIndices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  };
+  for (Renderer* r : visible) {
+    if (dynamic_cast<ParticleSystemRenderer*>(r)) {
+      const auto* ps = r->gameObject()->GetComponent<ParticleSystem>();
+      if (!ps || ps->particleCount() == 0) continue;
+      const Vector3 c = r->transform()->position();
+      const float h = std::isfinite(ps->main.startSize) ? std::clamp(ps->main.startSize, 0.0f, 100.0f) * 0.5f : 0.5f;
+      quad(c - right * h - up * h, c - right * h + up * h, c + right * h + up * h, c + right * h - up * h,
+           ps->main.startColor);
+    } else if (auto* trail = dynamic_cast<TrailRenderer*>(r)) {
+      const int n = trail->positionCount();
+      const float h = std::isfinite(trail->widthMultiplier) ? std::clamp(trail->widthMultiplier, 0.0f, 100.0f) * 0.5f : 0.5f;
+      MaterialPtr m = trail->sharedMaterial();
+      const Color col = m ? m->color() : Color::white();
+      for (int i = 0; i + 1 < n; ++i) {
+        const Vector3 a = trail->GetPosition(i), b = trail->GetPosition(i + 1);
+        Vector3 side = Vector3::Cross(b - a, forward);
+        const float len = side.magnitude();
+        if (!(len > 1e-6f)) continue;
+        side = side * (h / len);
+        quad(a - side, a + side, b + side, b - side, col);
+      }
+    }
+  }
+  if (effectIndices_.empty()) return;
+  if (!effectVao_) {
+    glGenVertexArrays(1, &effectVao_);
+    glGenBuffers(1, &effectVbo_);
+    glGenBuffers(1, &effectEbo_);
+    glBindVertexArray(effectVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, effectEbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(16));
+  }
+  glBindVertexArray(effectVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effects_.size() * sizeof(GpuVertex)), effects_.data(),
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(effectIndices_.size() * 4), effectIndices_.data(),
+               GL_STREAM_DRAW);
+  glUseProgram(uiProgram_);
+  glUniformMatrix4fv(uiMatrix_, 1, GL_FALSE, worldToClip.m);
+  glUniform1i(uiClipOn_, 0);
+  glUniform1i(uiAlphaTest_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(effectIndices_.size()), GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  glUseProgram(litProgram_);
 }
 
 void GlRenderer::RenderFrame(int width, int height, std::span<const ScenePrimitive> scene) {

@@ -15,6 +15,7 @@ namespace Engine {
 class Camera;
 class Canvas;
 class Mesh;
+class Renderer;
 
 // A shape the game asks to see where it has no mesh of its own (characters, enemies): a unit
 // box (-0.5..0.5) or a capsule of radius 0.5 standing from y 0 to 2, placed by `model`.
@@ -78,6 +79,12 @@ class GlRenderer {
   std::unordered_map<int, GpuTexture> textures_;  // by registry handle
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   GpuMesh box_, capsule_;
+  // Particles (a camera-facing quad per playing system) and trails (a ribbon along the points),
+  // unlit, blended over the scene.
+  void DrawEffects(const Camera& camera, const Matrix4x4& worldToClip, const std::vector<Renderer*>& visible);
+  std::vector<GpuVertex> effects_;
+  std::vector<std::uint32_t> effectIndices_;
+  unsigned effectVao_ = 0, effectVbo_ = 0, effectEbo_ = 0;
   std::vector<Canvas*> order_;
   RenderStats stats_;
 };
