@@ -1,11 +1,14 @@
 #include "engine/window/GlRenderer.h"
 
 #include <epoxy/gl.h>
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/ContentFile.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -154,6 +157,28 @@ void CapsuleGeometry(std::vector<float>& v, std::vector<std::uint32_t>& idx) {
     }
 }
 
+// An atlas's pixels: the PNG beside its JSON under the content's resources ("UI/Atlas/Common"
+// reads resources/UI/Atlas/Common.png). False (drawn white) when there is none or it is bad.
+bool LoadContentImage(int handle, const std::string& name) {
+  std::string bytes, error;
+  const auto status = ContentFile::Read(Assets::ContentRoot(), "resources/" + name + ".png", name, bytes, error);
+  if (status != ContentFile::Status::Ok) return false;
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                      &w, &h, &channels, 4);
+  if (!px) {
+    Log::Warning("Texture \"" + name + "\": its PNG does not decode (" +
+                 (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + "); drawn white");
+    return false;
+  }
+  // Rows from the bottom, as uvs run.
+  std::vector<std::uint8_t> rows(static_cast<size_t>(w) * h * 4);
+  const size_t stride = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) std::copy_n(px + (h - 1 - y) * stride, stride, rows.data() + y * stride);
+  stbi_image_free(px);
+  return TextureRegistry::SetPixels(handle, w, h, 4, rows.data(), rows.size());
+}
+
 Matrix4x4 PixelOrtho(float w, float h) { return Matrix4x4::Ortho(0, w, 0, h, -100000.0f, 100000.0f); }
 
 }  // namespace
@@ -236,6 +261,10 @@ GlRenderer::GpuMesh GlRenderer::Upload(const std::vector<float>& v, const std::v
 
 void GlRenderer::BindTexture(int handle) {
   const TextureRegistry::Entry* e = handle > 0 ? TextureRegistry::Get(handle) : nullptr;
+  if (e && !e->pixels() && looked_.insert(e->name).second) {
+    LoadContentImage(handle, e->name);
+    e = TextureRegistry::Get(handle);
+  }
   if (!e || !e->pixels() || e->version == 0) {
     glBindTexture(GL_TEXTURE_2D, white_);  // no pixels yet: drawn in its vertex colours
     return;

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -77,6 +78,7 @@ class GlRenderer {
   unsigned white_ = 0;
   std::unordered_map<int, GpuCanvas> canvases_;  // by canvas instance id
   std::unordered_map<int, GpuTexture> textures_;  // by registry handle
+  std::unordered_set<std::string> looked_;  // textures whose content image was looked for
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   GpuMesh box_, capsule_;
   // Particles (a camera-facing quad per playing system) and trails (a ribbon along the points),

@@ -112,6 +112,25 @@ TEST_F(WindowCanvasTest, ImagesMasksAndGlyphsLandOnTheirPixels) {
   EXPECT_EQ(strays, 0);
 }
 
+TEST_F(WindowCanvasTest, SpritesDrawTheAtlasPixelsShippedWithTheContent) {
+  // The star of "UI/Atlas/Common" (scripts/make_ui_sprites.py): gold in the middle, clear in the
+  // corners of its rectangle; a sliced panel shows its light frame and darker inside.
+  Box("Star", {0, 0}, {64, 64}, Color(1, 1, 1, 1))->SetSprite("UI/Atlas/Common:Star");
+  Image* panel = Box("Panel", {100, 0}, {128, 64}, Color(1, 1, 1, 1));
+  panel->SetSprite("UI/Atlas/Common:Panel9");
+  panel->SetType(ImageType::Sliced);
+  Frame();
+  const auto middle = Pixel(32, 32);
+  EXPECT_GT(middle[0], 240);
+  EXPECT_GT(middle[1], 190);
+  EXPECT_LT(middle[2], 90);
+  EXPECT_EQ(Pixel(2, 2), kBlack);
+  EXPECT_EQ(Pixel(61, 61), kBlack);
+  const auto frame = Pixel(164, 1), inside = Pixel(164, 32);
+  EXPECT_GT(frame[0], inside[0] + 20) << "the frame is lighter than the inside";
+  EXPECT_GT(inside[0], 150);
+}
+
 TEST_F(WindowCanvasTest, ResizeMovesAnchoredWidgets) {
   Box("TopRight", {0, 0}, {20, 20}, Color(0, 0, 1, 1), nullptr, {1, 1});
   Box("Centre", {-5, -5}, {10, 10}, Color(0, 1, 0, 1), nullptr, {0.5f, 0.5f});
