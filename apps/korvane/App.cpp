@@ -1,6 +1,8 @@
 #include "apps/korvane/App.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "Programme/ViewController/ViewPopUpPresenter.h"
 #include "apps/korvane/HeadlessRun.h"
 #include "apps/korvane/SignIn.h"
+#include "apps/korvane/WindowFrontEnd.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -69,7 +72,8 @@ class ConsoleLog {
 };
 
 const char* kUsage =
-    "usage: korvane [--input FILE] [--seed N] [--data DIR] [--server URL] [--audio MODE] [--quiet] | --demo [--server URL] [--quiet]\n"
+    "usage: korvane [--input FILE] [--seed N] [--data DIR] [--server URL] [--audio MODE] [--quiet]\n"
+    "               [--window [--size WxH] [--screenshot FILE --at SECONDS]] | --demo [--server URL] [--quiet]\n"
     "  (default)     play the sample theater headless, report it to the game server and print both\n"
     "  --input FILE  the input script (timed gestures, ability picks, revive answers); none: no input\n"
     "  --seed N      the seed of the shared random (default 0)\n"
@@ -78,7 +82,21 @@ const char* kUsage =
     "                device, SDL_AUDIODRIVER picks the driver; the run keeps pace with the wall clock)\n"
     "  --demo        run the engine demonstration and sign in on a game server\n"
     "  --server URL  use this game server instead of one started in this process\n"
-    "  --quiet       do not print warnings and errors (the exit status still reports failed content)\n";
+    "  --quiet       do not print warnings and errors (the exit status still reports failed content)\n"
+    "  --window      play in a desktop window at the wall clock (mouse: drag to move, click to attack);\n"
+    "                without a display or OpenGL 3.3 it says why and plays headless\n"
+    "  --size WxH    the window's size (default 1280x720; portrait sizes too)\n"
+    "  --screenshot FILE --at SECONDS  write the window's frame at that game time as a PNG and stop\n";
+
+// "WxH" with both sides 1..16384.
+bool ParseSize(const std::string& v, int& w, int& h) {
+  const auto x = v.find('x');
+  if (x == std::string::npos) return false;
+  auto [e1, c1] = std::from_chars(v.data(), v.data() + x, w);
+  auto [e2, c2] = std::from_chars(v.data() + x + 1, v.data() + v.size(), h);
+  return c1 == std::errc() && c2 == std::errc() && e1 == v.data() + x && e2 == v.data() + v.size() && w > 0 &&
+         h > 0 && w <= 16384 && h <= 16384;
+}
 
 // The registry the game builds at start-up and again for every battle: the number of errors
 // its tables logged (each names its file and why).
@@ -158,6 +176,8 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
   std::string serverUrl, inputFile, dataDir;
   int seed = 0;
   bool playSound = false;
+  bool window = false, sized = false;
+  WindowRunOptions windowOptions;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -185,6 +205,27 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
         err += "korvane: --seed needs an integer, not " + v.substr(0, 32) + "\n";
         return 2;
       }
+    } else if (a == "--window") {
+      window = true;
+    } else if (a == "--size" && hasValue) {
+      const std::string& v = args[++i];
+      if (!ParseSize(v, windowOptions.width, windowOptions.height)) {
+        err += "korvane: --size is WxH (1..16384 each), not " + v.substr(0, 32) + "\n";
+        return 2;
+      }
+      sized = true;
+    } else if (a == "--screenshot" && hasValue) {
+      windowOptions.screenshot = args[++i];
+    } else if (a == "--at" && hasValue) {
+      const std::string& v = args[++i];
+      char* end = nullptr;
+      const double at = std::strtod(v.c_str(), &end);
+      if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(at) || at < 0 || at > kRunTimeLimit) {
+        err += "korvane: --at needs seconds from 0 to " + std::to_string(static_cast<int>(kRunTimeLimit)) + ", not " +
+               v.substr(0, 32) + "\n";
+        return 2;
+      }
+      windowOptions.at = at;
     } else if (a == "--help" || a == "-h") {
       out += kUsage;
       return 0;
@@ -193,6 +234,11 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
       err += kUsage;
       return 2;
     }
+  }
+
+  if (!window && (sized || !windowOptions.screenshot.empty())) {
+    err += "korvane: --size and --screenshot need --window\n";
+    return 2;
   }
 
   ConsoleLog console(err, quiet);
@@ -224,6 +270,17 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
     if (errors > 0) err += ContentFailure(errors, quiet);
     return errors == 0;
   };
+  if (window) {
+    std::string why;
+    options.frontEnd = OpenWindowFrontEnd(windowOptions, why);
+    if (options.frontEnd) {
+      options.screenWidth = windowOptions.width;
+      options.screenHeight = windowOptions.height;
+    } else {
+      // One line, then the game as it plays without a window.
+      std::fprintf(stderr, "korvane: no window (%s); playing headless\n", why.c_str());
+    }
+  }
   RunResult result = RunHeadlessBattle(options);
   out += result.report;
   err += result.error;

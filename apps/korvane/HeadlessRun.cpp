@@ -84,7 +84,6 @@ using Ravik::GamePlay::GamePlaySystem_Project;
 using Ravik::InputSystem::InputController;
 
 constexpr float kStep = 1.0f / 60.0f;
-constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 
 bool ReadNumber(const nlohmann::json& entry, const char* key, double& out, bool nonNegative, std::string& error,
                 size_t index) {
@@ -240,10 +239,11 @@ struct Schedule {
 
 int FrameOf(double seconds) { return static_cast<int>(std::lround(seconds * 60.0)); }
 
-Schedule BuildTouches(const InputScript& script, Engine::ScriptedInputSource& source) {
+Schedule BuildTouches(const InputScript& script, Engine::ScriptedInputSource& source, int screenWidth,
+                      int screenHeight) {
   Schedule schedule;
-  const Engine::Vector2 centre{kScreenWidth * 0.5f, kScreenHeight * 0.5f};
-  const float diagonal = std::sqrt(float(kScreenWidth * kScreenWidth + kScreenHeight * kScreenHeight));
+  const Engine::Vector2 centre{screenWidth * 0.5f, screenHeight * 0.5f};
+  const float diagonal = std::sqrt(float(screenWidth * screenWidth + screenHeight * screenHeight));
   int id = 0;
   for (const ScriptedGesture& g : script.gestures) {
     const int start = FrameOf(g.at);
@@ -597,7 +597,8 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
     // A fixed start time: nothing of the run reads the wall clock.
     Engine::World world(Engine::WorldOptions{.fixedDeltaTime = kStep, .startUnixTime = 0.0});
     // Heard sound plays on the wall clock, so the run keeps pace with it.
-    bool paced = false;
+    bool paced = options.frontEnd != nullptr;
+    if (options.frontEnd) options.frontEnd->Attach(world);
     if (options.playSound) {
       std::string why;
       if (auto sdl = Engine::Audio::SdlAudioBackend::Open({}, why)) {
@@ -612,7 +613,7 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
     Engine::GameObject::Create("AudioController")->AddComponent<Game::AudioController_FMod>();
     const auto wallStart = std::chrono::steady_clock::now();
     Engine::Random::InitState(options.seed);
-    Engine::Screen::SetSize(kScreenWidth, kScreenHeight);
+    Engine::Screen::SetSize(options.screenWidth, options.screenHeight);
     Game::RegisterAllClasses();
     auto& runtime = Game::RuntimeData::GetInstance();
     auto fail = [&](const std::string& why) {
@@ -673,10 +674,16 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
     Schedule schedule;
     if (run) {
       auto& inputSystem = Engine::InputSystem::Install(world);
-      source = &inputSystem.SetSource(std::make_unique<Engine::ScriptedInputSource>());
+      auto scripted = std::make_unique<Engine::ScriptedInputSource>();
+      source = scripted.get();
+      std::unique_ptr<Engine::InputSource> devices = options.frontEnd ? options.frontEnd->TakeInputSource() : nullptr;
+      if (devices)
+        inputSystem.SetSource(std::make_unique<Engine::MergedInputSource>(std::move(scripted), std::move(devices)));
+      else
+        inputSystem.SetSource(std::move(scripted));
       input = RavikCommon::ResourcesController::Create<InputController>("Input/InputController", nullptr);
       if (!input) fail("the input controller template \"Input/InputController\" did not load");
-      else schedule = BuildTouches(options.script, *source);
+      else schedule = BuildTouches(options.script, *source, options.screenWidth, options.screenHeight);
     }
 
     auto setting = std::make_shared<GamePlaySystem_Project::Setting_Project>();
@@ -711,7 +718,8 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
       Engine::Ref<GamePlaySystem_Project> alive(run);
       float battleTime = 0;
       std::shared_ptr<BattleRecord> record = run->battleRecord;
-      for (; frame < limit && !host->backToMenus; ++frame) {
+      bool closed = false;
+      for (; frame < limit && !host->backToMenus && !closed; ++frame) {
         if (alive) {
           follow();
           while (nextAction < schedule.actions.size() && schedule.actions[nextAction].first <= frame)
@@ -723,11 +731,12 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
         link.BeforeFrame();
         world.Tick(kStep);
         if (alive) roads.Step(*run);
+        if (options.frontEnd && !options.frontEnd->AfterFrame()) closed = true;
       }
       if (alive) battleTime = run->battleTimeCount;
 
-      result.outcome = host->backToMenus ? (host->won ? "victory" : "defeat") : "timeout";
-      if (!host->backToMenus) result.exitCode = 3;
+      result.outcome = host->backToMenus ? (host->won ? "victory" : "defeat") : closed ? "closed" : "timeout";
+      if (!host->backToMenus && !closed) result.exitCode = 3;
       const BattleRecord empty;
       const BattleRecord& r = record ? *record : empty;
       std::string abilities;

@@ -1,12 +1,32 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace Engine {
+class InputSource;
+class World;
+}  // namespace Engine
+
 namespace Korvane::App {
+
+// What shows a run to a person (the desktop window). It only reads the world: the run's report
+// is the same with or without it.
+class RunFrontEnd {
+ public:
+  virtual ~RunFrontEnd() = default;
+  // Once the run has reset the engine's singletons and made its world: installs the platform
+  // backend and the screen's size.
+  virtual void Attach(Engine::World& world) = 0;
+  // The devices' events, played after the script's in each frame; null for none.
+  virtual std::unique_ptr<Engine::InputSource> TakeInputSource() = 0;
+  // After each frame (draws it, reads the devices); false ends the run ("closed").
+  virtual bool AfterFrame() = 0;
+};
 
 // One scripted gesture. Times are seconds of game time from the run's start; angles are screen
 // degrees clockwise from up.
@@ -43,13 +63,17 @@ struct RunOptions {
   bool playSound = false;
   // Builds the design tables once the classes are registered; false stops the run (exit 1).
   std::function<bool()> checkContent;
+  // The screen the run plays on (gestures are placed on it).
+  int screenWidth = 1920, screenHeight = 1080;
+  // Shows the run; the run then keeps pace with the wall clock.
+  std::shared_ptr<RunFrontEnd> frontEnd;
 };
 
 struct RunResult {
   int exitCode = 0;      // 0 victory or defeat, 1 content or set-up failure, 3 timeout
   std::string report;    // the printed report
   std::string error;     // one line when the run could not start
-  std::string outcome;   // "victory", "defeat", "timeout"
+  std::string outcome;   // "victory", "defeat", "timeout", "closed" (the front end ended it)
   std::vector<std::string> reportBodies;  // the battle report bodies the run sent
   std::string storedRecord;               // "LastBattleRecord" at the end of the run
   std::vector<std::string> hostCalls;     // what the headless host was asked, in order

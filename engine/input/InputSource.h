@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/input/InputTypes.h"
@@ -60,6 +61,22 @@ class InputSource {
 class NullInputSource final : public InputSource {
  public:
   void Poll(std::vector<InputEvent>&) override {}
+};
+
+// Two sources as one: the first's events, then the second's (a script and the window's devices).
+class MergedInputSource final : public InputSource {
+ public:
+  MergedInputSource(std::unique_ptr<InputSource> first, std::unique_ptr<InputSource> second)
+      : first_(std::move(first)), second_(std::move(second)) {}
+  void Poll(std::vector<InputEvent>& events) override {
+    if (first_) first_->Poll(events);
+    if (second_) second_->Poll(events);
+  }
+  InputSource* first() const { return first_.get(); }
+  InputSource* second() const { return second_.get(); }
+
+ private:
+  std::unique_ptr<InputSource> first_, second_;
 };
 
 }  // namespace Engine

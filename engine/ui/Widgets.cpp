@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 #include "engine/templates/Templates.h"
 #include "engine/text/TextShaper.h"
 #include "engine/ui/Canvas.h"
@@ -378,12 +380,36 @@ void InputField::Backspace() {
 }
 
 void InputField::EndEdit() {
-  focused_ = false;
+  Unfocus();
   onEndEdit.Invoke(text_);
 }
 
+void InputField::Unfocus() {
+  if (!focused_) return;
+  focused_ = false;
+  Platform::OnTextInput().Unsubscribe(textToken_);
+  textToken_ = 0;
+  Platform::StopTextInput();
+}
+
 void InputField::OnPointerClick(PointerEventData&) {
-  if (IsInteractable()) focused_ = true;
+  if (!IsInteractable() || focused_) return;
+  focused_ = true;
+  textToken_ = Platform::OnTextInput().Subscribe([self = Ref<InputField>(this)](std::string_view utf8) {
+    if (InputField* f = self.get(); f && f->focused_) f->Type(utf8);
+  });
+  Platform::StartTextInput();
+}
+
+void InputField::Update() {
+  if (!focused_) return;
+  if (Input::GetKeyDown(KeyCode::Backspace)) Backspace();
+  if (Input::GetKeyDown(KeyCode::Return)) EndEdit();
+}
+
+void InputField::OnDisable() {
+  if (focused_) EndEdit();
+  Selectable::OnDisable();
 }
 
 void InputField::Show() {

@@ -264,13 +264,22 @@ class InputField : public Selectable, public IPointerClickHandler {
   void Backspace();
   void EndEdit();
   bool isFocused() const { return focused_; }
+  // A click focuses the field: the platform's text entry starts and its typed text arrives
+  // here; Backspace deletes, Return (or losing focus, disabling) ends the edit.
   void OnPointerClick(PointerEventData& e) override;
   void Start() override { Show(); }
+  void Update() override;
+  void OnDisable() override;
+
+ protected:
+  bool ReceivesUpdates() const override { return true; }
 
  private:
   void Show();
+  void Unfocus();
   std::string text_;
   bool focused_ = false;
+  std::uint64_t textToken_ = 0;
 };
 
 }  // namespace Engine

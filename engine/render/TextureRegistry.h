@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+// Every texture a drawing front end can bind, by integer handle: atlases, glyph pages, screen
+// captures, URL images, videos and render textures register here. Handle 0 is plain white.
+// Names stay a side index (tests, draw lists). Pixels are owned copies or, for textures that
+// keep their own (the glyph atlas), a pointer the owner keeps alive; `version` rises whenever
+// the pixels change so a GPU copy knows to refresh.
+class TextureRegistry {
+ public:
+  TextureRegistry() = delete;
+
+  struct Entry {
+    std::string name;
+    int width = 0, height = 0;
+    int channels = 4;  // 1 (alpha) or 4 (RGBA, rows from the bottom)
+    std::vector<std::uint8_t> owned;
+    const std::uint8_t* external = nullptr;
+    std::uint64_t version = 0;  // 0: no pixels yet (drawn white)
+    const std::uint8_t* pixels() const { return external ? external : (owned.empty() ? nullptr : owned.data()); }
+  };
+
+  // The handle of `name`, registered (without pixels) on first use; empty is 0.
+  static int Handle(std::string_view name);
+  // The handle when registered, else -1.
+  static int Find(std::string_view name);
+  // Copies the pixels in; false (with a log line) when the size or channel count is bad or the
+  // buffer is short.
+  static bool SetPixels(int handle, int width, int height, int channels, const std::uint8_t* data, std::size_t bytes);
+  // Points at pixels the caller keeps; `version` tells a front end when they changed.
+  static bool SetExternal(int handle, int width, int height, int channels, const std::uint8_t* data,
+                          std::uint64_t version);
+  static const Entry* Get(int handle);  // null for unknown handles
+  static int count();
+  // Everything forgotten but the white texture (tests).
+  static void Clear();
+};
+
+}  // namespace Engine

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Draws the UI atlases' pixels (the project has no art): for each atlas JSON under
+content/resources/UI/Atlas/, a PNG of its size beside it with every sprite drawn in its rect as
+shapes: a bordered panel for sprites with 9-slice borders, a star for names with "Star", a
+round icon with the name's first letter otherwise. Rows run from the bottom, as sprite rects do.
+Run it again after adding sprites: python3 scripts/make_ui_sprites.py"""
+import json
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "resources", "UI", "Atlas")
+
+# 5 x 7 capitals for the icons' letters.
+FONT = {
+    "A": "01110100011000111111100011000110001", "B": "11110100011000111110100011000111110",
+    "C": "01110100011000010000100001000101110", "D": "11110100011000110001100011000111110",
+    "E": "11111100001000011110100001000011111", "I": "01110001000010000100001000010001110",
+    "P": "11110100011000111110100001000010000", "S": "01111100001000001110000010000111110",
+}
+
+
+def png(path, w, h, rgba):
+    raw = b"".join(b"\x00" + bytes(rgba[(h - 1 - y) * w * 4:(h - y) * w * 4]) for y in range(h))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def draw(name, sprite, put):
+    x0, y0, w, h = sprite["rect"]
+    border = sprite.get("border", [0, 0, 0, 0])
+    for y in range(h):
+        for x in range(w):
+            if any(border):
+                # A panel: a light frame, a darker inside, rounded corners.
+                edge = min(x, y, w - 1 - x, h - 1 - y)
+                corner = min(border[0], border[1]) // 2
+                dx, dy = max(corner - x, x - (w - 1 - corner), 0), max(corner - y, y - (h - 1 - corner), 0)
+                if dx * dx + dy * dy > corner * corner:
+                    continue
+                c = (235, 235, 240, 255) if edge < 3 else (255, 255, 255, 255) if edge < 4 else (200, 205, 215, 255)
+            elif "Star" in name:
+                u, v = (x + 0.5) / w * 2 - 1, (y + 0.5) / h * 2 - 1
+                a, r = math.atan2(v, u), math.hypot(u, v)
+                spike = 0.45 + 0.5 * (0.5 + 0.5 * math.cos(5 * (a - math.pi / 2)))
+                if r > spike:
+                    continue
+                c = (255, 215, 60, 255)
+            else:
+                u, v = (x + 0.5) / w * 2 - 1, (y + 0.5) / h * 2 - 1
+                if math.hypot(u, v) > 0.95:
+                    continue
+                c = (70, 130, 220, 255)
+                glyph = FONT.get(name[:1].upper())
+                if glyph:
+                    gx, gy = int((u + 0.6) / 1.2 * 5), int((0.7 - v) / 1.4 * 7)
+                    if 0 <= gx < 5 and 0 <= gy < 7 and glyph[gy * 5 + gx] == "1":
+                        c = (255, 255, 255, 255)
+            put(x0 + x, y0 + y, c)
+
+
+for file in sorted(os.listdir(ROOT)):
+    if not file.endswith(".json"):
+        continue
+    atlas = json.load(open(os.path.join(ROOT, file)))
+    w, h = atlas["size"]
+    rgba = bytearray(w * h * 4)
+    def put(x, y, c):
+        if 0 <= x < w and 0 <= y < h:
+            rgba[(y * w + x) * 4:(y * w + x) * 4 + 4] = bytes(c)
+    for name, sprite in atlas["sprites"].items():
+        draw(name, sprite, put)
+    out = os.path.join(ROOT, file[:-5] + ".png")
+    png(out, w, h, rgba)
+    print(out)
