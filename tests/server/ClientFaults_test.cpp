@@ -308,6 +308,7 @@ TEST_F(ClientFaults, IncompleteSignInAnswersKeepTheDeviceIdentity) {
     GameFlow::Restart();
     Engine::PlayerPrefs::DeleteAll();
     if (std::string(c.path) == "/loginGuess") StoreGuest(acc_);
+    Game::RuntimeData::Dump();  // a new start reads the device again
     server_->AddFault(c.path, Fault{.kind = Fault::Kind::Code, .code = 0, .data = c.data});
     Game::LoginManager::StartLogin();
     ASSERT_TRUE(Settle());

@@ -34,6 +34,7 @@ class ClientTutorial : public ClientTest {
     GameFlow::Restart();
     Engine::PlayerPrefs::DeleteAll();
     StoreGuest(acc);
+    Game::RuntimeData::Dump();  // a new start reads the device again
     TutorialManager::Clear();
     Game::LoginManager::StartLogin();
     ASSERT_TRUE(Pump([] { return GameFlow::CurrentPlace() != GameFlow::Place::Landing; }));
