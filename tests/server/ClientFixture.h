@@ -35,7 +35,9 @@ class ClientTest : public ServerTest {
     logToken_ = Engine::Log::AddSink([this](Engine::LogLevel, std::string_view line) { log_.emplace_back(line); });
     Game::RegisterAllClasses();
     Engine::Screen::SetSize(1080, 1920);
-    if (UseGameRoot()) {
+    if (!CreatesRoot()) {
+      // The test brings its own first scene.
+    } else if (UseGameRoot()) {
       Engine::GameObject* root = RavikCommon::ResourcesController::Create("UI/GameRoot");
       ASSERT_TRUE(root);
       ASSERT_TRUE(DialogSystem::DialogController::GetInstance());
@@ -56,6 +58,8 @@ class ClientTest : public ServerTest {
   // The game's whole scene root from its template (covers with their timing) in place of the
   // screen root and a bare scene root whose covers pass at once.
   virtual bool UseGameRoot() const { return false; }
+  // False: no root at all (a test that loads the game's first scene).
+  virtual bool CreatesRoot() const { return true; }
   void TearDown() override {
     Engine::Log::RemoveSink(logToken_);
     Engine::Log::SetConsoleEnabled(true);

@@ -5,6 +5,7 @@
 #include "GeneralModule/Scripts/CommonClasses.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Controller/AudioController_FMod.h"
+#include "Programme/Core/Controller/BootLoader.h"
 #include "Programme/Core/Controller/GameBase_Project.h"
 #include "Programme/Core/SceneSetup/SceneAnimation.h"
 #include "Programme/Database/DatabaseClasses.h"
@@ -45,6 +46,7 @@ void RegisterAllClasses() {
   Game::RegisterGameCoreClasses();
   Game::RegisterDLCManagerClasses();
   Game::RegisterFontClasses();
+  Game::RegisterBootLoaderClasses();
   Game::RegisterViewControllerClasses();
 }
 
