@@ -1,5 +1,7 @@
 #include "engine/window/GlRenderer.h"
 
+#include <cstddef>
+
 #include <epoxy/gl.h>
 #include <stb/stb_image.h>
 
@@ -23,6 +25,17 @@
 
 namespace Engine {
 namespace {
+
+// The vertex layout of the bound array: position, colour (bytes, normalised), uv.
+void DescribeGpuVertex() {
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex),
+                        reinterpret_cast<void*>(offsetof(GpuVertex, r)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, u)));
+}
 
 const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -302,12 +315,7 @@ void GlRenderer::DrawCanvas(const Canvas& canvas, const Matrix4x4& worldToClip) 
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(16));
+    DescribeGpuVertex();
   }
   glBindVertexArray(g.vao);
   if (g.uploaded != g.batch.version()) {
@@ -443,12 +451,7 @@ void GlRenderer::DrawEffects(const Camera& camera, const Matrix4x4& worldToClip,
     glBindVertexArray(effectVao_);
     glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, effectEbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(16));
+    DescribeGpuVertex();
   }
   glBindVertexArray(effectVao_);
   glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);

@@ -36,7 +36,9 @@ std::string StartXvfb() {
     const std::string fd = std::to_string(fds[1]);
     int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 2);
-    execl(binary.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    // No reset when the last client leaves: a test that closes its window and opens another
+    // would otherwise reach the server while it resets.
+    execl(binary.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
           static_cast<char*>(nullptr));
     _exit(127);
   }
