@@ -23,7 +23,7 @@ namespace {
 struct CoverAction {
   int frame;
   enum Kind { In, Out, LandmarkIn } kind;
-  std::string callback;  // Out: the name its callback records
+  std::string callback = {};  // Out: the name its callback records
   float wait = 0;
 };
 
@@ -107,10 +107,14 @@ TEST_F(CoverFadeTest, FadeOutWaitsTheMinimumTimeThenTwoFramesAndRunsEveryCallbac
     for (int f : starts_) seen += std::to_string(f) + " ";
     EXPECT_EQ(starts_.size(), row.fadeOutStarts.size()) << "fade-outs at " << seen;
     for (size_t i = 0; i < std::min(starts_.size(), row.fadeOutStarts.size()); ++i)
-      if (row.fadeOutStarts[i] >= 0) EXPECT_EQ(starts_[i], row.fadeOutStarts[i]) << "fade-out " << i;
+      if (row.fadeOutStarts[i] >= 0) {
+        EXPECT_EQ(starts_[i], row.fadeOutStarts[i]) << "fade-out " << i;
+      }
     EXPECT_EQ(ran_, row.callbacks);
     EXPECT_EQ(root_->PendingFadeOutCallbacks(), 0u);
-    if (!ran_.empty() && ran_.front() == "throw") EXPECT_TRUE(Logged("Loading cover fade-out callback failed: callback failed"));
+    if (!ran_.empty() && ran_.front() == "throw") {
+      EXPECT_TRUE(Logged("Loading cover fade-out callback failed: callback failed"));
+    }
   }
 }
 

@@ -396,7 +396,7 @@ void FontTestHelper::LogFontInfo() {
                                                       {U'中', "Chinese"}};
   for (const auto& [c, description] : samples) {
     bool supported = FontManager::DoesFontSupportCharacter(FontLibrary::DefaultFont(), c) ||
-                     std::any_of(list.begin(), list.end(), [c](const FontAssetPtr& f) { return f && f->HasCharacter(c); });
+                     std::any_of(list.begin(), list.end(), [ch = c](const FontAssetPtr& f) { return f && f->HasCharacter(ch); });
     Engine::Log::Info(std::string(description) + " '" + Engine::EncodeUtf8(std::u32string(1, c)) + "': " +
                       (supported ? "✓ 支援" : "✗ 不支援") + " / " + (supported ? "✓ Supported" : "✗ Not Supported"));
   }

@@ -85,9 +85,9 @@ Engine::Routine DLC_View::CoverImageUpdate() {
   for (;;) {
     upperCoverImage->SetSprite(upperCoverSprites[static_cast<std::size_t>(imageIndex_)]);
     Engine::UITween::Fade(upperCoverImage.get(), 1, 2);
-    co_await Engine::Seconds(8);
+    co_await Engine::Seconds{8};
     Engine::UITween::Fade(upperCoverImage.get(), 0, 2);
-    co_await Engine::Seconds(2);
+    co_await Engine::Seconds{2};
     imageIndex_ = (imageIndex_ + 1) % count;
   }
 }
