@@ -62,7 +62,10 @@ TEST_F(ClientLanding, TapsOnAFreshDeviceSignInOnceAndReportTheFirstStartOnce) {
 
   // After a restart the next tap signs in again, and the first start is not reported again.
   GameFlow::Restart();
-  view->OnStart();
+  Frames(2);
+  auto* again = ViewController::GetCurrentView<Game::Landing_View>();  // the restart's own landing
+  ASSERT_TRUE(again);
+  again->OnStart();
   ASSERT_TRUE(Pump([] { return GameFlow::CurrentPlace() != GameFlow::Place::Landing; }));
   ASSERT_TRUE(Settle());
   EXPECT_EQ(SentPaths().at(2), "/loginGuess");
