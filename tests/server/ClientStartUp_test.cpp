@@ -79,6 +79,8 @@ TEST_F(ClientStartUp, AFreshDeviceGoesFromTheFirstSceneToTheTutorialBattle) {
   const std::vector<std::string> expected = {"social", "settings", "tables", "ads", "analytics", "music",
                                              "address", "fonts", "culture", "preload", "landing"};
   EXPECT_EQ(boot->steps(), expected);
+  // The start-up preload finds its label in the shipped catalogue.
+  EXPECT_TRUE(std::none_of(log_.begin(), log_.end(), [](const std::string& l) { return l.find("Preload failed") != std::string::npos; }));
   EXPECT_EQ(RavikCommon::API::ApiURL::ApiServerAddress, server_->url());
   EXPECT_EQ(DialogSystem::DialogSetting::DefaultButtonThemeIndex, Game::BootLoader::kDefaultDialogButtonTheme);
 
