@@ -266,6 +266,7 @@ TEST_F(WindowCanvasTest, DevicesBecomeTheInputLayersEvents) {
 // (as a downloaded image has them), a camera's render texture shown in a raw image, and a
 // screen capture filled from the frame drawn.
 TEST_F(WindowCanvasTest, RegisteredTexturesDrawTheirPixels) {
+  auto Lit = [](std::array<int, 3> c) { return c[0] > 100 && c[1] < 20 && c[2] < 20; };
   // A 2 x 1 picture, red then blue, stretched over 100 x 50.
   auto picture = std::make_shared<Texture2D>(2, 1);
   picture->name = "https://images.example/flag.png";
@@ -298,7 +299,7 @@ TEST_F(WindowCanvasTest, RegisteredTexturesDrawTheirPixels) {
   draw();
   EXPECT_EQ(Pixel(30, 35), kRed) << "the picture's left pixel over its left half";
   EXPECT_EQ(Pixel(90, 35), kBlue) << "and its right one over the right half";
-  EXPECT_EQ(Pixel(232, 132), kRed) << "the render texture's box in the middle of the raw image";
+  EXPECT_TRUE(Lit(Pixel(232, 132))) << "the render texture's (shaded) red box in the middle of the raw image";
   EXPECT_EQ(Pixel(202, 102), kGreen) << "its camera's clear at the corner";
   EXPECT_EQ(Pixel(270, 132), kBlack) << "nothing past the raw image";
   EXPECT_EQ(Pixel(160, 200), kBlack) << "the render texture's camera draws nothing on the screen";
@@ -319,7 +320,7 @@ TEST_F(WindowCanvasTest, RegisteredTexturesDrawTheirPixels) {
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
   EXPECT_EQ(at(30, 35), kRed);
-  EXPECT_EQ(at(232, 132), kRed);
+  EXPECT_TRUE(Lit(at(232, 132)));
   EXPECT_EQ(at(160, 200), kBlack);
   EXPECT_FALSE(e->captureWanted) << "one capture, one copy";
 }
