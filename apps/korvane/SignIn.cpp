@@ -466,7 +466,7 @@ StartUpResult RunStartUpRoad(const StartUpOptions& options) {
           Engine::Assets::PendingOperationCount() == 0 && OnTop(*view->screenButton)) {
         ready = true;
         if (!downloadShown) line("download: nothing to download");
-        line(options.frontEnd ? "landing: waiting for a tap" : "landing: ready for a tap");
+        line("landing: ready for a tap");
         // Without a person, a click on the landing's button from the next frame, through the
         // input layer as the window's mouse gives it.
         if (!options.frontEnd) {
