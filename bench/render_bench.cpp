@@ -85,6 +85,7 @@ class BenchFrontEnd final : public Korvane::App::RunFrontEnd {
     scene.Collect(*world_, primitives);
     renderer_->RenderFrame(1280, 720, primitives);  // warm: buffers and textures uploaded
     const long before = Korvane::Testing::AllocationCount();
+    if (std::getenv("KORVANE_ALLOC_TRACE")) Korvane::Testing::SetAllocationTrace(true);
     for (auto _ : state_) {
       scene.Collect(*world_, primitives);
       renderer_->RenderFrame(1280, 720, primitives);
@@ -92,6 +93,7 @@ class BenchFrontEnd final : public Korvane::App::RunFrontEnd {
       glFinish();
       state_.ResumeTiming();
     }
+    Korvane::Testing::SetAllocationTrace(false);
     // The frame's submission in steady state: 0.
     state_.counters["allocationsPerFrame"] =
         static_cast<double>(Korvane::Testing::AllocationCount() - before) / static_cast<double>(state_.iterations());
