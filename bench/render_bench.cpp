@@ -25,6 +25,7 @@
 #include "engine/core/Time.h"
 #include "engine/window/DesktopWindow.h"
 #include "engine/window/GlRenderer.h"
+#include "tests/alloc/AllocationCounter.h"
 #endif
 
 using namespace Engine;
@@ -81,6 +82,10 @@ class BenchFrontEnd final : public Korvane::App::RunFrontEnd {
     if (Time::time() < 20.0f) return true;
     std::vector<ScenePrimitive> primitives;
     Korvane::App::BattleScene scene;
+    scene.Collect(*world_, primitives);
+    renderer_->RenderFrame(1280, 720, primitives);  // warm: buffers and textures uploaded
+    const long before = Korvane::Testing::AllocationCount();
+    if (std::getenv("KORVANE_ALLOC_TRACE")) Korvane::Testing::SetAllocationTrace(true);
     for (auto _ : state_) {
       scene.Collect(*world_, primitives);
       renderer_->RenderFrame(1280, 720, primitives);
@@ -88,6 +93,10 @@ class BenchFrontEnd final : public Korvane::App::RunFrontEnd {
       glFinish();
       state_.ResumeTiming();
     }
+    Korvane::Testing::SetAllocationTrace(false);
+    // The frame's submission in steady state: 0.
+    state_.counters["allocationsPerFrame"] =
+        static_cast<double>(Korvane::Testing::AllocationCount() - before) / static_cast<double>(state_.iterations());
     state_.counters["drawCalls"] = renderer_->stats().drawCalls;
     state_.counters["canvases"] = renderer_->stats().canvases;
     state_.counters["primitives"] = static_cast<double>(primitives.size());

@@ -1,5 +1,7 @@
 #include "Programme/UI/URLImageLoader.h"
 
+#include "engine/render/TextureRegistry.h"
+
 #include <stb/stb_image.h>
 
 #include <exception>
@@ -151,6 +153,11 @@ std::shared_ptr<Engine::Texture2D> URLImageLoader::Decode(const std::string& byt
 }
 
 void URLImageLoader::Complete(std::shared_ptr<Engine::Texture2D> result) {
+  // Known to the drawing front end by its address.
+  if (result) {
+    if (result->name.empty()) result->name = url;
+    Engine::TextureRegistry::Register(*result);
+  }
   if (auto it = S().pending.find(url); it != S().pending.end() && it->second.get() == this) S().pending.erase(it);
   std::vector<Callback> callers;
   callers.swap(onComplete);

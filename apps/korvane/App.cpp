@@ -74,7 +74,14 @@ class ConsoleLog {
 const char* kUsage =
     "usage: korvane [--input FILE] [--seed N] [--data DIR] [--server URL] [--audio MODE] [--quiet]\n"
     "               [--window [--size WxH] [--screenshot FILE --at SECONDS]] | --demo [--server URL] [--quiet]\n"
+    "       korvane --start-up [--data DIR] [--server URL] [--download-budget KIB] [--quiet]\n"
+    "               [--window [--size WxH] [--screenshot FILE --at SECONDS]]\n"
     "  (default)     play the sample theater headless, report it to the game server and print both\n"
+    "  --start-up    the game from its first scene: the server's address, the landing, the first content\n"
+    "                download, a tap on the landing, registration and sign-in, up to the tutorial battle's\n"
+    "                entry (or the home entry, past the tutorial); prints the steps it went through.\n"
+    "                Headless the landing is tapped once it takes taps; in the window a person clicks it\n"
+    "  --download-budget KIB  with --start-up: download at most this many KiB of content a frame\n"
     "  --input FILE  the input script (timed gestures, ability picks, revive answers); none: no input\n"
     "  --seed N      the seed of the shared random (default 0)\n"
     "  --data DIR    keep the run's device data here instead of a fresh temporary folder\n"
@@ -85,7 +92,7 @@ const char* kUsage =
     "  --quiet       do not print warnings and errors (the exit status still reports failed content)\n"
     "  --window      play in a desktop window at the wall clock (mouse: drag to move, click to attack);\n"
     "                without a display or OpenGL 3.3 it says why and plays headless\n"
-    "  --size WxH    the window's size (default 1280x720; portrait sizes too)\n"
+    "  --size WxH    the window's size (default 1280x720, with --start-up 540x960; portrait sizes too)\n"
     "  --screenshot FILE --at SECONDS  write the window's frame at that game time as a PNG and stop\n";
 
 // "WxH" with both sides 1..16384.
@@ -172,7 +179,8 @@ int RunDemo(ConsoleLog& console, bool quiet, const std::string& serverUrl, std::
 }  // namespace
 
 int Main(const std::vector<std::string>& args, std::string& out, std::string& err) {
-  bool quiet = false, demo = false;
+  bool quiet = false, demo = false, startUp = false;
+  std::int64_t downloadKiB = 0;
   std::string serverUrl, inputFile, dataDir;
   int seed = 0;
   bool playSound = false;
@@ -185,6 +193,15 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
       quiet = true;
     } else if (a == "--demo") {
       demo = true;
+    } else if (a == "--start-up") {
+      startUp = true;
+    } else if (a == "--download-budget" && hasValue) {
+      const std::string& v = args[++i];
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), downloadKiB);
+      if (ec != std::errc() || end != v.data() + v.size() || downloadKiB < 1 || downloadKiB > (1 << 20)) {
+        err += "korvane: --download-budget needs KiB from 1 to 1048576, not " + v.substr(0, 32) + "\n";
+        return 2;
+      }
     } else if (a == "--server" && hasValue) {
       serverUrl = args[++i];
     } else if (a == "--input" && hasValue) {
@@ -241,8 +258,38 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
     return 2;
   }
 
+  if (startUp && (demo || !inputFile.empty() || playSound)) {
+    err += "korvane: --start-up takes no --demo, --input or --audio\n";
+    return 2;
+  }
+  if (downloadKiB > 0 && !startUp) {
+    err += "korvane: --download-budget needs --start-up\n";
+    return 2;
+  }
+
   ConsoleLog console(err, quiet);
   if (demo) return RunDemo(console, quiet, serverUrl, err);
+  if (startUp) {
+    StartUpOptions road;
+    road.dataDir = dataDir;
+    road.serverUrl = serverUrl;
+    road.downloadBytesPerFrame = downloadKiB * 1024;
+    if (window) {
+      if (!sized) windowOptions.width = 540, windowOptions.height = 960;
+      std::string why;
+      road.frontEnd = OpenWindowFrontEnd(windowOptions, why);
+      if (road.frontEnd) {
+        road.screenWidth = windowOptions.width;
+        road.screenHeight = windowOptions.height;
+      } else {
+        std::fprintf(stderr, "korvane: no window (%s); the start-up runs headless\n", why.c_str());
+      }
+    }
+    StartUpResult result = RunStartUpRoad(road);
+    out += result.report;
+    err += result.error;
+    return result.exitCode;
+  }
 
   RunOptions options;
   options.seed = seed;

@@ -221,7 +221,8 @@ std::string ReadFile(const std::filesystem::path& path, bool& ok) {
   return ok ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
 }
 
-// A folder of the run's own under the system's temp folder.
+}  // namespace
+
 std::filesystem::path FreshDataFolder() {
   std::random_device rd;
   const auto base = std::filesystem::temp_directory_path();
@@ -231,6 +232,8 @@ std::filesystem::path FreshDataFolder() {
     if (std::filesystem::create_directory(candidate, ec) || attempt > 100) return candidate;
   }
 }
+
+namespace {
 
 // The scripted gestures as touches on the screen, and the button and switch moments by frame.
 struct Schedule {

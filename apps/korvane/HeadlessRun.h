@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -92,6 +93,9 @@ struct RunResult {
 // writes the battle report. The battle is joined on the game server with the payload's account
 // and reported to it; the server's answer follows the report (offline: why, the record kept). A fixed step of 1/60 s, the shared random seeded once, no wall clock.
 RunResult RunHeadlessBattle(const RunOptions& options);
+
+// A folder of the run's own under the system's temp folder, made empty.
+std::filesystem::path FreshDataFolder();
 
 // Game time after which a run still going ends as a timeout.
 constexpr double kRunTimeLimit = 15 * 60;

@@ -1,6 +1,9 @@
 #include "apps/korvane/SignIn.h"
+#include "apps/korvane/HeadlessRun.h"
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,12 +20,32 @@
 #include "Programme/Data/GamePlayResultData.h"
 #include "Programme/Data/UserData.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Core/Controller/BootLoader.h"
+#include "Programme/Core/Controller/GameBase_Project.h"
+#include "Programme/Core/Controller/GameClasses.h"
 #include "Programme/Core/Controller/GameFlow.h"
+#include "Programme/ViewController/Landing/DLC_View.h"
+#include "Programme/ViewController/Landing/Landing_View.h"
 #include "Programme/Core/Controller/LoginManager.h"
 #include "Programme/Core/Controller/TutorialManager.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/assets/Assets.h"
+#include "engine/assets/SceneLoader.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Singletons.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/net/HttpContentSource.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/io/DataPaths.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/localization/Localization.h"
@@ -60,6 +83,12 @@ std::unique_ptr<Server::GameServer> StartLocalServer(const std::filesystem::path
     return nullptr;
   }
   return server;
+}
+
+// A new account file knows no account: an identity kept from another server is dropped.
+void ForgetIdentityOfANewServer(const std::filesystem::path& folder) {
+  if (std::filesystem::exists(folder / "accounts.sqlite")) return;
+  for (const char* key : {"id", "name", "guessToken", "email", "authID", "tutorial"}) Engine::PlayerPrefs::DeleteKey(key);
 }
 
 // A request of the game whose failures end in a line for the caller instead of the error
@@ -118,11 +147,7 @@ int SignInDevice(Engine::World& world, const std::string& serverUrl) {
   std::string address = serverUrl;
   if (address.empty()) {
     const auto folder = Engine::DataPaths::PersistentDataPath() / "server";
-    if (!std::filesystem::exists(folder / "accounts.sqlite")) {
-      // A new account file knows no account: an identity kept from another server is dropped.
-      for (const char* key : {"id", "name", "guessToken", "email", "authID", "tutorial"})
-        Engine::PlayerPrefs::DeleteKey(key);
-    }
+    ForgetIdentityOfANewServer(folder);
     server = StartLocalServer(folder, std::nullopt, true);
     if (!server) return 1;
     address = server->url();
@@ -274,6 +299,216 @@ std::string BattleServerLink::AnswerLines() const {
   out += "  ratings: " + list(r.allCompletedRating) + " (new: " + list(r.newCompletedRating) + ")\n";
   out += "  drops: " + list(drops) + "\n";
   return out;
+}
+
+
+// ---- the start-up road
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+}
+
+std::string Joined(const std::vector<std::string>& list) {
+  std::string out;
+  for (const auto& s : list) out += (out.empty() ? "" : ", ") + s;
+  return out.empty() ? std::string("none") : out;
+}
+
+// The centre of a widget on the screen, in pixels from the bottom left (overlay canvases draw
+// in screen pixels; a camera's canvas through its camera).
+Engine::Vector2 ScreenCentre(const Engine::Component& widget) {
+  const auto* rect = dynamic_cast<const Engine::RectTransform*>(widget.transform());
+  if (!rect) return {Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f};
+  const auto corners = rect->GetWorldCorners();
+  Engine::Vector3 centre = (corners[0] + corners[2]) * 0.5f;
+  const auto* canvas = widget.gameObject()->GetComponentInParent<Engine::Canvas>();
+  if (canvas && canvas->rootCanvas() && canvas->rootCanvas()->eventCamera())
+    centre = canvas->rootCanvas()->eventCamera()->WorldToScreenPoint(centre);
+  return {centre.x, centre.y};
+}
+
+// True when a finger at the widget's centre would land on it (or on a child of it) first.
+bool OnTop(const Engine::Component& widget) {
+  Engine::UISystem* ui = Engine::UISystem::Current();
+  Engine::EventSystem* events = ui ? ui->eventSystem() : nullptr;
+  if (!events) return false;
+  const std::vector<Engine::Graphic*> hits = events->RaycastAll(ScreenCentre(widget));
+  return !hits.empty() && hits.front()->transform()->IsChildOf(widget.transform());
+}
+
+}  // namespace
+
+StartUpResult RunStartUpRoad(const StartUpOptions& options) {
+  StartUpResult result;
+  Engine::Singletons::ResetAll();
+  Engine::PlayerPrefs::ResetForTests();
+  const bool temporary = options.dataDir.empty();
+  const std::filesystem::path dataDir = temporary ? FreshDataFolder() : std::filesystem::path(options.dataDir);
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  Engine::DataPaths::SetPersistentDataPath(dataDir);
+  auto line = [&result](const std::string& text) { result.report += text + "\n"; };
+  auto fail = [&result](int code, const std::string& why) {
+    result.exitCode = code;
+    result.error = "korvane: " + why + "\n";
+  };
+  const std::string defaultAddress = Game::BootLoader::DefaultServerAddress;
+  {
+    Engine::World world(Engine::WorldOptions{.fixedDeltaTime = kStep, .startUnixTime = std::nullopt});
+    if (options.frontEnd) options.frontEnd->Attach(world);
+    Engine::Screen::SetSize(options.screenWidth, options.screenHeight);
+    Game::RegisterAllClasses();
+    Engine::Localization::LoadDefaultLanguages();
+
+    // The game server: the one given, or one in this process whose content key the device trusts.
+    std::unique_ptr<Server::GameServer> server;
+    std::string address = options.serverUrl;
+    if (address.empty()) {
+      const auto folder = dataDir / "server";
+      ForgetIdentityOfANewServer(folder);
+      server = StartLocalServer(folder, std::nullopt, false);
+      if (server) {
+        address = server->url();
+        // The server signs its manifest with the key it made beside its accounts.
+        const std::string key = ReadText(folder / "content-signing.key.pub");
+        if (key.empty()) fail(1, "the local game server's content key " + (folder / "content-signing.key.pub").string() + " is missing");
+        Engine::Assets::SetTrustedContentKey(key);
+      } else {
+        fail(1, "the local game server did not start");
+      }
+    }
+    if (result.exitCode == 0) {
+      Game::BootLoader::DefaultServerAddress = address;
+      Engine::Assets::SetContentSource(std::make_shared<Engine::Net::HttpContentSource>(address));
+      if (options.downloadBytesPerFrame > 0) Engine::Assets::SetDownloadBudgetPerFrame(options.downloadBytesPerFrame);
+    }
+
+    // The scripted tap and the window's devices, merged.
+    auto& inputSystem = Engine::InputSystem::Install(world);
+    auto scripted = std::make_unique<Engine::ScriptedInputSource>();
+    Engine::ScriptedInputSource* taps = scripted.get();
+    std::unique_ptr<Engine::InputSource> devices = options.frontEnd ? options.frontEnd->TakeInputSource() : nullptr;
+    if (devices)
+      inputSystem.SetSource(std::make_unique<Engine::MergedInputSource>(std::move(scripted), std::move(devices)));
+    else
+      inputSystem.SetSource(std::move(scripted));
+
+    const std::string where = options.serverUrl.empty() ? std::string("the local game server") : address;
+    Engine::AssetHandle scene;
+    if (result.exitCode == 0) {
+      line("start-up: the first scene \"GameStart\" against " + where);
+      scene = Engine::SceneLoader::LoadSceneAsync("GameStart", true);
+    }
+    const bool returning = !Game::RuntimeData::UserData()->IsEmptyAccount();
+
+    Engine::Ref<Game::BootLoader> boot;
+    bool landing = false, downloadShown = false, downloadDone = false, tapped = false, ready = false;
+    std::int64_t downloadTotal = 0;
+    int settleFrames = -1;
+    const int limit = static_cast<int>(kStartUpTimeLimit * 60);
+    const auto wallStart = std::chrono::steady_clock::now();
+    bool closed = false;
+    for (int frame = 0; result.exitCode == 0 && !closed; ++frame) {
+      // A person at the window may take their time over the tap.
+      if (frame >= limit && !(options.frontEnd && ready && !tapped)) {
+        fail(3, "the start-up did not reach its entry in " + std::to_string(static_cast<int>(kStartUpTimeLimit)) +
+                    " s of game time");
+        break;
+      }
+      if (options.frontEnd)
+        std::this_thread::sleep_until(wallStart + std::chrono::duration<double>(frame * static_cast<double>(kStep)));
+      auto& http = Engine::Net::HttpClient::Of(world);
+      if (http.pending() > 0) http.WaitForAnswers(kTransferWait);
+      world.Tick(kStep);
+      if (options.frontEnd && !options.frontEnd->AfterFrame()) closed = true;
+
+      if (!boot && scene.IsDone()) {
+        if (scene.Status() != Engine::AsyncOperationStatus::Succeeded) {
+          fail(1, "the first scene \"GameStart\" did not load");
+          break;
+        }
+        for (Engine::GameObject* root : Engine::SceneLoader::SceneOf(scene)->GetRootGameObjects())
+          if (auto* b = root->GetComponent<Game::BootLoader>()) boot = Engine::Ref<Game::BootLoader>(b);
+        if (!boot) {
+          fail(1, "the first scene \"GameStart\" has no start-up component");
+          break;
+        }
+      }
+      if (std::optional<std::string> dialog = OpenDialogText()) {
+        fail(1, "the start-up stopped at a dialog: " + dialog->substr(0, 160));
+        break;
+      }
+      using RavikCommon::ViewController;
+      using RavikCommon::ViewIdentifier;
+      if (!landing && ViewController::CurrentViewId() == ViewIdentifier::Landing_View) {
+        landing = true;
+        const std::string& api = RavikCommon::API::ApiURL::ApiServerAddress;
+        line(api == address ? std::string("address: the requests go to the same server")
+                            : "address: the requests go to " + api);
+        line("landing: shown");
+      }
+      if (auto* dlc = ViewController::GetPopupView<Game::DLC_View>(ViewIdentifier::DLC_View)) {
+        if (!downloadShown) line("download: the download screen opened");
+        downloadShown = true;
+        downloadTotal = std::max(downloadTotal, dlc->totalByte());
+      } else if (downloadShown && !downloadDone) {
+        downloadDone = true;
+        line("download: " + std::to_string(downloadTotal) + " bytes, done; the screen closed");
+      }
+      // The landing takes taps once its scene is in, the first content check is over (no
+      // download screen, overlay or content operation left) and nothing lies over its button.
+      auto* view = ViewController::GetCurrentView<Game::Landing_View>();
+      if (landing && !ready && view && view->screenButton && view->screenButton->interactable &&
+          !ViewController::IsPopupViewExist(ViewIdentifier::DLC_View) && !Game::GameBase_Project::IsApiLoadingShown() &&
+          Engine::Assets::PendingOperationCount() == 0 && OnTop(*view->screenButton)) {
+        ready = true;
+        if (!downloadShown) line("download: nothing to download");
+        line("landing: ready for a tap");
+        // Without a person, a click on the landing's button from the next frame, through the
+        // input layer as the window's mouse gives it.
+        if (!options.frontEnd) {
+          taps->At(taps->polls()).MouseMove(ScreenCentre(*view->screenButton)).MouseDown();
+          taps->At(taps->polls() + 1).MouseUp();
+        }
+      }
+      if (ready && !tapped && Game::GameFlow::CurrentPlace() != Game::GameFlow::Place::Landing) tapped = true;
+      if (ready && !tapped && Game::LoginManager::IsLoginInProgress()) tapped = true;
+      if (tapped && settleFrames < 0 && Game::GameFlow::CurrentPlace() != Game::GameFlow::Place::Landing) settleFrames = 0;
+      // Once the entry is on its way, the requests it sent end before the road does.
+      if (settleFrames >= 0 && ++settleFrames > 1 && http.pending() == 0 && !Game::GameBase_Project::IsApiLoadingShown())
+        break;
+    }
+    if (boot) result.bootSteps = boot->steps();
+    for (auto* r : RavikCommon::API::ApiRequest::Kept()) {
+      const std::string& path = r->fullPath;
+      const auto slash = path.find('/', path.find("://") == std::string::npos ? 0 : path.find("://") + 3);
+      result.sent.push_back(slash == std::string::npos ? path : path.substr(slash));
+    }
+    if (tapped) line("landing: tapped");
+    const Game::GameFlow::Place place = Game::GameFlow::CurrentPlace();
+    if (result.exitCode == 0 && !closed && place != Game::GameFlow::Place::Landing) {
+      const bool registered = std::find(result.sent.begin(), result.sent.end(), "/register") != result.sent.end();
+      line(std::string("sign-in: ") + (registered ? "a new guest registered and signed in" : returning ? "the returning guest signed in" : "signed in"));
+      result.entry = place == Game::GameFlow::Place::TutorialBattle ? "tutorial battle" : "home";
+      line("entry: the " + result.entry);
+    } else if (closed) {
+      line("start-up: the window closed on the way");
+    }
+    if (!result.bootSteps.empty()) line("start-up steps: " + Joined(result.bootSteps));
+    line("requests: " + Joined(result.sent));
+    if (server) server->Stop();
+  }
+  // Once the world (and any download it ran) is gone.
+  Engine::Assets::SetContentSource(nullptr);
+  Engine::Assets::SetDownloadBudgetPerFrame(4 << 20);
+  Game::BootLoader::DefaultServerAddress = defaultAddress;
+  Engine::Singletons::ResetAll();
+  Engine::PlayerPrefs::ResetForTests();
+  if (temporary) std::filesystem::remove_all(dataDir, ec);
+  return result;
 }
 
 }  // namespace Korvane::App

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Engine {
 class World;
@@ -21,12 +22,46 @@ class BattleRecord;
 
 namespace Korvane::App {
 
+class RunFrontEnd;
+
 // Signs this device in on the game server and follows the sign-in road to where it leads
 // (the tutorial battle or the home menus). With an empty `serverUrl` a server is started in
 // this process on a free loopback port, keeping its accounts in the data folder next to the
 // device's identity. Prints one line of what happened, never an id or a token. 0 on success,
 // 1 when the server cannot be reached or answers with an error.
 int SignInDevice(Engine::World& world, const std::string& serverUrl);
+
+// The game's start-up road from its first scene.
+struct StartUpOptions {
+  std::string dataDir;    // empty: a fresh temporary folder, removed at the end
+  std::string serverUrl;  // empty: a game server started in this process on the data folder
+  int screenWidth = 1080, screenHeight = 1920;
+  // Bytes of content downloaded per frame at most (a slow line); 0: the engine's default.
+  std::int64_t downloadBytesPerFrame = 0;
+  // Shows the road (the window); a person then taps the landing, and the road keeps pace with
+  // the wall clock. Without one the landing is tapped once it takes taps.
+  std::shared_ptr<RunFrontEnd> frontEnd;
+};
+
+struct StartUpResult {
+  int exitCode = 0;    // 0 the entry reached, 1 a failure on the way, 3 the time limit
+  std::string report;  // the steps gone through, one line each
+  std::string error;   // one line when the road stopped short
+  std::string entry;   // "tutorial battle", "home", or empty when not reached
+  std::vector<std::string> bootSteps;  // the first scene's start-up steps
+  std::vector<std::string> sent;       // paths of the requests sent, oldest first
+};
+
+// Loads the first scene "GameStart" against the game server and follows it: the server's
+// address, the landing, the first content download on its screen, a tap on the landing,
+// registration (a device without an account) and sign-in, to the tutorial battle's entry or,
+// for a device past the tutorial, the home entry. A fixed step of 1/60 s; every answer lands in
+// the frame after its transfer. The report holds no times, so a run with a window prints the
+// same one as a run without.
+StartUpResult RunStartUpRoad(const StartUpOptions& options);
+
+// Game time after which a headless start-up still on its way ends (exit 3).
+constexpr double kStartUpTimeLimit = 180;
 
 // The headless battle's line to the game server: with an empty `serverUrl` the local server,
 // started in this process on the data folder's "server" folder with its draws seeded from the

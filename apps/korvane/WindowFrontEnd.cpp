@@ -98,7 +98,8 @@ void BattleScene::Collect(World& world, std::vector<ScenePrimitive>& out) {
   }
   if (frames_ >= nextScan_) {
     colliders_.clear();
-    for (BoxCollider* b : world.FindObjectsOfType<BoxCollider>())
+    world.FindObjectsOfType<BoxCollider>(found_);
+    for (BoxCollider* b : found_)
       if (!b->isTrigger()) colliders_.emplace_back(b);
     nextScan_ = frames_ + 60;
   }

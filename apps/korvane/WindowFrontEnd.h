@@ -30,6 +30,7 @@ class BattleScene {
 
  private:
   std::vector<Engine::Ref<Engine::BoxCollider>> colliders_;
+  std::vector<Engine::BoxCollider*> found_;  // the scan's list, kept
   long long frames_ = 0, nextScan_ = 0;
 };
 #endif

@@ -102,6 +102,9 @@ class World {
 
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  // The same into `out` (cleared first), reusing its storage.
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
   GameObject* FindObjectById(int instanceId) const;
   int objectCount() const { return static_cast<int>(objects_.size()); }
   // True while the world itself is being destroyed (systems may skip callbacks then).
@@ -173,12 +176,18 @@ class World {
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
+  FindObjectsOfType(out, includeInactive);
+  return out;
+}
+
+template <class T>
+void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+  out.clear();
   for (Component* c : updateList_) {
     if (!c || c->destroyed_ || c->IsDestroyPending()) continue;
     if (!includeInactive && !c->isActiveAndEnabled()) continue;
     if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
   }
-  return out;
 }
 
 // Shorthands on the current world.

@@ -80,6 +80,7 @@ namespace {
 class CameraRegistry : public WorldSystem {
  public:
   std::vector<Ref<Camera>> cameras;
+  std::vector<Camera*> bases;  // RenderOrder's scratch
   void Add(Camera* camera) {
     std::erase_if(cameras, [](const Ref<Camera>& c) { return !c; });
     for (auto& c : cameras)
@@ -123,13 +124,28 @@ std::vector<Camera*> Camera::allCameras() {
 
 std::vector<Camera*> Camera::RenderOrder() {
   std::vector<Camera*> out;
-  for (Camera* base : allCameras()) {
-    if (base->renderType != CameraRenderType::Base) continue;
-    out.push_back(base);
-    for (Camera* overlay : base->cameraStack().ToVector())
-      if (overlay->renderType == CameraRenderType::Overlay && overlay->isActiveAndEnabled()) out.push_back(overlay);
-  }
+  RenderOrder(out);
   return out;
+}
+
+void Camera::RenderOrder(std::vector<Camera*>& out) {
+  out.clear();
+  CameraRegistry* registry = Registry();
+  if (!registry) return;
+  std::vector<Camera*>& bases = registry->bases;
+  bases.clear();
+  for (auto& ref : registry->cameras)
+    if (Camera* c = ref.get(); c && !c->IsDestroyPending() && c->isActiveAndEnabled() && c->renderType == CameraRenderType::Base)
+      bases.push_back(c);
+  StableSortInPlace(bases, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  for (Camera* base : bases) {
+    out.push_back(base);
+    const CameraStack& stack = base->cameraStack();
+    for (int i = 0, n = stack.Count(); i < n; ++i)
+      if (Camera* overlay = stack[i]; overlay && overlay->renderType == CameraRenderType::Overlay && overlay->isActiveAndEnabled())
+        out.push_back(overlay);
+  }
+  bases.clear();
 }
 
 Rect Camera::pixelRect() const {
@@ -227,16 +243,20 @@ bool Camera::Culls(const GameObject& go) const {
 
 std::vector<Renderer*> Camera::VisibleRenderers() const {
   std::vector<Renderer*> out;
-  World* world = World::Current();
-  if (!world) return out;
-  const std::vector<Plane> planes = GeometryUtility::CalculateFrustumPlanes(*this);
-  for (Renderer* r : world->FindObjectsOfType<Renderer>()) {
-    if (!Culls(*r->gameObject())) continue;
-    if (GeometryUtility::TestPlanesAABB(planes, r->bounds())) out.push_back(r);
-  }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Renderer* a, const Renderer* b) { return a->sortingOrder < b->sortingOrder; });
+  VisibleRenderers(out);
   return out;
+}
+
+void Camera::VisibleRenderers(std::vector<Renderer*>& out) const {
+  out.clear();
+  World* world = World::Current();
+  if (!world) return;
+  const GeometryUtility::Frustum planes = GeometryUtility::FrustumPlanes(projectionMatrix() * worldToCameraMatrix());
+  world->FindObjectsOfType<Renderer>(out);
+  std::erase_if(out, [&](const Renderer* r) {
+    return !Culls(*r->gameObject()) || !GeometryUtility::TestPlanesAABB(planes, r->bounds());
+  });
+  StableSortInPlace(out, [](const Renderer* a, const Renderer* b) { return a->sortingOrder < b->sortingOrder; });
 }
 
 // ---------------------------------------------------------------------------
@@ -245,20 +265,27 @@ std::vector<Plane> GeometryUtility::CalculateFrustumPlanes(const Camera& camera)
 }
 
 std::vector<Plane> GeometryUtility::CalculateFrustumPlanes(const Matrix4x4& m) {
+  const Frustum f = FrustumPlanes(m);
+  return std::vector<Plane>(f.begin(), f.end());
+}
+
+GeometryUtility::Frustum GeometryUtility::FrustumPlanes(const Matrix4x4& m) {
   const Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
   const Vector4 raw[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-  std::vector<Plane> planes;
-  planes.reserve(6);
-  for (const Vector4& p : raw) {
+  Frustum planes;
+  for (size_t i = 0; i < 6; ++i) {
+    const Vector4& p = raw[i];
     Vector3 n(p.x, p.y, p.z);
     float len = n.magnitude();
     if (len < 1e-12f) len = 1.0f;
-    planes.emplace_back(n / len, p.w / len);
+    planes[i] = Plane(n / len, p.w / len);
   }
   return planes;
 }
 
-bool GeometryUtility::TestPlanesAABB(const std::vector<Plane>& planes, const Bounds& b) {
+namespace {
+template <class Planes>
+bool BoxInside(const Planes& planes, const Bounds& b) {
   for (const Plane& p : planes) {
     // The box corner furthest along the normal.
     Vector3 corner(b.center.x + (p.normal.x >= 0.0f ? b.extents.x : -b.extents.x),
@@ -268,5 +295,9 @@ bool GeometryUtility::TestPlanesAABB(const std::vector<Plane>& planes, const Bou
   }
   return true;
 }
+}  // namespace
+
+bool GeometryUtility::TestPlanesAABB(const std::vector<Plane>& planes, const Bounds& b) { return BoxInside(planes, b); }
+bool GeometryUtility::TestPlanesAABB(const Frustum& planes, const Bounds& b) { return BoxInside(planes, b); }
 
 }  // namespace Engine

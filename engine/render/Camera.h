@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,8 @@ class Camera : public Component {
   // What would be drawn, in order: each enabled base camera by depth, followed by the enabled
   // overlay cameras of its stack.
   static std::vector<Camera*> RenderOrder();
+  // The same into `out` (cleared first), reusing its storage: a steady frame allocates nothing.
+  static void RenderOrder(std::vector<Camera*>& out);
 
   // Target size: the target texture, else the screen, times the viewport rectangle.
   Rect pixelRect() const;
@@ -119,6 +122,8 @@ class Camera : public Component {
   // Visible renderers this camera would draw: enabled, on an active object in the culling
   // mask, bounds inside the view frustum; ordered by sorting order, then creation.
   std::vector<Renderer*> VisibleRenderers() const;
+  // The same into `out` (cleared first), reusing its storage.
+  void VisibleRenderers(std::vector<Renderer*>& out) const;
 
   // Enters the world's camera list; a subclass that overrides it calls this one.
   void OnEnable() override;
@@ -147,10 +152,26 @@ class Camera : public Component {
 
 // Frustum planes (normals pointing inwards): left, right, bottom, top, near, far.
 struct GeometryUtility {
+  using Frustum = std::array<Plane, 6>;
   static std::vector<Plane> CalculateFrustumPlanes(const Camera& camera);
   static std::vector<Plane> CalculateFrustumPlanes(const Matrix4x4& worldToProjection);
+  // Left, right, bottom, top, near, far, without allocating.
+  static Frustum FrustumPlanes(const Matrix4x4& worldToProjection);
   // True when the box is inside or crosses every plane.
   static bool TestPlanesAABB(const std::vector<Plane>& planes, const Bounds& bounds);
+  static bool TestPlanesAABB(const Frustum& planes, const Bounds& bounds);
 };
+
+// Sorts in place keeping equal elements in their order, without the temporary buffer
+// std::stable_sort takes; quick on the nearly sorted short lists of a frame's drawing.
+template <class T, class Less>
+void StableSortInPlace(std::vector<T>& v, Less less) {
+  for (size_t i = 1; i < v.size(); ++i) {
+    T item = v[i];
+    size_t j = i;
+    for (; j > 0 && less(item, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = item;
+  }
+}
 
 }  // namespace Engine

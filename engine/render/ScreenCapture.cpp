@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/render/TextureRegistry.h"
 #include "engine/render/Volume.h"
 
 namespace Engine::ScreenCapture {
@@ -44,6 +45,8 @@ void ReadScreenPixels(const std::shared_ptr<Texture2D>& target) {
       target->height = r.height;
     }
     target->Apply();
+    // A front end that draws copies the frame's pixels in.
+    TextureRegistry::RequestCapture(*target);
   }
   r.target = target;
   State& s = S();

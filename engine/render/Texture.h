@@ -51,6 +51,7 @@ class Texture2D : public Texture {
   Color GetPixel(int x, int y) const;  // clear outside the texture or before any write
   void SetPixels(const std::vector<Color>& colors);
   std::vector<Color> GetPixels() const;
+  bool hasPixels() const { return !pixels_.empty(); }
   void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false) { ++applyCount_; }
   int applyCount() const { return applyCount_; }
 

@@ -6,6 +6,9 @@
 
 namespace Engine {
 
+class RenderTexture;
+class Texture2D;
+
 // Every texture a drawing front end can bind, by integer handle: atlases, glyph pages, screen
 // captures, URL images, videos and render textures register here. Handle 0 is plain white.
 // Names stay a side index (tests, draw lists). Pixels are owned copies or, for textures that
@@ -22,6 +25,10 @@ class TextureRegistry {
     std::vector<std::uint8_t> owned;
     const std::uint8_t* external = nullptr;
     std::uint64_t version = 0;  // 0: no pixels yet (drawn white)
+    // A render texture: a front end draws its camera into it and binds what it drew; no pixels here.
+    bool renderTarget = false;
+    // A screen capture waits for the front end to copy the frame it draws in (then cleared).
+    bool captureWanted = false;
     const std::uint8_t* pixels() const { return external ? external : (owned.empty() ? nullptr : owned.data()); }
   };
 
@@ -35,6 +42,16 @@ class TextureRegistry {
   // Points at pixels the caller keeps; `version` tells a front end when they changed.
   static bool SetExternal(int handle, int width, int height, int channels, const std::uint8_t* data,
                           std::uint64_t version);
+  // A texture by its name (one is given to an unnamed texture): its pixels, when it has any,
+  // copied in as RGBA rows from the bottom; -1 (with a log line) when they cannot be taken.
+  static int Register(Texture2D& texture);
+  // A render texture by its name (one is given to an unnamed one), drawn by the front end.
+  static int Register(RenderTexture& texture);
+  // A screen capture into `target` (named like Register): the front end copies the frame it
+  // draws next into the handle's pixels. The handle, or -1 when the target's size is bad.
+  static int RequestCapture(Texture2D& target);
+  // Handles whose capture waits, appended to `out`.
+  static void WantedCaptures(std::vector<int>& out);
   static const Entry* Get(int handle);  // null for unknown handles
   static int count();
   // Everything forgotten but the white texture (tests).

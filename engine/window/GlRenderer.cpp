@@ -192,6 +192,18 @@ bool LoadContentImage(int handle, const std::string& name) {
   return TextureRegistry::SetPixels(handle, w, h, 4, rows.data(), rows.size());
 }
 
+// The camera a canvas is seen through; null for an overlay.
+const Camera* CanvasCamera(const Canvas* c) {
+  const Canvas* root = c->rootCanvas() ? c->rootCanvas() : c;
+  if (root->renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+  return root->worldCamera.get();
+}
+
+void Blend() {
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
 Matrix4x4 PixelOrtho(float w, float h) { return Matrix4x4::Ortho(0, w, 0, h, -100000.0f, 100000.0f); }
 
 }  // namespace
@@ -237,6 +249,11 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &c.ebo);
   }
   for (auto& [h, t] : textures_) glDeleteTextures(1, &t.id);
+  for (auto& [h, t] : targets_) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+  }
   auto drop = [](GpuMesh& m) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
@@ -274,6 +291,11 @@ GlRenderer::GpuMesh GlRenderer::Upload(const std::vector<float>& v, const std::v
 
 void GlRenderer::BindTexture(int handle) {
   const TextureRegistry::Entry* e = handle > 0 ? TextureRegistry::Get(handle) : nullptr;
+  if (e && e->renderTarget) {
+    auto it = targets_.find(handle);
+    glBindTexture(GL_TEXTURE_2D, it != targets_.end() ? it->second.color : white_);  // white until drawn
+    return;
+  }
   if (e && !e->pixels() && looked_.insert(e->name).second) {
     LoadContentImage(handle, e->name);
     e = TextureRegistry::Get(handle);
@@ -378,7 +400,8 @@ void GlRenderer::DrawScene(const Camera& camera, const Matrix4x4& worldToClip, s
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
   glUseProgram(litProgram_);
-  const std::vector<Renderer*> visible = camera.VisibleRenderers();
+  camera.VisibleRenderers(visible_);
+  const std::vector<Renderer*>& visible = visible_;
   for (Renderer* r : visible) {
     auto* mr = dynamic_cast<MeshRenderer*>(r);
     if (!mr) continue;
@@ -476,6 +499,75 @@ void GlRenderer::DrawEffects(const Camera& camera, const Matrix4x4& worldToClip,
   glUseProgram(litProgram_);
 }
 
+void GlRenderer::DrawCamera(const Camera& camera, std::span<const ScenePrimitive> scene) {
+  const Rect px = camera.pixelRect();
+  glViewport(static_cast<int>(px.x), static_cast<int>(px.y), static_cast<int>(px.width), static_cast<int>(px.height));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(static_cast<int>(px.x), static_cast<int>(px.y), static_cast<int>(px.width), static_cast<int>(px.height));
+  const Color bg = camera.backgroundColor;
+  switch (camera.clearFlags) {
+    case CameraClearFlags::Skybox:
+      glClearColor(0.36f, 0.52f, 0.72f, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::SolidColor:
+      glClearColor(bg.r, bg.g, bg.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  const Matrix4x4 worldToClip = camera.projectionMatrix() * camera.worldToCameraMatrix();
+  DrawScene(camera, worldToClip, scene);
+  Blend();
+  for (const Canvas* c : order_) {
+    const Canvas* root = c->rootCanvas() ? c->rootCanvas() : c;
+    const bool world = root->renderMode == RenderMode::WorldSpace;
+    if (world ? !camera.Culls(*root->gameObject()) || camera.renderType != CameraRenderType::Base
+              : CanvasCamera(c) != &camera)
+      continue;
+    DrawCanvas(*c, worldToClip);
+  }
+}
+
+const GlRenderer::GpuTarget* GlRenderer::Target(int handle, int width, int height) {
+  GpuTarget& t = targets_[handle];
+  if (t.fbo && t.width == width && t.height == height) return &t;
+  if (!t.fbo) {
+    glGenFramebuffers(1, &t.fbo);
+    glGenTextures(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+  }
+  t.width = width;
+  t.height = height;
+  glBindTexture(GL_TEXTURE_2D, t.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    Log::Error("GlRenderer: the render texture \"" + TextureRegistry::Get(handle)->name + "\" has no complete framebuffer");
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+    targets_.erase(handle);
+    return nullptr;
+  }
+  return &t;
+}
+
 void GlRenderer::RenderFrame(int width, int height, std::span<const ScenePrimitive> scene) {
   stats_ = {};
   // The glyph atlas keeps its own pixels; its glyph count tells when they changed.
@@ -492,66 +584,43 @@ void GlRenderer::RenderFrame(int width, int height, std::span<const ScenePrimiti
 
   for (auto& [id, c] : canvases_) c.seen = false;
   order_.clear();
-  if (UISystem* ui = UISystem::Current())
-    for (Canvas* c : ui->SortingCanvases()) order_.push_back(c);
-  std::stable_sort(order_.begin(), order_.end(), [](const Canvas* a, const Canvas* b) {
+  if (UISystem* ui = UISystem::Current()) ui->SortingCanvases(order_);
+  StableSortInPlace(order_, [](const Canvas* a, const Canvas* b) {
     return a->effectiveSortingOrder() < b->effectiveSortingOrder();
   });
-  auto canvasCamera = [](const Canvas* c) -> const Camera* {
-    const Canvas* root = c->rootCanvas() ? c->rootCanvas() : c;
-    if (root->renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
-    return root->worldCamera.get();
-  };
-  auto blend = [] {
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  };
 
-  for (Camera* cam : Camera::RenderOrder()) {
-    if (cam->targetTexture) continue;  // render textures are drawn by their owners
-    const Rect px = cam->pixelRect();
-    glViewport(static_cast<int>(px.x), static_cast<int>(px.y), static_cast<int>(px.width), static_cast<int>(px.height));
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<int>(px.x), static_cast<int>(px.y), static_cast<int>(px.width), static_cast<int>(px.height));
-    const Color bg = cam->backgroundColor;
-    switch (cam->clearFlags) {
-      case CameraClearFlags::Skybox:
-        glClearColor(0.36f, 0.52f, 0.72f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        break;
-      case CameraClearFlags::SolidColor:
-        glClearColor(bg.r, bg.g, bg.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        break;
-      case CameraClearFlags::Depth:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        break;
-      case CameraClearFlags::Nothing:
-        break;
-    }
-    glDisable(GL_SCISSOR_TEST);
-    const Matrix4x4 worldToClip = cam->projectionMatrix() * cam->worldToCameraMatrix();
-    DrawScene(*cam, worldToClip, scene);
-    blend();
-    for (const Canvas* c : order_) {
-      const Canvas* root = c->rootCanvas() ? c->rootCanvas() : c;
-      const bool world = root->renderMode == RenderMode::WorldSpace;
-      if (world ? !cam->Culls(*root->gameObject()) || cam->renderType != CameraRenderType::Base
-                : canvasCamera(c) != cam)
-        continue;
-      DrawCanvas(*c, worldToClip);
-    }
+  Camera::RenderOrder(cameras_);
+  // Render textures first, so what shows them this frame has them drawn.
+  for (Camera* cam : cameras_) {
+    if (!cam->targetTexture) continue;
+    const int handle = TextureRegistry::Register(*cam->targetTexture);
+    const GpuTarget* target = handle > 0 ? Target(handle, cam->targetTexture->width, cam->targetTexture->height) : nullptr;
+    if (!target) continue;
+    glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
+    DrawCamera(*cam, scene);
   }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  for (Camera* cam : cameras_)
+    if (!cam->targetTexture) DrawCamera(*cam, scene);
   // Overlays last, screen pixels as world units.
   glViewport(0, 0, width, height);
-  blend();
+  Blend();
   const Matrix4x4 ortho = PixelOrtho(static_cast<float>(width), static_cast<float>(height));
   for (const Canvas* c : order_) {
     const Canvas* root = c->rootCanvas() ? c->rootCanvas() : c;
-    if (root->renderMode == RenderMode::WorldSpace || canvasCamera(c)) continue;
+    if (root->renderMode == RenderMode::WorldSpace || CanvasCamera(c)) continue;
     DrawCanvas(*c, ortho);
   }
   glDisable(GL_BLEND);
+  // Screen captures asked for in the frame: its pixels, rows from the bottom.
+  captures_.clear();
+  TextureRegistry::WantedCaptures(captures_);
+  if (!captures_.empty() && width > 0 && height > 0) {
+    std::vector<std::uint8_t> frame(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    for (int handle : captures_) TextureRegistry::SetPixels(handle, width, height, 4, frame.data(), frame.size());
+  }
   for (auto it = canvases_.begin(); it != canvases_.end();) {
     if (it->second.seen) {
       ++it;

@@ -61,6 +61,11 @@ class GlRenderer {
     std::string name;
     std::uint64_t version = 0;
   };
+  // A render texture's framebuffer: its colour is what raw images showing it sample.
+  struct GpuTarget {
+    unsigned fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+  };
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int indexCount = 0;
@@ -68,6 +73,9 @@ class GlRenderer {
   GlRenderer() = default;
   bool Init(std::string& why);
   void BindTexture(int handle);
+  // Draws one camera's clear, scene and canvases into the bound framebuffer.
+  void DrawCamera(const Camera& camera, std::span<const ScenePrimitive> scene);
+  const GpuTarget* Target(int handle, int width, int height);
   void DrawScene(const Camera& camera, const Matrix4x4& worldToClip, std::span<const ScenePrimitive> scene);
   void DrawMesh(const GpuMesh& mesh, const Matrix4x4& model, const Matrix4x4& worldToClip, const Color& color);
   GpuMesh Upload(const std::vector<float>& positionsNormals, const std::vector<std::uint32_t>& indices);
@@ -78,6 +86,7 @@ class GlRenderer {
   unsigned white_ = 0;
   std::unordered_map<int, GpuCanvas> canvases_;  // by canvas instance id
   std::unordered_map<int, GpuTexture> textures_;  // by registry handle
+  std::unordered_map<int, GpuTarget> targets_;    // render textures, by registry handle
   std::unordered_set<std::string> looked_;  // textures whose content image was looked for
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   GpuMesh box_, capsule_;
@@ -87,7 +96,11 @@ class GlRenderer {
   std::vector<GpuVertex> effects_;
   std::vector<std::uint32_t> effectIndices_;
   unsigned effectVao_ = 0, effectVbo_ = 0, effectEbo_ = 0;
+  // Storage kept between frames: a steady frame allocates nothing.
   std::vector<Canvas*> order_;
+  std::vector<Camera*> cameras_;
+  std::vector<Renderer*> visible_;
+  std::vector<int> captures_;
   RenderStats stats_;
 };
 

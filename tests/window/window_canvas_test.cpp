@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <span>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Platform.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -254,6 +260,69 @@ TEST_F(WindowCanvasTest, DevicesBecomeTheInputLayersEvents) {
   EXPECT_EQ(out[2].code, 0);
   EXPECT_EQ(out[3].kind, InputEvent::Kind::GamepadAxis);
   EXPECT_FLOAT_EQ(out[3].value, 1.0f) << "sticks read y up, clamped at -32768";
+}
+
+// Textures that are not atlases reach the screen through the registry: a picture's own pixels
+// (as a downloaded image has them), a camera's render texture shown in a raw image, and a
+// screen capture filled from the frame drawn.
+TEST_F(WindowCanvasTest, RegisteredTexturesDrawTheirPixels) {
+  auto Lit = [](std::array<int, 3> c) { return c[0] > 100 && c[1] < 20 && c[2] < 20; };
+  // A 2 x 1 picture, red then blue, stretched over 100 x 50.
+  auto picture = std::make_shared<Texture2D>(2, 1);
+  picture->name = "https://images.example/flag.png";
+  picture->SetPixels({Color(1, 0, 0, 1), Color(0, 0, 1, 1)});
+  ASSERT_GT(TextureRegistry::Register(*picture), 0);
+  auto* shown = Node("Picture", nullptr, {10, 10}, {100, 50})->AddComponent<RawImage>();
+  shown->texture = picture->name;
+
+  // A camera drawing a green clear and a red box into a 64 x 64 render texture, shown at (200, 100).
+  GameObject* eye = world().CreateGameObject("PreviewCamera");
+  auto* camera = eye->AddComponent<Camera>();
+  camera->clearFlags = CameraClearFlags::SolidColor;
+  camera->backgroundColor = Color(0, 1, 0, 1);
+  camera->targetTexture = std::make_shared<RenderTexture>(64, 64);
+  camera->targetTexture->name = "Preview";
+  eye->transform()->SetPosition({0, 0, -5});  // looking down +z at the origin
+  auto* preview = Node("Preview", nullptr, {200, 100}, {64, 64})->AddComponent<RawImage>();
+  preview->texture = "Preview";
+  const ScenePrimitive box{ScenePrimitive::Shape::Box, Matrix4x4::Scale({1, 1, 1}), Color(1, 0, 0, 1), 0};
+
+  auto draw = [&] {
+    window_->PumpEvents();
+    Frames(1);
+    renderer_->RenderFrame(window_->drawableWidth(), window_->drawableHeight(), std::span(&box, 1));
+    width_ = window_->drawableWidth();
+    height_ = window_->drawableHeight();
+    pixels_ = window_->ReadPixels();
+    window_->Swap();
+  };
+  draw();
+  EXPECT_EQ(Pixel(30, 35), kRed) << "the picture's left pixel over its left half";
+  EXPECT_EQ(Pixel(90, 35), kBlue) << "and its right one over the right half";
+  EXPECT_TRUE(Lit(Pixel(232, 132))) << "the render texture's (shaded) red box in the middle of the raw image";
+  EXPECT_EQ(Pixel(202, 102), kGreen) << "its camera's clear at the corner";
+  EXPECT_EQ(Pixel(270, 132), kBlack) << "nothing past the raw image";
+  EXPECT_EQ(Pixel(160, 200), kBlack) << "the render texture's camera draws nothing on the screen";
+
+  // A capture of the screen asked for in a frame holds that frame's pixels once it is drawn.
+  auto capture = std::make_shared<Texture2D>(4, 4);
+  capture->name = "Capture";
+  ScreenCapture::ReadScreenPixels(capture);
+  const int handle = TextureRegistry::Find("Capture");
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(TextureRegistry::Get(handle)->version, 0u) << "nothing drawn yet";
+  draw();
+  const TextureRegistry::Entry* e = TextureRegistry::Get(handle);
+  ASSERT_EQ(e->width, 320);
+  ASSERT_EQ(e->height, 240);
+  auto at = [&](int x, int y) {
+    const std::uint8_t* p = e->pixels() + (static_cast<size_t>(y) * e->width + x) * 4;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(at(30, 35), kRed);
+  EXPECT_TRUE(Lit(at(232, 132)));
+  EXPECT_EQ(at(160, 200), kBlack);
+  EXPECT_FALSE(e->captureWanted) << "one capture, one copy";
 }
 
 }  // namespace
