@@ -5,6 +5,7 @@
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Scripts/GameCommon.h"
+#include "Programme/Core/Scripts/Translate.h"
 #include "Programme/UI/Items/ItemIcons.h"
 #include "engine/ui/UIAnimation.h"
 
@@ -15,7 +16,7 @@ void GetItemResult_View::Setup(const std::any& obj) {
   SetupItems();
   Engine::Ref<GetItemResult_View> self(this);
   if (closeButton)
-    closeButton->Setup([self] {
+    closeButton->Setup(Translate::T("UI/OK"), [self] {
       if (self) self->Close();
     });
   Prepare();

@@ -46,7 +46,9 @@ void ItemInfo_View::Setup(const std::any& obj) {
     currItem = item;
     if (itemIcon) {
       itemIcon->Setup(item);
+      // No amount on the info's own card (an empty amount box is hidden with it).
       if (itemIcon->quantityLabel) itemIcon->quantityLabel->SetText("");
+      ItemWidgetParts::Show(itemIcon->quantityRoot.get(), false);
       if (itemIcon->button) itemIcon->button->OnHold = nullptr;
     }
     if (nameLabel) nameLabel->SetText(GameCommon::GetItemText(item->ItemType(), item->subID));
