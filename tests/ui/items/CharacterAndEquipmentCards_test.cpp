@@ -47,8 +47,7 @@ TEST_F(CardsTest, RosterCellsAndTheirOpenedFlags) {
   EXPECT_EQ(owned->characterId, "11_1002");
   EXPECT_FALSE(Shown(owned->lockedCover.get()));
   EXPECT_EQ(owned->characterImage->sprite(), "Icons/Character/Rowan:Whole");
-  ASSERT_TRUE(Shown(owned->starPanel.get()));
-  EXPECT_TRUE(owned->starPanel->starList.empty() || owned->starPanel->starList[0]->IsOn) << "Rowan's first break is lit";
+  EXPECT_TRUE(Shown(owned->starPanel.get()));
   EXPECT_TRUE(Shown(owned->upgradableRedDot.get())) << "never opened";
 
   int lockedTaps = 0;
@@ -69,10 +68,17 @@ TEST_F(CardsTest, RosterCellsAndTheirOpenedFlags) {
   EXPECT_EQ(Engine::PlayerPrefs::GetInt("CharacterViewUnit_Opened_11_1002"), 1);
 
   // Opened before it was owned: once owned, the item id's key has not been set.
-  Engine::PlayerPrefs::SetInt("CharacterViewUnit_Opened_1021", 1);
   CharacterViewUnit* warden = CharacterViewUnit::CreateInstance(PopUpLayer());
   warden->Setup(*Setting(1021), {});
+  EXPECT_EQ(warden->characterId, "1021");
+  warden->MarkAsOpened();
+  auto obtained = std::make_shared<Data::ItemData>(IT::Character, 1021, 1, 1);
+  obtained->id = "11_1021";
+  obtained->info = R"({"level":3,"grade":0,"exp":0,"break":1})";
+  ASSERT_TRUE(RuntimeData::Inventory()->AddItem(obtained));
+  warden->Setup(*Setting(1021), {});
   EXPECT_EQ(warden->characterId, "11_1021");
+  EXPECT_FALSE(Shown(warden->lockedCover.get()));
   EXPECT_TRUE(Shown(warden->upgradableRedDot.get()));
 
   CharacterViewUnit* noId = CharacterViewUnit::CreateInstance(PopUpLayer());

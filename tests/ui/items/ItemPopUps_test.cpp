@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "GeneralModule/View/ViewCore/SampleViews.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Scripts/Translate.h"
@@ -12,6 +13,7 @@
 #include "Programme/ViewController/Popup/ItemInfo_View.h"
 #include "Programme/ViewController/Popup/SelectRedeemItem_View.h"
 #include "Programme/ViewController/ViewPopUpPresenter.h"
+#include "engine/core/Log.h"
 #include "tests/ui/items/ItemsFixture.h"
 
 using namespace Game;
@@ -241,6 +243,89 @@ TEST_F(ItemPopUpsTest, RedeemWithoutItsParameterListsNothing) {
   ASSERT_TRUE(view);
   EXPECT_EQ(view->unitRoot->childCount(), 0);
   EXPECT_FALSE(view->useButton->interactable);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the source rows lead: every kind closes the pop-ups and goes on to its screen, or to
+// home (the navigation bar) where the screen is not there; events lead nowhere.
+class ItemSourceRoutesTest : public ItemPopUpsTest {
+ protected:
+  void SetUp() override {
+    ItemPopUpsTest::SetUp();
+    Samples::RegisterSampleViewClasses();
+    ViewController::TemplateMapping[102] = "Samples/Views/SampleNavigationBar";
+    ViewController::ShowStaticView(102);
+    Frames(2);
+    ASSERT_TRUE(ViewController::GetStaticView(102));
+    ItemSourceUnit::destinations() = {};
+    Samples::SampleLog().clear();
+  }
+  void TearDown() override {
+    ItemSourceUnit::destinations() = {};
+    ItemPopUpsTest::TearDown();
+  }
+  int Homes() {
+    int n = 0;
+    for (const auto& line : Samples::SampleLog()) n += line.find("ForceGoHome") != std::string::npos;
+    return n;
+  }
+  // Opens an info pop-up (to be closed by the route) and follows the source.
+  void Follow(const ItemSource& source, int& clicked) {
+    ASSERT_TRUE(Open<ItemInfo_View>(ViewIdentifier::ItemInfo_View, Owned("9_1")));
+    ItemSourceUnit::OnClickHandle(source, [&] { ++clicked; });
+    Frames(2);
+  }
+};
+
+TEST_F(ItemSourceRoutesTest, EachSourceLeadsToItsScreen) {
+  std::vector<std::string> reached;
+  auto& to = ItemSourceUnit::destinations();
+  to.showGeneralMissionPanel = [&] { reached.push_back("missions"); };
+  to.goStageCatalog = [&] { reached.push_back("catalog"); };
+  to.showStageCatalog = [&](const std::string& key) { reached.push_back("catalog at " + key); };
+  to.goInventory = [&](std::function<void()> after) {
+    reached.push_back("inventory");
+    if (after) after();
+  };
+  to.openInventorySellMode = [&] { reached.push_back("sell"); };
+  int clicked = 0;
+
+  Follow(ItemSource(Type::Ads), clicked);
+  EXPECT_EQ(clicked, 1);
+  EXPECT_EQ(Homes(), 1);
+  EXPECT_FALSE(ViewController::IsPopupViewExist(ViewIdentifier::ItemInfo_View)) << "the pop-ups close";
+
+  Follow(ItemSource(Type::Mission), clicked);
+  EXPECT_EQ(Homes(), 2);
+  EXPECT_TRUE(reached.empty()) << "the mission panel waits for the home screen to be the page";
+
+  Follow(ItemSource(std::string("Event/Materials/Money")), clicked);
+  EXPECT_TRUE(reached.empty()) << "no theater list and no home screen: nowhere to go";
+  RuntimeData::GetInstance().theaterDict.TryAdd("Daily_Ember", nullptr);
+  Follow(ItemSource(std::string("Event/Materials/Money")), clicked);
+  ASSERT_EQ(reached.size(), 1u);
+  EXPECT_EQ(reached[0], "catalog at Event/Materials/Money") << "with the theaters, rank 5 opens the catalog at the folder";
+
+  Engine::LogCapture log;
+  Follow(ItemSource(Type::Gacha), clicked);
+  EXPECT_EQ(Homes(), 3) << "no gacha page to open: home";
+  EXPECT_TRUE(log.Contains("no gacha page"));
+  to.goGacha = [&] { reached.push_back("gacha"); };
+  Follow(ItemSource(Type::Gacha), clicked);
+  EXPECT_EQ(reached.back(), "gacha");
+
+  Follow(ItemSource(Type::SellEquipment), clicked);
+  EXPECT_EQ(reached.back(), "inventory") << "outside the inventory: the inventory opens";
+  EXPECT_EQ(clicked, 7);
+
+  const int before = clicked;
+  Follow(ItemSource(Type::Event), clicked);
+  Follow(ItemSource(), clicked);
+  EXPECT_EQ(clicked, before) << "events and no source do nothing";
+  EXPECT_TRUE(ViewController::IsPopupViewExist(ViewIdentifier::ItemInfo_View));
 }
 
 }  // namespace

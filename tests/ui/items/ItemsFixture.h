@@ -38,7 +38,8 @@ class SampleAccountTest : public ScreenTest {
     payload["characterSetting"] = Engine::JSONNode::Parse(ReadContentText("server/characters.json"));
     Game::RuntimeData& data = Game::RuntimeData::GetInstance();
     data.SetupOverrideDatabase("Game.RuntimeDB_Project");
-    data._userData = std::make_shared<Data::UserData>();
+    data._userData = Data::UserData::FromJson(payload["user"]);
+    ASSERT_TRUE(data._userData);
     data.LoadLoginJson(payload);
     ASSERT_TRUE(data.setting);
   }
