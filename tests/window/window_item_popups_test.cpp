@@ -16,6 +16,11 @@
 #include "Programme/Data/UserData.h"
 #include "Programme/ViewController/Popup/GetItemResult_View.h"
 #include "Programme/ViewController/Popup/ItemInfo_View.h"
+#include "Programme/ViewController/Popup/LargeView.h"
+#include "Programme/UI/Items/CharacterIcons.h"
+#include "Programme/UI/Items/EquipmentCards.h"
+#include "Programme/UI/Items/ItemIcons.h"
+#include "Programme/Data/EquipmentServerData.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/assets/Assets.h"
 #include "engine/json/JSONNode.h"
@@ -120,6 +125,66 @@ TEST_F(WindowItemPopUpsTest, TheItemInfoPopUpShowsTheItemAndItsUse) {
   Frames(2);
   info->UseContainerButtonOnClick(Data::ItemData_Container::CastFromItemData(Owned("17_c01")));
   Shoot("redeem_choice");
+}
+
+}  // namespace
+
+namespace {
+
+// The item widgets side by side: inventory and common cards, a bundle card, equipment cards,
+// roster cells, item rows and a character's art with its home line.
+TEST_F(WindowItemPopUpsTest, TheItemWidgetsDrawTheirParts) {
+  Engine::Transform* layer = Engine::GameObject::Find("PopUpLayer") ? Engine::GameObject::Find("PopUpLayer")->transform() : nullptr;
+  ASSERT_TRUE(layer);
+  auto place = [](Engine::Component* c, float x, float y) {
+    auto* rt = static_cast<Engine::RectTransform*>(c->transform());
+    rt->SetAnchoredPosition({x, y});
+  };
+  auto* equipment = Game::ItemIcon::CreateInstace(layer);
+  equipment->Setup(Owned("10_e05"));
+  equipment->SetupLimitBreak(1, 3);
+  place(equipment, -420, 760);
+  auto* bundle = Game::ItemIcon::CreateInstace(layer);
+  bundle->Setup(std::vector<Data::ItemDataPtr>{Owned("9_1"), Owned("6_2"), Owned("13_1")});
+  place(bundle, -210, 760);
+  auto* cost = Game::ItemIcon_Korvane::CreateInstance(layer);
+  cost->Setup(IT::ReinforceStone, 1, 50, 30);
+  place(cost, 0, 760);
+  auto* reward = Game::ItemIcon_BundleReward::CreateInstace(layer);
+  reward->Setup(IT::Stone, 0, 30);
+  reward->SetupExtraInfo(true, true);
+  place(reward, 210, 760);
+  auto* gem = Game::ItemIcon_BundleReward::CreateInstace(layer);
+  gem->Setup(std::make_shared<Data::ItemData>(IT::Gem, 1, 6500, 1));
+  place(gem, 420, 760);
+  const char* cards[] = {"10_e09", "10_e08", "10_e10", "10_e11"};
+  for (int i = 0; i < 4; ++i) {
+    auto* card = Game::SelectableInventoryEquipIcon::CreateInstace(layer);
+    card->Setup(std::dynamic_pointer_cast<Data::EquipmentServerData>(Owned(cards[i])), false);
+    card->SetEquipping(i == 0, 0);
+    place(card, -315 + 210 * i, 540);
+  }
+  const int ids[] = {1001, 1002, 1011};
+  for (int i = 0; i < 3; ++i) {
+    auto* cell = Game::CharacterViewUnit::CreateInstance(layer);
+    const auto* setting = Game::RuntimeData::GetInstance().characterSetting.Find(ids[i]);
+    ASSERT_TRUE(setting && *setting);
+    cell->Setup(**setting, {});
+    place(cell, -260 + 260 * i, 260);
+  }
+  auto* row = Game::ItemListCell::CreateInstance(layer);
+  row->Setup(Data::ItemData(IT::Stone, 0, 5, 1), 1);
+  place(row, 0, 60);
+  auto* art = RavikCommon::ResourcesController::Create<Game::LargeView_Character>("LargeView/Character/Kaede", layer);
+  ASSERT_TRUE(art);
+  static_cast<Engine::RectTransform*>(art->transform())->SetSizeDelta({500, 720});
+  place(art, 0, -520);
+  art->AddShadowToImages();
+  art->Setup_Home();
+  art->characterButton->InvokeClick();
+  Shoot("item_widgets");
+  const auto lit = Pixel(270, 130);  // inside the art
+  EXPECT_NE(lit, (std::array<int, 3>{0, 0, 0}));
 }
 
 }  // namespace

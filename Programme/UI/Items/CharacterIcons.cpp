@@ -108,10 +108,13 @@ void CharacterViewUnit::Setup(const Data::CharacterSettingData& setting, std::fu
     if (it != owned.end() && it->second) {
       Setup(*it->second);
       Parts::Show(lockedCover.get(), false);
+      // The "not owned" text the image set-up writes is shown on locked cells only.
+      Parts::Show(nameLabel.get(), false);
       return;
     }
   }
   if (auto resource = setting.ResourceData()) SetupCharacterImage(*resource);
+  Parts::Show(nameLabel.get(), true);
   Parts::Show(starPanel.get(), false);
   Parts::Show(lvRoot.get(), false);
   Parts::Show(lockedCover.get(), true);
@@ -128,6 +131,7 @@ void CharacterViewUnit::SetupWithFullBodyIcon(const Data::CharacterData& charact
   useFullBodyIcon = true;
   CharacterIcon::Setup(characterData);
   if (nameLabel) nameLabel->SetText(Translate::T("Character/Name_" + std::to_string(characterData.id)));
+  Parts::Show(nameLabel.get(), true);
 }
 
 void CharacterViewUnit::SetupCharacterImage(const Data::CharacterResourceData& resourceData) {

@@ -49,6 +49,7 @@ TEST_F(CardsTest, RosterCellsAndTheirOpenedFlags) {
   EXPECT_EQ(owned->characterImage->sprite(), "Icons/Character/Rowan:Whole");
   EXPECT_TRUE(Shown(owned->starPanel.get()));
   EXPECT_TRUE(Shown(owned->upgradableRedDot.get())) << "never opened";
+  EXPECT_FALSE(Shown(owned->nameLabel.get())) << "the not-owned text stays off an owned cell";
 
   int lockedTaps = 0;
   CharacterViewUnit* locked = CharacterViewUnit::CreateInstance(PopUpLayer());
@@ -57,6 +58,7 @@ TEST_F(CardsTest, RosterCellsAndTheirOpenedFlags) {
   EXPECT_TRUE(Shown(locked->lockedCover.get()));
   EXPECT_FALSE(Shown(locked->starPanel.get()));
   EXPECT_EQ(locked->nameLabel->text(), Translate::T("UI/NotOwned"));
+  EXPECT_TRUE(Shown(locked->nameLabel.get()));
   locked->button->InvokeClick();
   EXPECT_EQ(lockedTaps, 1);
 
