@@ -24,8 +24,8 @@ inline constexpr int kNarrativeViewId = 205;
 // Parameter of the obtained-items pop-up (view 40).
 struct GetItemResultPopUpParam {
   std::vector<Data::ItemDataPtr> items;
-  bool showItemSeperate = false;     // every entry on its own instead of merged by kind
   std::function<void()> OnComplete;  // run by the view when it closes
+  bool showItemSeperate = false;     // every entry on its own instead of merged by kind
 };
 
 // Parameter of the narrative pop-up (view 205): the lines in order, whether the game pauses
