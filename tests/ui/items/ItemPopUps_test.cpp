@@ -117,8 +117,9 @@ TEST_F(ItemPopUpsTest, TheCloseButtonWaitsForTheOpeningAndCompletesOnce) {
   EXPECT_FLOAT_EQ(view->canvasGroup->alpha, 1);
   EXPECT_FLOAT_EQ(view->itemRoot[0]->sizeDelta().y, view->contentSizeY);
   EXPECT_FLOAT_EQ(view->scaleRoot[0]->localScale().x, 1);
+  Engine::Ref<GetItemResult_View> alive(view);
   Tap(view->closeButton->transform());
-  view->Close();
+  if (alive) alive->Close();  // a second press while it closes
   Wait(0.5f);
   EXPECT_EQ(completed, 1);
   EXPECT_FALSE(ViewController::IsPopupViewExist(ViewIdentifier::GetItemResult_View));
