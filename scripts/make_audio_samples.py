@@ -186,6 +186,11 @@ VOICES = [("Shion", 220, (700, 1200)), ("Kiel", 130, (600, 1000)), ("Aria", 260,
           ("Raven", 120, (500, 900)), ("Winston", 105, (550, 1000)), ("Dollea", 280, (650, 1900)),
           ("Leo", 140, (700, 1100)), ("Nyx", 240, (400, 2100)), ("Beat", 150, (600, 1700)),
           ("Cony", 300, (750, 1500)), ("Charlotte", 230, (500, 1800)), ("Niall", 125, (450, 800))]
+# The sample characters' home and draw lines (a list per kind, spoken in turn).
+HOME_VOICES = [("Kaede", 235, (720, 1350)), ("Rowan", 118, (520, 950))]
+HOME_LINES = [("Gacha", two_syllables, 0.6), ("Greetings_0", falling, 0.5), ("Greetings_1", rising, 0.45),
+              ("Touch_0", flat, 0.25), ("Touch_1", rising, 0.3), ("Touch_2", falling, 0.35),
+              ("Idle_0", falling, 0.7), ("Idle_1", two_syllables, 0.6), ("Victory", rising, 0.6)]
 LINES = [("Upgrade", rising, 0.45), ("Gacha", two_syllables, 0.6), ("Greetings", falling, 0.5),
          ("Touch", flat, 0.25), ("Idle", falling, 0.7), ("Victory", rising, 0.6)]
 
@@ -246,6 +251,11 @@ def main():
             write("Voice/%s/%s.wav" % (name, line), 8000, 8,
                   voice(f0, contour, seconds, [(formants[0], 90), (formants[1], 120)], 100 + 7 * k + j))
 
+    for k, (name, f0, formants) in enumerate(HOME_VOICES):
+        for j, (line, contour, seconds) in enumerate(HOME_LINES):
+            write("Voice/%s/%s.wav" % (name, line), 8000, 8,
+                  voice(f0, contour, seconds, [(formants[0], 90), (formants[1], 120)], 300 + 11 * k + j))
+
     music_params = [{"name": "Intensity", "min": 0, "max": 1, "default": 0}]
     write_bank("Master", ["bus:/", "bus:/BGM", "bus:/SFX", "bus:/VO", "bus:/UI", "bus:/Reverb"], [
         event("event:/Combat/Slash", "bus:/SFX", ["audio/Combat/Slash.wav"], length=0.35),
@@ -257,7 +267,9 @@ def main():
         event("event:/Footstep/Water", "bus:/SFX", ["audio/Footstep/Water.wav"], length=0.3),
     ] + [event("event:/Combat/Voice/%sVoice/%s" % (name, line), "bus:/VO", ["audio/Voice/%s/%s.wav" % (name, line)],
                length=seconds)
-         for name, _, _ in VOICES for line, _, seconds in LINES])
+         for name, _, _ in VOICES for line, _, seconds in LINES]
+       + [event("event:/Voice/%s/%s" % (name, line), "bus:/VO", ["audio/Voice/%s/%s.wav" % (name, line)], length=seconds)
+          for name, _, _ in HOME_VOICES for line, _, seconds in HOME_LINES])
     # The menus' music: "Intensity" lifts it (louder, a touch brighter); "Tempo" speeds it up.
     menu_params = [{"name": "Intensity", "min": 0, "max": 1, "default": 0, "volume": [0.6, 1.0]},
                    {"name": "Tempo", "min": 0, "max": 1, "default": 0, "pitch": [1.0, 1.25]}]

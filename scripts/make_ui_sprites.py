@@ -3,6 +3,9 @@
 content/resources/UI/Atlas/, a PNG of its size beside it with every sprite drawn in its rect as
 shapes: a bordered panel for sprites with 9-slice borders, a star for names with "Star", a
 round icon with the name's first letter otherwise. Rows run from the bottom, as sprite rects do.
+In the item atlas each icon takes a colour of its own (from its name), and "Portrait_" sprites are
+a figure's bust; the character portraits the resource table names (iconPath, a PNG under
+content/resources/) are drawn the same way.
 Run it again after adding sprites: python3 scripts/make_ui_sprites.py"""
 import json
 import math
@@ -30,7 +33,34 @@ def png(path, w, h, rgba):
                 chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def draw(name, sprite, put):
+def name_colour(name):
+    """A stable, saturated colour for a sprite name."""
+    h = zlib.crc32(name.encode()) % 360 / 360.0
+    i, f = int(h * 6), h * 6 - int(h * 6)
+    v, s = 0.85, 0.6
+    p, q, t = v * (1 - s), v * (1 - s * f), v * (1 - s * (1 - f))
+    r, g, b = [(v, t, p), (q, v, p), (p, v, t), (p, q, v), (t, p, v), (v, p, q)][i % 6]
+    return (int(r * 255), int(g * 255), int(b * 255), 255)
+
+
+def draw_bust(name, x0, y0, w, h, put):
+    """A figure's head and shoulders on a soft backdrop, coloured by name."""
+    c = name_colour(name)
+    for y in range(h):
+        for x in range(w):
+            u, v = (x + 0.5) / w, (y + 0.5) / h
+            back = (int(c[0] * 0.35), int(c[1] * 0.35), int(c[2] * 0.45), 255)
+            col = back
+            head = math.hypot((u - 0.5) / 0.2, (v - 0.68) / (0.2 * w / h))
+            body = (u - 0.5) ** 2 / 0.16 + (v - 0.05) ** 2 / 0.16
+            if body < 1 and v < 0.42:
+                col = c
+            if head < 1:
+                col = (min(255, c[0] + 60), min(255, c[1] + 60), min(255, c[2] + 60), 255)
+            put(x0 + x, y0 + y, col)
+
+
+def draw(name, sprite, put, colourful=False):
     x0, y0, w, h = sprite["rect"]
     border = sprite.get("border", [0, 0, 0, 0])
     for y in range(h):
@@ -43,6 +73,8 @@ def draw(name, sprite, put):
                 if dx * dx + dy * dy > corner * corner:
                     continue
                 c = (235, 235, 240, 255) if edge < 3 else (255, 255, 255, 255) if edge < 4 else (200, 205, 215, 255)
+            elif name.startswith("Portrait_"):
+                continue
             elif "Star" in name:
                 u, v = (x + 0.5) / w * 2 - 1, (y + 0.5) / h * 2 - 1
                 a, r = math.atan2(v, u), math.hypot(u, v)
@@ -54,7 +86,7 @@ def draw(name, sprite, put):
                 u, v = (x + 0.5) / w * 2 - 1, (y + 0.5) / h * 2 - 1
                 if math.hypot(u, v) > 0.95:
                     continue
-                c = (70, 130, 220, 255)
+                c = name_colour(name) if colourful else (70, 130, 220, 255)
                 glyph = FONT.get(name[:1].upper())
                 if glyph:
                     gx, gy = int((u + 0.6) / 1.2 * 5), int((0.7 - v) / 1.4 * 7)
@@ -73,7 +105,28 @@ for file in sorted(os.listdir(ROOT)):
         if 0 <= x < w and 0 <= y < h:
             rgba[(y * w + x) * 4:(y * w + x) * 4 + 4] = bytes(c)
     for name, sprite in atlas["sprites"].items():
-        draw(name, sprite, put)
+        if name.startswith("Portrait_"):
+            x0, y0, sw, sh = sprite["rect"]
+            draw_bust(name[len("Portrait_"):], x0, y0, sw, sh, put)
+        else:
+            draw(name, sprite, put, colourful=file == "Items.json")
     out = os.path.join(ROOT, file[:-5] + ".png")
     png(out, w, h, rgba)
+    print(out)
+
+# The character portraits of the resource table, 128 x 128.
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "tables", "CharacterResourceDataDB.json")
+RESOURCES = os.path.join(ROOT, "..", "..")
+for row in json.load(open(TABLE)):
+    path = row.get("iconPath", "")
+    if not path or ":" in path:
+        continue
+    rgba = bytearray(128 * 128 * 4)
+    def put(x, y, c):
+        if 0 <= x < 128 and 0 <= y < 128:
+            rgba[(y * 128 + x) * 4:(y * 128 + x) * 4 + 4] = bytes(c)
+    draw_bust(row["key"], 0, 0, 128, 128, put)
+    out = os.path.normpath(os.path.join(RESOURCES, path + ".png"))
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    png(out, 128, 128, rgba)
     print(out)

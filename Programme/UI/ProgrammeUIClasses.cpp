@@ -4,6 +4,10 @@
 #include "Programme/UI/CommonWidgets.h"
 #include "Programme/UI/CutInCover.h"
 #include "Programme/UI/FocusMask.h"
+#include "Programme/UI/Items/CharacterIcons.h"
+#include "Programme/UI/Items/EquipmentCards.h"
+#include "Programme/UI/Items/ItemIcons.h"
+#include "Programme/UI/Items/ItemSources.h"
 #include "Programme/UI/ProgressBars.h"
 #include "Programme/UI/QuickMessage_View.h"
 #include "Programme/UI/ScreenCovers.h"
@@ -48,6 +52,17 @@ void RegisterProgrammeUIClasses() {
   ClassRegistry::Register<ScrollRectBannerUnit>("Game.ScrollRectBannerUnit");
   ClassRegistry::Register<BannerScrollPanel>("Game.BannerScrollPanel");
   ClassRegistry::Register<URLImageLoader>("Game.URLImageLoader");
+  ClassRegistry::Register<ItemIcon>("Game.ItemIcon");
+  ClassRegistry::Register<ItemIcon_Korvane>("Game.ItemIcon_Korvane");
+  ClassRegistry::Register<ItemIcon_BundleReward>("Game.ItemIcon_BundleReward");
+  ClassRegistry::Register<SelectableItemIcon>("Game.SelectableItemIcon");
+  ClassRegistry::Register<ItemSourceUnit>("Game.ItemSourceUnit");
+  ClassRegistry::Register<CharacterIcon>("Game.CharacterIcon");
+  ClassRegistry::Register<CharacterViewUnit>("Game.CharacterViewUnit");
+  ClassRegistry::Register<CharacterIcon_TeamEdit>("Game.CharacterIcon_TeamEdit");
+  ClassRegistry::Register<ItemListCell>("Game.ItemListCell");
+  ClassRegistry::Register<SelectableInventoryEquipIcon>("Game.SelectableInventoryEquipIcon");
+  ClassRegistry::Register<SelectableInventoryEquipIcon_Awake>("Game.SelectableInventoryEquipIcon_Awake");
 }
 
 }  // namespace Game

@@ -3,6 +3,11 @@
 #include "Programme/ViewController/Landing/AccountPopups.h"
 #include "Programme/ViewController/Landing/DLC_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
+#include "Programme/ViewController/Popup/GetItemResult_View.h"
+#include "Programme/ViewController/Popup/ItemBundleContent_View.h"
+#include "Programme/ViewController/Popup/ItemInfo_View.h"
+#include "Programme/ViewController/Popup/LargeView.h"
+#include "Programme/ViewController/Popup/SelectRedeemItem_View.h"
 #include "engine/core/ClassRegistry.h"
 
 namespace Game {
@@ -14,6 +19,13 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<Register_View>("Game.Register_View");
   ClassRegistry::Register<BindEmail_View>("Game.BindEmail_View");
   ClassRegistry::Register<DLC_View>("Game.DLC_View");
+  ClassRegistry::Register<GetItemResult_View>("Game.GetItemResult_View");
+  ClassRegistry::Register<ItemInfo_View>("Game.ItemInfo_View");
+  ClassRegistry::Register<ItemBundleContent_View>("Game.ItemBundleContent_View");
+  ClassRegistry::Register<SelectRedeemItem_View>("Game.SelectRedeemItem_View");
+  ClassRegistry::Register<LargeView>("Game.LargeView");
+  ClassRegistry::Register<LargeView_Character>("Game.LargeView_Character");
+  ClassRegistry::Register<LargeView_Equipment>("Game.LargeView_Equipment");
 }
 
 }  // namespace Game

@@ -4,6 +4,7 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/ShadowEffects.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -48,6 +49,7 @@ void RegisterUIClasses() {
   ClassRegistry::Register<Image>("Engine.Image");
   ClassRegistry::Register<RawImage>("Engine.RawImage");
   ClassRegistry::Register<UIGradient>("Engine.UIGradient");
+  RegisterShadowEffectClasses();
   ClassRegistry::Register<EventSystem>("Engine.EventSystem");
   ClassRegistry::Register<LayoutElement>("Engine.LayoutElement");
   ClassRegistry::Register<HorizontalLayoutGroup>("Engine.HorizontalLayoutGroup");

@@ -391,7 +391,7 @@ TEST_F(GameWidgetsTest, ColourAndSpriteConfigurations) {
   const ColorConfig& colors = ColorConfig::Get();
   EXPECT_EQ(colors.gradeColor.size(), 6u);
   EXPECT_EQ(colors.textRarityColor.size(), 5u);
-  EXPECT_EQ(colors.itemRarityGradient.size(), 5u);
+  EXPECT_EQ(colors.itemRarityGradient.size(), 6u);  // one per display tier
   EXPECT_EQ(RuntimeAccountSource().TextRarityColor().size(), 5u);
   EXPECT_EQ(SpriteConfig::Get().stone, "UI/Atlas/Common:Star");
   ColorGradient g{{Engine::Color(0, 0, 0, 1), Engine::Color(1, 1, 1, 1)}};

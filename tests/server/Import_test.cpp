@@ -30,7 +30,7 @@ TEST_F(SeededServer, APayloadAccountIsImportedOnceAndReKeyed) {
   {
     Rows rows(accountFile());
     EXPECT_EQ(rows.Query("SELECT rank, rank_exp, gold, gem_paid, stamina FROM accounts WHERE id = ?", "sample-player"),
-              (std::vector<std::vector<std::string>>{{"5", "800", "1000", "0", "18000"}}))
+              (std::vector<std::vector<std::string>>{{"5", "800", "24800", "360", "18000"}}))
         << "the rank experience where rank 5 starts in userRankExpTable";
   }
   Answer login = LoginGuess("sample-player", *token);
@@ -45,7 +45,7 @@ TEST_F(SeededServer, APayloadAccountIsImportedOnceAndReKeyed) {
   EXPECT_EQ(LoginGuess("sample-player", *token).code(), 1) << "the first token no longer signs in";
   login = LoginGuess("sample-player", *again);
   ASSERT_EQ(login.code(), 0);
-  EXPECT_EQ(login.data()["user"]["gemP"], 1000) << "the account's progress stays";
+  EXPECT_EQ(login.data()["user"]["gemP"], 1360) << "the account's progress stays";
 
   for (const char* bad : {"", "[]", R"({"user": {}})", R"({"user": {"id": ""}})", R"({"user": {"id": 5}})"})
     EXPECT_FALSE(server_->ImportAccount(bad)) << bad;

@@ -10,6 +10,7 @@
 
 namespace Data {
 class CharacterData;
+class EquipmentServerData;
 class EquipmentSettingData;
 }  // namespace Data
 
@@ -24,6 +25,7 @@ inline constexpr int kNarrativeViewId = 205;
 struct GetItemResultPopUpParam {
   std::vector<Data::ItemDataPtr> items;
   std::function<void()> OnComplete;  // run by the view when it closes
+  bool showItemSeperate = false;     // every entry on its own instead of merged by kind
 };
 
 // Parameter of the narrative pop-up (view 205): the lines in order, whether the game pauses
@@ -45,6 +47,23 @@ struct PassRewardDailyPopUpParam {
 // Parameter of the equipment detail pop-up (view 30).
 struct EquipmentDetailPopUpParam {
   std::shared_ptr<Data::EquipmentSettingData> equipmentSettingData;
+};
+
+// Parameter of the equipment info pop-up (view 221).
+struct EquipmentDetailInfoOnlyPopUpParam {
+  std::shared_ptr<Data::EquipmentSettingData> equipmentSettingData;
+  std::shared_ptr<Data::EquipmentServerData> equipmentServerData;
+};
+
+// Parameter of the character info pop-up (view 32).
+struct CharacterDetailInfoOnlyPopUpParam {
+  std::shared_ptr<Data::CharacterData> characterData;
+};
+
+// Parameter of the draw presentation (view 203).
+struct GachaControlPopUpParam {
+  bool skipMachineView = false;
+  std::vector<Data::ItemDataPtr> itemList;
 };
 
 // Parameter of the character pop-up (view 18).
