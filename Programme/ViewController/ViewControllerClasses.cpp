@@ -1,5 +1,6 @@
 #include "Programme/ViewController/ViewControllerClasses.h"
 
+#include "Programme/ViewController/Battle/GamePlay_View.h"
 #include "Programme/ViewController/Landing/AccountPopups.h"
 #include "Programme/ViewController/Landing/DLC_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
@@ -14,6 +15,7 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<Register_View>("Game.Register_View");
   ClassRegistry::Register<BindEmail_View>("Game.BindEmail_View");
   ClassRegistry::Register<DLC_View>("Game.DLC_View");
+  ClassRegistry::Register<GamePlay_View>("Game.GamePlay_View");
 }
 
 }  // namespace Game
