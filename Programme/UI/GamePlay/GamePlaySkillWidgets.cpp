@@ -44,6 +44,14 @@ MPBarCounter* ViewMPBar() {
   GamePlay_View* view = GamePlay_View::Instance();
   return view && view->playerStatusPanel ? view->playerStatusPanel->mpBar.get() : nullptr;
 }
+// Scaled uniformly into the parent's rectangle; z stays 1 so that the widget keeps a
+// pointer-testable, invertible transform.
+void FitScale(Engine::Component* c) {
+  Common::FitScaleToParet(dynamic_cast<Engine::RectTransform*>(c->transform()), Parent(c));
+  Engine::Vector3 s = c->transform()->localScale();
+  s.z = 1;
+  c->transform()->SetLocalScale(s);
+}
 // "n0": grouped, no decimals, rounded.
 std::string N0(float v) { return Engine::FormatNumber(std::isfinite(v) ? v : 0.0f, "N0"); }
 }  // namespace
@@ -221,18 +229,27 @@ void CharacterIcon_GamePlay::OnCDEnd() {
 
 // ------------------------------------------------------------------ skill button
 
+namespace {
+// Made under `parent` and placed at its centre.
+template <class T>
+T* CreateCentred(Engine::Transform* parent) {
+  T* made = RavikCommon::ResourcesController::Create<T>(T::ResourceInfoAttributes()[0].ResourceID(), parent, true);
+  if (!made) return nullptr;
+  if (auto* rt = dynamic_cast<Engine::RectTransform*>(made->transform())) rt->SetAnchoredPosition3D({0, 0, 0});
+  made->transform()->SetLocalScale({1, 1, 1});
+  return made;
+}
+}  // namespace
+
 SkillControlButton* SkillControlButton::CreateInstance(Engine::Transform* parent) {
-  return RavikCommon::ResourcesController::Create<SkillControlButton>(ResourceInfoAttributes()[0].ResourceID(), parent,
-                                                                      true);
+  return CreateCentred<SkillControlButton>(parent);
 }
 
 void SkillControlButton::FitSizeToParent() {
   Common::FitSizeToParent(dynamic_cast<Engine::RectTransform*>(transform()));
 }
 
-void SkillControlButton::FitScaleToParet() {
-  Common::FitScaleToParet(dynamic_cast<Engine::RectTransform*>(transform()), Parent(this));
-}
+void SkillControlButton::FitScaleToParet() { FitScale(this); }
 
 bool SkillControlButton::IsTapSkill() const {
   return skillControl && (skillControl->triggerType == TriggerType::Tap || skillControl->triggerType == TriggerType::NONE);
@@ -498,17 +515,14 @@ void MPBarCounter::OnDestroy() {
 // ------------------------------------------------------------------ switch button
 
 SwitchCharacterButton* SwitchCharacterButton::CreateInstance(Engine::Transform* parent, bool) {
-  return RavikCommon::ResourcesController::Create<SwitchCharacterButton>(ResourceInfoAttributes()[0].ResourceID(),
-                                                                         parent, true);
+  return CreateCentred<SwitchCharacterButton>(parent);
 }
 
 void SwitchCharacterButton::FitSizeToParent() {
   Common::FitSizeToParent(dynamic_cast<Engine::RectTransform*>(transform()));
 }
 
-void SwitchCharacterButton::FitScaleToParent() {
-  Common::FitScaleToParet(dynamic_cast<Engine::RectTransform*>(transform()), Parent(this));
-}
+void SwitchCharacterButton::FitScaleToParent() { FitScale(this); }
 
 void SwitchCharacterButton::Setup(CharacterControl* c) {
   cachedCharacter = c;

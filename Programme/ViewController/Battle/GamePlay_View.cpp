@@ -75,6 +75,8 @@ void GamePlay_View::Setup(const std::any& obj) {
   RefreshTimer();
   RegisterTimerUpdate();
   SetupPlayerPanel();
+  // The off-stage members' buttons, so that a player can switch from the HUD.
+  SetupOffStageCharacterIcons();
   HideBossPanel();
   SetShown(coinRoot.get(), false);
   HideVictoryCover();
