@@ -13,6 +13,7 @@
 #include "combat/Input/InputController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "tests/gameplay/GamePlayFixture.h"
 
@@ -197,6 +198,157 @@ TEST_F(HudTest, FunctionButtonSendsDownHoldUpTap) {
     EXPECT_EQ(recorder.heard, c.heard) << c.held;
   }
   input->UnregisterInterface(&recorder);
+}
+
+}  // namespace
+
+namespace {
+
+// The player panel's five segments for 100 MP, as the MP changes are drawn.
+TEST_F(HudTest, MPSegmentsFillAndDrainByTheSegment) {
+  GamePlaySystem_Project* run = ReadyRun();
+  ASSERT_TRUE(run);
+  Game::GamePlay_View* view = ShowView(run);
+  ASSERT_TRUE(view);
+  Game::MPBarCounter* bar = view->playerStatusPanel->mpBar.get();
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(bar->mpImage.size(), 5u);
+  CharacterBase* c = run->character.get();
+  ASSERT_TRUE(c->mpBar);
+  ASSERT_EQ(c->characterData->maxMP, 100);
+  auto setMP = [&](float v) {
+    c->mpBar->currentAccumulatedValue = v;
+    bar->OnValueUpdate(v, 100);
+  };
+  auto shown = [&](int i) { return bar->mpImage[i]->gameObject()->activeSelf(); };
+  auto fill = [&](int i) { return bar->mpImage[i]->fillAmount(); };
+  setMP(100);
+  Seconds(0.4f);
+  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(fill(i), 1) << i;
+
+  setMP(60);
+  EXPECT_EQ(bar->mpText->text(), "<b>3</b><size=20>/5</size>");
+  Seconds(0.35f);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(shown(i) && fill(i) == 1) << i;
+  for (int i = 3; i < 5; ++i) EXPECT_TRUE(shown(i) && fill(i) == 0) << i << " drained, still shown";
+  Seconds(0.35f);
+  EXPECT_FALSE(shown(3));
+  EXPECT_FALSE(shown(4));
+
+  setMP(70);
+  EXPECT_TRUE(shown(3));
+  EXPECT_FALSE(shown(4));
+  Seconds(0.35f);
+  EXPECT_NEAR(fill(3), 0.5f, 1e-4);
+  // No change, no redraw.
+  bar->mpImage[3]->SetFillAmount(0.25f);
+  bar->Refresh();
+  EXPECT_FLOAT_EQ(fill(3), 0.25f);
+}
+
+// A new boss: the panel leaves the previous one, whose death no longer hides it.
+TEST_F(HudTest, TheBossPanelFollowsOnlyTheLatestBoss) {
+  GamePlaySystem_Project* run = ReadyRun();
+  ASSERT_TRUE(run);
+  Game::GamePlay_View* view = ShowView(run);
+  ASSERT_TRUE(view);
+  CharacterBase* first = PlacedHusk(run, {2, 0, 2});
+  CharacterBase* second = PlacedHusk(run, {-2, 0, 2});
+  ASSERT_TRUE(first && second);
+  view->OnBossWaveStart(nullptr, {first->instanceID, second->instanceID});
+  EXPECT_TRUE(view->enemyStatusPanel->gameObject()->activeSelf());
+  EXPECT_EQ(view->enemyStatusPanel->character(), first) << "the first boss of the list";
+  view->OnBossWaveStart(nullptr, {second->instanceID});
+  EXPECT_EQ(view->enemyStatusPanel->character(), second);
+  auto& heard = first->eventListenerList;
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), view->enemyStatusPanel.get()), 0);
+  first->EventDispatch_OnCharacterDie();
+  EXPECT_TRUE(view->enemyStatusPanel->gameObject()->activeSelf());
+  second->EventDispatch_OnCharacterDie();
+  EXPECT_FALSE(view->enemyStatusPanel->gameObject()->activeSelf());
+  // An empty boss list moves only the strip.
+  view->OnBossWaveStart(nullptr, {});
+  EXPECT_FALSE(view->enemyStatusPanel->gameObject()->activeSelf());
+}
+
+// The boss's posture break: the banner's halves off screen, then the confirmed finisher fades it
+// out on unscaled time; a reset clears the marks; no interrupt changes nothing.
+TEST_F(HudTest, PostureBreakMarksOnTheBossPanel) {
+  GamePlaySystem_Project* run = ReadyRun();
+  ASSERT_TRUE(run);
+  Game::GamePlay_View* view = ShowView(run);
+  ASSERT_TRUE(view);
+  Game::PostureBar* bar = view->enemyStatusPanel->postureBar.get();
+  ASSERT_TRUE(bar && bar->breakRoot && bar->breakUpRoot && bar->breakDownRoot && bar->comfirmKillImage);
+  Ravik::GamePlay::Character::Interrupt::PostureBreak broken;
+  Ravik::GamePlay::Character::Interrupt::PostureBreakExtend confirmed;
+  bar->OnCharacterInterruptControlTrigger(nullptr, nullptr);
+  EXPECT_FALSE(bar->breakRoot->gameObject()->activeSelf());
+  bar->OnCharacterInterruptControlTrigger(nullptr, &broken);
+  EXPECT_TRUE(bar->breakRoot->gameObject()->activeSelf());
+  EXPECT_EQ(bar->breakUpRoot->anchoredPosition(), (Engine::Vector2{1080, -150}));
+  EXPECT_EQ(bar->breakDownRoot->anchoredPosition(), (Engine::Vector2{-1080, 150}));
+  EXPECT_FALSE(bar->comfirmKillImage->activeSelf());
+  Engine::Time::SetTimeScale(0.1f);
+  bar->OnCharacterInterruptControlTrigger(nullptr, &confirmed);
+  EXPECT_TRUE(bar->comfirmKillImage->activeSelf());
+  Frames(12);  // 0.2 s of real time: done even in slow motion
+  EXPECT_FALSE(bar->breakRoot->gameObject()->activeSelf());
+  Engine::Time::SetTimeScale(1);
+  bar->OnCharacterInterruptControlTrigger(nullptr, &broken);
+  bar->OnCharacterInterruptControlReset(nullptr, &broken);
+  EXPECT_FALSE(bar->breakRoot->gameObject()->activeSelf());
+  EXPECT_FALSE(bar->comfirmKillImage->activeSelf());
+}
+
+TEST_F(HudTest, LowHealthStopWithoutStartFadesOutAndHides) {
+  GamePlaySystem_Project* run = ReadyRun();
+  ASSERT_TRUE(run);
+  Game::GamePlay_View* view = ShowView(run);
+  ASSERT_TRUE(view);
+  Engine::CanvasGroup* overlay = view->lowHealthEffect->lowHealthEffect.get();
+  ASSERT_TRUE(overlay);
+  overlay->gameObject()->SetActive(true);
+  overlay->alpha = 1;
+  view->HideLowHealthEffect();
+  Seconds(0.6f);
+  EXPECT_FLOAT_EQ(overlay->alpha, 0);
+  EXPECT_FALSE(overlay->gameObject()->activeSelf());
+  view->ShowLowHealthEffect();
+  Seconds(0.6f);
+  EXPECT_TRUE(overlay->gameObject()->activeSelf());
+  EXPECT_GE(overlay->alpha, 0.8f);
+}
+
+// A one-off tap callback runs after the first forwarded tap only; an area not pressed forwards
+// nothing but its end.
+TEST_F(HudTest, TouchAreaRunsOneOffCallbacksOnce) {
+  GamePlaySystem_Project* run = ReadyRun();
+  ASSERT_TRUE(run);
+  Game::GamePlay_View* view = ShowView(run);
+  ASSERT_TRUE(view);
+  Game::InputControlArea* area = view->moveInputArea.get();
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->character.get(), run->character.get());
+  int taps = 0;
+  area->ExtraOneOffOnTapCallback = [&] {
+    ++taps;
+    area->ExtraOneOffOnTapCallback = [&] { taps += 100; };  // added while running: cleared too
+  };
+  area->OnTap();
+  EXPECT_EQ(taps, 0) << "no press began on the area";
+  Engine::PointerEventData e;
+  area->OnPointerDown(e);
+  area->OnTap();
+  area->OnTap();
+  EXPECT_EQ(taps, 1);
+  area->OnEnd({0, 0});
+  EXPECT_FALSE(area->isActive());
+  // Disabled, a press does not begin.
+  view->DisableControlArea();
+  area->OnPointerDown(e);
+  EXPECT_FALSE(area->isActive());
+  view->EnableControlArea();
 }
 
 }  // namespace
