@@ -24,6 +24,8 @@ class UISystem : public WorldSystem {
   void AddEventSystem(EventSystem* es);
   // Live canvases that own a draw list, in registration order.
   std::vector<Canvas*> SortingCanvases() const;
+  // The same into a caller's list (cleared first), for callers that keep theirs.
+  void CollectSortingCanvases(std::vector<Canvas*>& out) const { CollectCanvases(out, false); }
   std::vector<Canvas*> RootCanvases() const;
   EventSystem* eventSystem() const;
 
