@@ -47,6 +47,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "tests/alloc/AllocationCounter.h"
 #include "tests/gameplay/SteadyBattle.h"
+#include "GeneralModule/Scripts/ResourcesController.h"
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/ViewController/Battle/GamePlay_View.h"
 
 extern char** environ;
 
@@ -538,6 +541,61 @@ BENCHMARK(BM_BattleWorldTick)
     ->Arg(80)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1500);
+
+// The battle frame at 40 enemies without (hud 0) and with (hud 1) the battle view shown through
+// the screen manager as the game flow shows it: its median frame, its allocations per frame
+// after warm-up, and (hud 1) what the HUD adds to the frame against the run without it.
+void BM_BattleFrameWithHud(benchmark::State& state) {
+  const bool hud = state.range(0) != 0;
+  static double withoutHud = 0;
+  Engine::Log::SetDiagnosticsEnabled(false);
+  Scratch scratch;
+  {
+    Engine::World world;
+    SteadyBattle::Options options;
+    options.enemies = 40;
+    SteadyBattle battle(world, options);
+    if (!battle.system) {
+      state.SkipWithError("the steady battle did not set up");
+      return;
+    }
+    if (hud) {
+      RavikCommon::ResourcesController::Create("UI/ScreenRoot");
+      Game::GamePlayViewParameter param;
+      for (const auto& [id, player] : battle.system->playerDict)
+        if (player && player->rig) param.characterSkillMap[id] = {player->rig->defaultSkillID};
+      RavikCommon::ViewController::Show(RavikCommon::ViewIdentifier::GamePlay_View, std::any(std::move(param)));
+    }
+    const int warmUp = SteadyBattleTesting::WarmUpFrames(40);
+    for (int i = 0; i < warmUp; ++i) world.Tick(1.0f / 60.0f);
+    if (hud && !Game::GamePlay_View::Instance()) {
+      state.SkipWithError("the battle view did not open");
+      return;
+    }
+    std::vector<double> samples;
+    samples.reserve(4096);
+    long allocs = 0, frames = 0;
+    Korvane::Testing::SetAllocationTrace(hud && std::getenv("KORVANE_ALLOC_TRACE") != nullptr);
+    for (auto _ : state) {
+      const long a0 = Korvane::Testing::AllocationCount();
+      const auto start = Clock::now();
+      MeasuredTick(world);
+      const auto end = Clock::now();
+      allocs += Korvane::Testing::AllocationCount() - a0;
+      if (samples.size() < samples.capacity()) samples.push_back(Ms(end - start).count());
+      ++frames;
+    }
+    Korvane::Testing::SetAllocationTrace(false);
+    std::sort(samples.begin(), samples.end());
+    const double median = samples.empty() ? 0 : samples[samples.size() / 2];
+    state.counters["frame_ms"] = median;
+    state.counters["allocs_per_frame"] = frames ? double(allocs) / frames : 0;
+    if (!hud) withoutHud = median;
+    else if (withoutHud > 0) state.counters["hud_ms"] = median - withoutHud;
+  }
+  Engine::Log::SetDiagnosticsEnabled(true);
+}
+BENCHMARK(BM_BattleFrameWithHud)->ArgName("hud")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1500);
 
 // One whole headless victory run of the app in a child process: its peak resident memory
 // (getrusage of the child) and its wall time. Skipped when the app is not built.

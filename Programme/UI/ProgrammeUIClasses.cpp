@@ -8,6 +8,10 @@
 #include "Programme/UI/Items/EquipmentCards.h"
 #include "Programme/UI/Items/ItemIcons.h"
 #include "Programme/UI/Items/ItemSources.h"
+#include "Programme/UI/GamePlay/GamePlayInputWidgets.h"
+#include "Programme/UI/GamePlay/GamePlayProgressWidgets.h"
+#include "Programme/UI/GamePlay/GamePlaySkillWidgets.h"
+#include "Programme/UI/GamePlay/GamePlayStatusWidgets.h"
 #include "Programme/UI/ProgressBars.h"
 #include "Programme/UI/QuickMessage_View.h"
 #include "Programme/UI/ScreenCovers.h"
@@ -63,6 +67,23 @@ void RegisterProgrammeUIClasses() {
   ClassRegistry::Register<ItemListCell>("Game.ItemListCell");
   ClassRegistry::Register<SelectableInventoryEquipIcon>("Game.SelectableInventoryEquipIcon");
   ClassRegistry::Register<SelectableInventoryEquipIcon_Awake>("Game.SelectableInventoryEquipIcon_Awake");
+  // The battle HUD's widgets.
+  ClassRegistry::Register<CharacterIcon_SkillAvailableCallbackListener>("Game.CharacterIcon_SkillAvailableCallbackListener");
+  ClassRegistry::Register<CharacterIcon_GamePlay>("Game.CharacterIcon_GamePlay");
+  ClassRegistry::Register<SkillControlButton>("Game.SkillControlButton");
+  ClassRegistry::Register<MPBarCounter>("Game.MPBarCounter");
+  ClassRegistry::Register<SwitchCharacterButton>("Game.SwitchCharacterButton");
+  ClassRegistry::Register<InputControlArea>("Game.InputControlArea");
+  ClassRegistry::Register<InputFunctionButton>("Game.InputFunctionButton");
+  ClassRegistry::Register<TouchButtonSet>("Game.TouchButtonSet");
+  ClassRegistry::Register<AccumulateStatusBar>("Game.AccumulateStatusBar");
+  ClassRegistry::Register<PostureBar>("Game.PostureBar");
+  ClassRegistry::Register<PlayerStatusPanel>("Game.PlayerStatusPanel");
+  ClassRegistry::Register<EnemyStatusPanel>("Game.EnemyStatusPanel");
+  ClassRegistry::Register<LowHealthEffect>("Game.LowHealthEffect");
+  ClassRegistry::Register<GamePlayProgressIcon>("Game.GamePlayProgressIcon");
+  ClassRegistry::Register<StageProgress>("Game.StageProgress");
+  ClassRegistry::Register<WaveProgress>("Game.WaveProgress");
 }
 
 }  // namespace Game

@@ -1,5 +1,6 @@
 #include "Programme/ViewController/ViewControllerClasses.h"
 
+#include "Programme/ViewController/Battle/GamePlay_View.h"
 #include "Programme/ViewController/Landing/AccountPopups.h"
 #include "Programme/ViewController/Landing/DLC_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
@@ -26,6 +27,7 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<LargeView>("Game.LargeView");
   ClassRegistry::Register<LargeView_Character>("Game.LargeView_Character");
   ClassRegistry::Register<LargeView_Equipment>("Game.LargeView_Equipment");
+  ClassRegistry::Register<GamePlay_View>("Game.GamePlay_View");
 }
 
 }  // namespace Game

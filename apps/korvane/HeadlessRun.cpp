@@ -22,6 +22,8 @@
 #include "Programme/Core/Controller/GameClasses.h"
 #include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/ViewController/Battle/GamePlayViewHost.h"
 #include "Programme/Data/GamePlayResultData.h"
 #include "Programme/Data/RuntimeAbilityData.h"
 #include "Programme/Data/TheaterData.h"
@@ -114,7 +116,7 @@ bool ReadInt(const nlohmann::json& entry, const char* key, int& out, int lo, int
 // The game flow's stand-in around the battle: covers wait their time on the real clock, the
 // pick and revive offers are answered from the script, reports go to the game server through
 // `link` (offline the record stays stored), and the way back to the menus ends the run.
-class HeadlessHost : public BattleFlowHost {
+class HeadlessHost : public Game::GamePlayViewHost<BattleFlowHost> {
  public:
   const InputScript* script = nullptr;
   BattleServerLink* link = nullptr;
@@ -164,6 +166,10 @@ class HeadlessHost : public BattleFlowHost {
     Game::GameController::PlayBossBGM();
   }
 
+  // The scripts play on through a battlefield's load (no loading cover takes the touches
+  // here): the view's touch area stays on, the requests are recorded.
+  void StartLoadScene() override { BattleFlowHost::StartLoadScene(); }
+  void DisableControlArea() override { BattleFlowHost::DisableControlArea(); }
   void BackGameMenu() override {
     Record("BackGameMenu");
     backToMenus = true;
@@ -254,6 +260,10 @@ Schedule BuildTouches(const InputScript& script, Engine::ScriptedInputSource& so
     const Engine::Vector2 dir{std::sin(rad), std::cos(rad)};  // clockwise from screen up
     const Engine::Vector2 end = centre + dir * (static_cast<float>(g.distance) * diagonal);
     const int touch = id++ % 8;
+    if (!g.target.empty() && g.kind != ScriptedGesture::Kind::Swipe) {
+      schedule.actions.emplace_back(start, &g);
+      continue;
+    }
     switch (g.kind) {
       case ScriptedGesture::Kind::Tap:
         source.At(start).Tap(touch, centre);
@@ -287,10 +297,72 @@ Schedule BuildTouches(const InputScript& script, Engine::ScriptedInputSource& so
   return schedule;
 }
 
-void RunAction(const ScriptedGesture& g, GamePlaySystem_Project& run, InputController& input) {
+// The centre of a widget of the battle view in screen pixels; nullopt when the view or the
+// widget is not there or not shown.
+std::optional<Engine::Vector2> WidgetCentre(const std::string& path) {
+  Game::GamePlay_View* view = Game::GamePlay_View::Instance();
+  Engine::Transform* t = view ? view->transform()->Find(path) : nullptr;
+  auto* rt = dynamic_cast<Engine::RectTransform*>(t);
+  if (!rt || !rt->gameObject()->activeInHierarchy()) return std::nullopt;
+  const Engine::Rect r = rt->rect();
+  const Engine::Vector3 p = rt->TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0});
+  return Engine::Vector2{p.x, p.y};
+}
+
+// A gesture on a widget of the battle view, played from the next poll of the source.
+void PlayOnWidget(const ScriptedGesture& g, Engine::ScriptedInputSource& source, int screenWidth, int screenHeight) {
+  const std::string path = g.kind == ScriptedGesture::Kind::Skill
+                               ? "SkillSlot" + std::to_string(g.slot - 1) + "/SkillControlButton"
+                               : g.target;
+  const std::optional<Engine::Vector2> at = WidgetCentre(path);
+  if (!at) {
+    Engine::Log::Warning("Input script: no widget \"" + path + "\" in the battle view");
+    return;
+  }
+  const int start = source.polls();
+  constexpr int touch = 9;  // apart from the screen gestures' fingers
+  const float diagonal = std::sqrt(float(screenWidth * screenWidth + screenHeight * screenHeight));
+  switch (g.kind) {
+    case ScriptedGesture::Kind::Hold:
+      source.At(start).TouchDown(touch, *at);
+      source.At(start + std::max(1, FrameOf(g.time))).TouchUp(touch, *at);
+      break;
+    case ScriptedGesture::Kind::Drag: {
+      const float rad = static_cast<float>(g.angle) * 3.14159265f / 180.0f;
+      const Engine::Vector2 end = *at + Engine::Vector2{std::sin(rad), std::cos(rad)} * (static_cast<float>(g.distance) * diagonal);
+      const int frames = std::max(2, FrameOf(g.time));
+      const int reach = std::max(1, frames / 5);
+      source.At(start).TouchDown(touch, *at);
+      for (int f = 1; f <= reach; ++f) source.At(start + f).TouchMove(touch, *at + (end - *at) * (float(f) / reach));
+      source.At(start + frames).TouchUp(touch, end);
+      break;
+    }
+    default:
+      source.At(start).Tap(touch, *at);
+      break;
+  }
+}
+
+void RunAction(const ScriptedGesture& g, GamePlaySystem_Project& run, InputController& input,
+               Engine::ScriptedInputSource& source, int screenWidth, int screenHeight) {
   using namespace Ravik::InputSystem;
+  if (!g.target.empty()) {
+    PlayOnWidget(g, source, screenWidth, screenHeight);
+    return;
+  }
   if (g.kind == ScriptedGesture::Kind::Skill) {
     const auto function = static_cast<InputFunction>(static_cast<int>(InputFunction::Skill1) + g.slot - 1);
+    // With the battle view up the character on stage hears no input controller of its own: the
+    // press reaches it as the function's Down and Up, as a function button sends them.
+    if (Game::GamePlay_View::Instance()) {
+      if (auto* c = dynamic_cast<Ravik::GamePlay::CharacterControl*>(run.character.get())) {
+        c->TriggerInputEvent(MakeConfiguration(function, TriggerType::Down), {});
+        c->TriggerInputEvent(MakeConfiguration(function, TriggerType::Up), {});
+      }
+      input.FireEvent(MakeConfiguration(function, TriggerType::Down), {});
+      input.FireEvent(MakeConfiguration(function, TriggerType::Up), {});
+      return;
+    }
     input.FireEvent(MakeConfiguration(function, Ravik::InputSystem::TriggerType::Down), {});
     input.FireEvent(MakeConfiguration(function, Ravik::InputSystem::TriggerType::Up), {});
     return;
@@ -560,6 +632,13 @@ std::optional<InputScript> ParseInputScript(std::string_view text, std::string& 
       error = "gesture " + std::to_string(i) + ": times past the run's limit or a distance over 1";
       return std::nullopt;
     }
+    if (auto target = entry.find("target"); target != entry.end()) {
+      if (!target->is_string() || target->get<std::string>().empty() || target->get<std::string>().size() > 200) {
+        error = "gesture " + std::to_string(i) + ": \"target\" must be a widget path";
+        return std::nullopt;
+      }
+      g.target = target->get<std::string>();
+    }
     g.angle = std::fmod(g.angle, 360.0);
     script.gestures.push_back(g);
   }
@@ -701,12 +780,21 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
       setting->battleID = battleID ? *battleID : "Headless-" + std::to_string(options.seed);
       std::vector<GamePlaySystem::StagePtr> stages;
       for (const auto& stage : theater->StageDataList()) stages.push_back(stage);
-      run->Setup(setting, std::move(stages), nullptr);
+      // The screen manager with the battle view, as the game flow shows it once the battle is set up.
+      RavikCommon::ResourcesController::Create("UI/ScreenRoot");
+      run->Setup(setting, std::move(stages), [run] {
+        Game::GamePlayViewParameter param;
+        for (const auto& [instanceID, player] : run->playerDict)
+          if (player) param.characterSkillMap[instanceID] = {player->rig ? player->rig->defaultSkillID : 0};
+        RavikCommon::ViewController::Show(RavikCommon::ViewIdentifier::GamePlay_View, std::any(std::move(param)));
+      });
 
-      // The battle view hands gestures to the character on stage.
+      // Until the battle view is up (its touch area then hands gestures to the character on
+      // stage), the character on stage hears the input controller itself.
       Engine::Ref<Ravik::GamePlay::CharacterBase> registered;
       auto follow = [&] {
-        Ravik::GamePlay::CharacterBase* now = GamePlaySystem::GetInstance() ? run->character.get() : nullptr;
+        Ravik::GamePlay::CharacterBase* now =
+            GamePlaySystem::GetInstance() && !Game::GamePlay_View::Instance() ? run->character.get() : nullptr;
         if (now == registered.get()) return;
         if (auto* before = dynamic_cast<Ravik::GamePlay::CharacterControl*>(registered.get()))
           input->UnregisterInterface(before);
@@ -726,7 +814,8 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
         if (alive) {
           follow();
           while (nextAction < schedule.actions.size() && schedule.actions[nextAction].first <= frame)
-            RunAction(*schedule.actions[nextAction++].second, *run, *input);
+            RunAction(*schedule.actions[nextAction++].second, *run, *input, *source, options.screenWidth,
+                      options.screenHeight);
           battleTime = run->battleTimeCount;
           if (run->battleRecord) record = run->battleRecord;
         }

@@ -30,7 +30,10 @@ class RunFrontEnd {
 };
 
 // One scripted gesture. Times are seconds of game time from the run's start; angles are screen
-// degrees clockwise from up.
+// degrees clockwise from up. A tap, hold or drag with a `target` is played on that widget of the
+// battle view (its path under the view, as "SkillSlot0/SkillControlButton"), from its centre;
+// without one, from the screen's centre. A skill sends the input function Skill<slot>'s Down and
+// Up to the character on stage and the view's receivers, as a function button does.
 struct ScriptedGesture {
   enum class Kind { Tap, Hold, Drag, Swipe, Skill, Switch };
   Kind kind = Kind::Tap;
@@ -40,6 +43,7 @@ struct ScriptedGesture {
   double distance = 0.15;  // drag and swipe: fraction of the screen's diagonal
   int slot = 1;         // skill: the skill button 1..4
   int member = 1;       // switch: the party member 1..n
+  std::string target;   // tap, hold, drag: a widget of the battle view
 };
 
 // A run's input: the gestures, then the answers to the ability offers (an index into each

@@ -73,19 +73,22 @@ void EventSystem::OnDisable() {
   mouseDown_ = false;
 }
 
-std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) const {
-  std::vector<Graphic*> hits;
+template <class F>
+void EventSystem::ForEachHit(Vector2 p, F&& hit) const {
   auto* sys = gameObject()->world().GetSystem<UISystem>();
-  if (!sys) return hits;
-  std::vector<Canvas*> canvases = sys->SortingCanvases();
+  if (!sys) return;
+  std::vector<Canvas*>& canvases = canvasScratch_;
+  sys->SortingCanvases(canvases);
   // Topmost first: overlays above canvases seen through a camera, then higher sorting order,
-  // then later registered, then later drawn.
-  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) {
+  // then later registered, then later drawn. (A stable insertion sort: no buffer.)
+  auto above = [](Canvas* a, Canvas* b) {
     bool oa = !a->eventCamera(), ob = !b->eventCamera();
     if (oa != ob) return oa;
     return a->sortingOrder > b->sortingOrder;
-  });
-  std::vector<Graphic*> graphics;
+  };
+  for (size_t i = 1; i < canvases.size(); ++i)
+    for (size_t j = i; j > 0 && above(canvases[j], canvases[j - 1]); --j) std::swap(canvases[j], canvases[j - 1]);
+  std::vector<Graphic*>& graphics = graphicScratch_;
   for (Canvas* c : canvases) {
     Camera* cam = c->eventCamera();
     // A world canvas without any camera, or a camera canvas without one, is not hit.
@@ -99,14 +102,26 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) const {
     graphics.clear();
     CollectGraphics(c->transform(), c, graphics);
     for (auto it = graphics.rbegin(); it != graphics.rend(); ++it)
-      if (Hits(*it, p, cam ? &ray : nullptr)) hits.push_back(*it);
+      if (Hits(*it, p, cam ? &ray : nullptr) && hit(*it)) return;
   }
+}
+
+std::vector<Graphic*> EventSystem::RaycastAll(Vector2 p) const {
+  std::vector<Graphic*> hits;
+  ForEachHit(p, [&](Graphic* g) {
+    hits.push_back(g);
+    return false;
+  });
   return hits;
 }
 
 GameObject* EventSystem::Raycast(Vector2 p) const {
-  auto hits = RaycastAll(p);
-  return hits.empty() ? nullptr : hits.front()->gameObject();
+  GameObject* first = nullptr;
+  ForEachHit(p, [&](Graphic* g) {
+    first = g->gameObject();
+    return true;
+  });
+  return first;
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
@@ -264,10 +279,12 @@ void EventSystem::Process() {
     Press(e);
   } else if (p.active) {
     Move(e);
-  } else {
+  } else if (e.delta != Vector2::zero() || !hoverChecked_) {
+    // Hover follows a moving mouse; a still one keeps what it last entered.
     GameObject* hit = Raycast(pos);
     e.pointerCurrentRaycast = hit;
     UpdateEnter(e, hit);
+    hoverChecked_ = true;
   }
   if (p.active && input->GetMouseButtonUp(MouseButton::Left)) {
     Release(e, false);

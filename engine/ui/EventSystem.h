@@ -8,6 +8,7 @@
 
 namespace Engine {
 
+class Canvas;
 class Graphic;
 
 // One pointer (touch or mouse) as the UI sees it.
@@ -148,6 +149,13 @@ class EventSystem : public Component {
   void Release(PointerEventData& e, bool canceled);
 
   std::vector<Pointer> pointers_;
+  // Calls `hit` for each graphic hit at the point, topmost first, until it returns true; the
+  // lists it walks are kept from call to call, so a raycast allocates nothing once warm.
+  template <class F>
+  void ForEachHit(Vector2 p, F&& hit) const;
+  bool hoverChecked_ = false;
+  mutable std::vector<Canvas*> canvasScratch_;
+  mutable std::vector<Graphic*> graphicScratch_;
   Ref<GameObject> selected_;
   bool mouseDown_ = false;
 };

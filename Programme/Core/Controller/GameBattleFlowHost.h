@@ -1,12 +1,13 @@
 #pragma once
-#include "Programme/GamePlay/Scripts/GamePlaySystem/BattleFlowHost.h"
+#include "Programme/ViewController/Battle/GamePlayViewHost.h"
 
 namespace Game {
 
 // The battle's way to the game around it: covers through the scene root, passages, reports,
 // pause and the battle pop-ups through the game flow. Where a battle screen has no template yet,
-// its request is completed as the default host does, so that the run goes on.
-class GameBattleFlowHost : public Ravik::GamePlay::BattleFlowHost {
+// its request is completed as the default host does, so that the run goes on. The battle
+// view's requests reach view 1001.
+class GameBattleFlowHost : public GamePlayViewHost<> {
  public:
   void FadeInLoadingCover(float wait, Action onFadedIn) override;
   void FadeOutLoadingCover(float wait, Action onFadedOut) override;

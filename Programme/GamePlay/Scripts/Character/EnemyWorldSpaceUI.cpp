@@ -42,7 +42,8 @@ Engine::GameObject* EnemyBarBase::ForegroundParent() const {
 
 void MiniHPBar_GamePlay::Setup(CharacterBase* character) {
   character_ = character;
-  const float max = character && character->characterData ? float(character->characterData->baseHP) : 1.0f;
+  // The levelled maximum, not the row's base HP.
+  const float max = character && character->characterData ? float(character->characterData->MaxHP()) : 1.0f;
   SetRange(0, max);
   SetValue(max);
   if (GamePlaySystem* system = GamePlaySystem::GetInstance())
@@ -51,6 +52,12 @@ void MiniHPBar_GamePlay::Setup(CharacterBase* character) {
 }
 
 void MiniHPBar_GamePlay::OnCharacterHpUpdate(CharacterBase*, float newHP, float) { SetValue(newHP); }
+
+void MiniHPBar_GamePlay::OnCharacterMaxHpUpdate(CharacterBase*, float maxHP) {
+  if (!std::isfinite(maxHP)) return;
+  maxValue = maxHP;
+  SetValue(value);
+}
 
 void MiniHPBar_GamePlay::OnDestroy() {
   if (CharacterBase* c = character_.get()) c->UnRegisterEventListener(this);

@@ -47,6 +47,8 @@ class MiniHPBar_GamePlay : public EnemyBarBase, public ICharacterEventListener {
   // Range 0..base HP, full, facing the battle camera, foreground parent hidden.
   void Setup(CharacterBase* character);
   void OnCharacterHpUpdate(CharacterBase* character, float newHP, float delta) override;
+  // Keeps the minimum; the new maximum.
+  void OnCharacterMaxHpUpdate(CharacterBase* character, float maxHP) override;
   void OnDestroy() override;
 
  private:
