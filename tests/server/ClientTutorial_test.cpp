@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,18 @@ TEST_F(ClientTutorial, StepsAndTheCompletionReachTheServerAndTheCompletionWinsOn
 
   // The end of the last lesson: step NONE, then completed; both reach the server.
   Engine::LogCapture log;
+  auto updates = [&] {
+    const auto paths = SentPaths();
+    return std::count(paths.begin(), paths.end(), "/updateTutorialRecord");
+  };
+  const auto updatesBefore = updates();
   TutorialManager::SetCurrentStep(Step::NONE);
   TutorialManager::SetTutorialCompleted(true);
+  // One update on its way at a time (answers on parallel transfers come back in any order); the
+  // next goes when it is answered, with the record as it then stands.
+  EXPECT_EQ(updates(), updatesBefore + 1);
   ASSERT_TRUE(Settle());
+  EXPECT_EQ(updates(), updatesBefore + 2);
   EXPECT_TRUE(log.Contains("Tutorial Set Step: NONE"));
   EXPECT_TRUE(log.Contains("Tutorial Completed"));
   EXPECT_EQ(Events(), (std::vector<std::string>{"Tutorial:GotoEquipment:GotoEquipment", "Tutorial:NONE:NONE",

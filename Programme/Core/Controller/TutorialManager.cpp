@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GeneralModule/Scripts/EditorDebug.h"
@@ -44,6 +45,11 @@ struct State {
   std::optional<Focus> lifted;
   unsigned liftedAt = 0;
   std::vector<Engine::Ref<DialogSystem::Dialog>> liftingDialogs;
+
+  // One record update on its way at a time: answers on parallel transfers can come back (and be
+  // stored by the server) out of order. A change meanwhile sends the record as it then stands.
+  std::weak_ptr<API::API_UpdateTutorialRecord> updating;
+  bool updateAgain = false;
 };
 State& S() {
   static State s = [] {
@@ -211,7 +217,19 @@ void TutorialManager::ReplaceTutorialRecord(const TutorialRecord& newRecord) {
 
 void TutorialManager::API_UpdateTutorialRecord() {
   if (!HasTutorialRecord()) return;
-  std::make_shared<API::API_UpdateTutorialRecord>(*S().record, nullptr)->Request(true);
+  State& s = S();
+  // Still on its way (or held by its retry dialog): sent again once it is answered.
+  if (!s.updating.expired()) {
+    s.updateAgain = true;
+    return;
+  }
+  s.updateAgain = false;
+  auto request = std::make_shared<API::API_UpdateTutorialRecord>(*s.record, [] {
+    S().updating.reset();
+    if (std::exchange(S().updateAgain, false)) API_UpdateTutorialRecord();
+  });
+  s.updating = request;
+  request->Request(true);
 }
 
 void TutorialManager::SaveToLoacl() {
