@@ -3,7 +3,11 @@
 #include "Programme/ViewController/Landing/AccountPopups.h"
 #include "Programme/ViewController/Landing/DLC_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
+#include "Programme/ViewController/Tutorial/Narrative_View.h"
+#include "Programme/ViewController/Tutorial/TutorialVideo_View.h"
+#include "Programme/ViewController/Tutorial/TutorialView.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/video/VideoPlayer.h"
 
 namespace Game {
 
@@ -14,6 +18,10 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<Register_View>("Game.Register_View");
   ClassRegistry::Register<BindEmail_View>("Game.BindEmail_View");
   ClassRegistry::Register<DLC_View>("Game.DLC_View");
+  ClassRegistry::Register<Narrative_View>("Game.Narrative_View");
+  ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
+  ClassRegistry::Register<TutorialView>("Game.TutorialView");
+  Engine::RegisterVideoClasses();
 }
 
 }  // namespace Game
