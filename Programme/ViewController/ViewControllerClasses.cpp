@@ -1,5 +1,6 @@
 #include "Programme/ViewController/ViewControllerClasses.h"
 
+#include "Programme/UI/ScreenCovers.h"
 #include "Programme/ViewController/Landing/AccountPopups.h"
 #include "Programme/ViewController/Landing/DLC_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
@@ -22,6 +23,8 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
   ClassRegistry::Register<TutorialView>("Game.TutorialView");
   Engine::RegisterVideoClasses();
+  // The loading covers close an open narrative at every fade.
+  KorvaneLoadingCover::DismissNarrativesHook = [] { Narrative_View::DismissAll(); };
 }
 
 }  // namespace Game

@@ -122,8 +122,11 @@ void VideoPlayer::Advance() {
         case VideoDecoder::Result::End: ended_ = true; break;
         case VideoDecoder::Result::Error:
           if (frame_ < 0) return Fail(error);
-          // Data that breaks off after some frames: the clip ends there.
-          Log::Warning("VideoPlayer: \"" + clip_->name + "\" ends early: " + error);
+          // Data that breaks off after some frames: the clip ends there (said once per clip).
+          if (warnedEarlyEnd_ != clip_.get()) {
+            warnedEarlyEnd_ = clip_.get();
+            Log::Warning("VideoPlayer: \"" + clip_->name + "\" ends early: " + error);
+          }
           ended_ = true;
           break;
       }
@@ -161,12 +164,15 @@ void VideoPlayer::Advance() {
 }
 
 void VideoPlayer::Publish() {
-  if (handle_ < 0) handle_ = TextureRegistry::Handle(TextureName());
+  if (handle_ < 0) {
+    textureName_ = TextureName();
+    handle_ = TextureRegistry::Handle(textureName_);
+  }
   const auto& px = decoder_.pixels();
   TextureRegistry::SetExternal(handle_, decoder_.width(), decoder_.height(), 4, px.data(), version_++);
   if (targetRawImage) {
-    if (targetRawImage->texture != TextureName()) {
-      targetRawImage->texture = TextureName();
+    if (targetRawImage->texture != textureName_) {
+      targetRawImage->texture = textureName_;
       targetRawImage->SetVerticesDirty();
     }
     if (!targetRawImage->enabled()) targetRawImage->SetEnabled(true);

@@ -97,6 +97,8 @@ class VideoPlayer : public Component {
   VideoDecoder decoder_;
   std::shared_ptr<VideoClip> clip_;
   const VideoClip* warnedClip_ = nullptr;
+  const VideoClip* warnedEarlyEnd_ = nullptr;
+  std::string textureName_;  // TextureName(), kept from the first frame on
   bool playing_ = false;
   bool ended_ = false;      // every frame of this pass was decoded
   bool hasNext_ = false;    // a decoded frame waits for its time

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Programme/UI/ScreenCovers.h"
 #include "combat/GamePlay/Scripts/Character/Interrupt/InterruptControlBase.h"
 #include "engine/core/Log.h"
 #include "tests/ui/tutorial/TutorialFixture.h"
@@ -401,6 +402,22 @@ TEST_F(NarrativeTest, PauseAndStatics) {
   EXPECT_EQ(completed, 1);
   EXPECT_FALSE(TimeScaleController::IsGamePaused);
   Wait(0.2f);
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(NarrativeTest, TheLoadingCoverClosesTheOpenNarrative) {
+  auto* cover = root_->GetComponentInChildren<Game::KorvaneLoadingCover>(true);
+  ASSERT_TRUE(cover);
+  int completed = 0;
+  Narrative_View::Param param;
+  param.collection = Lines({"Tutorial/Page_Skill"});
+  param.pauseGame = true;
+  param.OnComplete = [&] { ++completed; };
+  ASSERT_TRUE(OpenNarrative(param));
+  cover->FadeIn({}, 0);
+  EXPECT_EQ(completed, 1);
+  EXPECT_FALSE(TimeScaleController::IsGamePaused);
+  Wait(0.3f);
   EXPECT_TRUE(Closed());
 }
 
