@@ -200,15 +200,20 @@ CharacterTheaterDialogueDataPtr CharacterTheaterDialogueData::PickDialogue(
   auto owner = std::upper_bound(cumulative.begin(), cumulative.end(), ticket,
                                 [](std::uint64_t t, const auto& entry) { return t < entry.first; });
   CharacterTheaterDialogueDataPtr picked = eligible[owner->second->id];
-  // A row never comes back in one chain, so swap lists that point in a circle still end.
+  // A chain that comes back to a row it passed stops where it stands, with one warning.
   std::set<int> visited{picked->id};
   for (;;) {
     std::vector<int> swaps;
     for (int swapID : picked->upperSwap)
-      if (eligible.count(swapID) && !visited.count(swapID)) swaps.push_back(swapID);
+      if (eligible.count(swapID)) swaps.push_back(swapID);
     if (swaps.empty()) return picked;
-    picked = eligible[swaps[random.Range(0, static_cast<int>(swaps.size()))]];
-    visited.insert(picked->id);
+    const int next = swaps[random.Range(0, static_cast<int>(swaps.size()))];
+    if (!visited.insert(next).second) {
+      Engine::Log::Warning("CharacterTheaterDialogueData: the upperSwap chain comes back to dialogue " +
+                           std::to_string(next) + "; it stops at dialogue " + std::to_string(picked->id));
+      return picked;
+    }
+    picked = eligible[next];
   }
 }
 

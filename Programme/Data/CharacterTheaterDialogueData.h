@@ -117,8 +117,8 @@ class CharacterTheaterDialogueData {
 
   // The weighted draw of one moment among `rows` (one timing's rows): every eligible row puts
   // `weight` tickets in; the drawn row is replaced by a random eligible row of its `upperSwap`
-  // (one ticket per listing) for as long as it names one it has not already been. Null when no
-  // row has a ticket.
+  // (one ticket per listing) for as long as it names one; a swap back to a row the chain has
+  // passed stops the chain at the row it stands on, with a warning. Null when no row has a ticket.
   static CharacterTheaterDialogueDataPtr PickDialogue(const std::vector<CharacterTheaterDialogueDataPtr>& rows,
                                                       std::string_view theaterID,
                                                       const std::vector<int>& playerCharacterIDs,

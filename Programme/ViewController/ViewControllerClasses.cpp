@@ -1,5 +1,6 @@
 #include "Programme/ViewController/ViewControllerClasses.h"
 
+#include "Programme/UI/ScreenCovers.h"
 #include "Programme/ViewController/Battle/GamePlay_View.h"
 #include "Programme/ViewController/Landing/AccountPopups.h"
 #include "Programme/ViewController/Landing/DLC_View.h"
@@ -9,7 +10,11 @@
 #include "Programme/ViewController/Popup/ItemInfo_View.h"
 #include "Programme/ViewController/Popup/LargeView.h"
 #include "Programme/ViewController/Popup/SelectRedeemItem_View.h"
+#include "Programme/ViewController/Tutorial/Narrative_View.h"
+#include "Programme/ViewController/Tutorial/TutorialVideo_View.h"
+#include "Programme/ViewController/Tutorial/TutorialView.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/video/VideoPlayer.h"
 
 namespace Game {
 
@@ -28,6 +33,12 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<LargeView_Character>("Game.LargeView_Character");
   ClassRegistry::Register<LargeView_Equipment>("Game.LargeView_Equipment");
   ClassRegistry::Register<GamePlay_View>("Game.GamePlay_View");
+  ClassRegistry::Register<Narrative_View>("Game.Narrative_View");
+  ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
+  ClassRegistry::Register<TutorialView>("Game.TutorialView");
+  Engine::RegisterVideoClasses();
+  // The loading covers close an open narrative at every fade.
+  KorvaneLoadingCover::DismissNarrativesHook = [] { Narrative_View::DismissAll(); };
 }
 
 }  // namespace Game

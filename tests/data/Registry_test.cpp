@@ -92,7 +92,7 @@ TEST_F(RegistryTest, EveryTableLoadsFromTheSampleContent) {
   EXPECT_EQ((*db.WeaponResourceDataDict().Find(1))->key, "Weapon_EmberBlade");
 
   const auto& dialogue = db.CharacterTheaterDialogueDataDict();
-  ASSERT_EQ(dialogue.Count(), 2u);
+  ASSERT_EQ(dialogue.Count(), 3u);
   std::vector<int> bossAppear;
   for (const auto& row : *dialogue.Find(Timing::BossAppear)) bossAppear.push_back(row->id);
   EXPECT_EQ(bossAppear, (std::vector<int>{1, 3}));

@@ -4,6 +4,8 @@
 #include "Programme/Core/Controller/GameBase_Project.h"
 #include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Controller/GameFlow.h"
+#include "Programme/ViewController/Tutorial/Narrative_View.h"
+#include "Programme/ViewController/Tutorial/TutorialVideo_View.h"
 
 namespace Game {
 
@@ -94,6 +96,19 @@ void GameBattleFlowHost::ShowRollRuntimeAbility(Ravik::GamePlay::RuntimeAbilityS
     BattleFlowHost::ShowRollRuntimeAbility(system, std::move(onPicked));
   else
     Record("ShowRollRuntimeAbility");
+}
+
+void GameBattleFlowHost::ShowTutorialVideo(const std::shared_ptr<Data::CharacterData>& data, Action onClose) {
+  Record("ShowTutorialVideo");
+  RavikCommon::View* view =
+      RavikCommon::ViewController::ShowPopupView(RavikCommon::ViewIdentifier(TutorialVideo_View::kViewId), std::any(data));
+  if (!view) return Run(onClose);
+  if (onClose) view->OnClose.Subscribe(std::move(onClose));
+}
+
+void GameBattleFlowHost::CheckDisplayDialogue(Data::CharacterTheaterDialogueData::TriggerTiming timing, Action onComplete) {
+  Record("CheckDisplayDialogue:" + std::to_string(static_cast<int>(timing)));
+  Narrative_View::CheckDisplayDialogue(timing, std::move(onComplete));
 }
 
 void GameBattleFlowHost::PlayBattleBGM() {

@@ -24,6 +24,8 @@ class GameBattleFlowHost : public GamePlayViewHost<> {
   void ShowGameVictoryResult(ResultPtr result, const std::string& theaterID, const Ravik::GamePlay::BattleRecord* record,
                              Action onComplete) override;
   void ShowRollRuntimeAbility(Ravik::GamePlay::RuntimeAbilitySystem& system, AbilityPicked onPicked) override;
+  void ShowTutorialVideo(const std::shared_ptr<Data::CharacterData>& data, Action onClose) override;
+  void CheckDisplayDialogue(Data::CharacterTheaterDialogueData::TriggerTiming timing, Action onComplete) override;
   void PlayBattleBGM() override;
   void PlayBossBGM() override;
 
