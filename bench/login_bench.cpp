@@ -1,6 +1,7 @@
 // The login payload read into the player's records, against a plain nlohmann parse of the same text.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -149,6 +150,17 @@ void BM_LoginPayloadApplyOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginPayloadApplyOnly)->Unit(benchmark::kMillisecond);
 
+// The tree alone: the text parsed into a JSONNode and dropped.
+void BM_LoginPayloadParseOnly(benchmark::State& state) {
+  Quiet();
+  const std::string& text = Payload();
+  for (auto _ : state) {
+    Engine::JSONNode root = Engine::JSONNode::Parse(text);
+    benchmark::DoNotOptimize(root.Count());
+  }
+}
+BENCHMARK(BM_LoginPayloadParseOnly)->Unit(benchmark::kMillisecond);
+
 void BM_LoginPayloadNlohmannParse(benchmark::State& state) {
   const std::string& text = Payload();
   for (auto _ : state) {
@@ -158,5 +170,49 @@ void BM_LoginPayloadNlohmannParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_LoginPayloadNlohmannParse)->Unit(benchmark::kMillisecond);
+
+// Decode and plain parse taken in turn within each iteration, so both meet the same load on a
+// shared machine: "ratio" is decode time over parse time (the goal is 1.0 or less).
+void BM_LoginPayloadDecodeOverParse(benchmark::State& state) {
+  Quiet();
+  using Clock = std::chrono::steady_clock;
+  const std::string& text = Payload();
+  Clock::duration decode{}, parse{};
+  auto timeDecode = [&] {
+    const auto start = Clock::now();
+    {
+      Data::LoginPayload::Records records;
+      Data::LoginPayload::Apply(Data::LoginPayload::TargetOf(records), Engine::JSONNode::Parse(text));
+      benchmark::DoNotOptimize(records.missionDataDict.Count());
+    }
+    decode += Clock::now() - start;
+  };
+  auto timeParse = [&] {
+    const auto start = Clock::now();
+    {
+      nlohmann::json parsed = nlohmann::json::parse(text);
+      benchmark::DoNotOptimize(parsed.size());
+    }
+    parse += Clock::now() - start;
+  };
+  bool decodeFirst = true;
+  for (auto _ : state) {
+    if (decodeFirst) {
+      timeDecode();
+      timeParse();
+    } else {
+      timeParse();
+      timeDecode();
+    }
+    decodeFirst = !decodeFirst;
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double decodeMs = std::chrono::duration<double, std::milli>(decode).count() / n;
+  const double parseMs = std::chrono::duration<double, std::milli>(parse).count() / n;
+  state.counters["decode_ms"] = decodeMs;
+  state.counters["parse_ms"] = parseMs;
+  state.counters["ratio"] = parseMs > 0.0 ? decodeMs / parseMs : 0.0;
+}
+BENCHMARK(BM_LoginPayloadDecodeOverParse)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -182,7 +182,8 @@ class DomBuilder {
     o.reserve(f.members.size());
     for (auto& m : f.members) o.emplace_back(std::move(m.first), std::move(m.second));
     f.members.clear();
-    f.index.clear();
+    // clear() wipes every bucket even when empty, and a frame keeps the buckets of its largest object.
+    if (!f.index.empty()) f.index.clear();
     return true;
   }
 
@@ -265,6 +266,264 @@ class DomBuilder {
   Json* member_ = nullptr;
   std::string error_;
   std::size_t errorAt_ = std::string::npos;
+};
+
+// Reads well-formed JSON straight into the builder, in the events and values nlohmann's SAX parser
+// gives for it. It stops (false) at the first fault or at anything it leaves to nlohmann (a
+// byte-order mark, an integer beyond 64 bits, a number whose double is out of range); the caller
+// then parses the text with nlohmann, which builds the same tree or names the fault.
+class QuickReader {
+ public:
+  QuickReader(std::string_view text, DomBuilder& out)
+      : p_(text.data()), end_(text.data() + text.size()), out_(out) {}
+
+  bool Read() {
+    SkipSpace();
+    if (!Value()) return false;
+    SkipSpace();
+    return p_ == end_;
+  }
+
+ private:
+  void SkipSpace() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool Take(char c) {
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+
+  bool Word(std::string_view w) {
+    if (static_cast<std::size_t>(end_ - p_) < w.size() || std::string_view(p_, w.size()) != w) return false;
+    p_ += w.size();
+    return true;
+  }
+
+  bool Value() {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{': return Object();
+      case '[': return List();
+      case '"': return String();
+      case 't': return Word("true") && out_.boolean(true);
+      case 'f': return Word("false") && out_.boolean(false);
+      case 'n': return Word("null") && out_.null();
+      default: return Number();
+    }
+  }
+
+  bool String() {
+    std::string s;
+    return Text(s) && out_.string(s);
+  }
+
+  bool Object() {
+    ++p_;
+    if (!out_.start_object(static_cast<std::size_t>(-1))) return false;
+    SkipSpace();
+    if (Take('}')) return out_.end_object();
+    std::string key;
+    for (;;) {
+      if (p_ == end_ || *p_ != '"' || !Text(key) || !out_.key(key)) return false;
+      SkipSpace();
+      if (!Take(':')) return false;
+      SkipSpace();
+      if (!Value()) return false;
+      SkipSpace();
+      if (Take('}')) return out_.end_object();
+      if (!Take(',')) return false;
+      SkipSpace();
+    }
+  }
+
+  bool List() {
+    ++p_;
+    if (!out_.start_array(static_cast<std::size_t>(-1))) return false;
+    SkipSpace();
+    if (Take(']')) return out_.end_array();
+    for (;;) {
+      if (!Value()) return false;
+      SkipSpace();
+      if (Take(']')) return out_.end_array();
+      if (!Take(',')) return false;
+      SkipSpace();
+    }
+  }
+
+  static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+  bool Digits() {
+    if (p_ == end_ || !Digit(*p_)) return false;
+    while (p_ != end_ && Digit(*p_)) ++p_;
+    return true;
+  }
+
+  // An integer is unsigned unless it has a minus sign, as nlohmann stores it.
+  bool Number() {
+    const char* start = p_;
+    const bool negative = Take('-');
+    if (p_ == end_ || !Digit(*p_)) return false;
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      Digits();
+    }
+    bool fraction = false;
+    if (Take('.')) {
+      if (!Digits()) return false;
+      fraction = true;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (!Digits()) return false;
+      fraction = true;
+    }
+    if (!fraction) {
+      if (negative) {
+        std::int64_t v = 0;
+        auto [end, ec] = std::from_chars(start, p_, v);
+        return ec == std::errc() && end == p_ && out_.number_integer(v);
+      }
+      std::uint64_t v = 0;
+      auto [end, ec] = std::from_chars(start, p_, v);
+      return ec == std::errc() && end == p_ && out_.number_unsigned(v);
+    }
+    double v = 0.0;
+    auto [end, ec] = std::from_chars(start, p_, v);
+    static const std::string kNoText;
+    return ec == std::errc() && end == p_ && std::isfinite(v) && out_.number_float(v, kNoText);
+  }
+
+  static int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // The four hex digits after "\u"; -1 when they are not.
+  int Unit() {
+    if (end_ - p_ < 4) return -1;
+    int v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int h = Hex(p_[i]);
+      if (h < 0) return -1;
+      v = v * 16 + h;
+    }
+    p_ += 4;
+    return v;
+  }
+
+  static void AppendUtf8(std::string& s, std::uint32_t cp) {
+    if (cp < 0x80) {
+      s.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      s.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      s.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      s.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      s.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+
+  bool Escape(std::string& s) {
+    if (p_ == end_) return false;
+    const char c = *p_++;
+    switch (c) {
+      case '"': s.push_back('"'); return true;
+      case '\\': s.push_back('\\'); return true;
+      case '/': s.push_back('/'); return true;
+      case 'b': s.push_back('\b'); return true;
+      case 'f': s.push_back('\f'); return true;
+      case 'n': s.push_back('\n'); return true;
+      case 'r': s.push_back('\r'); return true;
+      case 't': s.push_back('\t'); return true;
+      case 'u': break;
+      default: return false;
+    }
+    int unit = Unit();
+    if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+    std::uint32_t cp = static_cast<std::uint32_t>(unit);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (!Take('\\') || !Take('u')) return false;
+      const int low = Unit();
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + static_cast<std::uint32_t>(low - 0xDC00);
+    }
+    AppendUtf8(s, cp);
+    return true;
+  }
+
+  // One well-formed UTF-8 sequence of two to four bytes (no overlong forms, no surrogates, nothing
+  // above U+10FFFF), copied.
+  bool Multibyte(std::string& s) {
+    const auto b = [this](std::ptrdiff_t i) { return static_cast<unsigned char>(p_[i]); };
+    const auto in = [](unsigned char c, unsigned lo, unsigned hi) { return c >= lo && c <= hi; };
+    const unsigned char c = b(0);
+    std::ptrdiff_t n = 0;
+    unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (in(c, 0xC2, 0xDF)) {
+      n = 2;
+    } else if (in(c, 0xE0, 0xEF)) {
+      n = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (in(c, 0xF0, 0xF4)) {
+      n = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (end_ - p_ < n || !in(b(1), lo, hi)) return false;
+    for (std::ptrdiff_t i = 2; i < n; ++i) {
+      if (!in(b(i), 0x80, 0xBF)) return false;
+    }
+    s.append(p_, static_cast<std::size_t>(n));
+    p_ += n;
+    return true;
+  }
+
+  bool Text(std::string& s) {
+    ++p_;
+    s.clear();
+    for (;;) {
+      const char* run = p_;
+      while (p_ != end_) {
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+        ++p_;
+      }
+      s.append(run, static_cast<std::size_t>(p_ - run));
+      if (p_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return true;
+      }
+      if (c == '\\') {
+        ++p_;
+        if (!Escape(s)) return false;
+      } else if (c >= 0x80) {
+        if (!Multibyte(s)) return false;
+      } else {
+        return false;  // a control character
+      }
+    }
+  }
+
+  const char* p_;
+  const char* end_;
+  DomBuilder& out_;
 };
 
 }  // namespace
@@ -393,12 +652,22 @@ bool JSONNode::TryParse(std::string_view text, JSONNode& out) {
     reason = "empty JSON text";
   } else {
     try {
-      DomBuilder builder(doc->root, kMaxDepth);
-      if (Json::sax_parse(text.data(), text.data() + text.size(), &builder)) {
+      bool quick = false;
+      {
+        DomBuilder builder(doc->root, kMaxDepth);
+        quick = QuickReader(text, builder).Read();
+      }
+      if (quick) {
         doc->rootExists = true;
       } else {
-        reason = builder.error().empty() ? "malformed JSON" : builder.error();
-        offset = builder.errorAt() != std::string::npos ? builder.errorAt() : DepthExceededAt(text, kMaxDepth);
+        doc->root = Json();
+        DomBuilder builder(doc->root, kMaxDepth);
+        if (Json::sax_parse(text.data(), text.data() + text.size(), &builder)) {
+          doc->rootExists = true;
+        } else {
+          reason = builder.error().empty() ? "malformed JSON" : builder.error();
+          offset = builder.errorAt() != std::string::npos ? builder.errorAt() : DepthExceededAt(text, kMaxDepth);
+        }
       }
     } catch (const std::exception&) {
       reason = "malformed JSON";

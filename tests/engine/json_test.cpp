@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -545,6 +549,129 @@ TEST(JsonMalformed, DeepNestingIsRefused) {
   EXPECT_FALSE(JSONNode::Parse(ok).IsError());
   // Brackets inside strings do not count.
   EXPECT_FALSE(JSONNode::Parse("[\"" + std::string(1000, '[') + "\"]").IsError());
+}
+
+// The value with the kind nlohmann stores for it (an integer without a minus sign is unsigned), so
+// two trees that print alike but hold different kinds of number still differ.
+std::string Typed(const nlohmann::ordered_json& j) {
+  using T = nlohmann::ordered_json::value_t;
+  switch (j.type()) {
+    case T::object: {
+      std::string out = "{";
+      for (const auto& [k, v] : j.items()) out += nlohmann::ordered_json(k).dump() + ":" + Typed(v) + ",";
+      return out + "}";
+    }
+    case T::array: {
+      std::string out = "[";
+      for (const auto& v : j) out += Typed(v) + ",";
+      return out + "]";
+    }
+    case T::number_unsigned: return "u" + j.dump();
+    case T::number_integer: return "i" + j.dump();
+    case T::number_float: return "f" + j.dump();
+    default: return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
+  }
+}
+
+// What nlohmann's own parser makes of `text`: the typed tree, or "error at N" (N the faulty byte,
+// or the text's length when it ended early).
+std::string Reference(const std::string& text) {
+  try {
+    return Typed(nlohmann::ordered_json::parse(text));
+  } catch (const nlohmann::ordered_json::parse_error& e) {
+    return "error at " + std::to_string(std::min<std::size_t>(e.byte, text.size()));
+  } catch (const nlohmann::ordered_json::exception&) {
+    return "error";
+  }
+}
+
+std::string Ours(const std::string& text) {
+  JSONNode n;
+  if (JSONNode::TryParse(text, n)) return Typed(n.ToJson());
+  return "error";
+}
+
+// Parse takes the common forms itself and leaves faults and rare forms to nlohmann: either way the
+// tree (kinds of number included) is the one nlohmann builds, and a fault is found where nlohmann
+// finds it.
+TEST(JsonParsing, SameTreeAndSameFaultsAsNlohmann) {
+  const std::string texts[] = {
+      // numbers at the edges of their kinds
+      "[0,-0,7,-7,0.0,-0.0,1.5,-1.5e3,2E+2,3e-2,1e308,4.9e-324,1e-400]",
+      "[18446744073709551615,18446744073709551616,-9223372036854775808,-9223372036854775809]",
+      "[123456789012345678901234567890,0.1,100.0,5e0]",
+      // texts: escapes, code points, multi-byte forms at the edges of each range
+      R"(["\"\\\/\b\f\n\r\t","\u0041\u00e9\u4E2D\uffff","\ud83d\ude00","a\u0000b",""])",
+      "[\"\xC2\x80\xDF\xBF\",\"\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\",\"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\",\"\x7F\"]",
+      // structure, white space, repeated keys, a byte-order mark
+      " \t\r\n{ \"a\" : [ ] , \"b\" : { } , \"c\" : [ [ ] , { \"d\" : null } ] } \n",
+      R"({"k":1,"j":true,"k":false,"j":[1],"k":"last"})",
+      "\xEF\xBB\xBF[1]", "true", "null", "\"alone\"", "-1",
+      // faults in each form
+      "[01]", "[1.]", "[.5]", "[-]", "[1e]", "[1e+]", "[+1]", "[0x10]", "[--1]", "[1.5.2]", "[1e400]", "[-1e400]",
+      "[tru]", "[nulls]", "[True]", "[1 2]", "{\"a\":1,}", "{,}", "[,1]", "{1:2}", "{\"a\" 1}", "[1,]", "{\"a\":1",
+      "[\"\\x\"]", "[\"\\u12\"]", "[\"\\u12G4\"]", "[\"\\udc00\"]", "[\"\\ud800\"]", "[\"\\ud800x\"]",
+      "[\"\\ud800\\u0041\"]", "[\"tab\there\"]", "[\"\x01\"]", "[\"open",
+      "[\"\xC0\x80\"]", "[\"\xC1\xBF\"]", "[\"\xE0\x80\x80\"]", "[\"\xED\xA0\x80\"]", "[\"\xF0\x80\x80\x80\"]",
+      "[\"\xF4\x90\x80\x80\"]", "[\"\xF5\x80\x80\x80\"]", "[\"\x80\"]", "[\"\xE2\x82\"]", "[\"\xE2\x82x\"]",
+      "\xEF\xBB[1]", "[1]\x00", "[1] [2]", "{}}", std::string("[1,\0]", 5),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::string expected = Reference(text);
+    JSONNode n;
+    const bool ok = JSONNode::TryParse(text, n);
+    if (expected.rfind("error", 0) == 0) {
+      EXPECT_FALSE(ok);
+      if (expected != "error") EXPECT_EQ("error at " + std::to_string(n.ErrorOffset()), expected) << n.Error();
+    } else {
+      ASSERT_TRUE(ok) << n.Error();
+      EXPECT_EQ(Typed(n.ToJson()), expected);
+    }
+  }
+}
+
+// Every one-byte change (replaced, dropped or doubled) of small texts that use each form: the
+// parse agrees with nlohmann on whether the text is JSON and on its tree.
+TEST(JsonParsing, MutatedTextsAgreeWithNlohmann) {
+  const std::string seeds[] = {
+      R"({"id":"10_100001","itemType":10,"quantity":-3,"info":{"level":1.5e2,"tags":["a\n","\u00e9"]}})",
+      "[true,false,null,0,-0.25,\"\xE4\xB8\xAD\xF0\x9F\x98\x80\",{}]",
+  };
+  const char replacements[] = {'"', '\\', '{', '}', '[', ']', ',', ':', '0', '-', '.', 'e', 'u', ' ',
+                               '\x01', '\x7F', '\x80', '\xBF', '\xC2', '\xE0', '\xED', '\xF0', '\xF4', '\xFF'};
+  for (const std::string& seed : seeds) {
+    for (std::size_t i = 0; i < seed.size(); ++i) {
+      std::vector<std::string> variants;
+      variants.push_back(seed.substr(0, i) + seed.substr(i + 1));
+      variants.push_back(seed.substr(0, i + 1) + seed.substr(i));
+      for (char r : replacements) {
+        std::string v = seed;
+        v[i] = r;
+        variants.push_back(v);
+      }
+      for (const std::string& v : variants) {
+        const std::string expected = Reference(v);
+        ASSERT_EQ(Ours(v), expected.rfind("error", 0) == 0 ? "error" : expected) << v;
+      }
+    }
+  }
+}
+
+// The shipped content parses to the tree nlohmann builds from it.
+TEST(JsonParsing, ShippedContentParsesAsNlohmannDoes) {
+  const std::filesystem::path content = std::filesystem::path(KORVANE_SOURCE_DIR) / "content";
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(content)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_EQ(Ours(text.str()), Reference(text.str()));
+    ++files;
+  }
+  EXPECT_GT(files, 0) << "no JSON under " << content.string();
 }
 
 }  // namespace
