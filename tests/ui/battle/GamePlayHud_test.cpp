@@ -1,6 +1,9 @@
 // The battle HUD on the sample theater: the shipped view template bound to a running battle.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "GeneralModule/Scripts/ResourcesController.h"
 #include "Programme/Core/Controller/GameClasses.h"
 #include "Programme/UI/GamePlay/GamePlayInputWidgets.h"
@@ -11,10 +14,16 @@
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
 #include "combat/Input/InputController.h"
+#include "combat/GamePlay/Data/CharacterDataBase.h"
+#include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/localization/Localization.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "tests/gameplay/GamePlayFixture.h"
 
 using namespace GamePlayTesting;
@@ -110,6 +119,52 @@ TEST_F(HudTest, TheShippedViewBindsToTheSampleTheater) {
   // The player panel follows the character on stage.
   EXPECT_EQ(view->playerStatusPanel->character(), run->character.get());
   EXPECT_FALSE(view->enemyStatusPanel->gameObject()->activeSelf());
+}
+
+// Each member's button is her MP skill, not her basic combo, captioned with the skill's name
+// term in English and with its key in a language without the term; its icon is the skill's
+// sprite.
+TEST_F(HudTest, TheSkillButtonIsTheMembersSkill) {
+  GamePlaySystem_Project* run = ReadyRun();
+  ASSERT_TRUE(run);
+  Game::GamePlay_View* view = ShowView(run);
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->skillButtonDict.size(), 1u);
+  Game::SkillControlButton* button = view->skillButtonDict.begin()->second.get();
+  ASSERT_TRUE(button && button->label && button->characterIcon && button->characterIcon->characterImage);
+  const struct {
+    const char* language;
+    const char* member;
+    int skill;
+    const char* caption;
+    const char* icon;
+  } cases[] = {
+      {"en", "Kaede", 11002, "Rising Blade", "Icons/Skill:Kaede_RisingBlade"},
+      {"en", "Rowan", 12002, "Frost Lance", "Icons/Skill:Rowan_FrostLance"},
+      {"none", "Rowan", 12002, "Rowan_FrostLance", "Icons/Skill:Rowan_FrostLance"},
+  };
+  for (const auto& c : cases) {
+    Engine::Localization::Reset();
+    if (std::string(c.language) == "en") {
+      std::ifstream in(Engine::Assets::ContentRoot() / "i2" / "en.json");
+      std::stringstream text;
+      text << in.rdbuf();
+      ASSERT_TRUE(Engine::Localization::LoadLanguageJson("en", text.str()));
+      ASSERT_TRUE(Engine::Localization::SetLanguageCode("en"));
+    }
+    Ravik::GamePlay::CharacterControl* member = nullptr;
+    for (const auto& [id, player] : run->playerDict)
+      if (player && player->characterData && player->characterData->key == c.member)
+        member = dynamic_cast<Ravik::GamePlay::CharacterControl*>(player.get());
+    ASSERT_TRUE(member && member->rig) << c.member;
+    EXPECT_EQ(member->rig->defaultSkillID, c.skill) << c.member;
+    button->Setup(member, member->rig->defaultSkillID);
+    EXPECT_EQ(button->skillID, c.skill) << c.member;
+    EXPECT_EQ(button->label->text(), c.caption) << c.member << " in " << c.language;
+    EXPECT_EQ(button->characterIcon->characterImage->spriteName(), c.icon) << c.member;
+    EXPECT_TRUE(button->characterIcon->characterImage->spriteAsset()) << c.icon;
+  }
+  Engine::Localization::Reset();
 }
 
 TEST_F(HudTest, CoinsCountIntoTheLabels) {
