@@ -24,6 +24,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIParticleSystem.h"
+#include "engine/render/ParticleSystem.h"
 #include "tests/gameplay/GamePlayFixture.h"
 
 using namespace GamePlayTesting;
@@ -299,6 +301,46 @@ TEST_F(HudTest, MPSegmentsFillAndDrainByTheSegment) {
   bar->mpImage[3]->SetFillAmount(0.25f);
   bar->Refresh();
   EXPECT_FLOAT_EQ(fill(3), 0.25f);
+}
+
+// A segment that fills plays its effect: the segment's particles are drawn in the canvas as
+// quads that rise from the segment and are gone once they have lived.
+TEST_F(HudTest, AFillingSegmentDrawsItsParticlesInTheCanvas) {
+  GamePlaySystem_Project* run = ReadyRun();
+  ASSERT_TRUE(run);
+  Game::GamePlay_View* view = ShowView(run);
+  ASSERT_TRUE(view);
+  Game::MPBarCounter* bar = view->playerStatusPanel->mpBar.get();
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(bar->mpFX.size(), 5u);
+  CharacterBase* c = run->character.get();
+  ASSERT_TRUE(c->mpBar);
+  auto setMP = [&](float v) {
+    c->mpBar->currentAccumulatedValue = v;
+    bar->OnValueUpdate(v, 100);
+  };
+  auto* canvas = canvas_->GetComponent<Engine::Canvas>();
+  auto quads = [&] {
+    int vertices = 0;
+    for (const auto& command : canvas->drawList().commands)
+      if (command.name == "FX") vertices += static_cast<int>(command.vertices.size());
+    return vertices / 4;
+  };
+  setMP(60);
+  Seconds(1.5f);
+  ASSERT_EQ(quads(), 0) << "every effect has run out";
+
+  setMP(70);  // segment 3 fills from 0 to 0.5
+  Seconds(0.1f);
+  auto* fx = bar->mpFX[3]->GetComponent<Engine::UIParticleSystem>();
+  ASSERT_TRUE(fx);
+  ASSERT_GT(fx->liveCount(), 0);
+  EXPECT_EQ(fx->liveCount(), bar->mpFX[3]->particleCount());
+  EXPECT_EQ(quads(), fx->liveCount()) << "only segment 3's effect plays";
+  EXPECT_GT(fx->particlePosition(0).y, 0) << "they rise";
+  Seconds(1.0f);
+  EXPECT_EQ(fx->liveCount(), 0);
+  EXPECT_EQ(quads(), 0);
 }
 
 // A new boss: the panel leaves the previous one, whose death no longer hides it.
