@@ -47,6 +47,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "tests/alloc/AllocationCounter.h"
 #include "tests/gameplay/SteadyBattle.h"
+#include "GeneralModule/Scripts/Core/GameBase.h"
 #include "GeneralModule/Scripts/ResourcesController.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/ViewController/Battle/GamePlay_View.h"
@@ -560,7 +561,9 @@ void BM_BattleFrameWithHud(benchmark::State& state) {
       return;
     }
     if (hud) {
-      RavikCommon::ResourcesController::Create("UI/ScreenRoot");
+      // The screens with the scene root, whose per-second tick rewrites the view's clock.
+      if (Engine::GameObject* screens = RavikCommon::ResourcesController::Create("UI/ScreenRoot"))
+        screens->AddComponent<Game::GameBase>();
       Game::GamePlayViewParameter param;
       for (const auto& [id, player] : battle.system->playerDict)
         if (player && player->rig) param.characterSkillMap[id] = {player->rig->defaultSkillID};

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GeneralModule/Scripts/CoroutineReceiver.h"
+#include "GeneralModule/Scripts/Core/GameBase.h"
 #include "GeneralModule/Scripts/ResourcesController.h"
 #include "Programme/Core/Controller/AudioController_FMod.h"
 #include "Programme/Core/Controller/GameClasses.h"
@@ -70,6 +71,7 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/io/DataPaths.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/localization/Localization.h"
 #include "engine/math/Random.h"
 #include "engine/render/Screen.h"
 #include "engine/services/Analytics.h"
@@ -697,6 +699,8 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
     Engine::Random::InitState(options.seed);
     Engine::Screen::SetSize(options.screenWidth, options.screenHeight);
     Game::RegisterAllClasses();
+    // The shipped languages, English first, as the game loads them at start-up.
+    Engine::Localization::LoadDefaultLanguages();
     auto& runtime = Game::RuntimeData::GetInstance();
     auto fail = [&](const std::string& why) {
       result.exitCode = 1;
@@ -781,7 +785,9 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
       std::vector<GamePlaySystem::StagePtr> stages;
       for (const auto& stage : theater->StageDataList()) stages.push_back(stage);
       // The screen manager with the battle view, as the game flow shows it once the battle is set up.
-      RavikCommon::ResourcesController::Create("UI/ScreenRoot");
+      // The scene root beside it: its per-second tick drives the battle view's clock.
+      if (Engine::GameObject* screens = RavikCommon::ResourcesController::Create("UI/ScreenRoot"))
+        screens->AddComponent<Game::GameBase>();
       run->Setup(setting, std::move(stages), [run] {
         Game::GamePlayViewParameter param;
         for (const auto& [instanceID, player] : run->playerDict)

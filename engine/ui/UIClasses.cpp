@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UIParticleSystem.h"
 #include "engine/ui/Layout.h"
 
 namespace Engine {
@@ -48,6 +49,7 @@ void RegisterUIClasses() {
   ClassRegistry::Register<Graphic>("Engine.Graphic");
   ClassRegistry::Register<Image>("Engine.Image");
   ClassRegistry::Register<RawImage>("Engine.RawImage");
+  ClassRegistry::Register<UIParticleSystem>("Engine.UIParticleSystem");
   ClassRegistry::Register<UIGradient>("Engine.UIGradient");
   RegisterShadowEffectClasses();
   ClassRegistry::Register<EventSystem>("Engine.EventSystem");

@@ -124,7 +124,7 @@ TEST_F(LocalizationTest, LoadsFilesAndTheBundledTerms) {
 
   EXPECT_GE(Localization::LoadDefaultLanguages(), 2);
   ASSERT_TRUE(Localization::SetLanguage("English"));
-  EXPECT_EQ(Localization::Translate("UI/Wave", 1, 3), "Wave 1/3");
+  EXPECT_EQ(Localization::Translate("UI/RemainTime", "2d"), "Ends in 2d");
   ASSERT_TRUE(Localization::SetLanguageCode("ja"));
   EXPECT_EQ(Localization::GetTranslation("UI/Confirm"), "確認");
 }

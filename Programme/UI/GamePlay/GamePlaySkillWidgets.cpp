@@ -6,6 +6,7 @@
 #include "GeneralModule/Scripts/ResourcesController.h"
 #include "Programme/Core/Controller/TutorialManager.h"
 #include "Programme/Core/Scripts/Common_Project.h"
+#include "Programme/Core/Scripts/Translate.h"
 #include "Programme/UI/CommonWidgets.h"
 #include "Programme/UI/GamePlay/GamePlayStatusWidgets.h"
 #include "Programme/ViewController/Battle/GamePlay_View.h"
@@ -295,7 +296,11 @@ void SkillControlButton::Setup(CharacterControl* characterControl, int id) {
   if (label) {
     std::shared_ptr<Data::SkillData> row;
     auto db = RuntimeData::GetDatabase();
-    label->SetText(db && db->SkillDataDict().TryGetValue(id, row) && row ? row->key : "Skill " + std::to_string(id));
+    // The skill's name term; its key where the language has no name for it.
+    std::string text = "Skill " + std::to_string(id);
+    if (db && db->SkillDataDict().TryGetValue(id, row) && row && !Translate::TryT("Character/SkillName_" + row->key, text))
+      text = row->key;
+    label->SetText(text);
   }
   Engine::Ref<SkillControlButton> self(this);
   cdToken_ = skill->OnCDUpdate.Subscribe([self](float cd, float max) {

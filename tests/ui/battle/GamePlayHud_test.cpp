@@ -1,6 +1,9 @@
 // The battle HUD on the sample theater: the shipped view template bound to a running battle.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "GeneralModule/Scripts/ResourcesController.h"
 #include "Programme/Core/Controller/GameClasses.h"
 #include "Programme/UI/GamePlay/GamePlayInputWidgets.h"
@@ -11,10 +14,18 @@
 #include "combat/GamePlay/Scripts/Character/CharacterSetup.h"
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
 #include "combat/Input/InputController.h"
+#include "combat/GamePlay/Data/CharacterDataBase.h"
+#include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/localization/Localization.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIParticleSystem.h"
+#include "engine/render/ParticleSystem.h"
 #include "tests/gameplay/GamePlayFixture.h"
 
 using namespace GamePlayTesting;
@@ -110,6 +121,52 @@ TEST_F(HudTest, TheShippedViewBindsToTheSampleTheater) {
   // The player panel follows the character on stage.
   EXPECT_EQ(view->playerStatusPanel->character(), run->character.get());
   EXPECT_FALSE(view->enemyStatusPanel->gameObject()->activeSelf());
+}
+
+// Each member's button is her MP skill, not her basic combo, captioned with the skill's name
+// term in English and with its key in a language without the term; its icon is the skill's
+// sprite.
+TEST_F(HudTest, TheSkillButtonIsTheMembersSkill) {
+  GamePlaySystem_Project* run = ReadyRun();
+  ASSERT_TRUE(run);
+  Game::GamePlay_View* view = ShowView(run);
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->skillButtonDict.size(), 1u);
+  Game::SkillControlButton* button = view->skillButtonDict.begin()->second.get();
+  ASSERT_TRUE(button && button->label && button->characterIcon && button->characterIcon->characterImage);
+  const struct {
+    const char* language;
+    const char* member;
+    int skill;
+    const char* caption;
+    const char* icon;
+  } cases[] = {
+      {"en", "Kaede", 11002, "Rising Blade", "Icons/Skill:Kaede_RisingBlade"},
+      {"en", "Rowan", 12002, "Frost Lance", "Icons/Skill:Rowan_FrostLance"},
+      {"none", "Rowan", 12002, "Rowan_FrostLance", "Icons/Skill:Rowan_FrostLance"},
+  };
+  for (const auto& c : cases) {
+    Engine::Localization::Reset();
+    if (std::string(c.language) == "en") {
+      std::ifstream in(Engine::Assets::ContentRoot() / "i2" / "en.json");
+      std::stringstream text;
+      text << in.rdbuf();
+      ASSERT_TRUE(Engine::Localization::LoadLanguageJson("en", text.str()));
+      ASSERT_TRUE(Engine::Localization::SetLanguageCode("en"));
+    }
+    Ravik::GamePlay::CharacterControl* member = nullptr;
+    for (const auto& [id, player] : run->playerDict)
+      if (player && player->characterData && player->characterData->key == c.member)
+        member = dynamic_cast<Ravik::GamePlay::CharacterControl*>(player.get());
+    ASSERT_TRUE(member && member->rig) << c.member;
+    EXPECT_EQ(member->rig->defaultSkillID, c.skill) << c.member;
+    button->Setup(member, member->rig->defaultSkillID);
+    EXPECT_EQ(button->skillID, c.skill) << c.member;
+    EXPECT_EQ(button->label->text(), c.caption) << c.member << " in " << c.language;
+    EXPECT_EQ(button->characterIcon->characterImage->spriteName(), c.icon) << c.member;
+    EXPECT_TRUE(button->characterIcon->characterImage->spriteAsset()) << c.icon;
+  }
+  Engine::Localization::Reset();
 }
 
 TEST_F(HudTest, CoinsCountIntoTheLabels) {
@@ -244,6 +301,46 @@ TEST_F(HudTest, MPSegmentsFillAndDrainByTheSegment) {
   bar->mpImage[3]->SetFillAmount(0.25f);
   bar->Refresh();
   EXPECT_FLOAT_EQ(fill(3), 0.25f);
+}
+
+// A segment that fills plays its effect: the segment's particles are drawn in the canvas as
+// quads that rise from the segment and are gone once they have lived.
+TEST_F(HudTest, AFillingSegmentDrawsItsParticlesInTheCanvas) {
+  GamePlaySystem_Project* run = ReadyRun();
+  ASSERT_TRUE(run);
+  Game::GamePlay_View* view = ShowView(run);
+  ASSERT_TRUE(view);
+  Game::MPBarCounter* bar = view->playerStatusPanel->mpBar.get();
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(bar->mpFX.size(), 5u);
+  CharacterBase* c = run->character.get();
+  ASSERT_TRUE(c->mpBar);
+  auto setMP = [&](float v) {
+    c->mpBar->currentAccumulatedValue = v;
+    bar->OnValueUpdate(v, 100);
+  };
+  auto* canvas = canvas_->GetComponent<Engine::Canvas>();
+  auto quads = [&] {
+    int vertices = 0;
+    for (const auto& command : canvas->drawList().commands)
+      if (command.name == "FX") vertices += static_cast<int>(command.vertices.size());
+    return vertices / 4;
+  };
+  setMP(60);
+  Seconds(1.5f);
+  ASSERT_EQ(quads(), 0) << "every effect has run out";
+
+  setMP(70);  // segment 3 fills from 0 to 0.5
+  Seconds(0.1f);
+  auto* fx = bar->mpFX[3]->GetComponent<Engine::UIParticleSystem>();
+  ASSERT_TRUE(fx);
+  ASSERT_GT(fx->liveCount(), 0);
+  EXPECT_EQ(fx->liveCount(), bar->mpFX[3]->particleCount());
+  EXPECT_EQ(quads(), fx->liveCount()) << "only segment 3's effect plays";
+  EXPECT_GT(fx->particlePosition(0).y, 0) << "they rise";
+  Seconds(1.0f);
+  EXPECT_EQ(fx->liveCount(), 0);
+  EXPECT_EQ(quads(), 0);
 }
 
 // A new boss: the panel leaves the previous one, whose death no longer hides it.
