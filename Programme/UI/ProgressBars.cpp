@@ -1,6 +1,7 @@
 #include "Programme/UI/ProgressBars.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -180,9 +181,17 @@ void UIHPBar::OnCharacterHpUpdate(Ravik::GamePlay::CharacterBase* character, flo
   int maxHP = data ? data->MaxHP() : 0;
   int injured = 0;
   if (auto* game = dynamic_cast<Data::CharacterData*>(data)) injured = game->injuredHP;
-  if (HPText && data)
-    HPText->SetText("<size=28><b>" + std::to_string(data->currentHP) + "</b></size><size=20>/" +
-                    std::to_string(maxHP - injured) + "</size>");
+  if (HPText && data) {
+    // Rewritten at every hit: built in kept storage.
+    thread_local std::string text;
+    char number[24];
+    text.assign("<size=28><b>");
+    text.append(number, std::to_chars(number, number + sizeof number, data->currentHP).ptr);
+    text.append("</b></size><size=20>/");
+    text.append(number, std::to_chars(number, number + sizeof number, static_cast<std::int64_t>(maxHP) - injured).ptr);
+    text.append("</size>");
+    HPText->SetText(text);
+  }
   if (!injuryBar) return;
   if (maxHP > 0 && std::isfinite(delta) && delta / maxHP < -0.03f) {
     tween.Complete();

@@ -709,7 +709,9 @@ bool Composite(std::string_view f, std::span<const FormatArg> args, std::string&
 }  // namespace
 
 bool TryFormat(std::string_view format, std::span<const FormatArg> args, std::string& out, std::string* error) {
-  std::string result;
+  // Built in kept storage, then copied: a short result costs no allocation.
+  thread_local std::string result;
+  result.clear();
   result.reserve(format.size() + 16);
   std::string why;
   if (!Composite(format, args, result, why)) {
@@ -717,7 +719,7 @@ bool TryFormat(std::string_view format, std::span<const FormatArg> args, std::st
     if (error) *error = std::move(why);
     return false;
   }
-  out = std::move(result);
+  out.assign(result);
   return true;
 }
 

@@ -13,6 +13,8 @@
 #include <optional>
 #include <set>
 
+#include <span>
+
 #include "engine/core/Log.h"
 #include "engine/text/GlyphAtlas.h"
 
@@ -22,6 +24,12 @@ namespace Engine {
 
 std::u32string DecodeUtf8(std::string_view s) {
   std::u32string out;
+  DecodeUtf8(s, out);
+  return out;
+}
+
+void DecodeUtf8(std::string_view s, std::u32string& out) {
+  out.clear();
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
@@ -51,7 +59,6 @@ std::u32string DecodeUtf8(std::string_view s) {
     out.push_back(cp);
     i += len;
   }
-  return out;
 }
 
 std::string EncodeUtf8(std::u32string_view text) {
@@ -156,7 +163,13 @@ bool FontFace::Rasterize(std::uint32_t glyphIndex, int pixelSize, Bitmap& out) c
 
 std::vector<FontFace::Shaped> FontFace::Shape(std::u32string_view text) const {
   std::vector<Shaped> out;
-  if (text.empty()) return out;
+  Shape(text, out);
+  return out;
+}
+
+void FontFace::Shape(std::u32string_view text, std::vector<Shaped>& out) const {
+  out.clear();
+  if (text.empty()) return;
   hb_buffer_t* buf = hb_buffer_create();
   hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()), 0,
                       static_cast<int>(text.size()));
@@ -170,7 +183,6 @@ std::vector<FontFace::Shaped> FontFace::Shape(std::u32string_view text) const {
     out.push_back({info[i].codepoint, info[i].cluster, static_cast<float>(pos[i].x_advance),
                    static_cast<float>(pos[i].x_offset), static_cast<float>(pos[i].y_offset)});
   hb_buffer_destroy(buf);
-  return out;
 }
 
 // ---- library
@@ -250,7 +262,9 @@ FontAssetPtr AssetOf(const std::string& family) {
 namespace FontLibrary {
 
 FontFacePtr Find(std::string_view family, bool bold) {
-  std::string key = std::string(family) + (bold ? "|b" : "|r");
+  thread_local std::string key;
+  key.assign(family);
+  key += bold ? "|b" : "|r";
   auto& faces = Lib().faces;
   if (auto it = faces.find(key); it != faces.end()) return it->second;
   FontFacePtr face = Match(std::string(family), bold);
@@ -364,23 +378,41 @@ bool ParseNumber(std::string_view v, float& out) {
   return true;
 }
 
-std::string Unquote(std::string_view v) {
+std::string_view Unquote(std::string_view v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
-  return std::string(v);
+  return v;
 }
 
 }  // namespace
 
 std::vector<TextRun> ParseRichText(std::string_view utf8, const TextStyle& base, bool richText) {
-  std::u32string text = DecodeUtf8(utf8);
   std::vector<TextRun> runs;
-  std::vector<TextStyle> stack{base};
+  runs.resize(ParseRichText(utf8, base, richText, runs));
+  return runs;
+}
+
+size_t ParseRichText(std::string_view utf8, const TextStyle& base, bool richText, std::vector<TextRun>& runs) {
+  // Buffers and runs past the count are kept, so steady relayouts reuse their storage.
+  thread_local std::u32string text;
+  thread_local std::vector<TextStyle> stack;
+  DecodeUtf8(utf8, text);
+  stack.assign(1, base);
+  size_t count = 0;
+  auto push = [&](const TextStyle& style, std::string_view sprite) -> TextRun& {
+    if (count == runs.size()) runs.emplace_back();
+    TextRun& r = runs[count++];
+    r.text.clear();
+    r.style = style;
+    r.sprite.assign(sprite);
+    return r;
+  };
   auto emit = [&](char32_t c) {
-    if (runs.empty() || !runs.back().sprite.empty() || runs.back().style.color != stack.back().color ||
-        runs.back().style.size != stack.back().size || runs.back().style.bold != stack.back().bold ||
-        runs.back().style.indent != stack.back().indent)
-      runs.push_back({{}, stack.back(), {}});
-    runs.back().text.push_back(c);
+    const TextRun* last = count ? &runs[count - 1] : nullptr;
+    if (!last || !last->sprite.empty() || last->style.color != stack.back().color ||
+        last->style.size != stack.back().size || last->style.bold != stack.back().bold ||
+        last->style.indent != stack.back().indent)
+      push(stack.back(), {});
+    runs[count - 1].text.push_back(c);
   };
   size_t i = 0;
   while (i < text.size()) {
@@ -426,9 +458,8 @@ std::vector<TextRun> ParseRichText(std::string_view utf8, const TextStyle& base,
     } else if (t == "/indent") {
       for (auto& st : stack) st.indent = 0;
     } else if (auto v4 = value("sprite name=")) {
-      runs.push_back({{}, stack.back(), Unquote(*v4)});
-      ok = !runs.back().sprite.empty();
-      if (!ok) runs.pop_back();
+      ok = !push(stack.back(), Unquote(*v4)).sprite.empty();
+      if (!ok) --count;
     } else {
       ok = false;
     }
@@ -439,7 +470,7 @@ std::vector<TextRun> ParseRichText(std::string_view utf8, const TextStyle& base,
     }
     i = close + 1;
   }
-  return runs;
+  return count;
 }
 
 // ---- layout
@@ -460,11 +491,32 @@ struct Item {
   float scale = 0;
 };
 
+struct Line {
+  size_t begin, end;  // items
+  float width = 0, ascent = 0, height = 0;
+};
+
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 bool IsWide(char32_t c) { return c >= 0x2E80 && c <= 0xFFEF && c != 0xFFFD; }
 
-void Itemize(const std::vector<TextRun>& runs, const TextSettings& st, float sizeScale, std::vector<Item>& out,
+// Storage kept between layouts: a steady relayout (a clock, a counter) allocates nothing.
+struct LayoutScratch {
+  std::vector<TextRun> runs;
+  std::vector<FontFace::Shaped> shaped;
+  std::vector<Item> items, dots;
+  std::vector<FontFacePtr> keep;
+  std::vector<Line> lines;
+  TextLayout trial;
+};
+
+LayoutScratch& Scratch() {
+  thread_local LayoutScratch s;
+  return s;
+}
+
+void Itemize(std::span<const TextRun> runs, const TextSettings& st, float sizeScale, std::vector<Item>& out,
              std::vector<FontFacePtr>& keep) {
+  std::vector<FontFace::Shaped>& shaped = Scratch().shaped;
   for (const TextRun& run : runs) {
     float size = std::max(0.0f, run.style.size * sizeScale);
     FontFacePtr primary = FontLibrary::Find(st.family, run.style.bold);
@@ -505,7 +557,8 @@ void Itemize(const std::vector<TextRun>& runs, const TextSettings& st, float siz
       } else {
         keep.push_back(face);
         float scale = size / face->unitsPerEm();
-        for (const auto& g : face->Shape(piece)) {
+        face->Shape(piece, shaped);
+        for (const auto& g : shaped) {
           Item it;
           it.cp = g.cluster < piece.size() ? piece[g.cluster] : 0;
           it.glyph = g.glyph;
@@ -528,14 +581,9 @@ void Itemize(const std::vector<TextRun>& runs, const TextSettings& st, float siz
   }
 }
 
-struct Line {
-  size_t begin, end;  // items
-  float width = 0, ascent = 0, height = 0;
-};
-
 // Breaks items into lines no wider than `width` (<= 0: only at newlines).
-std::vector<Line> BreakLines(const std::vector<Item>& items, float width, bool wrap) {
-  std::vector<Line> lines;
+void BreakLines(const std::vector<Item>& items, float width, bool wrap, std::vector<Line>& lines) {
+  lines.clear();
   size_t begin = 0;
   while (begin <= items.size()) {
     float x = begin < items.size() ? items[begin].indent : 0;
@@ -568,7 +616,6 @@ std::vector<Line> BreakLines(const std::vector<Item>& items, float width, bool w
       break;
     }
   }
-  return lines;
 }
 
 void Measure(const std::vector<Item>& items, Line& line, float baseSize, const FontFacePtr& base, float spacing) {
@@ -589,16 +636,24 @@ void Measure(const std::vector<Item>& items, Line& line, float baseSize, const F
   line.height *= spacing;
 }
 
-TextLayout Build(const std::vector<TextRun>& runs, const TextSettings& st, Rect rect, float size) {
-  TextLayout out;
+void Build(std::span<const TextRun> runs, const TextSettings& st, Rect rect, float size, TextLayout& out) {
+  LayoutScratch& scratch = Scratch();
+  out.glyphs.clear();
+  out.visibleText.clear();
+  out.lineCount = 0;
+  out.width = out.height = 0;
+  out.truncated = false;
   out.fontSize = size;
   float scale = st.fontSize > 0 ? size / st.fontSize : 0;
-  std::vector<Item> items;
-  std::vector<FontFacePtr> keep;
+  std::vector<Item>& items = scratch.items;
+  std::vector<FontFacePtr>& keep = scratch.keep;
+  items.clear();
+  keep.clear();
   Itemize(runs, st, scale, items, keep);
   FontFacePtr base = FontLibrary::Find(st.family, false);
   float spacing = std::isfinite(st.lineSpacing) && st.lineSpacing > 0 ? st.lineSpacing : 1.0f;
-  std::vector<Line> lines = BreakLines(items, rect.width, st.wrap);
+  std::vector<Line>& lines = scratch.lines;
+  BreakLines(items, rect.width, st.wrap, lines);
   for (Line& l : lines) Measure(items, l, size, base, spacing);
   // Lines past the bottom are cut (truncate, ellipsis).
   if (st.overflow != TextOverflow::Overflow && rect.height > 0) {
@@ -618,8 +673,9 @@ TextLayout Build(const std::vector<TextRun>& runs, const TextSettings& st, Rect 
         TextRun dots{U"\u2026", TextStyle{}, {}};
         dots.style.size = style ? style->size / (scale > 0 ? scale : 1) : st.fontSize;
         dots.style.color = style ? style->color : st.color;
-        std::vector<Item> e;
-        Itemize({dots}, st, scale, e, keep);
+        std::vector<Item>& e = scratch.dots;
+        e.clear();
+        Itemize(std::span<const TextRun>(&dots, 1), st, scale, e, keep);
         float ew = 0;
         for (auto& it : e) ew += it.advance;
         while (last.end > last.begin && rect.width > 0 && last.width + ew > rect.width + 0.01f) {
@@ -672,7 +728,7 @@ TextLayout Build(const std::vector<TextRun>& runs, const TextSettings& st, Rect 
     if (li + 1 < lines.size()) out.visibleText.push_back(U'\n');
     y -= l.height;
   }
-  return out;
+  keep.clear();
 }
 
 bool Fits(const TextLayout& l, const TextSettings& st, Rect rect) {
@@ -685,7 +741,14 @@ bool Fits(const TextLayout& l, const TextSettings& st, Rect rect) {
 }  // namespace
 
 TextLayout LayoutText(std::string_view utf8, const TextSettings& settings, Rect rect) {
-  TextSettings st = settings;
+  TextLayout out;
+  LayoutText(utf8, settings, rect, out);
+  return out;
+}
+
+void LayoutText(std::string_view utf8, const TextSettings& settings, Rect rect, TextLayout& out) {
+  thread_local TextSettings st;
+  st = settings;
   auto clampSize = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 4096.0f) : 0.0f; };
   st.fontSize = clampSize(st.fontSize);
   if (!std::isfinite(rect.width) || rect.width < 0) rect.width = 0;
@@ -693,25 +756,29 @@ TextLayout LayoutText(std::string_view utf8, const TextSettings& settings, Rect 
   TextStyle base;
   base.color = st.color;
   base.size = st.fontSize;
-  std::vector<TextRun> runs = ParseRichText(utf8, base, st.richText);
-  if (!st.autoSize) return Build(runs, st, rect, st.fontSize);
+  LayoutScratch& scratch = Scratch();
+  const size_t count = ParseRichText(utf8, base, st.richText, scratch.runs);
+  const std::span<const TextRun> runs(scratch.runs.data(), count);
+  if (!st.autoSize) return Build(runs, st, rect, st.fontSize, out);
   // The largest whole size in [min, max] that fits; the minimum when none does.
   int lo = static_cast<int>(std::floor(clampSize(st.fontSizeMin)));
   int hi = static_cast<int>(std::floor(clampSize(st.fontSizeMax)));
   if (hi < lo) std::swap(lo, hi);
-  TextSettings fit = st;
+  thread_local TextSettings fit;
+  fit = st;
   fit.overflow = TextOverflow::Overflow;
   int best = lo;
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
-    if (Fits(Build(runs, fit, rect, static_cast<float>(mid)), fit, rect)) {
+    Build(runs, fit, rect, static_cast<float>(mid), scratch.trial);
+    if (Fits(scratch.trial, fit, rect)) {
       best = mid;
       lo = mid + 1;
     } else {
       hi = mid - 1;
     }
   }
-  return Build(runs, st, rect, static_cast<float>(best));
+  Build(runs, st, rect, static_cast<float>(best), out);
 }
 
 }  // namespace Engine

@@ -11,6 +11,7 @@ namespace Engine {
 
 // UTF-8 to code points; a malformed sequence reads U+FFFD and decoding goes on.
 std::u32string DecodeUtf8(std::string_view text);
+void DecodeUtf8(std::string_view text, std::u32string& out);  // reuses out's storage
 std::string EncodeUtf8(std::u32string_view text);
 
 // One font file opened with FreeType and HarfBuzz. Metrics are in font units; multiply by
@@ -40,6 +41,7 @@ class FontFace {
   };
   // HarfBuzz shaping of one run in this face.
   std::vector<Shaped> Shape(std::u32string_view text) const;
+  void Shape(std::u32string_view text, std::vector<Shaped>& out) const;
 
   // The glyph's coverage at `pixelSize` (1..4096): rows from the top, one byte per pixel.
   struct Bitmap {
@@ -106,6 +108,9 @@ struct TextRun {
   std::string sprite;  // a sprite in place of text when set
 };
 std::vector<TextRun> ParseRichText(std::string_view utf8, const TextStyle& base, bool richText);
+// Parses into the first runs of `runs`, reusing their storage; returns how many it wrote (the
+// rest are left as they were).
+size_t ParseRichText(std::string_view utf8, const TextStyle& base, bool richText, std::vector<TextRun>& runs);
 
 enum class TextOverflow { Overflow = 0, Truncate = 1, Ellipsis = 2 };
 
@@ -147,5 +152,7 @@ struct TextLayout {
 // Shapes and lays out text in a rectangle (width <= 0: no wrapping limit; height <= 0: no
 // height limit).
 TextLayout LayoutText(std::string_view utf8, const TextSettings& settings, Rect rect);
+// The same into `out`, reusing its storage.
+void LayoutText(std::string_view utf8, const TextSettings& settings, Rect rect, TextLayout& out);
 
 }  // namespace Engine

@@ -40,6 +40,16 @@ int DrawList::IndexOf(std::string_view objectName) const {
   return -1;
 }
 
+const std::string& Graphic::mainTexture() const {
+  static const std::string none;
+  return none;
+}
+
+const std::string& Graphic::spriteName() const {
+  static const std::string none;
+  return none;
+}
+
 void Graphic::SetColor(Color c) {
   if (c == color_) return;
   color_ = c;

@@ -99,8 +99,9 @@ class Graphic : public Component {
   int populateCount() const { return populateCount_; }
 
   // The texture and sprite drawn; empty for plain colour.
-  virtual std::string mainTexture() const { return {}; }
-  virtual std::string spriteName() const { return {}; }
+  // Names the canvas copies into its draw list at each rebuild (references: no copies made).
+  virtual const std::string& mainTexture() const;
+  virtual const std::string& spriteName() const;
 
   // Whether a screen point (world space) hits this graphic, given that it is inside the rect.
   virtual bool IsRaycastLocationValid(Vector2 worldPoint) const { return true; }

@@ -121,9 +121,11 @@ void Image::SetPreserveAspect(bool v) {
   }
 }
 
-std::string Image::mainTexture() const {
+const std::string& Image::mainTexture() const {
+  static const std::string none;
+  // The sprite is kept by the image, so its texture name outlives the call.
   SpritePtr s = spriteAsset();
-  return s ? s->texture : std::string();
+  return s ? s->texture : none;
 }
 
 Vector2 Image::NativeSize() const {

@@ -46,8 +46,8 @@ class Image : public Graphic {
   bool fillCenter() const { return fillCenter_; }
   float pixelsPerUnitMultiplier() const { return ppuMultiplier_; }
 
-  std::string mainTexture() const override;
-  std::string spriteName() const override { return spriteName_; }
+  const std::string& mainTexture() const override;
+  const std::string& spriteName() const override { return spriteName_; }
   // The sprite's size in canvas units (layout uses it as the preferred size).
   Vector2 NativeSize() const;
   void SetNativeSize();
@@ -95,7 +95,7 @@ class RawImage : public Graphic {
     v("texture", texture);
     v("uvRect", uvRect);
   }
-  std::string mainTexture() const override { return texture; }
+  const std::string& mainTexture() const override { return texture; }
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;

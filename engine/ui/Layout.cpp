@@ -294,7 +294,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
   float align = AlignmentOnAxis(axis);
   float sp = Finite(spacing);
   bool along = isVertical ^ (axis == 1);
-  const auto children = Children();
+  const auto& children = Children();
   if (along) {
     float inner = size - (axis == 0 ? padding.horizontal() : padding.vertical());
     for (RectTransform* c : children) {
@@ -371,7 +371,7 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
 }
 
 void GridLayoutGroup::Place(int axis) {
-  const auto children = Children();
+  const auto& children = Children();
   int cols = Columns();
   int rows = std::max(1, (static_cast<int>(children.size()) + cols - 1) / cols);
   Vector2 cell = Cell();

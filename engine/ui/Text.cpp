@@ -13,9 +13,9 @@ void Text::Changed() {
   SetVerticesDirty();
   SetLayoutDirty();
 }
-void Text::SetText(std::string t) {
+void Text::SetText(std::string_view t) {
   if (t != text_) {
-    text_ = std::move(t);
+    text_.assign(t);  // keeps the storage: a counter's rewrite allocates nothing
     Changed();
   }
 }
@@ -59,6 +59,11 @@ void Text::SetAutoSize(bool on, float minSize, float maxSize) {
 
 TextSettings Text::Settings() const {
   TextSettings s;
+  FillSettings(s);
+  return s;
+}
+
+void Text::FillSettings(TextSettings& s) const {
   s.family = family_;
   s.fontSize = fontSize_;
   s.color = color_;
@@ -70,7 +75,11 @@ TextSettings Text::Settings() const {
   s.fontSizeMax = fontSizeMax_;
   s.lineSpacing = lineSpacing_;
   s.alignment = alignment_;
-  return s;
+}
+
+const std::string& Text::mainTexture() const {
+  static const std::string atlas = GlyphAtlas::kTextureName;
+  return atlas;
 }
 
 const TextLayout& Text::Get(Cache& c, Rect r, bool wrap) const {
@@ -78,12 +87,18 @@ const TextLayout& Text::Get(Cache& c, Rect r, bool wrap) const {
   std::snprintf(buf, sizeof buf, "%g|%g|%g|%g|%d|%d|%d|%d|%g|%g|%g|%g,%g,%g,%g", r.x, r.y, r.width, r.height, alignment_,
                 wrap ? 1 : 0, static_cast<int>(overflow_), autoSize_ ? 1 : 0, fontSize_, fontSizeMin_, fontSizeMax_,
                 color_.r, color_.g, color_.b, color_.a);
-  std::string key = std::string(buf) + "|" + family_ + "|" + (richText_ ? "r" : "p") + "|" + text_;
+  thread_local std::string key;
+  key.assign(buf);
+  key += '|';
+  key += family_;
+  key += richText_ ? "|r|" : "|p|";
+  key += text_;
   if (key != c.key) {
-    TextSettings s = Settings();
+    thread_local TextSettings s;
+    FillSettings(s);
     s.wrap = wrap;
-    c.layout = LayoutText(text_, s, r);
-    c.key = std::move(key);
+    LayoutText(text_, s, r, c.layout);
+    c.key = key;
   }
   return c.layout;
 }

@@ -22,7 +22,7 @@ class Text : public Graphic, public ILayoutElement {
  public:
   using Extends = Engine::Extends<Text, Graphic>;
   const std::string& text() const { return text_; }
-  void SetText(std::string t);
+  void SetText(std::string_view t);
   const std::string& font() const { return family_; }
   void SetFont(std::string family);
   float fontSize() const { return fontSize_; }
@@ -42,7 +42,7 @@ class Text : public Graphic, public ILayoutElement {
   // Size used after auto-size.
   float shownFontSize() const { return layout().fontSize; }
 
-  std::string mainTexture() const override { return GlyphAtlas::kTextureName; }
+  const std::string& mainTexture() const override;
 
   void CalculateLayoutInputHorizontal() override {}
   void CalculateLayoutInputVertical() override {}
@@ -72,6 +72,7 @@ class Text : public Graphic, public ILayoutElement {
 
  private:
   TextSettings Settings() const;
+  void FillSettings(TextSettings& s) const;  // reuses s's storage
   void Changed();
   std::string text_;
   std::string family_ = "DejaVu Sans";

@@ -25,9 +25,10 @@ SpritePtr UIParticleSystem::SpriteAsset() const {
   return loaded_;
 }
 
-std::string UIParticleSystem::mainTexture() const {
+const std::string& UIParticleSystem::mainTexture() const {
+  static const std::string none;
   SpritePtr s = SpriteAsset();
-  return s ? s->texture : std::string();
+  return s ? s->texture : none;
 }
 
 float UIParticleSystem::NextUnit() {

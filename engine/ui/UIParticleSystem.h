@@ -39,8 +39,8 @@ class UIParticleSystem : public Graphic {
   // Position of live particle i (oldest first) in the rect's space.
   Vector2 particlePosition(int i) const { return live_[static_cast<size_t>(i)].position; }
 
-  std::string mainTexture() const override;
-  std::string spriteName() const override { return sprite; }
+  const std::string& mainTexture() const override;
+  const std::string& spriteName() const override { return sprite; }
   void Update() override;
   // Follows the system by `dt` seconds of its clock (Update passes the frame's time).
   void Follow(float dt);
