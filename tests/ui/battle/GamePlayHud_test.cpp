@@ -16,6 +16,7 @@
 #include "combat/Input/InputController.h"
 #include "combat/GamePlay/Data/CharacterDataBase.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
+#include "combat/GamePlay/Scripts/Character/Control/CharacterControlStates.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -167,6 +168,58 @@ TEST_F(HudTest, TheSkillButtonIsTheMembersSkill) {
     EXPECT_TRUE(button->characterIcon->characterImage->spriteAsset()) << c.icon;
   }
   Engine::Localization::Reset();
+}
+
+// The button casts by its skill's trigger type: a tap skill on a tap, a press skill on the press,
+// a hold skill once the hold triggers; drags reach a hold skill's attack only. Without a press
+// that began on the button, nothing casts.
+TEST_F(HudTest, TheSkillButtonCastsByItsSkillsTriggerType) {
+  using Ravik::InputSystem::TriggerType;
+  GamePlaySystem_Project* run = ReadyRun();
+  ASSERT_TRUE(run);
+  Game::GamePlay_View* view = ShowView(run);
+  ASSERT_TRUE(view);
+  Game::SkillControlButton* button = view->skillButtonDict.begin()->second.get();
+  ASSERT_TRUE(button && button->skillControl && button->character);
+  auto* character = dynamic_cast<Ravik::GamePlay::CharacterControl*>(button->character.get());
+  ASSERT_TRUE(character && character->stateMachine);
+  enum class Gesture { Tap, Press, HoldTrigger, Hold, Drag };
+  const struct {
+    TriggerType type;
+    Gesture gesture;
+    bool pressedOnButton;
+    bool casts;
+  } cases[] = {
+      {TriggerType::Tap, Gesture::Tap, true, true},          {TriggerType::NONE, Gesture::Tap, true, true},
+      {TriggerType::Tap, Gesture::Press, true, false},       {TriggerType::Tap, Gesture::HoldTrigger, true, false},
+      {TriggerType::Down, Gesture::Press, true, true},       {TriggerType::Down, Gesture::Tap, true, false},
+      {TriggerType::Hold, Gesture::HoldTrigger, true, true}, {TriggerType::Hold, Gesture::Tap, true, false},
+      {TriggerType::Hold, Gesture::Press, true, false},      {TriggerType::Hold, Gesture::Hold, true, false},
+      {TriggerType::Hold, Gesture::Drag, true, false},       {TriggerType::Tap, Gesture::Tap, false, false},
+      {TriggerType::Down, Gesture::Press, false, false},     {TriggerType::Hold, Gesture::HoldTrigger, false, false},
+  };
+  Ravik::GamePlay::SkillControl* skill = button->skillControl.get();
+  skill->ignoreMP = true;
+  skill->ignoreCD = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(Engine::EnumName(c.type)) + " " + std::to_string(static_cast<int>(c.gesture)) +
+                 (c.pressedOnButton ? " pressed" : " not pressed"));
+    skill->ResetSkillState();
+    character->stateMachine->ChangeState(Ravik::GamePlay::CharacterState::StateName_Idle);
+    ASSERT_FALSE(skill->skillOn);
+    skill->triggerType = c.type;
+    if (c.pressedOnButton) button->OnPointerDown();
+    switch (c.gesture) {
+      case Gesture::Tap: button->Tap(); break;
+      case Gesture::Press: button->MouseDown(); break;
+      case Gesture::HoldTrigger: button->HoldTrigger(); break;
+      case Gesture::Hold: button->Hold(0.5f, false); break;
+      case Gesture::Drag: button->Drag({}, true); break;
+    }
+    EXPECT_EQ(skill->skillOn, c.casts);
+    button->MouseUp({});
+    EXPECT_FALSE(button->isActive);
+  }
 }
 
 TEST_F(HudTest, CoinsCountIntoTheLabels) {
