@@ -8,6 +8,7 @@
 #include "Programme/Data/UserData.h"
 #include "Programme/UI/CommonWidgets.h"
 #include "Programme/UI/Stage/DisplayTeamView.h"
+#include "Programme/ViewController/Stage/StageCatalog_View.h"
 #include "Programme/ViewController/Stage/StartGamePlay_View.h"
 #include "Programme/ViewController/Stage/TeamSkillTree_View.h"
 #include "engine/io/PlayerPrefs.h"
@@ -334,6 +335,67 @@ TEST_F(ClientStage, ScrollFormulaAndASingleShowCompletion) {
   Frames(30);
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(view->currUnit, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The main road without the fight itself: the catalog as home opens it, a stage, the start
+// panel, "/enterBattle", the victory report of that battle, and the catalog again.
+TEST_F(ClientStage, FromTheCatalogThroughAStartAndAVictoryBackToTheCatalog) {
+  auto theaterList = [&] {
+    Game::StageCatalog_View::Param param;
+    Send<API::API_TheaterList>([&](const API::API_TheaterList::Table& t) {
+      for (const auto& [id, theater] : t) param.dataList.push_back(theater);
+    }, [] {});
+    return param;
+  };
+  auto catalog = [] {
+    return ViewController::GetPopupView<Game::StageCatalog_View>(RavikCommon::ViewIdentifier::StageCatalog_View);
+  };
+  ViewController::ShowSubview(RavikCommon::ViewIdentifier::StageCatalog_View, theaterList(), false);
+  Frames(2);
+  Game::StageCatalog_View* view = catalog();
+  ASSERT_TRUE(view);
+  view->OnFolderSelected("Normal/Sewerage/");
+  EXPECT_TRUE(view->folderNodeDict.at("Normal/Sewerage/")->NewIconShown());
+  Game::StageCatalogUnit* card = nullptr;
+  for (auto* c : view->unitList)
+    if (c->data->id == "Sewer_1") card = c;
+  ASSERT_TRUE(card);
+  card->button->InvokeClick();
+  Frames(3);
+  ASSERT_TRUE(ViewController::IsSubviewOpened(RavikCommon::ViewIdentifier::StartGamePlay_View));
+  auto* panel = ViewController::GetPopupView<StartGamePlay_View>(RavikCommon::ViewIdentifier::StartGamePlay_View);
+  ASSERT_TRUE(panel);
+  panel->displayTeamView->currTeamSet->memberDict = {{"0", owned_[0]}};
+  panel->startGameButton->InvokeClick();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::Battle);
+  Rows rows(accountFile());
+  const auto battle = rows.Query("SELECT battle_id, theater_id FROM battles WHERE account_id = ? ORDER BY issued DESC", acc_.id);
+  ASSERT_FALSE(battle.empty());
+  EXPECT_EQ(battle[0][1], "Sewer_1");
+
+  now_ += kBattleSeconds;
+  std::shared_ptr<Data::GamePlayResultData> result;
+  Send<API::API_BattleReport>(Record("Sewer_1", battle[0][0], 3), [&](auto r) { result = r; });
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(user_->theaterClearRecordDict.count("Sewer_1"));
+
+  // Back in the menus the catalog is built again: the cleared stage is no longer new, and its
+  // folder holds only a "Long" stage besides, so it loses its mark too.
+  ViewController::CloseAllSubview();
+  Frames(30);
+  ViewController::ShowSubview(RavikCommon::ViewIdentifier::StageCatalog_View, theaterList(), false);
+  Frames(2);
+  view = catalog();
+  ASSERT_TRUE(view);
+  EXPECT_FALSE(view->folderNodeDict.at("Normal/Sewerage/")->NewIconShown());
+  EXPECT_TRUE(view->folderNodeDict.at("Normal/")->NewIconShown());  // the factory stage is still new
+  for (auto* c : view->unitList)
+    if (c->data->id == "Sewer_1") EXPECT_FALSE(c->newIconObject->activeSelf());
 }
 
 }  // namespace
