@@ -474,8 +474,8 @@ void TeamSkillTree_View::ScrollToNode(SkillTreeUnit* unit) {
 }
 
 void TeamSkillTree_View::Show(std::function<void()> onComplete) {
+  // The page fades in where it stands (a full-screen page has no place to walk in from).
   if (selfCanvasGroup) tweens_.push_back(Engine::UITween::Fade(selfCanvasGroup.get(), 1.0f, 0.25f).SetUpdate(true));
-  WalkInFromBottom_WithYRatio({}, 0.2f);
   if (middleScrollRect) middleScrollRect->SetEnabled(false);
   int start = skillTree ? skillTree->GetLastNode() : -1;
   if (start == -1 && skillTree && !skillTree->pickedIDList_Filtered.empty())
