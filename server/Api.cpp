@@ -866,7 +866,7 @@ Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
   const Json tutorial = a.IsNull(11) ? Json() : ParseOr(a.Text(11), Json());
   user["tutorialCompleted"] = tutorial.is_object() && tutorial.value("isCompleted", false);
   if (tutorial.is_object()) user["tutorialRecord"] = tutorial;
-  user["dailyRefresh"] = {{"daily_dailyMissionCount", content_.setting.value("dailyMissionCount", 0)},
+  user["dailyRefresh"] = {{"daily_dailyMissionCount", content_.setting.value("daily_dailyMissionCount", 0)},
                           {"watchAdGetStoneCount", 0},
                           {"staminaAdRecoverCount", content_.setting.value("staminaAdRecoverCount", 0)},
                           {"staminaGemRecoveredCount", 0}};

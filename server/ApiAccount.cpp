@@ -168,9 +168,9 @@ Reply Api::SetTeam(const Session& s, const Json& body) {
   return Reply::Ok({{"team", team}});
 }
 
-// The tree follows the team skill tree's rules as the player's rank stands (ranks, parents,
-// exclusive groups, levels), whatever the client sends; the price is the server's: the point
-// cost of the nodes added to the stored list, in gold. A client price other than that is refused.
+// The tree follows the team skill tree's rules as the player's rank stands (ranks, one point per
+// rank, parents, exclusive groups, levels), whatever the client sends; the price is the server's:
+// the gold cost (`pointCost`) of the levels added to the stored list. Another price is refused.
 Reply Api::SetTeamSkillTree(const Session& s, const Json& body, std::int64_t now) {
   std::string slot;
   std::vector<std::int64_t> wanted;
@@ -196,8 +196,9 @@ Reply Api::SetTeamSkillTree(const Session& s, const Json& body, std::int64_t now
     case Rules::Pick::Complete: return Reply::Fail(kFail, "MaxLevelReached");
     case Rules::Pick::Removed: return Reply::Fail(kFail, "NodeRemoved");  // only a reset takes nodes away
     case Rules::Pick::NoSuchNode: return Reply::Fail(kFail, "NoSuchNode");
+    case Rules::Pick::NoPoints: return Reply::Fail(kFail, "NotEnoughPoints");
   }
-  const std::int64_t gold = points * std::max(SettingInt("skillTreeGoldPerPoint", 0), 0);
+  const std::int64_t gold = points;
   if (price != gold) return Reply::Fail(kFail, "WrongPrice");
   if (!ChangeCurrency(s.account, path_, "gold", -gold, now)) return Reply::Fail(kFail, "NotEnoughGold");
   team["skillTree"] = wanted;

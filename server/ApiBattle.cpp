@@ -175,7 +175,7 @@ Reply Api::EnterBattle(const Session& s, const Json& body, std::int64_t now) {
   a.Bind(1, s.account).Step();
   if (a.Int32(0) < theater->value("rankRequire", 0)) return Reply::Fail(kFail, "RankTooLow");
   if (theater->value("isDaily", false) &&
-      !UseAllowance(s.account, "dailyBattle", SettingInt("dailyMissionCount", 0), now))
+      !UseAllowance(s.account, "dailyBattle", SettingInt("daily_dailyMissionCount", 0), now))
     return Reply::Fail(kFail, "NoDailyBattleLeft");
   StaminaState st = RefreshStamina(s.account, now);
   const std::int64_t cost =
@@ -285,7 +285,7 @@ Reply Api::BattleReport(const Session& s, const Json& body, std::int64_t now) {
                 "grade = MAX(grade, excluded.grade)")
         .Bind(1, s.account).Bind(2, theaterID).Bind(3, score).Bind(4, grade)
         .Run();
-    const std::int64_t left = std::max<std::int64_t>(SettingInt("dailyMissionCount", 0) - AllowanceUsed(s.account, "dailyBattle", now), 0);
+    const std::int64_t left = std::max<std::int64_t>(SettingInt("daily_dailyMissionCount", 0) - AllowanceUsed(s.account, "dailyBattle", now), 0);
     data["daily"] = {{"battleCount", left}, {"score", score}, {"resultGrade", grade}};
   }
   return Reply::Ok(std::move(data));
@@ -305,7 +305,7 @@ Reply Api::SweepTheater(const Session& s, const Json& body, std::int64_t now) {
     auto d = db_.Prepare("SELECT score FROM daily_records WHERE account_id = ?1 AND theater_id = ?2");
     if (!d.Bind(1, s.account).Bind(2, theaterID).Step()) return Reply::Fail(kFail, "NotCleared");
     for (std::int64_t i = 0; i < count; ++i)
-      if (!UseAllowance(s.account, "dailyBattle", SettingInt("dailyMissionCount", 0), now))
+      if (!UseAllowance(s.account, "dailyBattle", SettingInt("daily_dailyMissionCount", 0), now))
         return Reply::Fail(kFail, "NoDailyBattleLeft");
   } else {
     // A normal sweep needs every rating of the theater.
@@ -334,7 +334,7 @@ Reply Api::SweepTheater(const Session& s, const Json& body, std::int64_t now) {
   if (daily) {
     auto d = db_.Prepare("SELECT score, grade FROM daily_records WHERE account_id = ?1 AND theater_id = ?2");
     d.Bind(1, s.account).Bind(2, theaterID).Step();
-    const std::int64_t left = std::max<std::int64_t>(SettingInt("dailyMissionCount", 0) - AllowanceUsed(s.account, "dailyBattle", now), 0);
+    const std::int64_t left = std::max<std::int64_t>(SettingInt("daily_dailyMissionCount", 0) - AllowanceUsed(s.account, "dailyBattle", now), 0);
     data["daily"] = {{"battleCount", left}, {"score", d.Int(0)}, {"resultGrade", d.Int(1)}};
   }
   return Reply::Ok(std::move(data));

@@ -449,17 +449,17 @@ Pick CanPick(const Json& table, const std::vector<std::int64_t>& picked, std::in
   if (!node) return Pick::NoSuchNode;
   const std::int64_t required = NodeInt(*node, "requiredLv");
   if (rank < required) return Pick::ExceedsRank;
-  // A picked node whose required rank is at least its level count is complete (the rule compares
-  // those two, not the levels picked).
-  if (Holds(picked, id) && required >= NodeInt(*node, "maxLevel")) return Pick::Complete;
+  if (std::count(picked.begin(), picked.end(), id) >= std::max<std::int64_t>(NodeInt(*node, "maxLevel"), 1))
+    return Pick::Complete;
   const std::vector<std::int64_t> parents = IdColumn(node->value("parentNodeList", Json()));
   if (!parents.empty() && std::none_of(parents.begin(), parents.end(), [&](std::int64_t p) { return Holds(picked, p); }))
     return Pick::NoParentPicked;
-  // Every other row whose group holds this node: a picked id in that group clashes.
+  // Every other row whose group holds this node: another picked id in that group clashes.
   for (const Json& other : table) {
     if (!other.is_object() || ToInt(other.value("id", Json()), INT64_MIN) == id) continue;
     const std::vector<std::int64_t> group = IdColumn(other.value("exclusiveGroup", Json()));
-    if (Holds(group, id) && std::any_of(group.begin(), group.end(), [&](std::int64_t g) { return Holds(picked, g); }))
+    if (Holds(group, id) &&
+        std::any_of(group.begin(), group.end(), [&](std::int64_t g) { return g != id && Holds(picked, g); }))
       return Pick::Exclusive;
   }
   return Pick::CanPick;
@@ -474,9 +474,12 @@ Pick CheckSkillTree(const Json& table, const std::vector<std::int64_t>& stored, 
     const std::int64_t id = wanted[i];
     if (const Pick p = CanPick(table, picked, id, rank); p != Pick::CanPick) return p;
     const Json& node = *NodeOf(table, id);
-    if (std::count(picked.begin(), picked.end(), id) >= NodeInt(node, "maxLevel")) return Pick::Complete;
     points = std::min<std::int64_t>(points + std::max<std::int64_t>(NodeInt(node, "pointCost"), 0), INT32_MAX);
     picked.push_back(id);
+  }
+  if (wanted.size() > stored.size() && static_cast<std::int64_t>(wanted.size()) > std::max<std::int64_t>(rank, 0)) {
+    points = 0;
+    return Pick::NoPoints;
   }
   return Pick::CanPick;
 }

@@ -87,12 +87,14 @@ std::string RefuseReport(const std::vector<StageSlot>& slots, const std::map<std
 // The team skill tree's pick test: whether `id` can be picked now by a player of `rank` who has
 // picked `picked` (node ids in buying order, one per level). The node table is the shipped
 // table's rows. Unknown ids are never pickable.
-enum class Pick { CanPick, ExceedsRank, Complete, NoParentPicked, Exclusive, NoSuchNode, Removed };
+enum class Pick { CanPick, ExceedsRank, Complete, NoParentPicked, Exclusive, NoSuchNode, Removed, NoPoints };
 Pick CanPick(const Json& table, const std::vector<std::int64_t>& picked, std::int64_t id, std::int64_t rank);
+// A node is complete when its picked levels reach its `maxLevel`; its own pick never clashes with
+// its exclusive group.
 // A new picked list checked against the stored one: it keeps the stored entries as its start
-// (else `Removed`) and every added entry passes the pick test against the entries before it, at
-// most the node's `maxLevel` levels each (else `Complete`). The added levels' `pointCost` sum in
-// `points`.
+// (else `Removed`), holds at most one entry per rank (else `NoPoints`) and every added entry passes
+// the pick test against the entries before it. The added levels' `pointCost` (their gold price)
+// sum in `points`.
 Pick CheckSkillTree(const Json& table, const std::vector<std::int64_t>& stored, const std::vector<std::int64_t>& wanted,
                     std::int64_t rank, std::int64_t& points);
 

@@ -15,6 +15,8 @@
 #include "Programme/UI/ProgressBars.h"
 #include "Programme/UI/QuickMessage_View.h"
 #include "Programme/UI/ScreenCovers.h"
+#include "Programme/UI/Stage/DisplayTeamView.h"
+#include "Programme/UI/Stage/StageCatalogUnits.h"
 #include "Programme/UI/URLImageLoader.h"
 #include "Programme/UI/ToggleEXWithRankLock.h"
 #include "engine/core/ClassRegistry.h"
@@ -24,6 +26,8 @@ namespace Game {
 
 void RegisterProgrammeUIClasses() {
   RegisterCutInCoverClasses();
+  RegisterDisplayTeamViewClasses();
+  RegisterStageCatalogUnitClasses();
   using Engine::ClassRegistry;
   Engine::RegisterVirtualCameraClasses();
   ClassRegistry::Register<ToggleEXWithRankLock>("Game.ToggleEXWithRankLock");

@@ -10,6 +10,9 @@
 #include "Programme/ViewController/Popup/ItemInfo_View.h"
 #include "Programme/ViewController/Popup/LargeView.h"
 #include "Programme/ViewController/Popup/SelectRedeemItem_View.h"
+#include "Programme/ViewController/Stage/StageCatalog_View.h"
+#include "Programme/ViewController/Stage/StartGamePlay_View.h"
+#include "Programme/ViewController/Stage/TeamSkillTree_View.h"
 #include "Programme/ViewController/Tutorial/Narrative_View.h"
 #include "Programme/ViewController/Tutorial/TutorialVideo_View.h"
 #include "Programme/ViewController/Tutorial/TutorialView.h"
@@ -37,6 +40,9 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
   ClassRegistry::Register<TutorialView>("Game.TutorialView");
   Engine::RegisterVideoClasses();
+  RegisterStageCatalogViewClasses();
+  RegisterStartGamePlayViewClasses();
+  RegisterTeamSkillTreeViewClasses();
   // The loading covers close an open narrative at every fade.
   KorvaneLoadingCover::DismissNarrativesHook = [] { Narrative_View::DismissAll(); };
 }

@@ -88,17 +88,21 @@ TEST_F(ClientAccount, AdStoneSkillTreeAndTheTestSwitch) {
   for (auto* d : OpenDialogs()) Press(d, 0);
   EXPECT_FALSE(done);
 
-  // Skill tree: the server's price of the added nodes; another price is refused.
+  // Skill tree: the server's price of the added nodes; another price is refused, and so are more
+  // levels than the rank-1 account has points.
   TeamSetDataPtr team;
-  Send<API::API_SetTeamSkillTree>("0", std::vector<int>{1, 1}, 150, [&](TeamSetDataPtr t) { team = t; });
+  Send<API::API_SetTeamSkillTree>("0", std::vector<int>{1}, 150, [&](TeamSetDataPtr t) { team = t; });
+  for (auto* d : OpenDialogs()) Press(d, 0);
+  EXPECT_FALSE(team);
+  Send<API::API_SetTeamSkillTree>("0", std::vector<int>{1, 1}, 200, [&](TeamSetDataPtr t) { team = t; });
   for (auto* d : OpenDialogs()) Press(d, 0);
   EXPECT_FALSE(team);
   const int gold = user->gold;
-  Send<API::API_SetTeamSkillTree>("0", std::vector<int>{1, 1}, 200, [&](TeamSetDataPtr t) { team = t; });
+  Send<API::API_SetTeamSkillTree>("0", std::vector<int>{1}, 100, [&](TeamSetDataPtr t) { team = t; });
   ASSERT_TRUE(team);
-  EXPECT_EQ(team->skillTreeIDList, (std::vector<int>{1, 1}));
+  EXPECT_EQ(team->skillTreeIDList, (std::vector<int>{1}));
   EXPECT_EQ(team->SlotID(), "0");
-  EXPECT_EQ(gold - user->gold, 200);
+  EXPECT_EQ(gold - user->gold, 100);
   ExpectBalancesMatch("after the skill tree");
 
   int total = -1;

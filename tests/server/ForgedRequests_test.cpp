@@ -122,8 +122,9 @@ TEST_F(Forged, AReportSoonerThanTheBattlesOwnWaitsIsRefused) {
   EXPECT_EQ(Report(acc, Record("tutorial", {101, 102, 103}, 0, 0)).code(), 0);
 }
 
-// The skill tree of the shipped table: node 1 (rank 1, three levels), its children 2 (rank 5,
-// three levels, 100 gold a level) and 3 (rank 5, one level, 200 gold), 2 and 3 exclusive.
+// The skill tree of the shipped table: node 1 (rank 1, three levels, 100 gold a level), its
+// children 2 (rank 5, three levels, 100 gold a level) and 3 (rank 5, one level, 200 gold), 2 and 3
+// exclusive; one level per rank.
 TEST_F(Forged, ASkillTreeAgainstTheRulesIsRefusedWithNothingCharged) {
   const Account acc = NewAccount();
   auto save = [&](std::vector<int> tree, int price) {
@@ -154,8 +155,11 @@ TEST_F(Forged, ASkillTreeAgainstTheRulesIsRefusedWithNothingCharged) {
       {"a right tree at a wrong price", 5, {1, 2, 1}, 1, "WrongPrice"},
       {"the root to its three levels", 5, {1, 2, 1, 1}, 200, ""},
       {"a fourth level", 5, {1, 2, 1, 1, 1}, 100, "MaxLevelReached"},
-      {"a second level of a node whose rank is not below its levels", 5, {1, 2, 1, 1, 2}, 100, "MaxLevelReached"},
-      {"a node the table lacks", 5, {1, 2, 1, 1, 99}, 0, "NoSuchNode"},
+      {"a second level of a node whose rank is not below its levels", 5, {1, 2, 1, 1, 2}, 100, ""},
+      {"a sixth level at rank 5", 5, {1, 2, 1, 1, 2, 2}, 100, "NotEnoughPoints"},
+      {"the sixth at rank 6", 6, {1, 2, 1, 1, 2, 2}, 100, ""},
+      {"a fourth level of node 2", 7, {1, 2, 1, 1, 2, 2, 2}, 100, "MaxLevelReached"},
+      {"a node the table lacks", 7, {1, 2, 1, 1, 2, 2, 99}, 0, "NoSuchNode"},
   };
   for (const Row& row : rows) {
     setRank(row.rank);
@@ -173,7 +177,7 @@ TEST_F(Forged, ASkillTreeAgainstTheRulesIsRefusedWithNothingCharged) {
     }
   }
   Rows db(accountFile());
-  EXPECT_EQ(db.Int("SELECT gold FROM accounts WHERE id = ?", acc.id), 6000 - 200 - 200);
+  EXPECT_EQ(db.Int("SELECT gold FROM accounts WHERE id = ?", acc.id), 6000 - 200 - 200 - 100 - 100);
 }
 
 }  // namespace

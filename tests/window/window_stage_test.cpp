@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "GeneralModule/Scripts/ResourcesController.h"
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Core/Controller/GameClasses.h"
+#include "Programme/Core/Controller/RuntimeAccountSource.h"
+#include "Programme/Data/TeamSetData.h"
+#include "Programme/Data/TheaterClearRecordData.h"
+#include "Programme/Data/UserData.h"
+#include "Programme/ViewController/Stage/StageCatalog_View.h"
+#include "Programme/ViewController/Stage/StartGamePlay_View.h"
+#include "Programme/ViewController/Stage/TeamSkillTree_View.h"
+#include "combat/Core/Scripts/RuntimeData.h"
+#include "engine/assets/Assets.h"
+#include "engine/json/JSONNode.h"
+#include "engine/localization/Localization.h"
+#include "engine/render/Screen.h"
+#include "tests/window/WindowFixture.h"
+
+namespace {
+
+using RavikCommon::ViewController;
+using RavikCommon::ViewIdentifier;
+
+std::string Read(const std::string& relative) {
+  std::ifstream in(Engine::Assets::ContentRoot() / relative);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The stage screens on the sample account in a 540 x 960 window; the pictures go to
+// KORVANE_SCREENSHOT_DIR when it is set.
+class WindowStageTest : public Korvane::Testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Engine::Assets::SetContentRoot(KORVANE_SOURCE_CONTENT);
+    Game::RegisterAllClasses();
+    window_->SetSize(540, 960);
+    for (int i = 0; i < 200 && Engine::Screen::width() != 540; ++i) {
+      SDL_Delay(5);
+      window_->PumpEvents();
+    }
+    ASSERT_EQ(Engine::Screen::width(), 540);
+    Render();
+    ASSERT_TRUE(Engine::Localization::LoadLanguageJson("en", Read("i2/en.json")));
+    ASSERT_TRUE(Engine::Localization::SetLanguageCode("en"));
+    ASSERT_TRUE(RavikCommon::ResourcesController::Create("UI/ScreenRoot"));
+    Game::InstallRuntimeAccountSource();
+    Engine::JSONNode payload = Engine::JSONNode::Parse(Read("payload/SignInPayload.json"));
+    payload["setting"] = Engine::JSONNode::Parse(Read("server/settings.json"))["setting"];
+    payload["equipmentSetting"] = Engine::JSONNode::Parse(Read("server/equipment.json"));
+    payload["characterSetting"] = Engine::JSONNode::Parse(Read("server/characters.json"));
+    Game::RuntimeData& data = Game::RuntimeData::GetInstance();
+    data.SetupOverrideDatabase("Game.RuntimeDB_Project");
+    data._userData = Data::UserData::FromJson(payload["user"]);
+    data.LoadLoginJson(payload);
+    user_ = Game::RuntimeData::UserData();
+    user_->theaterClearRecordDict["Sample_1"] = std::make_shared<Data::TheaterClearRecordData>();
+    user_->theaterClearRecordDict["Sample_1"]->ratingRecord = {"1"};
+    for (const auto& t : Engine::JSONNode::Parse(Read("server/theaters.json"))["theaterList"].Children())
+      theaters_.push_back(Data::TheaterData::DecodeFromJson(t));
+  }
+  void Shoot(const std::string& name) {
+    for (int i = 0; i < 90; ++i) {
+      window_->PumpEvents();
+      Frames(1);
+    }
+    Render();
+    Render();
+    const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR");
+    const std::string path = (dir && *dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / (name + ".png");
+    EXPECT_TRUE(Engine::WritePng(path, width_, height_, pixels_)) << path;
+  }
+  Data::UserDataPtr user_;
+  std::vector<Data::TheaterDataPtr> theaters_;
+};
+
+TEST_F(WindowStageTest, TheCatalogItsFoldersAndTheStartPanel) {
+  Game::StageCatalog_View::Param param;
+  param.dataList = theaters_;
+  auto* catalog = dynamic_cast<Game::StageCatalog_View*>(ViewController::ShowPopupView(ViewIdentifier::StageCatalog_View, param, false));
+  ASSERT_TRUE(catalog);
+  Shoot("stage_catalog");
+  catalog->OnFolderSelected("Normal/");
+  Shoot("stage_catalog_normal");
+  catalog->OnFolderSelected("Normal/Sewerage/");
+  Shoot("stage_catalog_sewerage");
+  Game::StageCatalogUnit* card = nullptr;
+  for (auto* c : catalog->unitList)
+    if (c->data->id == "Sewer_1") card = c;
+  ASSERT_TRUE(card);
+  Game::StartGamePlay_View::Param start;
+  start.theaterData = card->data;
+  start.stageCatalogUnit = card;
+  ASSERT_TRUE(ViewController::ShowPopupView(ViewIdentifier::StartGamePlay_View, start, false));
+  Shoot("start_battle_panel");
+}
+
+TEST_F(WindowStageTest, TheTeamSkillTree) {
+  user_->rank = 6;
+  auto team = std::make_shared<TeamSetData>();
+  team->SetSlotID("0");
+  team->skillTreeIDList = {1, 1, 3};
+  user_->teamSetDict["0"] = team;
+  Game::TeamSkillTree_View::Param param{team};
+  auto* view = dynamic_cast<Game::TeamSkillTree_View*>(ViewController::ShowPopupView(ViewIdentifier::TeamSkillTree_View, param, false));
+  ASSERT_TRUE(view);
+  Shoot("team_skill_tree");
+  view->UnitOnClick(view->FindUnit(5));
+  Shoot("team_skill_tree_confirm");
+}
+
+}  // namespace
