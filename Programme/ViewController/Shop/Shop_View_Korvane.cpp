@@ -158,6 +158,11 @@ void Shop_View_Korvane::Setup(const std::any& obj) {
   SetupCoinCells();
   int tab = std::clamp(param.defaultMainTabIndex, 0, 4);
   if (toggleGroup) {
+    static constexpr const char* kTabTerms[] = {"ShopRelated/Tab_MonthlyPass", "ShopRelated/Tab_Character",
+                                                "ShopRelated/Tab_Bundle", "ShopRelated/Tab_Gacha", "ShopRelated/Tab_IAP"};
+    for (std::size_t i = 0; i < toggleGroup->toggleList.size() && i < 5; ++i)
+      if (toggleGroup->toggleList[i] && toggleGroup->toggleList[i]->targetLabel)
+        toggleGroup->toggleList[i]->targetLabel->SetText(Translate::T(kTabTerms[i]));
     Engine::Ref<Shop_View_Korvane> self(this);
     toggleGroup->Setup(tab, [self](int index, bool toOn) {
       if (self && toOn) self->OnMainTabToggle(index);
