@@ -641,11 +641,15 @@ void Shop_View_Korvane::OnAdsGachaButtonTap(ShopGachaSlot* button) {
     AdvertisementManager::ShowRewardVideo({}, key);
     return;
   }
-  // A video closed without its reward lowers the guard; a reward (even after the close) pulls.
-  auto rewarded = std::make_shared<bool>(false);
+  // A video closed without its reward, or one that never opened, lowers the guard; a reward
+  // (even one after the close) pulls.
+  auto rewarded = std::make_shared<bool>(false), opened = std::make_shared<bool>(false);
   auto token = std::make_shared<Engine::Event<bool>::Token>(0);
-  *token = AdvertisementManager::OnVideoShowing() += [self, rewarded, token](bool showing) {
-    if (showing) return;
+  *token = AdvertisementManager::OnVideoShowing() += [self, rewarded, opened, token](bool showing) {
+    if (showing) {
+      *opened = true;
+      return;
+    }
     AdvertisementManager::OnVideoShowing() -= *token;
     if (self && !*rewarded) self->gachaing = false;
   };
@@ -656,6 +660,10 @@ void Shop_View_Korvane::OnAdsGachaButtonTap(ShopGachaSlot* button) {
     self->SendGacha(gacha, index, epic, true, true);
     AdvertisementManager::TrackingAdsEvent(key);
   }, key);
+  if (!*opened && !*rewarded) {
+    AdvertisementManager::OnVideoShowing() -= *token;
+    gachaing = false;
+  }
 }
 
 void Shop_View_Korvane::OnGachaButtonTapTutorial(ShopGachaSlot* button) {
