@@ -188,15 +188,17 @@ void Shop_View_Korvane::Setup(const std::any& obj) {
 }
 
 void Shop_View_Korvane::Show(std::function<void()> onComplete) {
+  // Walks in from a fifth of its height below its place while it fades in.
+  auto* rt = dynamic_cast<Engine::RectTransform*>(transform());
+  const Engine::Vector2 place = rt ? rt->anchoredPosition() : Engine::Vector2{0, 0};
+  const float drop = rt ? rt->rect().height * 0.2f : 0;
   if (selfCanvasGroup) selfCanvasGroup->alpha = 0;
-  WalkInFromBottom_WithYRatio({}, 0.2f);
-  if (!selfCanvasGroup) {
-    if (onComplete) onComplete();
-    return;
-  }
-  Engine::Ref<Engine::CanvasGroup> group = selfCanvasGroup;
-  Engine::Tween::Value(0, 1, 0.25f, [group](float a) {
-    if (group) group->alpha = a;
+  Engine::Ref<Shop_View_Korvane> self(this);
+  Engine::Tween::Value(0, 1, 0.25f, [self, rt, place, drop](float t) {
+    if (!self) return;
+    if (self->selfCanvasGroup) self->selfCanvasGroup->alpha = t;
+    const float k = 1 - (1 - t) * (1 - t) * (1 - t);
+    if (rt) rt->SetAnchoredPosition({place.x, place.y - drop * (1 - k)});
   })
       .SetUpdate(true)
       .SetTarget(static_cast<const Engine::Object*>(this))
@@ -214,7 +216,7 @@ void Shop_View_Korvane::Dismiss(std::function<void()> onComplete, ViewIdentifier
 
 void Shop_View_Korvane::OnMainTabToggle(int index) {
   if (index < 0 || index > 4) return;
-  if (toggleGroup) toggleGroup->activeList = {index};
+  if (toggleGroup && index < static_cast<int>(toggleGroup->toggleList.size())) toggleGroup->OnToggle(index, true, true);
   currMainPage = static_cast<MainPage>(index);
   RefreshShopView();
 }
