@@ -15,7 +15,9 @@
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Data/BundleData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/Data/ExchangeData.h"
 #include "Programme/ViewController/Shop/ShopPopUps.h"
+#include "Programme/ViewController/Shop/Shop_View.h"
 #include "Programme/ViewController/Shop/Shop_View_Korvane.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/assets/Assets.h"
@@ -149,6 +151,24 @@ TEST_F(WindowShopTest, TheShopPopUpsDraw) {
   ASSERT_TRUE(ViewController::ShowPopupViewInDialogLayer(
       226, std::any(Game::PopUp_View_ForeverPassInfo::Param{"ForeverPassNoAds", "ForeverPassNoAds"}), false));
   Shoot("shop_forever_pass_info");
+}
+
+TEST_F(WindowShopTest, TheOlderShopDrawsItsBundlesAndExchanges) {
+  Engine::Transform* layer = Engine::GameObject::Find("PopUpLayer") ? Engine::GameObject::Find("PopUpLayer")->transform() : nullptr;
+  ASSERT_TRUE(layer);
+  auto* go = RavikCommon::ResourcesController::Create("Shop_View_Older", layer);
+  ASSERT_TRUE(go);
+  auto* view = go->GetComponent<Game::Shop_View>();
+  ASSERT_TRUE(view);
+  Engine::JSONNode shop = Engine::JSONNode::Parse(Read("server/shop.json"));
+  Game::Shop_View::Param param;
+  param.bundleList = bundles_;
+  for (int i = 0; i < shop["exchanges"].Count(); ++i) param.exchangeDataList.push_back(Data::ExchangeData::DecodeFromJson(shop["exchanges"][i]));
+  param.defaultMainTabIndex = 1;
+  view->Setup(std::any(param));
+  Shoot("older_shop_bundles");
+  view->toggleGroup->OnToggle(3, true);
+  Shoot("older_shop_exchange");
 }
 
 }  // namespace

@@ -175,6 +175,14 @@ void Shop_View::OnMainTab(int index) {
   if (bundleSubToggleGroup) bundleSubToggleGroup->gameObject()->SetActive(currMainPage == MainPage::Bundle);
   if (iapSubToggleGroup) iapSubToggleGroup->gameObject()->SetActive(currMainPage == MainPage::IAP);
   if (exchangeSubToggleGroup) exchangeSubToggleGroup->gameObject()->SetActive(currMainPage == MainPage::Exchange);
+  // Each page is the scroll view that holds its cell root.
+  auto showPage = [](Engine::RectTransform* root, bool on) {
+    Engine::Transform* page = root && root->parent() ? root->parent()->parent() : nullptr;
+    if (page) page->gameObject()->SetActive(on);
+  };
+  showPage(monthlyPassRoot.get(), currMainPage == MainPage::MonthlyPass);
+  showPage(bundleCellRoot.get(), currMainPage == MainPage::Bundle);
+  showPage(exchangeCellRoot.get(), currMainPage == MainPage::Exchange);
   switch (currMainPage) {
     case MainPage::MonthlyPass: RefreshMonthlyPage(); break;
     case MainPage::Bundle: RefreshBundlePage(); break;
@@ -357,7 +365,8 @@ void Shop_View::Exchange(const Offer& offer) {
     GameController::ShowQuickMessage(Translate::T("Dialog/InsufficientItem", name));
     return;
   }
-  if (exchange->limitedCount <= 0 || exchange->RemainPurchaseCount() <= 0) return;
+  // An unlimited exchange runs too; only a used-up limit stops it.
+  if (exchange->limitedCount > 0 && exchange->RemainPurchaseCount() <= 0) return;
   Engine::Ref<Shop_View> self(this);
   const std::string id = exchange->id;
   GameController::EventItemExchange(exchange, owned, [self, id] {
