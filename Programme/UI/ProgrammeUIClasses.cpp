@@ -19,6 +19,8 @@
 #include "Programme/UI/Stage/StageCatalogUnits.h"
 #include "Programme/UI/URLImageLoader.h"
 #include "Programme/UI/ToggleEXWithRankLock.h"
+#include "Programme/UI/Shop/MonthlyPassRewardUnit.h"
+#include "Programme/UI/ShopProductCell/ProductCells.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/render/VirtualCamera.h"
 
@@ -88,6 +90,16 @@ void RegisterProgrammeUIClasses() {
   ClassRegistry::Register<GamePlayProgressIcon>("Game.GamePlayProgressIcon");
   ClassRegistry::Register<StageProgress>("Game.StageProgress");
   ClassRegistry::Register<WaveProgress>("Game.WaveProgress");
+  // The shop's cells.
+  ClassRegistry::Register<ProductDataCell>("Game.ProductDataCell");
+  ClassRegistry::Register<BundleProductCell>("Game.BundleProductCell");
+  ClassRegistry::Register<CurrencyProductCell>("Game.CurrencyProductCell");
+  ClassRegistry::Register<ExchangeProductCell>("Game.ExchangeProductCell");
+  ClassRegistry::Register<MonthlyPassProductCell>("Game.MonthlyPassProductCell");
+  ClassRegistry::Register<MonthlyPassProductCell_Korvane>("Game.MonthlyPassProductCell_Korvane");
+  ClassRegistry::Register<ForeverPassProductCell>("Game.ForeverPassProductCell");
+  ClassRegistry::Register<ExchangeEventTab>("Game.ExchangeEventTab");
+  ClassRegistry::Register<MonthlyPassRewardUnit>("Game.MonthlyPassRewardUnit");
 }
 
 }  // namespace Game

@@ -13,6 +13,9 @@
 #include "Programme/ViewController/Stage/StageCatalog_View.h"
 #include "Programme/ViewController/Stage/StartGamePlay_View.h"
 #include "Programme/ViewController/Stage/TeamSkillTree_View.h"
+#include "Programme/ViewController/Shop/ShopPopUps.h"
+#include "Programme/ViewController/Shop/Shop_View.h"
+#include "Programme/ViewController/Shop/Shop_View_Korvane.h"
 #include "Programme/ViewController/Tutorial/Narrative_View.h"
 #include "Programme/ViewController/Tutorial/TutorialVideo_View.h"
 #include "Programme/ViewController/Tutorial/TutorialView.h"
@@ -39,6 +42,15 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<Narrative_View>("Game.Narrative_View");
   ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
   ClassRegistry::Register<TutorialView>("Game.TutorialView");
+  ClassRegistry::Register<Shop_View_Korvane>("Game.Shop_View_Korvane");
+  ClassRegistry::Register<ShopGachaSlot>("Game.ShopGachaSlot");
+  ClassRegistry::Register<Shop_View>("Game.Shop_View");
+  ClassRegistry::Register<ProductDetail_View>("Game.ProductDetail_View");
+  ClassRegistry::Register<PopUp_View_ForeverPassInfo>("Game.PopUp_View_ForeverPassInfo");
+  ClassRegistry::Register<PassRewardDailyPopUp_View>("Game.PassRewardDailyPopUp_View");
+  ClassRegistry::Register<MonthlyPassReward_View>("Game.MonthlyPassReward_View");
+  ClassRegistry::Register<ForeverPassReward_View>("Game.ForeverPassReward_View");
+  ClassRegistry::Register<MonthlyPassContent_View>("Game.MonthlyPassContent_View");
   Engine::RegisterVideoClasses();
   RegisterStageCatalogViewClasses();
   RegisterStartGamePlayViewClasses();

@@ -124,15 +124,17 @@ TEST_F(ClientShop, OfferListsKeepLocalCountsAndPurchasesFollowTheirLimits) {
   Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id +
        "', '15_0', 15, 0, 100, '\"\"')");
   Exec("INSERT INTO purchases(account_id, kind, offer_id, count) VALUES('" + acc_.id + "', 'exchange', 'Ash_to_Stone', 2)");
-  user->exchangePurchaseRecordDict["Ash_to_Stone"] = 7;  // a local count stays
+  user->exchangePurchaseRecordDict["Ash_to_Stone"] = 7;  // the server's count replaces it
+  user->bundlePurchaseRecordDict["Bundle_A"] = 1;        // reset on the server: gone
   API::Bundles bundles;
   API::Exchanges exchanges;
   API::Products products;
   Send<API::API_GetShopFullList>([&](auto p, auto b, auto e) { products = p, bundles = b, exchanges = e; });
-  ASSERT_EQ(bundles.size(), 1u);
+  ASSERT_EQ(bundles.size(), 6u);
   ASSERT_EQ(exchanges.size(), 1u);
-  EXPECT_EQ(products.size(), 3u);
-  EXPECT_EQ(user->exchangePurchaseRecordDict["Ash_to_Stone"], 7);
+  EXPECT_EQ(products.size(), 9u);
+  EXPECT_EQ(user->exchangePurchaseRecordDict["Ash_to_Stone"], 2);
+  EXPECT_FALSE(user->bundlePurchaseRecordDict.count("Bundle_A"));
   EXPECT_FALSE(user->bundlePurchaseRecordDict.count("Starter Satchel"));
 
   const int gold = user->gold, stone = user->stone;
@@ -149,7 +151,7 @@ TEST_F(ClientShop, OfferListsKeepLocalCountsAndPurchasesFollowTheirLimits) {
 
   Send<API::API_PurchaseExchange>("Ash_to_Stone", 5, [&] { bought = true; });
   EXPECT_TRUE(bought);
-  EXPECT_EQ(user->exchangePurchaseRecordDict["Ash_to_Stone"], 12);
+  EXPECT_EQ(user->exchangePurchaseRecordDict["Ash_to_Stone"], 7);
   EXPECT_EQ(user->stone, stone + 55);
   EXPECT_EQ(ServerInt("SELECT quantity FROM inventory WHERE account_id = ? AND item_id = '15_0'"), 50);
   ExpectBalancesMatch("after the purchases");
@@ -157,7 +159,7 @@ TEST_F(ClientShop, OfferListsKeepLocalCountsAndPurchasesFollowTheirLimits) {
   std::optional<bool> available;
   IAPManager::IsBundleAvailable([&](bool ok) { available = ok; }, "FreeBundle");
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(available, false);
+  EXPECT_EQ(available, true);
   IAPManager::IsBundleAvailable([&](bool ok) { available = ok; }, "Starter Satchel");
   ASSERT_TRUE(Settle());
   EXPECT_EQ(available, false);  // at its limit
@@ -166,9 +168,10 @@ TEST_F(ClientShop, OfferListsKeepLocalCountsAndPurchasesFollowTheirLimits) {
 TEST_F(ClientShop, AStorePurchaseIsTriedBoughtClaimedAndConfirmed) {
   auto user = Game::RuntimeData::UserData();
   auto products = Products();
-  ASSERT_EQ(products.size(), 3u);
-  EXPECT_EQ(products[0]->id, "month_noads");  // by weight, highest first
-  EXPECT_EQ(products[2]->id, "gems_60");
+  ASSERT_EQ(products.size(), 9u);
+  EXPECT_EQ(products[0]->id, "ForeverPassNoAds");  // by weight, highest first
+  EXPECT_EQ(products[1]->id, "month_noads");
+  EXPECT_EQ(products[5]->id, "gems_60");
   EXPECT_EQ(IAPManager::GetProductLocalizedData("com.korvane.gems_60")->localizedPriceString, "$0.99");
   EXPECT_FALSE(IAPManager::GetProductLocalizedData("com.korvane.forever_gold"));
 
@@ -208,7 +211,7 @@ TEST_F(ClientShop, AStorePurchaseIsTriedBoughtClaimedAndConfirmed) {
 
 TEST_F(ClientShop, AFailedClaimGoesIdleAndThePurchaseIsClaimedOnceAtTheNextStart) {
   auto user = Game::RuntimeData::UserData();
-  ASSERT_EQ(Products().size(), 3u);
+  ASSERT_EQ(Products().size(), 9u);
   const int gems = user->gem_Paid;
   server_->AddFault("/claimIAP", Fault{.kind = Fault::Kind::Code, .code = 1});
   EXPECT_EQ(Buy("gems_60"), false);
@@ -219,7 +222,7 @@ TEST_F(ClientShop, AFailedClaimGoesIdleAndThePurchaseIsClaimedOnceAtTheNextStart
 
   // The next start: the store delivers the open purchase, claimed without a product id.
   StartStore();
-  ASSERT_EQ(Products().size(), 3u);
+  ASSERT_EQ(Products().size(), 9u);
   EXPECT_FALSE(IAPManager::Instance().processing);
   EXPECT_TRUE(Engine::Store::OpenPurchases().empty());
   EXPECT_EQ(user->gem_Paid, gems + 60);
@@ -248,7 +251,7 @@ TEST_F(ClientShop, SoakOfMixedRequestsThroughFaultsGrantsEachOnce) {
   Exec("UPDATE accounts SET stamina = 90000000 WHERE id = '" + acc_.id + "'");
   Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id +
        "', '15_0', 15, 0, 1000000, '\"\"')");
-  ASSERT_EQ(Products().size(), 3u);
+  ASSERT_EQ(Products().size(), 9u);
   // What of each balance the ledger does not explain; every change of the run must be in it.
   auto unledgered = [&] {
     Rows rows(accountFile());
@@ -318,7 +321,7 @@ TEST_F(ClientShop, SoakOfMixedRequestsThroughFaultsGrantsEachOnce) {
 
   // The next start claims what a lost claim left open; then a fresh sign-in.
   StartStore();
-  ASSERT_EQ(Products().size(), 3u);
+  ASSERT_EQ(Products().size(), 9u);
   EXPECT_TRUE(Engine::Store::OpenPurchases().empty());
   Game::GameFlow::Restart();
   Game::LoginManager::StartLogin();

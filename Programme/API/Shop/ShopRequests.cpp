@@ -23,8 +23,8 @@ Data::UserDataPtr User() { return Game::RuntimeData::UserData(); }
 // The device platform this build runs on.
 constexpr const char* kPlatformName = "Linux";
 
-// Reads an offer list and its record object; a count the server has for an offer the player's
-// record lacks becomes the record's entry (an entry already there keeps its local count).
+// Reads an offer list and its record object; the player's count of each listed offer becomes the
+// server's (none when the server has none, as after a daily reset).
 template <class T>
 std::vector<std::shared_ptr<T>> ReadOffers(const Engine::JSONNode& list, const Engine::JSONNode& record,
                                            std::map<std::string, int>* purchases) {
@@ -35,8 +35,12 @@ std::vector<std::shared_ptr<T>> ReadOffers(const Engine::JSONNode& list, const E
   for (const Engine::JSONNode& element : list.AsArray().Children()) {
     auto offer = T::DecodeFromJson(element);
     if (!offer) continue;
-    if (auto c = counts.find(offer->id); c != counts.end() && purchases && !purchases->count(offer->id))
-      (*purchases)[offer->id] = c->second;
+    if (purchases) {
+      if (auto c = counts.find(offer->id); c != counts.end())
+        (*purchases)[offer->id] = c->second;
+      else
+        purchases->erase(offer->id);
+    }
     out.push_back(offer);
   }
   return out;

@@ -61,7 +61,7 @@ class INavigationTabs {
 struct ShopViewParam {
   API::Bundles bundleList;
   API::Exchanges exchangeDataList;
-  int defaultMainTabIndex = 0;
+  int defaultMainTabIndex = 2;  // Bundle
 };
 class IShopPage {
  public:
