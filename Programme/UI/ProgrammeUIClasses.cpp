@@ -13,6 +13,10 @@
 #include "Programme/UI/GamePlay/GamePlaySkillWidgets.h"
 #include "Programme/UI/GamePlay/GamePlayStatusWidgets.h"
 #include "Programme/UI/ProgressBars.h"
+#include "Programme/UI/Mission/GiftBoxUnit.h"
+#include "Programme/UI/Mission/LoginEventItemUnit.h"
+#include "Programme/UI/Mission/MissionTaskUnit.h"
+#include "Programme/UI/Mission/ScoreReward.h"
 #include "Programme/UI/QuickMessage_View.h"
 #include "Programme/UI/ScreenCovers.h"
 #include "Programme/UI/URLImageLoader.h"
@@ -58,6 +62,11 @@ void RegisterProgrammeUIClasses() {
   ClassRegistry::Register<URLImageLoader>("Game.URLImageLoader");
   ClassRegistry::Register<ItemIcon>("Game.ItemIcon");
   ClassRegistry::Register<ItemIcon_Korvane>("Game.ItemIcon_Korvane");
+  ClassRegistry::Register<MissionTaskUnit>("Game.MissionTaskUnit");
+  ClassRegistry::Register<ScoreRewardIcon>("Game.ScoreRewardIcon");
+  ClassRegistry::Register<ScoreRewardPanel>("Game.ScoreRewardPanel");
+  ClassRegistry::Register<GiftBoxUnit>("Game.GiftBoxUnit");
+  ClassRegistry::Register<LoginEventItemUnit>("Game.LoginEventItemUnit");
   ClassRegistry::Register<ItemIcon_BundleReward>("Game.ItemIcon_BundleReward");
   ClassRegistry::Register<SelectableItemIcon>("Game.SelectableItemIcon");
   ClassRegistry::Register<ItemSourceUnit>("Game.ItemSourceUnit");

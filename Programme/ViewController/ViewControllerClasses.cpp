@@ -5,6 +5,10 @@
 #include "Programme/ViewController/Landing/AccountPopups.h"
 #include "Programme/ViewController/Landing/DLC_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
+#include "Programme/ViewController/Mission/AchievementPanel_View.h"
+#include "Programme/ViewController/Mission/GiftBox_View.h"
+#include "Programme/ViewController/Mission/LoginEvent_View.h"
+#include "Programme/ViewController/Mission/MissionPanel_View.h"
 #include "Programme/ViewController/Popup/GetItemResult_View.h"
 #include "Programme/ViewController/Popup/ItemBundleContent_View.h"
 #include "Programme/ViewController/Popup/ItemInfo_View.h"
@@ -33,6 +37,10 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<LargeView_Character>("Game.LargeView_Character");
   ClassRegistry::Register<LargeView_Equipment>("Game.LargeView_Equipment");
   ClassRegistry::Register<GamePlay_View>("Game.GamePlay_View");
+  ClassRegistry::Register<GiftBox_View>("Game.GiftBox_View");
+  ClassRegistry::Register<LoginEvent_View>("Game.LoginEvent_View");
+  ClassRegistry::Register<MissionPanel_View>("Game.MissionPanel_View");
+  ClassRegistry::Register<AchievementPanel_View>("Game.AchievementPanel_View");
   ClassRegistry::Register<Narrative_View>("Game.Narrative_View");
   ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
   ClassRegistry::Register<TutorialView>("Game.TutorialView");
