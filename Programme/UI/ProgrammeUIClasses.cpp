@@ -17,6 +17,7 @@
 #include "Programme/UI/Mission/LoginEventItemUnit.h"
 #include "Programme/UI/Mission/MissionTaskUnit.h"
 #include "Programme/UI/Mission/ScoreReward.h"
+#include "Programme/UI/MissionPass/MissionPassRewardUnit.h"
 #include "Programme/UI/QuickMessage_View.h"
 #include "Programme/UI/ScreenCovers.h"
 #include "Programme/UI/URLImageLoader.h"
@@ -67,6 +68,8 @@ void RegisterProgrammeUIClasses() {
   ClassRegistry::Register<ScoreRewardPanel>("Game.ScoreRewardPanel");
   ClassRegistry::Register<GiftBoxUnit>("Game.GiftBoxUnit");
   ClassRegistry::Register<LoginEventItemUnit>("Game.LoginEventItemUnit");
+  ClassRegistry::Register<MissionPassRewardCell>("Game.MissionPassRewardCell");
+  ClassRegistry::Register<MissionPassRewardUnit>("Game.MissionPassRewardUnit");
   ClassRegistry::Register<ItemIcon_BundleReward>("Game.ItemIcon_BundleReward");
   ClassRegistry::Register<SelectableItemIcon>("Game.SelectableItemIcon");
   ClassRegistry::Register<ItemSourceUnit>("Game.ItemSourceUnit");

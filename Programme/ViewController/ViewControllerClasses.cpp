@@ -9,6 +9,7 @@
 #include "Programme/ViewController/Mission/GiftBox_View.h"
 #include "Programme/ViewController/Mission/LoginEvent_View.h"
 #include "Programme/ViewController/Mission/MissionPanel_View.h"
+#include "Programme/ViewController/Mission/MissionPassPanel_View.h"
 #include "Programme/ViewController/Popup/GetItemResult_View.h"
 #include "Programme/ViewController/Popup/ItemBundleContent_View.h"
 #include "Programme/ViewController/Popup/ItemInfo_View.h"
@@ -41,6 +42,7 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<LoginEvent_View>("Game.LoginEvent_View");
   ClassRegistry::Register<MissionPanel_View>("Game.MissionPanel_View");
   ClassRegistry::Register<AchievementPanel_View>("Game.AchievementPanel_View");
+  ClassRegistry::Register<MissionPassPanel_View>("Game.MissionPassPanel_View");
   ClassRegistry::Register<Narrative_View>("Game.Narrative_View");
   ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
   ClassRegistry::Register<TutorialView>("Game.TutorialView");

@@ -7,9 +7,9 @@
 
 namespace Game::MissionTaskList {
 
-std::vector<Data::TaskDataPtr> SortedTasks(const Data::MissionData& mission) {
+std::vector<Data::TaskDataPtr> SortedTasks(const Game::OrderedDictionary<std::string, Data::TaskDataPtr>& taskDict) {
   std::vector<Data::TaskDataPtr> tasks;
-  for (const auto& [id, task] : mission.taskDict)
+  for (const auto& [id, task] : taskDict)
     if (task) tasks.push_back(task);
   auto key = [](const Data::TaskDataPtr& t) { return static_cast<long long>(t->taskType) * 100 + t->count; };
   std::stable_sort(tasks.begin(), tasks.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });

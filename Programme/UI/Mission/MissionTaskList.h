@@ -18,7 +18,8 @@ using CellDict = Game::OrderedDictionary<std::string, Engine::Ref<MissionTaskUni
 using CellPool = std::stack<Engine::Ref<MissionTaskUnit>>;
 
 // The mission's tasks by taskType x 100 + count, equal keys in the mission's order.
-std::vector<Data::TaskDataPtr> SortedTasks(const Data::MissionData& mission);
+std::vector<Data::TaskDataPtr> SortedTasks(const Game::OrderedDictionary<std::string, Data::TaskDataPtr>& taskDict);
+inline std::vector<Data::TaskDataPtr> SortedTasks(const Data::MissionData& mission) { return SortedTasks(mission.taskDict); }
 
 // The player's record of one task, or null.
 Data::TaskRecordDataPtr RecordOf(const Data::MissionRecordData* record, const std::string& taskID);

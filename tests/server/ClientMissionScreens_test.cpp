@@ -1,0 +1,172 @@
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/API/Mission/MissionRequests.h"
+#include "Programme/Core/Scripts/Common_Project.h"
+#include "Programme/UI/Mission/GiftBoxUnit.h"
+#include "Programme/ViewController/Mission/GiftBox_View.h"
+#include "Programme/ViewController/Mission/HomeMissionHost.h"
+#include "Programme/ViewController/Mission/LoginEvent_View.h"
+#include "Programme/ViewController/Mission/MissionPanel_View.h"
+#include "tests/server/SignedInClient.h"
+
+namespace {
+
+using namespace Korvane::Testing;
+using RavikCommon::ViewController;
+
+struct DotHome : Game::IHomeMissionHost {
+  int giftDot = -1;
+  std::vector<std::string> ReachedTheaterIDs() const override { return {}; }
+  void SetGiftDot(bool on) override { giftDot = on; }
+  void SetAchievementDot(bool) override {}
+  void SetMissionPassDot(bool) override {}
+};
+
+class ClientMissionScreens : public SignedInClient {
+ public:
+  void SetUp() override {
+    SignedInClient::SetUp();
+    Game::IHomeMissionHost::SetSource([this] { return static_cast<Game::IHomeMissionHost*>(&home_); });
+  }
+  void TearDown() override {
+    Game::IHomeMissionHost::SetSource({});
+    SignedInClient::TearDown();
+  }
+  std::vector<Data::GiftDataPtr> GiftList() {
+    std::vector<Data::GiftDataPtr> got;
+    Send<API::API_GetGiftList>([&](std::vector<Data::GiftDataPtr> list) { got = std::move(list); }, [] {});
+    return got;
+  }
+  Game::GiftBox_View* OpenGiftBox(std::vector<Data::GiftDataPtr> list) {
+    auto* v = dynamic_cast<Game::GiftBox_View*>(ViewController::ShowPopupView(14, Game::GiftBox_View::Param{std::move(list)}, false));
+    EXPECT_TRUE(v);
+    Frames(2);
+    return v;
+  }
+  int OpenGiftsOnServer() { return Rows(accountFile()).Int("SELECT COUNT(*) FROM gifts WHERE account_id = ?", acc_.id); }
+  std::vector<std::string> RowIDs(Game::GiftBox_View* v) {
+    std::vector<std::string> out;
+    for (auto& [id, row] : v->giftUnitDict) out.push_back(id);
+    return out;
+  }
+  DotHome home_;
+};
+
+// One gift by its row, the rest by claim-all; the box empties, claim-all stays spent and the
+// home dot follows the open gifts.
+TEST_F(ClientMissionScreens, GiftsAreClaimedOneByOneAndAllThroughTheServer) {
+  auto list = GiftList();
+  ASSERT_EQ(list.size(), 2u);
+  Game::GiftBox_View* v = OpenGiftBox(list);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(RowIDs(v), (std::vector<std::string>{"gift_event", "gift_welcome"}));
+  EXPECT_TRUE(v->claimAllButton->interactable);
+  EXPECT_FALSE(v->emptyGiftBoxLabelObject->activeSelf());
+  Game::GiftBoxUnit* welcome = v->giftUnitDict["gift_welcome"].get();
+  EXPECT_EQ(welcome->giftTitleLabel->text(), "Welcome Gift");
+  EXPECT_EQ(welcome->remainTimeLabel->text().rfind("<color=#26A1C3>Ends in ", 0), 0u) << welcome->remainTimeLabel->text();
+
+  const int gold = Game::RuntimeData::UserData()->gold;
+  welcome->receiveButton->InvokeClick();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(RowIDs(v), std::vector<std::string>{"gift_event"});
+  EXPECT_EQ(Game::RuntimeData::UserData()->gold, gold + 1000);
+  EXPECT_EQ(OpenGiftsOnServer(), 1);
+  EXPECT_EQ(home_.giftDot, 1) << "one gift still open";
+
+  v->claimAllButton->InvokeClick();
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(RowIDs(v).empty());
+  EXPECT_TRUE(v->emptyGiftBoxLabelObject->activeSelf());
+  EXPECT_FALSE(v->claimAllButton->interactable);
+  EXPECT_EQ(OpenGiftsOnServer(), 0);
+  EXPECT_EQ(home_.giftDot, 0);
+  ExpectBalancesMatch("after the gifts");
+  for (auto* d : OpenDialogs()) Press(d, 0);  // the item results
+}
+
+// A gift listed before its end and claimed after it: the server refuses and the row stays; a
+// gift already past its end shows as expired and sends nothing.
+TEST_F(ClientMissionScreens, AnExpiredGiftIsRefused) {
+  auto list = GiftList();
+  ASSERT_EQ(list.size(), 2u);
+  Game::GiftBox_View* v = OpenGiftBox(list);
+  ASSERT_TRUE(v);
+  now_ = 1830297600 + 60;  // past the event gift's end on the server's clock
+  v->giftUnitDict["gift_event"]->receiveButton->InvokeClick();
+  ASSERT_TRUE(Settle());
+  auto dialogs = OpenDialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(Text(dialogs[0]), T("ServerErrorMessage/GiftExpired"));
+  Press(dialogs[0], 0);
+  EXPECT_EQ(RowIDs(v), (std::vector<std::string>{"gift_event", "gift_welcome"}));
+  EXPECT_EQ(OpenGiftsOnServer(), 2);
+  ViewController::ClosePopupView(v);
+  Frames(30);
+
+  auto expired = std::make_shared<Data::GiftData>(*list[0]);
+  expired->expire = static_cast<int>(Game::Common::timestamp() - 5);
+  v = OpenGiftBox({expired});
+  ASSERT_TRUE(v);
+  Game::GiftBoxUnit* row = v->giftUnitDict[expired->id].get();
+  EXPECT_EQ(row->remainTimeLabel->text(), "<color=#26A1C3>Expired");
+  EXPECT_FALSE(row->receiveButton->interactable);
+  const size_t sent = SentPaths().size();
+  row->receiveButton->InvokeClick();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(SentPaths().size(), sent);
+}
+
+// The daily counts reset at the UTC day's end on the server's clock; the next record request
+// brings the new day into an open panel.
+TEST_F(ClientMissionScreens, TheDailyResetReachesAnOpenPanel) {
+  Game::MissionPanel_View::Param p;
+  p.missionDataDict = Game::RuntimeData::GetInstance().missionDataDict;
+  auto* v = dynamic_cast<Game::MissionPanel_View*>(ViewController::ShowPopupView(15, p, false));
+  ASSERT_TRUE(v);
+  Frames(2);
+  Game::MissionTaskUnit* login = v->missionTaskUnitDict.GetValueOrDefault("t_login").get();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->status(), Game::MissionTaskUnit::Status::CanClaim) << "the day's sign-in";
+  EXPECT_TRUE(v->claimAllButton->interactable);
+  const int dayEnd = Game::RuntimeData::UserData()->missionRecordDict["Daily"]->endTime;
+  EXPECT_EQ(dayEnd, 1767312000) << "the next UTC midnight";
+
+  struct Step {
+    const char* what;
+    std::int64_t now;
+    Game::MissionTaskUnit::Status login;
+    int endTime;
+  } steps[] = {
+      {"a second before the reset", 1767311999, Game::MissionTaskUnit::Status::CanClaim, 1767312000},
+      {"at the reset", 1767312000, Game::MissionTaskUnit::Status::WIP, 1767398400},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    now_ = s.now;
+    Send<API::API_GetMissionRecord>([] {});
+    v->Refresh("Daily");
+    login = v->missionTaskUnitDict.GetValueOrDefault("t_login").get();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status(), s.login);
+    EXPECT_EQ(Game::RuntimeData::UserData()->missionRecordDict["Daily"]->endTime, s.endTime);
+  }
+  EXPECT_FALSE(v->claimAllButton->interactable);
+}
+
+// The calendar's time left: first filled on the first tick, then once a second until it closes.
+TEST_F(ClientMissionScreens, TheCalendarCountsDownOnTheSecondTick) {
+  Game::LoginEvent_View::Param p;
+  p.rewards = Game::RuntimeData::GetInstance().loginEventDataDict.At(0).second->itemList;
+  p.currDay = 1;
+  p.endTime = static_cast<int>(Game::Common::timestamp() + 2 * 86400 + 3 * 3600 + 120);
+  auto* v = dynamic_cast<Game::LoginEvent_View*>(ViewController::ShowPopupView(70, p, false));
+  ASSERT_TRUE(v);
+  Engine::Text* label = v->remainTimeLabel.get();
+  EXPECT_EQ(label->text(), "") << "not before the first tick";
+  ASSERT_TRUE(Pump([&] { return !label->text().empty(); }, 5.0, 0.05f));
+  EXPECT_EQ(label->text(), "Ends in 2d3h1m");
+  ViewController::ClosePopupView(v);
+  Frames(30);
+}
+
+}  // namespace
