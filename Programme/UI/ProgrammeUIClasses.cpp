@@ -18,6 +18,7 @@
 #include "Programme/UI/Mission/MissionTaskUnit.h"
 #include "Programme/UI/Mission/ScoreReward.h"
 #include "Programme/UI/MissionPass/MissionPassRewardUnit.h"
+#include "Programme/UI/SettingUI/SettingControls.h"
 #include "Programme/UI/QuickMessage_View.h"
 #include "Programme/UI/ScreenCovers.h"
 #include "Programme/UI/URLImageLoader.h"
@@ -70,6 +71,7 @@ void RegisterProgrammeUIClasses() {
   ClassRegistry::Register<LoginEventItemUnit>("Game.LoginEventItemUnit");
   ClassRegistry::Register<MissionPassRewardCell>("Game.MissionPassRewardCell");
   ClassRegistry::Register<MissionPassRewardUnit>("Game.MissionPassRewardUnit");
+  RegisterSettingControlClasses();
   ClassRegistry::Register<ItemIcon_BundleReward>("Game.ItemIcon_BundleReward");
   ClassRegistry::Register<SelectableItemIcon>("Game.SelectableItemIcon");
   ClassRegistry::Register<ItemSourceUnit>("Game.ItemSourceUnit");

@@ -7,6 +7,7 @@
 #include "Programme/ViewController/Landing/Landing_View.h"
 #include "Programme/ViewController/Mission/AchievementPanel_View.h"
 #include "Programme/ViewController/Mission/GiftBox_View.h"
+#include "Programme/ViewController/Mission/HomeSetting_View.h"
 #include "Programme/ViewController/Mission/LoginEvent_View.h"
 #include "Programme/ViewController/Mission/MissionPanel_View.h"
 #include "Programme/ViewController/Mission/MissionPassPanel_View.h"
@@ -43,6 +44,9 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<MissionPanel_View>("Game.MissionPanel_View");
   ClassRegistry::Register<AchievementPanel_View>("Game.AchievementPanel_View");
   ClassRegistry::Register<MissionPassPanel_View>("Game.MissionPassPanel_View");
+  ClassRegistry::Register<HomeSetting_View>("Game.HomeSetting_View");
+  ClassRegistry::Register<DeleteAccountConfirm_View>("Game.DeleteAccountConfirm_View");
+  ClassRegistry::Register<SystemLanguageDetect>("Game.SystemLanguageDetect");
   ClassRegistry::Register<Narrative_View>("Game.Narrative_View");
   ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
   ClassRegistry::Register<TutorialView>("Game.TutorialView");

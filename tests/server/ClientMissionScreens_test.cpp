@@ -91,7 +91,9 @@ TEST_F(ClientMissionScreens, AnExpiredGiftIsRefused) {
   ASSERT_EQ(list.size(), 2u);
   Game::GiftBox_View* v = OpenGiftBox(list);
   ASSERT_TRUE(v);
-  now_ = 1830297600 + 60;  // past the event gift's end on the server's clock
+  // Past the event gift's end on the server's clock, the sign-in still valid.
+  Exec("UPDATE sessions SET expires = expires + 315360000 WHERE account_id = '" + acc_.id + "'");
+  now_ = 1830297600 + 60;
   v->giftUnitDict["gift_event"]->receiveButton->InvokeClick();
   ASSERT_TRUE(Settle());
   auto dialogs = OpenDialogs();
