@@ -3,6 +3,7 @@
 #include "Programme/Core/Scripts/Common_Project.h"
 #include "Programme/UI/Mission/GiftBoxUnit.h"
 #include "Programme/ViewController/Mission/GiftBox_View.h"
+#include "Programme/ViewController/Mission/HomeSetting_View.h"
 #include "Programme/ViewController/Mission/HomeMissionHost.h"
 #include "Programme/ViewController/Mission/LoginEvent_View.h"
 #include "Programme/ViewController/Mission/MissionPanel_View.h"
@@ -169,6 +170,64 @@ TEST_F(ClientMissionScreens, TheCalendarCountsDownOnTheSecondTick) {
   EXPECT_EQ(label->text(), "Ends in 2d3h1m");
   ViewController::ClosePopupView(v);
   Frames(30);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Korvane::Testing;
+using RavikCommon::ViewController;
+using ClientSettings = SignedInClient;
+
+// Back to the title keeps the device's account; logout and deletion clear it, and deletion
+// takes the account and its login tokens off the server.
+TEST_F(ClientSettings, BackToTitleLogoutAndDeletionGoToTheLanding) {
+  struct Case {
+    const char* what;
+    std::function<void(Game::HomeSetting_View*)> act;
+    bool keepsDevice, accountKept;
+  } cases[] = {
+      {"back to the title", [](Game::HomeSetting_View* v) { v->backToTitleButton->InvokeClick(); }, true, true},
+      {"logout, confirmed",
+       [this](Game::HomeSetting_View* v) {
+         v->logoutButton->InvokeClick();
+         auto dialogs = OpenDialogs();
+         ASSERT_EQ(dialogs.size(), 1u);
+         EXPECT_EQ(Buttons(dialogs[0]), (std::vector<std::string>{T("UI/Cancel"), T("UI/Confirm")}));
+         Press(dialogs[0], 1);
+       },
+       false, true},
+      {"deletion with every agreement",
+       [this](Game::HomeSetting_View* v) {
+         v->deleteAccountButton->InvokeClick();
+         Frames(3);
+         auto* confirm = ViewController::GetPopupView<Game::DeleteAccountConfirm_View>(81);
+         ASSERT_TRUE(confirm);
+         for (auto& b : confirm->agreeButtons) b->InvokeClick();
+         confirm->confirmButton->InvokeClick();
+         ASSERT_TRUE(Settle());
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (Game::GameFlow::CurrentPlace() == Game::GameFlow::Place::Landing) {
+      StoreGuest(acc_);
+      Game::LoginManager::StartLogin();
+      ASSERT_TRUE(Pump([] { return Game::GameFlow::CurrentPlace() != Game::GameFlow::Place::Landing; }));
+      ASSERT_TRUE(Settle());
+    }
+    auto* v = dynamic_cast<Game::HomeSetting_View*>(ViewController::ShowPopupView(80, {}, false));
+    ASSERT_TRUE(v);
+    Frames(2);
+    c.act(v);
+    ASSERT_TRUE(Pump([] { return Game::GameFlow::CurrentPlace() == Game::GameFlow::Place::Landing; }));
+    EXPECT_EQ(Engine::PlayerPrefs::GetString("id") == acc_.id, c.keepsDevice);
+    Rows rows(accountFile());
+    EXPECT_EQ(rows.Int("SELECT COUNT(*) FROM accounts WHERE id = ?", acc_.id), c.accountKept ? 1 : 0);
+    if (!c.accountKept) EXPECT_EQ(rows.Int("SELECT COUNT(*) FROM sessions WHERE account_id = ?", acc_.id), 0);
+  }
 }
 
 }  // namespace

@@ -20,7 +20,10 @@
 #include "Programme/Data/MissionRecordData.h"
 #include "Programme/Data/TaskRecordData.h"
 #include "Programme/ViewController/Mission/AchievementPanel_View.h"
+#include "Programme/Data/MissionPassData.h"
 #include "Programme/ViewController/Mission/GiftBox_View.h"
+#include "Programme/ViewController/Mission/HomeSetting_View.h"
+#include "Programme/ViewController/Mission/MissionPassPanel_View.h"
 #include "Programme/ViewController/Mission/LoginEvent_View.h"
 #include "Programme/ViewController/Mission/MissionPanel_View.h"
 #include "combat/Core/Scripts/RuntimeData.h"
@@ -165,6 +168,26 @@ TEST_F(WindowMissionsTest, TheGiftBoxAndTheLoginCalendarDrawTheirRows) {
   calendar.eventName = event->GetTranslatedName();
   ASSERT_TRUE(ViewController::ShowPopupView(70, calendar, false));
   Shoot("login_calendar");
+}
+
+TEST_F(WindowMissionsTest, ThePassTrackAndTheSettingsDraw) {
+  LoadMissions();
+  Engine::JSONNode passes = Engine::JSONNode::Parse(Read("server/passes.json"));
+  auto pass = Data::MissionPassData::DecodeFromJson(passes[0]);
+  ASSERT_TRUE(pass);
+  auto record = std::make_shared<Data::MissionRecordData>();
+  record->id = pass->id;
+  record->totalScore = 250;
+  record->missionPassClassList = {0};
+  record->claimedReward = {"b1"};
+  Game::RuntimeData::UserData()->missionRecordDict[pass->id] = record;
+  ASSERT_TRUE(ViewController::ShowPopupView(16, Game::MissionPassPanel_View::Param{pass}, false));
+  Shoot("mission_pass");
+  ViewController::CloseAllPopUpView();
+  ASSERT_TRUE(ViewController::ShowPopupView(80, {}, false));
+  Shoot("settings");
+  ASSERT_TRUE(ViewController::ShowPopupView(81, {}, false));
+  Shoot("settings_delete_account");
 }
 
 }  // namespace
