@@ -6,6 +6,7 @@
 #include "Programme/Data/MissionData.h"
 #include "Programme/UI/Items/ItemIcons.h"
 #include "Programme/UI/Items/ItemWidgetParts.h"
+#include "engine/core/EnumNames.h"
 
 namespace Game {
 
@@ -24,7 +25,9 @@ MissionTaskUnit::Status MissionTaskUnit::StatusOf(const Data::TaskRecordData* re
 std::string MissionTaskUnit::TaskText(const Data::TaskData& task) {
   if (task.taskType == TT::ClearStage && !task.theater.empty())
     return Translate::T("UI/TaskType_ClearStage", Translate::T("Stage/" + task.theater), task.count);
-  return GameEnumExtension::TaskTypeName(task.taskType);
+  // A stage clear without its stage stays the plain text; the other kinds' texts take the count.
+  if (task.taskType == TT::ClearStage) return GameEnumExtension::TaskTypeName(task.taskType);
+  return Translate::T("UI/TaskType_" + std::string(Engine::EnumName(task.taskType)), task.count);
 }
 
 void MissionTaskUnit::Setup(const std::string& mission, const std::string& task, const Data::TaskDataPtr& data,

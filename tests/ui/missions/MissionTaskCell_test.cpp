@@ -74,7 +74,7 @@ TEST_F(MissionTaskCellTest, TheRecordDecidesTheStateTheBarAndTheClaim) {
 TEST_F(MissionTaskCellTest, TextStampAndRewardFollowTheTaskAndTheMission) {
   MissionTaskUnit* cell = NewCell();
   ASSERT_TRUE(cell);
-  auto plainClearStage = std::make_shared<Data::TaskData>(*Task("Daily", "t_battle"));
+  auto plainClearStage = std::make_shared<Data::TaskData>(*Task("Achievement", "a_clear_sample"));
   plainClearStage->theater.clear();
   struct Case {
     const char* what;
@@ -85,9 +85,11 @@ TEST_F(MissionTaskCellTest, TextStampAndRewardFollowTheTaskAndTheMission) {
   } cases[] = {
       {"a stage clear names the stage and the count", "Achievement", "a_clear_sample", Task("Achievement", "a_clear_sample"),
        "Clear Harbor Outskirts 1 time(s)", "Completed", true},
-      {"a stage clear without theater is the plain text", "Daily", "t_battle", plainClearStage, "Clear {0} {1} time(s)", "Claimed",
-       false},
-      {"any other kind is the kind's text", "Daily", "t_login", Task("Daily", "t_login"), "Log in {0} time(s)", "Claimed", true},
+      {"a stage clear without theater is the plain text", "Weekly", "a_clear_sample", plainClearStage, "Clear {0} {1} time(s)",
+       "Claimed", true},
+      {"any other kind is the kind's text with the count", "Daily", "t_login", Task("Daily", "t_login"), "Log in 1 time(s)", "Claimed",
+       true},
+      {"a task worth score alone shows the score", "Daily", "t_battle", Task("Daily", "t_battle"), "Join 3 battle(s)", "Claimed", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
