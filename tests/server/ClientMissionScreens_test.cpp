@@ -161,7 +161,7 @@ TEST_F(ClientMissionScreens, TheCalendarCountsDownOnTheSecondTick) {
   Game::LoginEvent_View::Param p;
   p.rewards = Game::RuntimeData::GetInstance().loginEventDataDict.At(0).second->itemList;
   p.currDay = 1;
-  p.endTime = static_cast<int>(Game::Common::timestamp() + 2 * 86400 + 3 * 3600 + 120);
+  p.endTime = static_cast<int>(Game::Common::timestamp() + 2 * 86400 + 3 * 3600 + 90);  // 1 min 30 s past the hour
   auto* v = dynamic_cast<Game::LoginEvent_View*>(ViewController::ShowPopupView(70, p, false));
   ASSERT_TRUE(v);
   Engine::Text* label = v->remainTimeLabel.get();
