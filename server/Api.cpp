@@ -676,6 +676,8 @@ Reply Api::ForgetPassword(const Json& body, std::int64_t now, const Prepared& pr
 }
 
 Reply Api::DeleteAccount(const Session& s) {
+  // The account's login tokens go with it.
+  db_.Prepare("DELETE FROM sessions WHERE account_id = ?1").Bind(1, s.account).Run();
   db_.Prepare("DELETE FROM accounts WHERE id = ?1").Bind(1, s.account).Run();
   return Reply::Ok();
 }

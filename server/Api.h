@@ -210,7 +210,9 @@ class Api {
   Json TeamSets(const std::string& account);
 
   // Missions (ApiMission.cpp): task progress comes from the server's own events.
-  void MissionEvent(const std::string& account, int taskType, std::int64_t amount, std::int64_t now);
+  // A task whose "extraInfo" names a theater counts only that theater's events.
+  void MissionEvent(const std::string& account, int taskType, std::int64_t amount, std::int64_t now,
+                    const std::string& theater = {});
   Json MissionRecord(const std::string& account, const Json& mission, std::int64_t now);
   // Which tasks a claim names: one "taskID", a list of them, or every claimable task.
   enum class TaskClaim { One, Several, All };

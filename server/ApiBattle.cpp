@@ -265,7 +265,7 @@ Reply Api::BattleReport(const Session& s, const Json& body, std::int64_t now) {
   ChangeCurrency(s.account, path_, "gold", gold, now);
 
   MissionEvent(s.account, 2, 1, now);  // joined a battle
-  if (cleared) MissionEvent(s.account, 17, 1, now);
+  if (cleared) MissionEvent(s.account, 17, 1, now, theaterID);
   MissionEvent(s.account, 4, kills, now);
   Json data = AddRankExp(s.account, cleared ? theater->value("exp", 0) : 0);
   const StaminaState st = RefreshStamina(s.account, now);

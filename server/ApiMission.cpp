@@ -17,9 +17,13 @@ std::int64_t FloorDay(std::int64_t t) { return (t / kDay - ((t % kDay != 0) && (
 // A mission pass season: one period from its start to its end, scored by pass levels.
 bool IsPass(const Json& mission) { return mission.contains("levelScore"); }
 
+// Achievements never reset: their one period starts at 0 and has no end.
+bool IsForever(const Json& mission) { return mission.value("period", std::string()) == "forever"; }
+
 // The period a mission runs in at `now`: the UTC day, or the week from Monday; a pass's season.
 std::int64_t PeriodStart(const Json& mission, std::int64_t now) {
   if (IsPass(mission)) return mission.value("startTime", std::int64_t{0});
+  if (IsForever(mission)) return 0;
   const std::int64_t day = FloorDay(now);
   if (mission.value("period", std::string()) != "week") return day;
   const std::int64_t weekday = ((day / kDay) % 7 + 7 + 3) % 7;  // 1970-01-01 was a Thursday
@@ -28,6 +32,7 @@ std::int64_t PeriodStart(const Json& mission, std::int64_t now) {
 
 std::int64_t PeriodEnd(const Json& mission, std::int64_t start) {
   if (IsPass(mission)) return mission.value("endTime", std::int64_t{0});
+  if (IsForever(mission)) return 0;
   return start + (mission.value("period", std::string()) == "week" ? 7 : 1) * kDay;
 }
 
@@ -45,7 +50,8 @@ const Json* Api::FindPass(const std::string& id) const {
   return nullptr;
 }
 
-void Api::MissionEvent(const std::string& account, int taskType, std::int64_t amount, std::int64_t now) {
+void Api::MissionEvent(const std::string& account, int taskType, std::int64_t amount, std::int64_t now,
+                       const std::string& theater) {
   if (amount <= 0) return;
   for (const Json* list : {&content_.missions, &content_.passes})
   for (const Json& mission : *list) {
@@ -53,6 +59,8 @@ void Api::MissionEvent(const std::string& account, int taskType, std::int64_t am
     const Json tasks = mission.value("task", Json::object());
     for (const auto& [taskId, task] : tasks.items()) {
       if (!task.is_object() || task.value("taskType", 0) != taskType) continue;
+      const Json extra = task.value("extraInfo", Json());
+      if (extra.is_object() && extra.contains("theater") && extra["theater"] != Json(theater)) continue;
       db_.Prepare("INSERT INTO mission_tasks(account_id, mission_id, period_start, task_id, progress) "
                   "VALUES(?1, ?2, ?3, ?4, MIN(?5, 2147483647)) ON CONFLICT(account_id, mission_id, period_start, task_id) "
                   "DO UPDATE SET progress = MIN(progress + excluded.progress, 2147483647)")

@@ -1,6 +1,7 @@
 #include "Programme/Data/MissionPassData.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "Programme/Data/MissionRecordData.h"
@@ -12,8 +13,12 @@ using Engine::JSONNode;
 
 namespace {
 
-// Score needed for a level, in 64 bits so that no product wraps.
-long long RequiredScore(int levelScore, int lv) { return static_cast<long long>(levelScore) * lv; }
+// Score needed for a level, in 64 bits so that no product wraps. A season without a positive
+// score per level has no levels: no level is ever reached.
+long long RequiredScore(int levelScore, int lv) {
+  if (levelScore <= 0) return std::numeric_limits<long long>::max();
+  return static_cast<long long>(levelScore) * lv;
+}
 
 }  // namespace
 

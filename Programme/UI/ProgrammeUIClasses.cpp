@@ -13,6 +13,12 @@
 #include "Programme/UI/GamePlay/GamePlaySkillWidgets.h"
 #include "Programme/UI/GamePlay/GamePlayStatusWidgets.h"
 #include "Programme/UI/ProgressBars.h"
+#include "Programme/UI/Mission/GiftBoxUnit.h"
+#include "Programme/UI/Mission/LoginEventItemUnit.h"
+#include "Programme/UI/Mission/MissionTaskUnit.h"
+#include "Programme/UI/Mission/ScoreReward.h"
+#include "Programme/UI/MissionPass/MissionPassRewardUnit.h"
+#include "Programme/UI/SettingUI/SettingControls.h"
 #include "Programme/UI/QuickMessage_View.h"
 #include "Programme/UI/ScreenCovers.h"
 #include "Programme/UI/Stage/DisplayTeamView.h"
@@ -64,6 +70,14 @@ void RegisterProgrammeUIClasses() {
   ClassRegistry::Register<URLImageLoader>("Game.URLImageLoader");
   ClassRegistry::Register<ItemIcon>("Game.ItemIcon");
   ClassRegistry::Register<ItemIcon_Korvane>("Game.ItemIcon_Korvane");
+  ClassRegistry::Register<MissionTaskUnit>("Game.MissionTaskUnit");
+  ClassRegistry::Register<ScoreRewardIcon>("Game.ScoreRewardIcon");
+  ClassRegistry::Register<ScoreRewardPanel>("Game.ScoreRewardPanel");
+  ClassRegistry::Register<GiftBoxUnit>("Game.GiftBoxUnit");
+  ClassRegistry::Register<LoginEventItemUnit>("Game.LoginEventItemUnit");
+  ClassRegistry::Register<MissionPassRewardCell>("Game.MissionPassRewardCell");
+  ClassRegistry::Register<MissionPassRewardUnit>("Game.MissionPassRewardUnit");
+  RegisterSettingControlClasses();
   ClassRegistry::Register<ItemIcon_BundleReward>("Game.ItemIcon_BundleReward");
   ClassRegistry::Register<SelectableItemIcon>("Game.SelectableItemIcon");
   ClassRegistry::Register<ItemSourceUnit>("Game.ItemSourceUnit");

@@ -5,6 +5,12 @@
 #include "Programme/ViewController/Landing/AccountPopups.h"
 #include "Programme/ViewController/Landing/DLC_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
+#include "Programme/ViewController/Mission/AchievementPanel_View.h"
+#include "Programme/ViewController/Mission/GiftBox_View.h"
+#include "Programme/ViewController/Mission/HomeSetting_View.h"
+#include "Programme/ViewController/Mission/LoginEvent_View.h"
+#include "Programme/ViewController/Mission/MissionPanel_View.h"
+#include "Programme/ViewController/Mission/MissionPassPanel_View.h"
 #include "Programme/ViewController/Popup/GetItemResult_View.h"
 #include "Programme/ViewController/Popup/ItemBundleContent_View.h"
 #include "Programme/ViewController/Popup/ItemInfo_View.h"
@@ -39,6 +45,14 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<LargeView_Character>("Game.LargeView_Character");
   ClassRegistry::Register<LargeView_Equipment>("Game.LargeView_Equipment");
   ClassRegistry::Register<GamePlay_View>("Game.GamePlay_View");
+  ClassRegistry::Register<GiftBox_View>("Game.GiftBox_View");
+  ClassRegistry::Register<LoginEvent_View>("Game.LoginEvent_View");
+  ClassRegistry::Register<MissionPanel_View>("Game.MissionPanel_View");
+  ClassRegistry::Register<AchievementPanel_View>("Game.AchievementPanel_View");
+  ClassRegistry::Register<MissionPassPanel_View>("Game.MissionPassPanel_View");
+  ClassRegistry::Register<HomeSetting_View>("Game.HomeSetting_View");
+  ClassRegistry::Register<DeleteAccountConfirm_View>("Game.DeleteAccountConfirm_View");
+  ClassRegistry::Register<SystemLanguageDetect>("Game.SystemLanguageDetect");
   ClassRegistry::Register<Narrative_View>("Game.Narrative_View");
   ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
   ClassRegistry::Register<TutorialView>("Game.TutorialView");

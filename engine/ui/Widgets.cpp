@@ -11,6 +11,7 @@
 #include "engine/templates/Templates.h"
 #include "engine/text/TextShaper.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIAnimation.h"
@@ -432,6 +433,7 @@ void RegisterUIWidgetClasses() {
   ClassRegistry::Register<VirtualList>("Engine.VirtualList");
   ClassRegistry::Register<Carousel>("Engine.Carousel");
   ClassRegistry::Register<InputField>("Engine.InputField");
+  RegisterDropdownClasses();
   RegisterUIAnimationClasses();
 }
 

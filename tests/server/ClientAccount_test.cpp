@@ -44,7 +44,10 @@ TEST_F(ClientAccount, StaminaRecoveriesFollowTheirAllowancesAndPrices) {
 
 TEST_F(ClientAccount, AGiftIsClaimedOnceThroughFaultsAndReplays) {
   auto user = Game::RuntimeData::UserData();
-  ASSERT_EQ(user->gifts, (std::vector<std::string>{"gift_welcome"}));
+  ASSERT_EQ(user->gifts, (std::vector<std::string>{"gift_event", "gift_welcome"}));
+  // One gift in the box: the event gift leaves it first.
+  Exec("DELETE FROM gifts WHERE gift_id = 'gift_event' AND account_id = '" + acc_.id + "'");
+  user->gifts = {"gift_welcome"};
   const int gold = user->gold;
   // The first answer is lost after the commit and a 503 follows: the replay brings the same
   // answer, and the gift is credited once.

@@ -53,7 +53,7 @@ TEST_F(ClientMission, TasksProgressFromTheServersEventsAndAreClaimedOnce) {
   std::vector<std::string> rewards;
   const int gold = user->gold;
   Send<API::API_ClaimAllMissionScoreReward>("Daily", [&](auto, std::vector<std::string> ids) { rewards = ids; });
-  EXPECT_EQ(rewards, (std::vector<std::string>{"r20", "r60"}));
+  EXPECT_EQ(rewards, (std::vector<std::string>{"r20", "r40", "r60"}));
   EXPECT_EQ(user->gold, gold + 500);
   rewards = {"x"};
   Send<API::API_ClaimAllMissionScoreReward>("Daily", [&](auto, std::vector<std::string> ids) { rewards = ids; });

@@ -48,7 +48,7 @@ TEST_F(SignIn, FreshDeviceRegistersSignsInAndThePayloadLoadsAsTheServerKeepsIt) 
   EXPECT_EQ(user->totalLoginDay, 1);
   EXPECT_TRUE(runtime.isNewLogin);
   EXPECT_EQ(runtime.loginServerDate, "2026-01-01");
-  EXPECT_EQ(user->gifts, std::vector<std::string>{"gift_welcome"});
+  EXPECT_EQ(user->gifts, (std::vector<std::string>{"gift_event", "gift_welcome"}));
   EXPECT_FALSE(user->tutorialCompleted);
   EXPECT_EQ(user->teamSetDict.count("0"), 1u);
 
