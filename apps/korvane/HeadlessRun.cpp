@@ -71,6 +71,7 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/io/DataPaths.h"
 #include "engine/io/PlayerPrefs.h"
+#include "Programme/Core/Controller/TutorialManager.h"
 #include "engine/localization/Localization.h"
 #include "engine/math/Random.h"
 #include "engine/render/Screen.h"
@@ -701,6 +702,9 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
     Game::RegisterAllClasses();
     // The shipped languages, English first, as the game loads them at start-up.
     Engine::Localization::LoadDefaultLanguages();
+    // The sample account plays on a device that has shown its one-off notes (a pause for a
+    // first-time note would hold the scripted battle).
+    Game::TutorialManager::SetChangeCharacterTutorialCompleted(true);
     auto& runtime = Game::RuntimeData::GetInstance();
     auto fail = [&](const std::string& why) {
       result.exitCode = 1;

@@ -83,6 +83,27 @@ class GamePlayViewHost : public Base {
     Base::HideLowHealthEffect();
     if (auto* v = GamePlay_View::Instance()) v->HideLowHealthEffect();
   }
+  // The lessons of the tutorial.
+  void ShowChangeCharacterTutorial() override {
+    Base::ShowChangeCharacterTutorial();
+    if (auto* v = GamePlay_View::Instance()) v->ShowChangeCharacterTutorial();
+  }
+  void EndSkillTutorial() override {
+    Base::EndSkillTutorial();
+    if (auto* v = GamePlay_View::Instance()) v->EndSkillTutorial();
+  }
+  void ShowDeflectReadyTutorial() override {
+    Base::ShowDeflectReadyTutorial();
+    if (auto* v = GamePlay_View::Instance()) v->ShowDeflectReadyTutorial();
+  }
+  void SetupPurpleTutorial() override {
+    Base::SetupPurpleTutorial();
+    if (auto* v = GamePlay_View::Instance()) v->SetupPurpleTutorial();
+  }
+  void ShowPurpleReadyTutorial() override {
+    Base::ShowPurpleReadyTutorial();
+    if (auto* v = GamePlay_View::Instance()) v->ShowPurpleReadyTutorial();
+  }
   // The view's cover calls back when its banner has played; without the view, as `Base` does.
   void ShowVictoryCover(float waitTime, Action onComplete) override {
     auto* v = GamePlay_View::Instance();

@@ -2,6 +2,7 @@
 
 #include "GeneralModule/Scripts/Core/GameBase.h"
 #include "GeneralModule/Scripts/EditorDebug.h"
+#include "GeneralModule/Scripts/ResourcesController.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Controller/AudioController_FMod.h"
 #include "Programme/Core/Controller/TutorialManager.h"
@@ -69,6 +70,7 @@ void GamePlay_View::Setup(const std::any& obj) {
     };
   }
   if (moveInputArea) moveInputArea->Setup();
+  if (!tutorialView) tutorialView = Engine::Ref<TutorialView>(RavikCommon::ResourcesController::Create<TutorialView>("UI/TutorialView", transform()));
   SetupSkillButtons(battle ? AsControl(battle->character.get()) : nullptr, false);
   if (stageProgress && battle) stageProgress->Setup(battle->stageDataList());
   if (waveProgress) waveProgress->Setup();
@@ -491,7 +493,6 @@ void GamePlay_View::DismissAndShowTips(const std::string& str) {
   }, false);
 }
 
-void GamePlay_View::DismissMoveTutorialObject(float, float) { SetShown(moveTutorialObject.get(), false); }
 
 void GamePlay_View::ToggleDebugOnOff(bool toOn, bool skipAnimation) {
   const float angle = toOn ? -90.0f : 90.0f, x = toOn ? 0.0f : 260.0f;

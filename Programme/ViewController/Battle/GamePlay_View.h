@@ -6,12 +6,15 @@
 
 #include "GeneralModule/UIComponent/ButtonEx/ButtonExBase.h"
 #include "GeneralModule/View/ViewCore/View.h"
+#include "GeneralModule/Scripts/CoroutineReceiver.h"
 #include "Programme/Core/Controller/GameFlowParams.h"
+#include "Programme/Core/Controller/TutorialManager.h"
 #include "Programme/UI/CutInCover.h"
 #include "Programme/UI/GamePlay/GamePlayInputWidgets.h"
 #include "Programme/UI/GamePlay/GamePlayProgressWidgets.h"
 #include "Programme/UI/GamePlay/GamePlaySkillWidgets.h"
 #include "Programme/UI/GamePlay/GamePlayStatusWidgets.h"
+#include "Programme/ViewController/Tutorial/TutorialView.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 #include "combat/GamePlay/Scripts/Core/IGamePlayEventListener.h"
 #include "engine/core/Object.h"
@@ -75,6 +78,7 @@ class GamePlay_View : public RavikCommon::View,
   Engine::Ref<LowHealthEffect> lowHealthEffect;
   std::string victoryBGM;  // may be unset
   Engine::Ref<RavikCommon::ButtonEx> tutorialButton;
+  Engine::Ref<TutorialView> tutorialView;  // made from "UI/TutorialView" when the template has none
   Engine::Ref<Engine::GameObject> parryButton;
   template <class V>
   void VisitFields(V& v) {
@@ -113,6 +117,7 @@ class GamePlay_View : public RavikCommon::View,
     v("lowHealthEffect", lowHealthEffect);
     v("victoryBGM", victoryBGM);
     v("tutorialButton", tutorialButton);
+    v("tutorialView", tutorialView);
     v("parryButton", parryButton);
   }
 
@@ -166,11 +171,27 @@ class GamePlay_View : public RavikCommon::View,
   void DismissTips(std::function<void()> onComplete, bool skipAnimation);
   void DismissAndShowTips(const std::string& str);
   void ToggleDebugOnOff(bool toOn, bool skipAnimation);
-  // The scripted tutorial's hooks (its pages are built with the tutorial).
-  void SetupTutorial() {}
-  void ShowSkillReadyTutorial() {}
-  void EndSkillTutorial() {}
-  void DismissMoveTutorialObject(float, float);
+  // The scripted first battle and the battle lessons of the tutorial.
+  using BattleSubStep = TutorialManager::BattleSubStep;
+  using TutorialPage = TutorialView::TutorialPage;
+  void SetupTutorial();
+  void SetupTutorial(BattleSubStep subStep);
+  void SetupBattleTutorial();
+  void ShowExqInstructTutorialPause(TutorialPage page, float delay, bool unscaled, std::function<void()> onComplete,
+                                    float duration);
+  void CoShowExqInstructTutorial(TutorialPage page, float delay, float duration, bool unscaled,
+                                 std::function<void()> onComplete);
+  void _DoShowExqInstructTutorial(TutorialPage page);
+  void ShowDeflectReadyTutorial();
+  void ShowPurpleReadyTutorial();
+  void SetupPurpleTutorial();
+  void ShowSkillReadyTutorial();
+  void EndSkillTutorial();
+  void ShowChangeCharacterTutorial();
+  void EnableMoveTutorialObject();
+  void DismissMoveTutorialObject(float delayTime, float speed);
+  // The page routine waiting to show its page, if any.
+  Engine::Ref<RavikCommon::CoroutineReceiver> _exqTutorialRoutine;
 
   // Debug panel actions.
   void DebugDanger();
