@@ -15,6 +15,7 @@
 #include "Programme/ViewController/Tutorial/TutorialView.h"
 #include "Programme/ViewController/Character/CharacterFullImage_View.h"
 #include "Programme/ViewController/Character/CharacterLevelUp_View.h"
+#include "Programme/ViewController/Character/Character_View.h"
 #include "Programme/ViewController/Character/CharacterSkillViews.h"
 #include "Programme/ViewController/Character/UpgradeSuccess_View.h"
 #include "Programme/ViewController/ItemDetailPanel/BreakLimitPanel.h"
@@ -53,6 +54,7 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<LevelUpExpUnit>("Game.LevelUpExpUnit");
   ClassRegistry::Register<ItemUpgradeSubPanel_GradeUp>("Game.ItemUpgradeSubPanel_GradeUp");
   ClassRegistry::Register<CharacterLevelUp_View>("Game.CharacterLevelUp_View");
+  ClassRegistry::Register<Character_View>("Game.Character_View");
   ClassRegistry::Register<ItemUpgradeSubPanel_BreakLimit>("Game.ItemUpgradeSubPanel_BreakLimit");
   ClassRegistry::Register<BreakLimitInfoUnit>("Game.BreakLimitInfoUnit");
   ClassRegistry::Register<BreakLimitCharacterConfirm_View>("Game.BreakLimitCharacterConfirm_View");
