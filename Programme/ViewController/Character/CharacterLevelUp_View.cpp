@@ -94,9 +94,11 @@ void CharacterLevelUp_View::SetUpgradeButtonState(bool interactable) {
 }
 
 std::optional<int> CharacterLevelUp_View::RequiredUpgradeCostAmount(int lv) const {
+  // Entry i is the price of the step from level i + 1, as the server charges it.
   auto setting = RuntimeData::Setting();
-  if (!setting || lv < 0 || lv >= static_cast<int>(setting->characterLevelUpCurrencyTable.size())) return std::nullopt;
-  return setting->characterLevelUpCurrencyTable[static_cast<size_t>(lv)];
+  const int index = lv - 1;
+  if (!setting || index < 0 || index >= static_cast<int>(setting->characterLevelUpCurrencyTable.size())) return std::nullopt;
+  return setting->characterLevelUpCurrencyTable[static_cast<size_t>(index)];
 }
 
 void CharacterLevelUp_View::RefreshUpgradeCostLabel(int lv) {
@@ -173,9 +175,11 @@ void CharacterLevelUp_View::UpgradeButtonOnClick() {
   }
   Engine::Ref<CharacterLevelUp_View> self(this);
   const std::string id = record->id;
-  GameController::PurchaseItem(GameEnum::ItemType::Gold, *cost, [self, id] {
+  // The local server's route takes the level to reach: one above the current one.
+  const int target = record->Level() + 1;
+  GameController::PurchaseItem(GameEnum::ItemType::Gold, *cost, [self, id, target] {
     if (!self) return;
-    std::make_shared<API::API_LevelUpCharacter_Project>(id, 1, [self](Data::CharacterServerDataPtr r) {
+    std::make_shared<API::API_LevelUpCharacter_Project>(id, target, [self](Data::CharacterServerDataPtr r) {
       if (self && r) self->UpgradeFinishCallback(r);
     })->Request(true);
   });

@@ -221,7 +221,11 @@ void Character_View::UpdateTeamSetAPI(std::function<void()> callback) {
   std::map<std::string, std::string> members;
   if (user)
     if (auto set = user->teamSetDict.find(kLeadSlot); set != user->teamSetDict.end() && set->second) members = set->second->memberDict;
-  // The device keeps its lead until the server has taken the new one.
+  // The device keeps its lead until the server has taken the new one. A new lead already in
+  // the set swaps places with the old one.
+  const std::string oldLead = members.count("0") ? members["0"] : std::string();
+  for (auto& [slot, member] : members)
+    if (slot != "0" && member == param.selectedCharacterID) member = oldLead;
   members["0"] = param.selectedCharacterID;
   std::make_shared<API::API_SetTeam>(kLeadSlot, members, [callback](::TeamSetDataPtr) {
     if (callback) callback();
