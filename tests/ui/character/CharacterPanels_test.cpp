@@ -343,3 +343,98 @@ TEST_F(BreakLimitTest, RowConfirmOffersOnlyTheNextLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+class LevelUpPanelTest : public CharacterPanelsTest {
+ protected:
+  void Hold(const std::string& id, int quantity) {
+    if (auto item = RuntimeData::Inventory()->GetInventoryItem(id)) item->quantity = quantity;
+  }
+};
+
+// The shipped level-up screen's experience units (100, 500 and 1000 experience) with 2, 5 and
+// 5 owned and 1,250 experience to the cap: auto-fill picks one 500 and one 1000; with 1,200 gold
+// one 1000 and both 100. Taps stop at the cap, the reduce button stops at 0.
+TEST_F(LevelUpPanelTest, AutoFillOnTheShippedUnitsAndTheTapLimits) {
+  Hold("6_1", 2);
+  Hold("6_2", 5);
+  Hold("6_3", 5);
+  auto kaede = std::dynamic_pointer_cast<Data::CharacterServerData>(Owned("11_1001"));
+  ASSERT_TRUE(kaede);
+  RuntimeData::UserData()->rank = 30;
+  ASSERT_EQ(kaede->MaxLevelClamped(), 20);
+  kaede->exp = 4300 - 1250;  // 1,250 short of the level-20 entry
+  struct Case {
+    int gold;
+    std::vector<int> amounts;
+    std::string price;
+  } cases[] = {{100000, {0, 1, 1}, "1500"}, {1200, {2, 0, 1}, "1200"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gold);
+    RuntimeData::UserData()->gold = c.gold;
+    auto* host = RavikCommon::ResourcesController::Create("CharacterLevelUp_View", Layer("PopUpLayer"));
+    ASSERT_TRUE(host);
+    auto* panel = host->GetComponent<CharacterLevelUp_View>()->levelUpPanel.get();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->levelUpExpUnits.size(), 3u);
+    std::vector<std::pair<int, int>> refreshed;
+    panel->SetUpExpRefreshAction([&](int level, int remain) { refreshed.emplace_back(level, remain); });
+    panel->Setup(kaede);
+    EXPECT_EQ(panel->MissingExp(), 1250);
+    panel->autoFillButton->InvokeClick();
+    std::vector<int> amounts;
+    for (auto& u : panel->levelUpExpUnits) amounts.push_back(u->currAmount);
+    EXPECT_EQ(amounts, c.amounts);
+    EXPECT_EQ(panel->upgradePriceLabel->text(), c.price);
+    EXPECT_EQ(panel->upgradePriceLabel->color().g, 1.0f) << "white: the gold covers it";
+    EXPECT_TRUE(panel->upgradeButton->interactable);
+    ASSERT_FALSE(refreshed.empty());
+    panel->ClearAllSelectedExp();
+    EXPECT_EQ(panel->upgradePriceLabel->text(), "0");
+    EXPECT_FALSE(panel->upgradeButton->interactable);
+    Engine::World::Get().Destroy(host);
+    Frames(1);
+  }
+  // Taps add one item each until the chosen experience reaches the cap.
+  auto* host = RavikCommon::ResourcesController::Create("CharacterLevelUp_View", Layer("PopUpLayer"));
+  auto* panel = host->GetComponent<CharacterLevelUp_View>()->levelUpPanel.get();
+  panel->SetUpExpRefreshAction([](int, int) {});
+  panel->Setup(kaede);
+  LevelUpExpUnit* big = panel->levelUpExpUnits[2].get();
+  for (int i = 0; i < 4; ++i) {
+    big->buttonSelf->InvokeClick();
+    Wait(0.4f);
+  }
+  EXPECT_EQ(big->currAmount, 2) << "1,000 then 2,000 reaches the 1,250 missing";
+  LevelUpExpUnit* small = panel->levelUpExpUnits[0].get();
+  for (int i = 0; i < 3; ++i) small->reduceButton->InvokeClick();
+  EXPECT_EQ(small->currAmount, 0);
+  // The price turns red when the gold drops below it while the panel is open.
+  RuntimeData::UserData()->gold = 100;
+  panel->OnGoldUpdate(-1, 100);
+  EXPECT_EQ(panel->upgradePriceLabel->color().g, 0.0f);
+  panel->OnGoldUpdate(5000, 5100);
+  EXPECT_EQ(panel->upgradePriceLabel->color().g, 1.0f);
+}
+
+// A character at its cap: the maximum state, with the grade-up hint while grades remain; a cap
+// of 0 adds nothing.
+TEST_F(LevelUpPanelTest, AtTheCapTheMaximumStateShowsTheGradeUpHint) {
+  auto kaede = std::dynamic_pointer_cast<Data::CharacterServerData>(Owned("11_1001"));
+  ASSERT_TRUE(kaede);
+  RuntimeData::UserData()->rank = 5;  // Kaede is level 5: the rank holds her there
+  auto* host = RavikCommon::ResourcesController::Create("CharacterLevelUp_View", Layer("PopUpLayer"));
+  auto* panel = host->GetComponent<CharacterLevelUp_View>()->levelUpPanel.get();
+  panel->SetUpExpRefreshAction([](int, int) {});
+  panel->Setup(kaede);
+  EXPECT_TRUE(panel->reachMaxPanel->activeSelf());
+  EXPECT_FALSE(panel->upgradeUIPanel->activeSelf());
+  EXPECT_TRUE(panel->askUpgradePanel->activeSelf()) << "grade 0 of 3";
+  panel->maxLevelClamped = 0;
+  panel->UpdateCurrLevelAndExp();
+  EXPECT_EQ(panel->maxExpClamped, 0);
+  EXPECT_EQ(panel->MissingExp(), 0);
+}
+
+}  // namespace
