@@ -15,6 +15,7 @@
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/UI/Items/ItemWidgetParts.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/Log.h"
@@ -148,7 +149,7 @@ void CharacterLevelUp_View::SetupCharacterInfo() {
   const auto& design = param.characterData;
   if (!design) return;
   auto resource = design->ResourceData();
-  if (characterImage && resource && !resource->iconPath.empty()) characterImage->SetSprite(resource->iconPath);
+  if (characterImage && resource && !resource->iconPath.empty()) characterImage->SetSprite(ItemWidgetParts::SingleSprite(resource->iconPath));
   SetText(characterNameLabel.get(), Translate::T("Character/Name_" + std::to_string(design->id)));
   if (characterStarPanel) {
     if (param.characterServerData) {
