@@ -16,6 +16,7 @@
 #include "Programme/ViewController/Character/CharacterFullImage_View.h"
 #include "Programme/ViewController/Character/CharacterLevelUp_View.h"
 #include "Programme/ViewController/Character/Character_View.h"
+#include "Programme/ViewController/Character/CharacterDetailInfoOnly_View_Korvane.h"
 #include "Programme/ViewController/Character/CharacterSkillViews.h"
 #include "Programme/ViewController/Character/UpgradeSuccess_View.h"
 #include "Programme/ViewController/ItemDetailPanel/BreakLimitPanel.h"
@@ -55,6 +56,8 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<ItemUpgradeSubPanel_GradeUp>("Game.ItemUpgradeSubPanel_GradeUp");
   ClassRegistry::Register<CharacterLevelUp_View>("Game.CharacterLevelUp_View");
   ClassRegistry::Register<Character_View>("Game.Character_View");
+  ClassRegistry::Register<CharacterDetailInfoOnly_View_Korvane>("Game.CharacterDetailInfoOnly_View_Korvane");
+  ClassRegistry::Register<EquipmentDetailSubPanel_LevelUp_Korvane>("Game.EquipmentDetailSubPanel_LevelUp_Korvane");
   ClassRegistry::Register<ItemUpgradeSubPanel_BreakLimit>("Game.ItemUpgradeSubPanel_BreakLimit");
   ClassRegistry::Register<BreakLimitInfoUnit>("Game.BreakLimitInfoUnit");
   ClassRegistry::Register<BreakLimitCharacterConfirm_View>("Game.BreakLimitCharacterConfirm_View");

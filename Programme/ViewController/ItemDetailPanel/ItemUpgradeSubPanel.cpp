@@ -17,6 +17,7 @@
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/UI/GameConfigAssets.h"
 #include "Programme/ViewController/Character/UpgradeSuccess_View.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/Log.h"
@@ -536,6 +537,99 @@ void ItemUpgradeSubPanel_GradeUp::UpgradeFinishCallback(Data::ItemDataPtr item) 
   itemData = item;
   RefreshRequireItem();
   UpdatePriceLabel(GetUpgradeCost());
+}
+
+// ---------------------------------------------------------------- forge material
+
+void EquipmentDetailSubPanel_LevelUp_Korvane::Setup(Data::ItemDataPtr item) {
+  ItemUpgradeSubPanel::Setup(item);
+  if (auto equipment = AsEquipment(item)) {
+    materialKey = equipment->LevelUpMaterial();
+    currRarity = equipment->Rarity;
+    currLevel = equipment->Level;
+  }
+  targetLevel = 1;
+  RefreshRequireItem();
+}
+
+void EquipmentDetailSubPanel_LevelUp_Korvane::RefreshOwnedResources() {
+  ItemUpgradeSubPanel::RefreshOwnedResources();
+  auto inventory = RuntimeData::Inventory();
+  if (!inventory) return;
+  auto it = inventory->inventoryDict.find(IT::ForgeMaterial);
+  if (it != inventory->inventoryDict.end()) ownedMaterialDict = it->second;
+}
+
+int EquipmentDetailSubPanel_LevelUp_Korvane::RequiredCostAmount(bool isMat) const {
+  auto setting = RuntimeData::Setting();
+  if (!setting) return 0;
+  const std::vector<int>& table = isMat ? setting->equipmentLevelUpTableMaterial : setting->equipmentLevelUpTableCurrency;
+  std::int64_t sum = 0;
+  for (int i = currLevel + 1; i <= currLevel + targetLevel; ++i)
+    if (i >= 0 && i < static_cast<int>(table.size())) sum += table[static_cast<size_t>(i)];
+  return ClampToInt(sum);
+}
+
+void EquipmentDetailSubPanel_LevelUp_Korvane::RefreshRequireItem() {
+  if (requireItemRoot) {
+    Engine::World* world = Engine::World::Current();
+    while (world && requireItemRoot->childCount() > 0)
+      world->DestroyImmediate(requireItemRoot->GetChild(requireItemRoot->childCount() - 1)->gameObject());
+  }
+  itemIconDict.clear();
+  SetShown(requirePanel.get(), false);
+  SetShown(reachMaxPanel.get(), false);
+  UpdatePriceLabel(GetUpgradeCost());
+  const auto& colours = GameConfig::ColorConfig().itemRarityColor;
+  const bool noMaterial = static_cast<int>(colours.size()) < currRarity;
+  if (noMaterial) SetShown(reachMaxPanel.get(), true);
+  SetShown(upgradeUIPanel.get(), !noMaterial);
+  if (noMaterial) return;
+  UpdateLevelLabels();
+  IT type = IT::ForgeMaterial;
+  int sub = 0;
+  Data::ItemData::DecodeItemID(materialKey, type, sub);
+  const int need = RequiredCostAmount(true);
+  auto owned = ownedMaterialDict.find(materialKey);
+  const int held = owned != ownedMaterialDict.end() && owned->second ? owned->second->quantity : 0;
+  if (requireItemRoot)
+    if (auto* icon = ItemIcon_Korvane::CreateInstance(requireItemRoot.get())) {
+      icon->Setup(type, sub, need, held);
+      itemIconDict[materialKey] = icon;
+    }
+  SetShown(requirePanel.get(), true);
+  SetUpgradeInteractable(held >= need);
+}
+
+void EquipmentDetailSubPanel_LevelUp_Korvane::UpdateLevelLabels() {
+  auto setting = RuntimeData::Setting();
+  const int cap = setting ? setting->GetEquipmentLevelClamp(currRarity) : 0;
+  const int target = std::min(currLevel + targetLevel, cap);
+  if (currLevelLabel) currLevelLabel->SetText(std::to_string(currLevel));
+  if (targetLevelLabel) targetLevelLabel->SetText(std::to_string(target));
+  if (target == cap) SetShown(reachMaxPanel.get(), true);
+}
+
+void EquipmentDetailSubPanel_LevelUp_Korvane::UpgradeButtonOnClick() {
+  Engine::Ref<EquipmentDetailSubPanel_LevelUp_Korvane> self(this);
+  GameController::PurchaseItem(IT::Gold, currUpgradeCost, [self] {
+    if (!self) return;
+    std::make_shared<API::API_LevelUpEquipment_Project>(self->itemID, self->currLevel + self->targetLevel,
+                                                        [self](Data::EquipmentServerDataPtr r) {
+                                                          if (self && r) self->UpgradeFinishCallback(r);
+                                                        })
+        ->Request(true);
+  });
+}
+
+void EquipmentDetailSubPanel_LevelUp_Korvane::UpgradeFinishCallback(Data::ItemDataPtr item) {
+  ItemUpgradeSubPanel::UpgradeFinishCallback(item);
+  ShowUpgradeSuccess("UI/GradeUpSuccess", currLevelLabel ? currLevelLabel->text() : std::string(),
+                     targetLevelLabel ? targetLevelLabel->text() : std::string());
+  targetLevel = 1;
+  if (auto e = AsEquipment(item)) currLevel = e->Level;
+  itemData = item;
+  RefreshRequireItem();
 }
 
 }  // namespace Game

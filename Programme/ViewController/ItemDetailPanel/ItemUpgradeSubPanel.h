@@ -191,4 +191,34 @@ class ItemUpgradeSubPanel_GradeUp : public ItemUpgradeSubPanel {
   }
 };
 
+// Equipment levels for gold and its forge material, one level a press.
+class EquipmentDetailSubPanel_LevelUp_Korvane : public ItemUpgradeSubPanel {
+ public:
+  using Extends = Engine::Extends<EquipmentDetailSubPanel_LevelUp_Korvane, ItemUpgradeSubPanel>;
+  Engine::Ref<Engine::RectTransform> infoRoot, requireItemRoot;
+  Engine::Ref<Engine::Text> currLevelLabel, targetLevelLabel;
+  template <class V>
+  void VisitFields(V& v) {
+    ItemUpgradeSubPanel::VisitFields(v);
+    v("infoRoot", infoRoot);
+    v("currLevelLabel", currLevelLabel);
+    v("targetLevelLabel", targetLevelLabel);
+    v("requireItemRoot", requireItemRoot);
+  }
+  std::map<std::string, Engine::Ref<ItemIcon_Korvane>> itemIconDict;
+  std::map<std::string, Data::ItemDataPtr> ownedMaterialDict;
+  std::string materialKey;
+  int currRarity = 0, currLevel = 0, targetLevel = 1;
+
+  void Setup(Data::ItemDataPtr item) override;
+  void RefreshOwnedResources() override;
+  void UpgradeButtonOnClick() override;
+  void UpgradeFinishCallback(Data::ItemDataPtr item) override;
+  int GetUpgradeCost() override { return RequiredCostAmount(false); }
+  void RefreshRequireItem();
+  void UpdateLevelLabels();
+  // The material (or gold) of the levels currLevel + 1 ... currLevel + targetLevel.
+  int RequiredCostAmount(bool isMat) const;
+};
+
 }  // namespace Game

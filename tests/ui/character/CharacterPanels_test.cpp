@@ -11,6 +11,10 @@
 #include "Programme/Data/InventoryData.h"
 #include "Programme/ViewController/Character/CharacterFullImage_View.h"
 #include "Programme/ViewController/Character/CharacterLevelUp_View.h"
+#include "Programme/ViewController/Character/CharacterDetailInfoOnly_View_Korvane.h"
+#include "Programme/Core/Controller/PopUpPresenter.h"
+#include "Programme/Data/CharacterData.h"
+#include "Programme/Database/RuntimeDB_Project.h"
 #include "Programme/ViewController/Character/CharacterSkillViews.h"
 #include "Programme/ViewController/Character/UpgradeSuccess_View.h"
 #include "Programme/ViewController/ItemDetailPanel/BreakLimitPanel.h"
@@ -435,6 +439,42 @@ TEST_F(LevelUpPanelTest, AtTheCapTheMaximumStateShowsTheGradeUpHint) {
   panel->UpdateCurrLevelAndExp();
   EXPECT_EQ(panel->maxExpClamped, 0);
   EXPECT_EQ(panel->MissingExp(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The card shows a character at level 1 with its name, or the name term when it has no
+// translation; a design without base abilities leaves the ability area empty.
+TEST_F(CharacterPanelsTest, CharacterCardShowsLevelOneValues) {
+  auto db = RuntimeData::GetDatabase<RuntimeDB_Project>();
+  ASSERT_TRUE(db);
+  struct Case {
+    int id;
+    std::string name, atk, hp;
+  } cases[] = {{1001, "Kaede", "120", "1200"}, {1011, "Husk", "60", "400"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto design = db->GetCharacterData(c.id);
+    ASSERT_TRUE(design);
+    auto* v = Open<CharacterDetailInfoOnly_View_Korvane>(ViewIdentifier::CharacterDetailInfoOnly_View_Korvane,
+                                                         CharacterDetailInfoOnlyPopUpParam{design});
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->characterNameLabel->text(), c.name);
+    EXPECT_EQ(v->statATKLabel->text(), c.atk);
+    EXPECT_EQ(v->statHPLabel->text(), c.hp);
+    EXPECT_EQ(v->abilityIconRoot->childCount(), 0);
+    v->blockButton->InvokeClick();
+    Wait(0.5f);
+    EXPECT_FALSE(IsOpen(ViewIdentifier::CharacterDetailInfoOnly_View_Korvane));
+  }
+  auto unnamed = std::make_shared<Data::CharacterData>(*db->GetCharacterData(1001));
+  unnamed->id = 4242;
+  auto* v = Open<CharacterDetailInfoOnly_View_Korvane>(ViewIdentifier::CharacterDetailInfoOnly_View_Korvane,
+                                                       CharacterDetailInfoOnlyPopUpParam{unnamed});
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->characterNameLabel->text(), "Character/Name_4242");
 }
 
 }  // namespace
