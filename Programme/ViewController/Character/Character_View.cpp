@@ -178,16 +178,36 @@ void Character_View::GenerateView3dModel() {
     Engine::Log::Error("Character_View: character " + std::to_string(setting->id) + " has no preview");
     return;
   }
-  auto asset = RavikCommon::ResourcesController::LoadAsset_Addressable<Engine::TemplateAsset>(resource->preview3dPath, "default");
-  if (!asset || !asset->objectTemplate) {
-    Engine::Log::Error("Character_View: no preview template at \"" + resource->preview3dPath + "\"");
+  auto asset = RavikCommon::ResourcesController::LoadAsset_Addressable<Engine::Asset>(resource->preview3dPath, "default");
+  if (auto tpl = std::dynamic_pointer_cast<Engine::TemplateAsset>(asset); tpl && tpl->objectTemplate) {
+    ShowPreviewClip(nullptr);
+    Engine::GameObject* model = RavikCommon::ResourcesController::Create(tpl->objectTemplate, view3dRoot.get());
+    if (!model) return;
+    model->transform()->SetLocalPosition({0, 0, 0});
+    model->transform()->SetLocalRotation(Engine::Quaternion::identity());
+    model->transform()->SetLocalScale({1, 1, 1});
     return;
   }
-  Engine::GameObject* model = RavikCommon::ResourcesController::Create(asset->objectTemplate, view3dRoot.get());
-  if (!model) return;
-  model->transform()->SetLocalPosition({0, 0, 0});
-  model->transform()->SetLocalRotation(Engine::Quaternion::identity());
-  model->transform()->SetLocalScale({1, 1, 1});
+  if (auto bytes = std::dynamic_pointer_cast<Engine::BinaryAsset>(asset)) {
+    ShowPreviewClip(Engine::VideoClip::FromAsset(bytes));
+    return;
+  }
+  ShowPreviewClip(nullptr);
+  Engine::Log::Error("Character_View: no preview at \"" + resource->preview3dPath + "\"");
+}
+
+void Character_View::ShowPreviewClip(std::shared_ptr<Engine::VideoClip> clip) {
+  previewClip = std::move(clip);
+  if (!previewVideoPlayer) return;
+  previewVideoPlayer->gameObject()->SetActive(previewClip != nullptr);
+  previewVideoPlayer->SetClip(previewClip);
+  if (previewClip) previewVideoPlayer->Play();
+}
+
+void Character_View::OnDestroy() {
+  if (previewVideoPlayer) previewVideoPlayer->SetClip(nullptr);
+  previewClip.reset();
+  View::OnDestroy();
 }
 
 bool Character_View::isInTeam(const std::string& characterID) const {

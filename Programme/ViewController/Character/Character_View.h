@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/video/VideoPlayer.h"
 
 namespace Data {
 class EquipmentServerData;
@@ -49,6 +50,8 @@ class Character_View : public RavikCommon::View {
   Engine::Ref<Engine::GameObject> equippedCharacterObj;
   Engine::Ref<RavikCommon::ButtonEx> equipmentButton;
   Engine::Ref<Engine::RectTransform> abilityIconRoot;
+  // Plays the preview when the character's preview is a clip rather than a template.
+  Engine::Ref<Engine::VideoPlayer> previewVideoPlayer;
   template <class V>
   void VisitFields(V& v) {
     View::VisitFields(v);
@@ -67,8 +70,10 @@ class Character_View : public RavikCommon::View {
     v("equippedCharacterObj", equippedCharacterObj);
     v("equipmentButton", equipmentButton);
     v("abilityIconRoot", abilityIconRoot);
+    v("previewVideoPlayer", previewVideoPlayer);
   }
   Param param;
+  std::shared_ptr<Engine::VideoClip> previewClip;
   std::map<std::string, Data::CharacterServerDataPtr> characterDict;
   std::vector<Data::CharacterSettingDataPtr> characterSettings;
   std::map<std::string, Engine::Ref<CharacterViewUnit>> characterIconDict;
@@ -100,6 +105,7 @@ class Character_View : public RavikCommon::View {
   void SetupRedDot(const Data::CharacterServerDataPtr& record);
   void RefreshAllCharacterIconOpenedDots();
   void CloseButtonOnClick();
+  void OnDestroy() override;
 
   // The lead of team set "0" ("" when the user, the set or the slot is missing).
   static std::string LeadID();
@@ -112,6 +118,7 @@ class Character_View : public RavikCommon::View {
   void LockedTap(const Data::CharacterSettingDataPtr& s, CharacterViewUnit* cell);
   // Runs `then` once the character's content is ready (at once for none or an excluded label).
   void CheckDownload(int characterID, std::function<void()> then);
+  void ShowPreviewClip(std::shared_ptr<Engine::VideoClip> clip);
 };
 
 }  // namespace Game
