@@ -153,6 +153,9 @@ Reply Api::LimitBreakCharacter(const Session& s, const Json& body, std::int64_t 
   if (!steps.is_array() || static_cast<size_t>(level) >= steps.size()) return Reply::Fail(kFail, "BreakAtMaximum");
   if (!PayCost(s.account, path_, steps[static_cast<size_t>(level)].value("cost", Json::object()), now))
     return Reply::Fail(kFail, "NotEnoughMaterial");
+  // Each limit break also costs (current level + 1) x 10,000 gold.
+  if (!ChangeCurrency(s.account, path_, "gold", -(std::int64_t{level} + 1) * 10000, now))
+    return Reply::Fail(kFail, "NotEnoughGold");
   info["break"] = level + 1;
   SaveInfo(s.account, id, info);
   return Reply::Ok({{"character", LoadItem(s.account, id)}, {"gold", Balance(s.account, "gold")}});

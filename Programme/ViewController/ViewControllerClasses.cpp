@@ -25,6 +25,14 @@
 #include "Programme/ViewController/Tutorial/Narrative_View.h"
 #include "Programme/ViewController/Tutorial/TutorialVideo_View.h"
 #include "Programme/ViewController/Tutorial/TutorialView.h"
+#include "Programme/ViewController/Character/CharacterFullImage_View.h"
+#include "Programme/ViewController/Character/CharacterLevelUp_View.h"
+#include "Programme/ViewController/Character/Character_View.h"
+#include "Programme/ViewController/Character/CharacterDetailInfoOnly_View_Korvane.h"
+#include "Programme/ViewController/Character/CharacterSkillViews.h"
+#include "Programme/ViewController/Character/UpgradeSuccess_View.h"
+#include "Programme/ViewController/ItemDetailPanel/BreakLimitPanel.h"
+#include "Programme/ViewController/ItemDetailPanel/ItemUpgradeSubPanel.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/video/VideoPlayer.h"
 
@@ -65,6 +73,24 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<MonthlyPassReward_View>("Game.MonthlyPassReward_View");
   ClassRegistry::Register<ForeverPassReward_View>("Game.ForeverPassReward_View");
   ClassRegistry::Register<MonthlyPassContent_View>("Game.MonthlyPassContent_View");
+  ClassRegistry::Register<UpgradeSuccess_View>("Game.UpgradeSuccess_View");
+  ClassRegistry::Register<CharacterFullImage_View>("Game.CharacterFullImage_View");
+  ClassRegistry::Register<CharacterSkillDetail_View>("Game.CharacterSkillDetail_View");
+  ClassRegistry::Register<CharacterSkillPanel>("Game.CharacterSkillPanel");
+  ClassRegistry::Register<CharacterSkillPanelUnit>("Game.CharacterSkillPanelUnit");
+  ClassRegistry::Register<CharacterAbilityPanelUnit>("Game.CharacterAbilityPanelUnit");
+  ClassRegistry::Register<ItemUpgradeSubPanel>("Game.ItemUpgradeSubPanel");
+  ClassRegistry::Register<ItemUpgradeSubPanel_LevelUp>("Game.ItemUpgradeSubPanel_LevelUp");
+  ClassRegistry::Register<LevelUpExpUnit>("Game.LevelUpExpUnit");
+  ClassRegistry::Register<ItemUpgradeSubPanel_GradeUp>("Game.ItemUpgradeSubPanel_GradeUp");
+  ClassRegistry::Register<CharacterLevelUp_View>("Game.CharacterLevelUp_View");
+  ClassRegistry::Register<Character_View>("Game.Character_View");
+  ClassRegistry::Register<CharacterDetailInfoOnly_View_Korvane>("Game.CharacterDetailInfoOnly_View_Korvane");
+  ClassRegistry::Register<EquipmentDetailSubPanel_LevelUp_Korvane>("Game.EquipmentDetailSubPanel_LevelUp_Korvane");
+  ClassRegistry::Register<ItemUpgradeSubPanel_BreakLimit>("Game.ItemUpgradeSubPanel_BreakLimit");
+  ClassRegistry::Register<BreakLimitInfoUnit>("Game.BreakLimitInfoUnit");
+  ClassRegistry::Register<BreakLimitCharacterConfirm_View>("Game.BreakLimitCharacterConfirm_View");
+  ClassRegistry::Register<BreakLimitSelectItem_View>("Game.BreakLimitSelectItem_View");
   Engine::RegisterVideoClasses();
   RegisterStageCatalogViewClasses();
   RegisterStartGamePlayViewClasses();

@@ -225,7 +225,9 @@ TEST_F(ItemIconsTest, HoldsOpenTheDetailOfTheItemsKind) {
   icon = ItemIcon::CreateInstace(Parent());
   icon->Setup(IT::Character, 1002, 1);
   hold(icon);
-  EXPECT_TRUE(log.Contains("view for 18")) << "the character screen is asked for";
+  EXPECT_TRUE(ViewController::IsPopupViewExist(ViewIdentifier::CharacterLevelUp_View)) << "the character screen opens";
+  ViewController::CloseAllPopUpView();
+  Frames(30);
   log.Clear();
   for (auto [type, sub] : {std::pair{IT::Equipment, 9999}, std::pair{IT::Character, 4242}}) {
     icon = ItemIcon::CreateInstace(Parent());
