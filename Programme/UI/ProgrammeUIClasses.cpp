@@ -16,6 +16,9 @@
 #include "Programme/UI/QuickMessage_View.h"
 #include "Programme/UI/ScreenCovers.h"
 #include "Programme/UI/URLImageLoader.h"
+#include "Programme/UI/GachaMachine/GachaButtons.h"
+#include "Programme/UI/GachaMachine/GachaMachine.h"
+#include "Programme/UI/GachaMachine/GachaWidgets.h"
 #include "Programme/UI/ToggleEXWithRankLock.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/render/VirtualCamera.h"
@@ -84,6 +87,19 @@ void RegisterProgrammeUIClasses() {
   ClassRegistry::Register<GamePlayProgressIcon>("Game.GamePlayProgressIcon");
   ClassRegistry::Register<StageProgress>("Game.StageProgress");
   ClassRegistry::Register<WaveProgress>("Game.WaveProgress");
+  ClassRegistry::Register<GachaButton>("Game.GachaButton");
+  ClassRegistry::Register<GachaButton_Korvane>("Game.GachaButton_Korvane");
+  ClassRegistry::Register<PointerDownReceiver>("Game.PointerDownReceiver");
+  ClassRegistry::Register<GachaMachine>("Game.GachaMachine");
+  ClassRegistry::Register<GachaMachineHandle>("Game.GachaMachineHandle");
+  ClassRegistry::Register<GachaMachineRaritySwitcher>("Game.GachaMachineRaritySwitcher");
+  ClassRegistry::Register<GachaPoolUnit>("Game.GachaPoolUnit");
+  ClassRegistry::Register<GachaPoolHighlightUnit>("Game.GachaPoolHighlightUnit");
+  ClassRegistry::Register<GachaPromotion>("Game.GachaPromotion");
+  ClassRegistry::Register<GachaPromotionUILoader>("Game.GachaPromotionUILoader");
+  ClassRegistry::Register<GachaItemDetailButton>("Game.GachaItemDetailButton");
+  ClassRegistry::Register<GachaResultUnit>("Game.GachaResultUnit");
+  ClassRegistry::Register<LuckyChest>("Game.LuckyChest");
 }
 
 }  // namespace Game
