@@ -18,6 +18,7 @@
 #include "Programme/UI/GameConfigAssets.h"
 #include "Programme/ViewController/Popup/LargeView.h"
 #include "combat/Core/Scripts/RuntimeData.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/World.h"
 #include "engine/templates/Templates.h"
 
@@ -186,6 +187,13 @@ void GachaPromotion::Setup(Data::GachaDataPtr gacha) {
     videoPlayer->playOnAwake = false;
     videoPlayer->isLooping = true;
     videoPlayer->timeUpdateMode = Engine::VideoTimeUpdateMode::UnscaledGameTime;
+    if (!videoPath.empty() && !videoPlayer->clip()) {
+      auto asset = RavikCommon::ResourcesController::LoadAsset_Addressable<Engine::BinaryAsset>(videoPath, "Gacha");
+      if (asset)
+        videoPlayer->SetClip(Engine::VideoClip::FromAsset(asset));
+      else
+        RavikCommon::EditorDebug::LogWarning("GachaPromotion: no video at \"" + videoPath + "\"");
+    }
   }
   if (gachaData && !gachaData->nameKey.empty() && promoNameLabel) promoNameLabel->SetText(Translate::T(gachaData->nameKey));
   if (gachaData && !gachaData->promoTextKey_1.empty() && promoLabel_1)

@@ -92,10 +92,12 @@ class GachaPromotion : public Engine::Component {
   using Extends = Engine::Extends<GachaPromotion, Engine::Component>;
   Engine::Ref<Engine::VideoPlayer> videoPlayer;
   Engine::Ref<Engine::Text> promoNameLabel, promoLabel_1;
+  std::string videoPath;  // the promotion clip's address, loaded under the gacha profile
   template <class V>
   void VisitFields(V& v) {
     Component::VisitFields(v);
     v("videoPlayer", videoPlayer);
+    v("videoPath", videoPath);
     v("promoNameLabel", promoNameLabel);
     v("promoLabel_1", promoLabel_1);
   }
