@@ -46,6 +46,7 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<GachaPool_View>("Game.GachaPool_View");
   ClassRegistry::Register<GachaRecord_View>("Game.GachaRecord_View");
   ClassRegistry::Register<LuckyDrawController>("Game.LuckyDrawController");
+  Gacha_View::InstallItemSourceEntry();
   Engine::RegisterVideoClasses();
   // The loading covers close an open narrative at every fade.
   KorvaneLoadingCover::DismissNarrativesHook = [] { Narrative_View::DismissAll(); };

@@ -1,4 +1,8 @@
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 
@@ -137,6 +141,72 @@ TEST(GachaRules, TheGuaranteeBringsAPickUpWithinItsCount) {
     longest = std::max(longest, run);
   }
   EXPECT_GT(longest, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped content with a free banner added: its draws cost nothing and wait out a cooldown
+// that the server keeps and reports.
+class ClientFreeGacha : public ClientGacha {
+ public:
+  Korvane::Server::Options ServerOptions() override {
+    auto o = ClientGacha::ServerOptions();
+    namespace fs = std::filesystem;
+    const fs::path shipped = o.contentRoot;
+    root_ = fs::temp_directory_path() / ("korvane-free-gacha-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "server");
+    for (const auto& e : fs::directory_iterator(shipped))
+      if (e.path().filename() != "server") fs::create_directory_symlink(e.path(), root_ / e.path().filename());
+    for (const auto& e : fs::directory_iterator(shipped / "server"))
+      if (e.path().filename() != "shop.json") fs::create_symlink(e.path(), root_ / "server" / e.path().filename());
+    std::ifstream in(shipped / "server" / "shop.json");
+    Json shop = Json::parse(in);
+    Json free = shop["gachas"][0];
+    free["id"] = "Ashfall_Free";
+    free["gachaBundle"] = {1};
+    free["cost"]["quantity"] = 0;
+    free["freeCooldown"] = kCooldown;
+    shop["gachas"].push_back(free);
+    std::ofstream(root_ / "server" / "shop.json") << shop.dump();
+    o.contentRoot = root_.string();
+    return o;
+  }
+  void TearDown() override {
+    ClientGacha::TearDown();
+    std::filesystem::remove_all(root_);
+  }
+  static constexpr std::int64_t kCooldown = 4 * 3600;
+  std::filesystem::path root_;
+};
+
+TEST_F(ClientFreeGacha, AFreeDrawWaitsOutTheServersCooldown) {
+  auto user = Game::RuntimeData::UserData();
+  struct Row {
+    const char* name;
+    std::int64_t advance;
+    bool answered;
+  };
+  const Row rows[] = {{"the first free draw", 0, true},
+                      {"at once again", 0, false},
+                      {"a second before the time", kCooldown - 1, false},
+                      {"at the time", 1, true}};
+  std::int64_t drawnAt = 0;
+  for (const Row& row : rows) {
+    now_ += row.advance;
+    auto got = Draw("Ashfall_Free", 1, "Normal");
+    EXPECT_EQ(got.has_value(), row.answered) << row.name;
+    if (got) {
+      drawnAt = now_;
+      EXPECT_EQ(user->refreshTimeDict["gacha"]["Ashfall_Free"], drawnAt + kCooldown) << row.name;
+    }
+    EXPECT_EQ(ServerInt("SELECT free_at FROM gacha_state WHERE account_id = ? AND gacha_id = 'Ashfall_Free'"), drawnAt + kCooldown)
+        << row.name;
+    ExpectBalancesMatch(row.name);
+  }
+  EXPECT_EQ(user->gachaRecordDict["Normal"]["Ashfall_Free"], 2);
 }
 
 }  // namespace

@@ -75,15 +75,17 @@ bool OpenCharacter(int id) {
   return true;
 }
 
-// A template of an address loaded under the gacha profile, created under `parent`.
-Engine::GameObject* CreateFromAddress(const std::string& address, Engine::Transform* parent, const char* profile) {
+}  // namespace
+
+// A template of an address loaded under the gacha profile (else the built-in one), created
+// under `parent`.
+Engine::GameObject* CreateGachaTemplate(const std::string& address, Engine::Transform* parent, const char* profile) {
   if (address.empty()) return nullptr;
   auto asset = RavikCommon::ResourcesController::LoadAsset_Addressable<Engine::TemplateAsset>(address, profile);
-  if (!asset || !asset->objectTemplate) return nullptr;
-  return RavikCommon::ResourcesController::Create(asset->objectTemplate, parent);
+  if (asset && asset->objectTemplate) return RavikCommon::ResourcesController::Create(asset->objectTemplate, parent);
+  // Not downloadable: the built-in art of the same address.
+  return RavikCommon::ResourcesController::Create(address, parent);
 }
-
-}  // namespace
 
 bool OpenGachaItemDetail(const Data::ItemDataPtr& item, bool settingCard) {
   if (!item) return false;
@@ -252,7 +254,7 @@ void GachaResultUnit::Prepare(const Data::ItemDataPtr& itemData) {
   if (itemData && itemData->ItemType() == IT::Character) {
     if (auto setting = FindCharacterSetting(itemData->subID)) {
       auto resource = setting->ResourceData();
-      if (resource) art = CreateFromAddress(resource->largeViewPath, largeViewRoot.get(), ProfileName);
+      if (resource) art = CreateGachaTemplate(resource->largeViewPath, largeViewRoot.get(), ProfileName);
       if (art)
         if (auto* character = art->GetComponent<LargeView_Character>()) character->Setup_Gacha();
       name = Translate::T(setting->nameKey);
@@ -260,7 +262,7 @@ void GachaResultUnit::Prepare(const Data::ItemDataPtr& itemData) {
     }
   } else if (itemData) {
     if (auto setting = FindEquipment(itemData->subID)) {
-      art = CreateFromAddress(setting->largeViewPath, largeViewRoot.get(), ProfileName);
+      art = CreateGachaTemplate(setting->largeViewPath, largeViewRoot.get(), ProfileName);
       name = Translate::T(setting->nameKey);
       rarity = itemData->rarity;
     }

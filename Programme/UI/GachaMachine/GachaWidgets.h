@@ -30,6 +30,8 @@ class CharacterIcon;
 // settings the read-only card (221) or, with `settingCard`, the equipment detail (30). False
 // for anything else.
 bool OpenGachaItemDetail(const Data::ItemDataPtr& item, bool settingCard);
+// A template at an address, downloadable under `profile` or else built in; null when neither.
+Engine::GameObject* CreateGachaTemplate(const std::string& address, Engine::Transform* parent, const char* profile);
 
 // One row of the probability pop-up: type icon, name and chance.
 class GachaPoolUnit : public Engine::Component {

@@ -13,6 +13,7 @@
 #include "Programme/Core/Controller/TutorialManager.h"
 #include "Programme/Core/Scripts/Translate.h"
 #include "Programme/UI/CommonWidgets.h"
+#include "Programme/UI/Items/ItemSources.h"
 #include "Programme/UI/Items/ItemWidgetParts.h"
 #include "engine/core/World.h"
 #include "engine/templates/Templates.h"
@@ -49,6 +50,19 @@ Engine::Tweener Swing(RavikCommon::ButtonEx* arrow, float to) {
 }  // namespace
 
 void Gacha_View::SetDrawSender(DrawSender sender) { Sender() = std::move(sender); }
+
+void Gacha_View::GoGacha() {
+  std::make_shared<API::API_GetGachaList>(
+      [](std::vector<Data::GachaDataPtr> list) {
+        Param p;
+        p.gachaDataList = std::move(list);
+        ViewController::Show(ViewIdentifier::Gacha_View, p);
+      },
+      [] { RavikCommon::EditorDebug::LogWarning("Gacha_View: the gacha list did not come; the screen stays closed"); })
+      ->Request(true);
+}
+
+void Gacha_View::InstallItemSourceEntry() { ItemSourceUnit::destinations().goGacha = [] { GoGacha(); }; }
 
 std::string Gacha_View::BannerNameKey(const Data::GachaData& gacha) {
   std::vector<Data::GachaPoolEntryDataPtr> pickUps;
@@ -193,10 +207,9 @@ void Gacha_View::LoadGachaPromo() {
   for (const auto& gacha : param.gachaDataList) {
     GachaPromotion* promo = nullptr;
     if (!gacha->promoPath.empty()) {
-      auto asset = RavikCommon::ResourcesController::LoadAsset_Addressable<Engine::TemplateAsset>(gacha->promoPath,
-                                                                                                ResourceProfileName);
-      if (asset && asset->objectTemplate)
-        promo = RavikCommon::ResourcesController::Create<GachaPromotion>(asset->objectTemplate, parent);
+      Engine::GameObject* made = CreateGachaTemplate(gacha->promoPath, parent, ResourceProfileName);
+      promo = made ? made->GetComponent<GachaPromotion>() : nullptr;
+      if (made && !promo) Engine::Destroy(made);
       if (!promo) RavikCommon::EditorDebug::LogWarning("Gacha_View: no promotion at \"" + gacha->promoPath + "\"");
     }
     if (!promo && gachaPromoDefault)

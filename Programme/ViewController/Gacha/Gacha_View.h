@@ -80,6 +80,10 @@ class Gacha_View : public RavikCommon::View {
   using DrawSender = std::function<void(const Data::GachaData&, int count,
                                         std::function<void(std::vector<Data::GachaPoolEntryDataPtr>, std::vector<Data::ItemDataPtr>)>)>;
   static void SetDrawSender(DrawSender sender);
+  // The entry home's navigation uses: the open gachas from the server, then this screen with them.
+  static void GoGacha();
+  // The item sources' gacha link leads here.
+  static void InstallItemSourceEntry();
 
   void Update() override;
   void OnDestroy() override;
