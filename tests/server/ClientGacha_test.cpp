@@ -6,7 +6,11 @@
 #include <map>
 #include <random>
 
+#include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/API/Gacha/GachaRequests.h"
+#include "Programme/UI/Items/ItemSources.h"
+#include "Programme/ViewController/Gacha/GachaResultViews.h"
+#include "Programme/ViewController/Gacha/Gacha_View.h"
 #include "Programme/Data/UserData.h"
 #include "server/GameRules.h"
 #include "tests/server/SignedInClient.h"
@@ -93,6 +97,38 @@ TEST_F(ClientGacha, EpicDrawsPayTicketsFirstCreditItemsAndStopAtTheLimit) {
   EXPECT_EQ(ServerInt("SELECT COALESCE(SUM(delta), 0) FROM ledger WHERE account_id = ? AND path = '/gacha' AND currency = 'stone'"),
             stoneDrawn);
   EXPECT_EQ(ServerInt("SELECT requests FROM gacha_state WHERE account_id = ? AND gacha_id = 'Emberlight'"), 3);
+}
+
+// The item sources' gacha link opens the summon screen with the server's banners; its ten-pull
+// button spends the gems once confirmed, and the result flow shows the drawn items.
+TEST_F(ClientGacha, TheSummonScreenDrawsThroughTheServer) {
+  SetGems(1500);
+  Game::ItemSourceUnit::OnClickHandle(Game::ItemSource(Game::ItemSource::Type::Gacha), {});
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(Pump([] {
+    auto* v = RavikCommon::ViewController::GetCurrentView<Game::Gacha_View>();
+    return v && v->canvasGroup && v->canvasGroup->alpha == 1;  // shown behind the cover
+  }));
+  auto* view = RavikCommon::ViewController::GetCurrentView<Game::Gacha_View>();
+  ASSERT_EQ(view->param.gachaDataList.size(), 2u);
+  view->GoNextGacha();  // Emberlight (weight 20) first, then Ashfall
+  ASSERT_EQ(view->param.gachaDataList[static_cast<size_t>(view->currentIndex)]->id, "Ashfall");
+  ASSERT_EQ(view->gachaButtonList.size(), 2u);
+  view->OnGachaButtonTap(view->gachaButtonList[1].get());
+  Frames(2);
+  auto dialogs = OpenDialogs();
+  ASSERT_EQ(dialogs.size(), 1u);  // the gem spending is confirmed first
+  Press(dialogs[0], static_cast<int>(dialogs[0]->buttonList.size()) - 1);  // confirm
+  ASSERT_TRUE(Settle());
+  const bool shown = Pump([] { return RavikCommon::ViewController::IsPopupViewExist(RavikCommon::ViewIdentifier::GachaControl_View); });
+  ASSERT_TRUE(shown);
+  auto* flow = RavikCommon::ViewController::GetPopupView<Game::GachaControl_View>(RavikCommon::ViewIdentifier::GachaControl_View);
+  ASSERT_TRUE(flow);
+  EXPECT_EQ(flow->GachaItemList().size(), 10u);
+  EXPECT_EQ(Game::RuntimeData::UserData()->gem_Paid, 0);
+  EXPECT_EQ(Game::RuntimeData::UserData()->gachaRecordDict["Normal"]["Ashfall"], 1);
+  EXPECT_EQ(ServerInt("SELECT SUM(count) FROM gacha_draws WHERE account_id = ? AND gacha_id = 'Ashfall'"), 10);
+  ExpectBalancesMatch("after the screen's draw");
 }
 
 // 1,000 seeded pulls of the normal banner land on its published rates (3, 27, 70 percent)
