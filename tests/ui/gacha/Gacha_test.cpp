@@ -16,6 +16,7 @@
 #include "Programme/ViewController/Popup/GetItemResult_View.h"
 #include "Programme/ViewController/Popup/LargeView.h"
 #include "GeneralModule/View/DialogSystem/Dialog.h"
+#include "GeneralModule/Scripts/Core/GameBase.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/services/Analytics.h"
 #include "tests/ui/items/ItemsFixture.h"
@@ -296,6 +297,50 @@ TEST_F(GachaFlowTest, SkipRunsTheRestOfTheResultNinetyTimesFaster) {
   Wait(4.4f / 90 + 0.05f);
   EXPECT_FALSE(Shown(m));
   EXPECT_TRUE(flow->unitList[0]->revealed());
+}
+
+// A drag anywhere moves the handle once pressed, clamped to the stop; the hint comes after 6 s
+// unless the stop was reached; Gold smokes 4 s into the result.
+TEST_F(GachaFlowTest, DragsClampTheHintWaitsAndGoldSmokesAtFourSeconds) {
+  struct Case {
+    const char* what;
+    bool reachStop;
+    bool hintAt6;
+  } cases[] = {{"left alone", false, true}, {"pulled to the stop first", true, false}};
+  for (const Case& c : cases) {
+    auto* flow = OpenControl({Item(IT::Character, 1002)}, {Entry(IT::Character, 1002, 3)}, false, nullptr);
+    ASSERT_TRUE(flow);
+    GachaMachine* m = flow->gachaMachine.get();
+    EXPECT_EQ(m->currentRarity, GachaMachine::Rarity::Gold);
+    // Fingers about the pivot, reported from the screen centre as the input controller does.
+    const Engine::Vector3 pivot = Game::GameBase::GetScreenPosition(m->handleRoot->position());
+    const Engine::Vector2 ratio = Game::GameBase::GetDeviceScreenRatio();
+    auto finger = [&](float dx, float dy) {
+      return Engine::Vector2{(pivot.x + dx) / ratio.x - 540, (pivot.y + dy) / ratio.y - 960};
+    };
+    m->isHandlePointerDowned = true;
+    m->OnDrag(finger(-300, 300), true);  // up-left: negative, clamped
+    EXPECT_NEAR(m->HandleEulerZ(), -30, 1e-3) << c.what;
+    EXPECT_TRUE(m->handle->isPressed);
+    m->OnDrag(finger(-300, -100), true);  // down-left, inside the range
+    EXPECT_NEAR(m->HandleEulerZ(), 18.43f, 0.01f) << c.what;
+    if (c.reachStop) {
+      m->OnDrag(finger(-300, -300), true);  // down-left: positive, clamped to the stop
+      EXPECT_NEAR(m->HandleEulerZ(), 30, 1e-3) << c.what;
+    }
+    m->isHandlePointerDowned = false;
+    Wait(5.8f);
+    EXPECT_FALSE(Shown(m->gachaTutorial.get())) << c.what;
+    Wait(0.3f);
+    EXPECT_EQ(Shown(m->gachaTutorial.get()), c.hintAt6) << c.what;
+    Pull(m, 30);
+    Wait(3.9f);
+    EXPECT_FALSE(m->smokeList[0]->isPlaying()) << c.what;
+    Wait(0.2f);
+    EXPECT_TRUE(m->smokeList[0]->isPlaying()) << c.what;
+    ViewController::CloseAllPopUpView();
+    Frames(30);
+  }
 }
 
 TEST_F(GachaFlowTest, MachineGradeFollowsTheDrawnEntries) {
