@@ -91,19 +91,54 @@ Reply Api::Gacha(const Session& s, const Json& body, std::int64_t now) {
   if (!gacha || !Active(*gacha, now)) return Reply::Fail(kFail, "NoSuchGacha");
   const std::vector<int> offered = Rules::IntList(gacha->value("gachaBundle", Json::array()));
   if (std::find(offered.begin(), offered.end(), count) == offered.end()) return Reply::Fail(kFail, "CountNotOffered");
+  // The banner's state: requests made (the limit counts requests, as the client's record does),
+  // draws since the last pick-up entry, the next free time.
+  std::int64_t requests = 0, sincePickUp = 0, freeAt = 0;
+  {
+    auto q = db_.Prepare("SELECT requests, since_pick_up, free_at FROM gacha_state WHERE account_id = ?1 AND gacha_id = ?2");
+    if (q.Bind(1, s.account).Bind(2, id).Step()) {
+      requests = q.Int(0);
+      sincePickUp = q.Int(1);
+      freeAt = q.Int(2);
+    }
+  }
   const std::int64_t limit = gacha->value("limitedCount", std::int64_t{0});
-  if (limit > 0 && PurchaseCount(s.account, "gacha", id) + count > limit) return Reply::Fail(kFail, "LimitReached");
-  const Json cost = Times(gacha->value("cost", Json::object()), count);
+  if (limit > 0 && requests >= limit) return Reply::Fail(kFail, "LimitReached");
+  const std::int64_t cooldown = gacha->value("freeCooldown", std::int64_t{0});
+  if (cooldown > 0 && now < freeAt) return Reply::Fail(kFail, "CoolingDown");
+  // An accepted ticket held for every draw pays first, in the banner's order; else the cost.
+  Json cost;
+  for (const int ticket : Rules::IntList(gacha->value("acceptTicket", Json::array()))) {
+    const Json held = LoadItem(s.account, "5_" + std::to_string(ticket));
+    if (held.is_object() && held.value("quantity", std::int64_t{0}) >= count) {
+      cost = {{"id", held["id"]}, {"itemType", 5}, {"subID", ticket}, {"quantity", count}, {"info", ""}};
+      break;
+    }
+  }
+  if (cost.is_null()) cost = Times(gacha->value("cost", Json::object()), count);
   if (!PayCost(s.account, path_, {{cost.value("id", std::string()), cost.value("quantity", std::int64_t{0})}}, now))
     return Reply::Fail(kFail, "NotEnough");
-  const Json entries = Rules::DrawGacha(*gacha, static_cast<int>(count), rng_);
+  int pity = static_cast<int>(std::clamp<std::int64_t>(sincePickUp, 0, INT32_MAX));
+  const Json entries = Rules::DrawGacha(*gacha, static_cast<int>(count), rng_, pity);
+  if (entries.size() != static_cast<size_t>(count)) return Reply::Fail(kFail, "EmptyPool");
   Json items = Json::array();
   for (const Json& entry : entries) {
     Credit(s.account, entry["item"]);
     items.push_back(entry["item"]);
   }
   CountPurchase(s.account, "gacha", id, count);
-  return Reply::Ok({{"cost", cost}, {"gachaItem", items}, {"gachaEntry", entries}});
+  const std::int64_t nextFree = cooldown > 0 ? now + cooldown : 0;
+  db_.Prepare("INSERT INTO gacha_state(account_id, gacha_id, requests, since_pick_up, free_at) VALUES(?1, ?2, 1, ?3, ?4) "
+              "ON CONFLICT(account_id, gacha_id) DO UPDATE SET requests = MIN(requests + 1, 2147483647), "
+              "since_pick_up = excluded.since_pick_up, free_at = excluded.free_at")
+      .Bind(1, s.account).Bind(2, id).Bind(3, std::int64_t{pity}).Bind(4, nextFree)
+      .Run();
+  db_.Prepare("INSERT INTO gacha_draws(account_id, gacha_id, count, cost, items, at) VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
+      .Bind(1, s.account).Bind(2, id).Bind(3, count).Bind(4, cost.dump()).Bind(5, items.dump()).Bind(6, now)
+      .Run();
+  Json answer = {{"cost", cost}, {"gachaItem", items}, {"gachaEntry", entries}};
+  if (nextFree > 0) answer["refreshTime"] = nextFree;
+  return Reply::Ok(std::move(answer));
 }
 
 Reply Api::OfferLists(const Session& s, bool bundles, bool products, bool exchanges, std::int64_t now) {

@@ -381,30 +381,53 @@ std::int64_t LevelRefund(const std::vector<int>& table, double rate, int level) 
 
 namespace Korvane::Server::Rules {
 
-Json DrawGacha(const Json& gacha, int count, std::mt19937_64& rng) {
-  Json out = Json::array();
-  const Json pool = gacha.value("pool", Json::array());
+namespace {
+
+// One entry of the pool by ratio among those `allowed`; -1 when none has a positive ratio.
+int PickEntry(const Json& pool, std::mt19937_64& rng, bool pickUpOnly) {
   std::vector<double> weights;
   double total = 0;
   for (const Json& entry : pool) {
-    const double w = entry.is_object() ? std::max(entry.value("ratio", 0.0), 0.0) : 0.0;
+    double w = entry.is_object() ? std::max(entry.value("ratio", 0.0), 0.0) : 0.0;
+    if (pickUpOnly && !(entry.is_object() && entry.value("isPickUp", false))) w = 0;
     weights.push_back(w);
     total += w;
   }
-  if (total <= 0) return out;
+  if (total <= 0) return -1;
   std::uniform_real_distribution<double> pick(0.0, total);
-  for (int i = 0; i < count; ++i) {
-    double r = pick(rng);
-    size_t chosen = weights.size() - 1;
-    for (size_t k = 0; k < weights.size(); ++k) {
-      if (weights[k] > 0 && r < weights[k]) {
-        chosen = k;
-        break;
-      }
-      r -= weights[k];
+  double r = pick(rng);
+  size_t chosen = weights.size() - 1;
+  for (size_t k = 0; k < weights.size(); ++k) {
+    if (weights[k] > 0 && r < weights[k]) {
+      chosen = k;
+      break;
     }
-    while (weights[chosen] <= 0) --chosen;  // rounding at the end lands on the last positive entry
-    out.push_back(pool[chosen]);
+    r -= weights[k];
+  }
+  while (weights[chosen] <= 0) --chosen;  // rounding at the end lands on the last positive entry
+  return static_cast<int>(chosen);
+}
+
+}  // namespace
+
+Json DrawGacha(const Json& gacha, int count, std::mt19937_64& rng) {
+  int sincePickUp = 0;
+  return DrawGacha(gacha, count, rng, sincePickUp);
+}
+
+Json DrawGacha(const Json& gacha, int count, std::mt19937_64& rng, int& sincePickUp) {
+  Json out = Json::array();
+  const Json pool = gacha.value("pool", Json::array());
+  if (!pool.is_array()) return out;
+  const std::int64_t guarantee = gacha.value("minGuarantee", std::int64_t{0});
+  for (int i = 0; i < count; ++i) {
+    int chosen = -1;
+    if (guarantee > 0 && sincePickUp + 1 >= guarantee) chosen = PickEntry(pool, rng, true);
+    if (chosen < 0) chosen = PickEntry(pool, rng, false);
+    if (chosen < 0) return Json::array();
+    const Json& entry = pool[static_cast<size_t>(chosen)];
+    sincePickUp = entry.value("isPickUp", false) ? 0 : std::min(sincePickUp + 1, 1 << 30);
+    out.push_back(entry);
   }
   return out;
 }

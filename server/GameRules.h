@@ -108,6 +108,9 @@ Json MergeItems(const Json& items);
 // `count` pool entries of a banner, each drawn by its ratio (entries of ratio 0 or less never;
 // none from a pool without a positive ratio).
 Json DrawGacha(const Json& gacha, int count, std::mt19937_64& rng);
+// The same, keeping the pity: `sincePickUp` counts draws since the last pick-up entry; when the
+// gacha's `minGuarantee` (> 0) would be reached, that draw is among the pick-up entries.
+Json DrawGacha(const Json& gacha, int count, std::mt19937_64& rng, int& sincePickUp);
 
 // A store receipt: {"productId", "transactionId", "purchaseTime", "signature"}, the signature the
 // hex HMAC-SHA256 under the key of "<productId>|<transactionId>|<purchaseTime>".

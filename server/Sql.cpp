@@ -168,6 +168,25 @@ CREATE TABLE iap_claims (
     R"sql(
 ALTER TABLE mission_scores ADD COLUMN classes TEXT NOT NULL DEFAULT '[0]';
 )sql",
+    R"sql(
+CREATE TABLE gacha_state (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  gacha_id TEXT NOT NULL,
+  requests INTEGER NOT NULL DEFAULT 0,
+  since_pick_up INTEGER NOT NULL DEFAULT 0,
+  free_at INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (account_id, gacha_id)
+);
+CREATE TABLE gacha_draws (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  gacha_id TEXT NOT NULL,
+  count INTEGER NOT NULL,
+  cost TEXT NOT NULL,
+  items TEXT NOT NULL,
+  at INTEGER NOT NULL
+);
+)sql",
 };
 
 }  // namespace

@@ -24,6 +24,9 @@
 #include "Programme/UI/Stage/DisplayTeamView.h"
 #include "Programme/UI/Stage/StageCatalogUnits.h"
 #include "Programme/UI/URLImageLoader.h"
+#include "Programme/UI/GachaMachine/GachaButtons.h"
+#include "Programme/UI/GachaMachine/GachaMachine.h"
+#include "Programme/UI/GachaMachine/GachaWidgets.h"
 #include "Programme/UI/ToggleEXWithRankLock.h"
 #include "Programme/UI/Shop/MonthlyPassRewardUnit.h"
 #include "Programme/UI/ShopProductCell/ProductCells.h"
@@ -114,6 +117,19 @@ void RegisterProgrammeUIClasses() {
   ClassRegistry::Register<ForeverPassProductCell>("Game.ForeverPassProductCell");
   ClassRegistry::Register<ExchangeEventTab>("Game.ExchangeEventTab");
   ClassRegistry::Register<MonthlyPassRewardUnit>("Game.MonthlyPassRewardUnit");
+  ClassRegistry::Register<GachaButton>("Game.GachaButton");
+  ClassRegistry::Register<GachaButton_Korvane>("Game.GachaButton_Korvane");
+  ClassRegistry::Register<PointerDownReceiver>("Game.PointerDownReceiver");
+  ClassRegistry::Register<GachaMachine>("Game.GachaMachine");
+  ClassRegistry::Register<GachaMachineHandle>("Game.GachaMachineHandle");
+  ClassRegistry::Register<GachaMachineRaritySwitcher>("Game.GachaMachineRaritySwitcher");
+  ClassRegistry::Register<GachaPoolUnit>("Game.GachaPoolUnit");
+  ClassRegistry::Register<GachaPoolHighlightUnit>("Game.GachaPoolHighlightUnit");
+  ClassRegistry::Register<GachaPromotion>("Game.GachaPromotion");
+  ClassRegistry::Register<GachaPromotionUILoader>("Game.GachaPromotionUILoader");
+  ClassRegistry::Register<GachaItemDetailButton>("Game.GachaItemDetailButton");
+  ClassRegistry::Register<GachaResultUnit>("Game.GachaResultUnit");
+  ClassRegistry::Register<LuckyChest>("Game.LuckyChest");
 }
 
 }  // namespace Game

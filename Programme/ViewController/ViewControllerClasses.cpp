@@ -2,6 +2,10 @@
 
 #include "Programme/UI/ScreenCovers.h"
 #include "Programme/ViewController/Battle/GamePlay_View.h"
+#include "Programme/ViewController/Gacha/GachaPool_View.h"
+#include "Programme/ViewController/Gacha/GachaResultViews.h"
+#include "Programme/ViewController/Gacha/Gacha_View.h"
+#include "Programme/ViewController/Gacha/LuckyDrawController.h"
 #include "Programme/ViewController/Landing/AccountPopups.h"
 #include "Programme/ViewController/Landing/DLC_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
@@ -91,6 +95,13 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<BreakLimitInfoUnit>("Game.BreakLimitInfoUnit");
   ClassRegistry::Register<BreakLimitCharacterConfirm_View>("Game.BreakLimitCharacterConfirm_View");
   ClassRegistry::Register<BreakLimitSelectItem_View>("Game.BreakLimitSelectItem_View");
+  ClassRegistry::Register<Gacha_View>("Game.Gacha_View");
+  ClassRegistry::Register<GachaControl_View>("Game.GachaControl_View");
+  ClassRegistry::Register<GachaSummary_View>("Game.GachaSummary_View");
+  ClassRegistry::Register<GachaPool_View>("Game.GachaPool_View");
+  ClassRegistry::Register<GachaRecord_View>("Game.GachaRecord_View");
+  ClassRegistry::Register<LuckyDrawController>("Game.LuckyDrawController");
+  Gacha_View::InstallItemSourceEntry();
   Engine::RegisterVideoClasses();
   RegisterStageCatalogViewClasses();
   RegisterStartGamePlayViewClasses();

@@ -129,7 +129,7 @@ TEST_F(ClientItems, ACharacterFromAContainerPlaysTheDrawSequence) {
   log_.clear();
   Redeem("17_c02", 0);
   EXPECT_TRUE(RuntimeData::Inventory()->GetInventoryItem("11_1011"));
-  bool drawAsked = false;
+  bool drawAsked = ViewController::IsPopupViewExist(ViewIdentifier::GachaControl_View);
   for (const auto& line : log_) drawAsked |= line.find("view for 203") != std::string::npos;
   EXPECT_TRUE(drawAsked) << "the draw presentation is asked for";
   EXPECT_FALSE(ViewController::IsPopupViewExist(ViewIdentifier::GetItemResult_View));

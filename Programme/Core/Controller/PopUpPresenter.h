@@ -12,6 +12,7 @@ namespace Data {
 class CharacterData;
 class EquipmentServerData;
 class EquipmentSettingData;
+class GachaPoolEntryData;
 }  // namespace Data
 
 namespace Game {
@@ -64,6 +65,8 @@ struct CharacterDetailInfoOnlyPopUpParam {
 struct GachaControlPopUpParam {
   bool skipMachineView = false;
   std::vector<Data::ItemDataPtr> itemList;
+  std::vector<std::shared_ptr<Data::GachaPoolEntryData>> gachaEntryList;  // the drawn entries: the machine's grade
+  std::function<void()> OnGachaEnd;                                       // when the whole flow is over
 };
 
 // Parameter of the character pop-up (view 18).
