@@ -6,6 +6,8 @@
 #include "Programme/ViewController/Landing/DLC_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
 #include "Programme/ViewController/Popup/GetItemResult_View.h"
+#include "Programme/ViewController/Equipment/Equip_View.h"
+#include "Programme/ViewController/Equipment/EquipmentViews.h"
 #include "Programme/ViewController/Popup/ItemBundleContent_View.h"
 #include "Programme/ViewController/Popup/ItemInfo_View.h"
 #include "Programme/ViewController/Popup/LargeView.h"
@@ -33,6 +35,12 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<LargeView_Character>("Game.LargeView_Character");
   ClassRegistry::Register<LargeView_Equipment>("Game.LargeView_Equipment");
   ClassRegistry::Register<GamePlay_View>("Game.GamePlay_View");
+  ClassRegistry::Register<Equip_View>("Game.Equip_View");
+  ClassRegistry::Register<EquippedConfirm_View>("Game.EquippedConfirm_View");
+  ClassRegistry::Register<EquipmentDetail_View_Korvane>("Game.EquipmentDetail_View_Korvane");
+  ClassRegistry::Register<EquipViewBuffDetail_View>("Game.EquipViewBuffDetail_View");
+  ClassRegistry::Register<EquipmentAwake_View_Korvane>("Game.EquipmentAwake_View_Korvane");
+  ClassRegistry::Register<ConsumeEquipmentRefundConfirm_View>("Game.ConsumeEquipmentRefundConfirm_View");
   ClassRegistry::Register<Narrative_View>("Game.Narrative_View");
   ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
   ClassRegistry::Register<TutorialView>("Game.TutorialView");

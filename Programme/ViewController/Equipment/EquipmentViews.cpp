@@ -1,0 +1,309 @@
+#include "Programme/ViewController/Equipment/EquipmentViews.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/API/Character/GrowthRequests.h"
+#include "Programme/Core/Controller/PopUpPresenter.h"
+#include "Programme/Core/Scripts/Translate.h"
+#include "Programme/Data/GameSettingData.h"
+#include "Programme/Data/InventoryData.h"
+#include "Programme/UI/Items/ItemIcons.h"
+#include "Programme/ViewController/Equipment/EquipmentEvents.h"
+#include "Programme/ViewController/Equipment/Equip_View.h"
+#include "combat/Core/Scripts/RuntimeData.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace Game {
+
+using RavikCommon::ViewController;
+using RavikCommon::ViewIdentifier;
+using EquipPtr = Data::EquipmentServerDataPtr;
+
+// ---- detail
+
+void EquipmentDetail_View_Korvane::Setup(const std::any& obj) {
+  if (const auto* given = std::any_cast<Param>(&obj)) {
+    param = *given;
+  } else if (const auto* setting = std::any_cast<EquipmentDetailPopUpParam>(&obj)) {
+    param = Param{};
+    param.equipmentSettingData = setting->equipmentSettingData;
+  }
+  if (param.equipmentServerData) param.equipmentSettingData = param.equipmentServerData->GetSettingData();
+  const int id = param.equipmentSettingData ? param.equipmentSettingData->id : 0;
+  if (equipmentNameLabel) {
+    const std::string term = "Equipment/Name_" + std::to_string(id);
+    std::string name;
+    if (!Translate::TryT(term, name)) name = param.equipmentServerData ? param.equipmentServerData->id : std::to_string(id);
+    equipmentNameLabel->SetText(name);
+  }
+  if (const EquipPtr& r = param.equipmentServerData) {
+    const GameCommon::Status s = r->GetLevelStatus(r->Level, -1);
+    if (levelLabel) levelLabel->SetText("Lv." + std::to_string(r->Level) + "/" + std::to_string(r->MaxLevelClamped()));
+    if (statHPLabel) statHPLabel->SetText(std::to_string(s.HP));
+    if (statATKLabel) statATKLabel->SetText(std::to_string(s.ATK));
+  } else if (param.equipmentSettingData) {
+    if (levelLabel) levelLabel->SetText("Lv.1");
+    if (statHPLabel) statHPLabel->SetText(std::to_string(param.equipmentSettingData->baseHP));
+    if (statATKLabel) statATKLabel->SetText(std::to_string(param.equipmentSettingData->baseATK));
+  }
+  SetupEquipButton();
+  auto close = [] { ViewController::ClosePopupView(ViewIdentifier::EquipmentDetail_View_Korvane); };
+  if (closeButton) closeButton->Setup(close);
+  if (blockButton) blockButton->Setup(close);
+}
+
+void EquipmentDetail_View_Korvane::SetupEquipButton() {
+  isEquipping = param.isEquipping;
+  if (!equipButton) return;
+  equipButton->gameObject()->SetActive(param.equipmentServerData && !param.hideBottomPanel);
+  if (equipButtonLabel) equipButtonLabel->SetText(Translate::T(isEquipping ? "UI/Unequip" : "UI/Equip"));
+  Engine::Ref<EquipmentDetail_View_Korvane> self(this);
+  equipButton->Setup([self] {
+    if (self) self->EquipButtonOnClickHandle();
+  });
+}
+
+void EquipmentDetail_View_Korvane::EquipButtonOnClickHandle() {
+  if (!param.equipmentServerData) return;
+  EquipmentDetailEvents::OnEquipmentChangeOwn().Invoke(param.equipmentServerData->id);
+  isEquipping = !isEquipping;
+  if (equipButtonLabel) equipButtonLabel->SetText(Translate::T(isEquipping ? "UI/Unequip" : "UI/Equip"));
+}
+
+// ---- stat breakdown
+
+void EquipViewBuffDetail_View::Setup(const std::any& obj) {
+  if (const auto* given = std::any_cast<Param>(&obj)) param = *given;
+  auto close = [] { ViewController::ClosePopupView(ViewIdentifier::EquipViewBuffDetail_View); };
+  if (closeButton) closeButton->Setup(close);
+  if (blockButton) blockButton->Setup(close);
+}
+
+// ---- awakening
+
+EquipmentAwake_View_Korvane::AwakeRule EquipmentAwake_View_Korvane::RuleOf(int rarity) {
+  if (rarity <= 3) return {false, true, 2};
+  if (rarity == 4) return {true, false, 1};
+  if (rarity == 5) return {true, false, 2};
+  if (rarity == 6) return {false, true, 1};
+  if (rarity <= 9) return {true, false, 1};
+  if (rarity == 10) return {true, true, 2};
+  return {false, true, 2};
+}
+
+void EquipmentAwake_View_Korvane::Setup(const std::any& obj) {
+  if (const auto* given = std::any_cast<Param>(&obj)) param = *given;
+  if (param.currEquippings.empty()) param.currEquippings.resize(Equip_View::kSlotCount);
+  RefreshInventoryPanel(true);
+  if (closeButton) closeButton->Setup([] { ViewController::ClosePopupView(ViewIdentifier::EquipmentAwake_View_Korvane); });
+  Engine::Ref<EquipmentAwake_View_Korvane> self(this);
+  SetButtonLabel(upgradeButton.get(), "UI/EquipAwake");
+  if (upgradeButton) {
+    upgradeButton->Setup([self] {
+      if (self) self->UpgradeButtonOnClick();
+    });
+    upgradeButton->interactable = false;
+  }
+}
+
+void EquipmentAwake_View_Korvane::Dismiss(std::function<void()> onComplete, RavikCommon::ViewIdentifier nextViewID) {
+  if (param.onDismiss) param.onDismiss();
+  View::Dismiss(std::move(onComplete), nextViewID);
+}
+
+void EquipmentAwake_View_Korvane::RefreshInventoryPanel(bool) {
+  auto inventory = RuntimeData::Inventory();
+  dataDict = inventory ? inventory->EquipmentDict() : std::map<std::string, EquipPtr>{};
+  const std::string& base = selectedItemIconKeys[0];
+  if (base.empty()) {
+    materialAmount = 2;
+    cachedBaseEquipId.clear();
+    filteredDict = dataDict;
+  } else if (base != cachedBaseEquipId) {
+    auto it = dataDict.find(base);
+    filteredDict.clear();
+    if (it != dataDict.end() && it->second) {
+      const Data::EquipmentServerData& b = *it->second;
+      const AwakeRule rule = RuleOf(b.Rarity);
+      materialAmount = rule.materials;
+      // The candidate lists come from the equipment screen's queries over the rarity index.
+      Equip_View* equipView = ViewController::GetCurrentView<Equip_View>();
+      if (!rule.tierBase) {
+        if (equipView) {
+          if (auto got = equipView->EquipDictOnRaritySubId({base})) filteredDict = *got;
+        } else {
+          Engine::Log::Warning("Awakening candidates without the equipment screen");
+        }
+      } else if (rule.sameKind) {
+        filteredDict = Equip_View::EquipDictOnNoSubRarityTypesSubId(b);
+      } else {
+        filteredDict = Equip_View::EquipDictOnOnNoSubRarityTypes(b);
+      }
+    }
+    cachedBaseEquipId = base;
+  }
+  int filled = 0;
+  for (int i = 1; i <= 2; ++i) filled += !selectedItemIconKeys[static_cast<size_t>(i)].empty();
+  readyToAwake = filled >= materialAmount;
+  if (upgradeButton) upgradeButton->interactable = readyToAwake;
+}
+
+void EquipmentAwake_View_Korvane::SelectEquip(const EquipPtr& eqData) {
+  if (!eqData) return;
+  for (int i = 0; i < 3; ++i)
+    if (selectedItemIconKeys[static_cast<size_t>(i)] == eqData->id) {
+      UnSelectIcon(i);
+      return;
+    }
+  if (!selectedItemIconKeys[0].empty() && (!IsCandidate(eqData->id) || readyToAwake)) return;
+  for (int i = 0; i <= materialAmount && i < 3; ++i) {
+    if (!selectedItemIconKeys[static_cast<size_t>(i)].empty()) continue;
+    selectedItemIconKeys[static_cast<size_t>(i)] = eqData->id;
+    break;
+  }
+  RefreshInventoryPanel(false);
+}
+
+void EquipmentAwake_View_Korvane::UnSelectIcon(int index) {
+  if (index < 0 || index > 2 || selectedItemIconKeys[static_cast<size_t>(index)].empty()) return;
+  if (index == 0)
+    RemoveAllSelected();
+  else
+    selectedItemIconKeys[static_cast<size_t>(index)].clear();
+  RefreshInventoryPanel(false);
+}
+
+void EquipmentAwake_View_Korvane::RemoveAllSelected() { selectedItemIconKeys = {}; }
+
+void EquipmentAwake_View_Korvane::UpgradeButtonOnClick() {
+  if (selectedItemIconKeys[0].empty()) return;
+  std::vector<EquipPtr> levelled;
+  for (int i = 1; i <= materialAmount; ++i) {
+    auto it = dataDict.find(selectedItemIconKeys[static_cast<size_t>(i)]);
+    if (selectedItemIconKeys[static_cast<size_t>(i)].empty() || it == dataDict.end()) return;
+    if (it->second && it->second->Level > 1) levelled.push_back(it->second);
+  }
+  if (levelled.empty()) {
+    ConfirmUpgrade();
+    return;
+  }
+  Engine::Ref<EquipmentAwake_View_Korvane> self(this);
+  ConsumeEquipmentRefundConfirm_View::Param p;
+  p.eqDatas = std::move(levelled);
+  p.OnConfirmSelect = [self] {
+    if (self) self->ConfirmUpgrade();
+  };
+  ViewController::ShowPopupView(ViewIdentifier::ConsumeEquipmentRefundConfirm_View, p);
+}
+
+void EquipmentAwake_View_Korvane::ConfirmUpgrade() {
+  // The awakening costs no gold: the price is always 0.
+  std::vector<std::string> used;
+  for (int i = 1; i <= materialAmount; ++i) used.push_back(selectedItemIconKeys[static_cast<size_t>(i)]);
+  Engine::Ref<EquipmentAwake_View_Korvane> self(this);
+  std::make_shared<API::API_AwakeEquipment>(selectedItemIconKeys[0], used, [self, used](EquipPtr eq) {
+    if (self) self->UpgradeFinishCallback(eq);
+    else if (eq) EquipmentAwakeEvents::OnEquipmentAwake().Invoke(eq, used);
+  })->Request(true);
+}
+
+void EquipmentAwake_View_Korvane::UpgradeFinishCallback(const EquipPtr& equipment) {
+  std::vector<std::string> used;
+  for (int i = 1; i <= materialAmount; ++i) used.push_back(selectedItemIconKeys[static_cast<size_t>(i)]);
+  if (upgradeButton) upgradeButton->interactable = false;
+  if (equipment) {
+    GetItemResultPopUpParam result;
+    result.items.push_back(equipment);
+    ViewController::ShowPopupView(kGetItemResultViewId, result);
+    EquipmentAwakeEvents::OnEquipmentAwake().Invoke(equipment, used);
+  }
+  RemoveAllSelected();
+  RefreshInventoryPanel(true);
+}
+
+// ---- refund
+
+int ConsumeEquipmentRefundConfirm_View::RequiredCostAmount(const std::vector<int>& table, float rate, int level) {
+  double sum = 0;
+  for (int i = 1; i <= level && static_cast<size_t>(i) < table.size(); ++i) sum += table[static_cast<size_t>(i)];
+  const double v = std::nearbyint(static_cast<double>(rate) * sum);  // the default rounding: halves to even
+  if (!std::isfinite(v) || v <= 0) return 0;
+  return v >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(v);
+}
+
+int ConsumeEquipmentRefundConfirm_View::RequiredCostAmount(bool isMat, int level) {
+  auto setting = RuntimeData::Setting();
+  if (!setting) return 0;
+  return isMat ? RequiredCostAmount(setting->equipmentLevelUpTableMaterial, setting->equipmentAwakeReturn_Mat, level)
+               : RequiredCostAmount(setting->equipmentLevelUpTableCurrency, setting->equipmentAwakeReturn_Gold, level);
+}
+
+void ConsumeEquipmentRefundConfirm_View::Setup(const std::any& obj) {
+  if (const auto* given = std::any_cast<Param>(&obj)) param = *given;
+  SetButtonLabel(confirmButton.get(), "UI/Confirm");
+  SetButtonLabel(cancelButton.get(), "UI/Cancel");
+  auto close = [] { ViewController::ClosePopupView(ViewIdentifier::ConsumeEquipmentRefundConfirm_View); };
+  Engine::Ref<ConsumeEquipmentRefundConfirm_View> self(this);
+  if (confirmButton) confirmButton->Setup([self, close] {
+      if (self && self->param.OnConfirmSelect) self->param.OnConfirmSelect();
+      close();
+    });
+  if (cancelButton) cancelButton->Setup(close);
+  if (blockButton) blockButton->Setup(close);
+  RefreshRequireItem();
+}
+
+void ConsumeEquipmentRefundConfirm_View::Show(std::function<void()> onComplete) {
+  View::Show(std::move(onComplete));
+  // Nothing to show: the pop-up closes as soon as it is up.
+  if (nothingToRefund_) ViewController::ClosePopupView(this);
+}
+
+void ConsumeEquipmentRefundConfirm_View::RefreshRequireItem() {
+  if (refundIconRoot)
+    for (int i = refundIconRoot->childCount() - 1; i >= 0; --i) Engine::Destroy(refundIconRoot->GetChild(i)->gameObject());
+  refundMaterials.clear();
+  refundGold = 0;
+  for (const EquipPtr& eq : param.eqDatas) {
+    if (!eq || eq->Level <= 1) continue;
+    const std::string material = eq->LevelUpMaterial();
+    const int back = RequiredCostAmount(true, eq->Level);
+    if (!material.empty()) {
+      auto it = std::find_if(refundMaterials.begin(), refundMaterials.end(), [&](const auto& m) { return m.first == material; });
+      if (it == refundMaterials.end())
+        refundMaterials.emplace_back(material, back);
+      else
+        it->second = static_cast<int>(std::min<long long>(static_cast<long long>(it->second) + back, std::numeric_limits<int>::max()));
+    }
+    refundGold = static_cast<int>(std::min<long long>(static_cast<long long>(refundGold) + RequiredCostAmount(false, eq->Level),
+                                                      std::numeric_limits<int>::max()));
+  }
+  // Nothing to give back confirms with a refund of nothing: the awakening goes on.
+  nothingToRefund_ = refundGold <= 0 || refundMaterials.empty();
+  if (nothingToRefund_) {
+    if (param.OnConfirmSelect) param.OnConfirmSelect();
+    return;
+  }
+  if (!refundIconRoot) return;
+  for (const auto& [id, amount] : refundMaterials) {
+    const size_t cut = id.find('_');
+    int type = 0, sub = 0;
+    if (cut == std::string::npos) continue;
+    try {
+      type = std::stoi(id.substr(0, cut));
+      sub = std::stoi(id.substr(cut + 1));
+    } catch (...) {
+      Engine::Log::Warning("Unreadable level-up material: " + id);
+      continue;
+    }
+    if (auto* icon = ItemIcon_Korvane::CreateInstance(refundIconRoot.get()))
+      icon->Setup(static_cast<GameEnum::ItemType>(type), sub, amount);
+  }
+  if (auto* icon = ItemIcon_Korvane::CreateInstance(refundIconRoot.get())) icon->Setup(GameEnum::ItemType::Gold, 0, refundGold);
+}
+
+}  // namespace Game

@@ -1,0 +1,155 @@
+#pragma once
+#include <any>
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GeneralModule/UIComponent/ButtonEx/ButtonExBase.h"
+#include "GeneralModule/View/ViewCore/View.h"
+#include "Programme/Core/Scripts/GameCommon.h"
+#include "Programme/Data/EquipmentServerData.h"
+#include "Programme/Data/EquipmentSettingData.h"
+#include "Programme/Data/SubAttributeInfoData.h"
+#include "engine/ui/Text.h"
+
+namespace Game {
+
+// The text of the label under a button: the term's translation.
+void SetButtonLabel(RavikCommon::ButtonEx* button, const char* term);
+
+// One piece of equipment (view 30): name, level, stats and the equip button, which reports
+// through EquipmentDetailEvents::OnEquipmentChangeOwn.
+class EquipmentDetail_View_Korvane : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<EquipmentDetail_View_Korvane, RavikCommon::View>;
+  struct Param {
+    Data::EquipmentServerDataPtr equipmentServerData;
+    Data::EquipmentSettingDataPtr equipmentSettingData;
+    std::function<void(Data::EquipmentServerDataPtr)> OnEquipmentDataUpdate;
+    bool isEquipping = false;
+    bool hideBottomPanel = false;
+  };
+  Engine::Ref<RavikCommon::ButtonEx> closeButton, blockButton, equipButton;
+  Engine::Ref<Engine::Text> equipmentNameLabel, levelLabel, statHPLabel, statATKLabel, equipButtonLabel;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("closeButton", closeButton);
+    v("blockButton", blockButton);
+    v("equipButton", equipButton);
+    v("equipButtonLabel", equipButtonLabel);
+    v("equipmentNameLabel", equipmentNameLabel);
+    v("levelLabel", levelLabel);
+    v("statHPLabel", statHPLabel);
+    v("statATKLabel", statATKLabel);
+  }
+  Param param;
+  bool isEquipping = false;
+
+  void Setup(const std::any& obj) override;
+  void EquipButtonOnClickHandle();
+
+ private:
+  void SetupEquipButton();
+};
+
+// The stat breakdown of the equipped set (view 225).
+class EquipViewBuffDetail_View : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<EquipViewBuffDetail_View, RavikCommon::View>;
+  struct Param {
+    GameCommon::Status baseStatus;
+    std::vector<std::string> baseAttributes;
+    std::vector<Data::SubAttributeInfoData> subAttributes;
+  };
+  Engine::Ref<RavikCommon::ButtonEx> closeButton, blockButton;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("closeButton", closeButton);
+    v("blockButton", blockButton);
+  }
+  Param param;
+  void Setup(const std::any& obj) override;
+};
+
+// Awakening (view 31): a base and one or two materials by the base's rarity.
+class EquipmentAwake_View_Korvane : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<EquipmentAwake_View_Korvane, RavikCommon::View>;
+  struct Param {
+    std::vector<std::string> currEquippings;
+    std::function<void()> onDismiss;
+  };
+  // Which pieces a base of a rarity takes: of its own rarity or of its tier's first rarity, of
+  // its own kind or of any kind of its type, and how many.
+  struct AwakeRule {
+    bool tierBase = false;  // candidates of the tier's first rarity (else the base's own)
+    bool sameKind = true;
+    int materials = 2;
+  };
+  static AwakeRule RuleOf(int rarity);
+
+  Engine::Ref<RavikCommon::ButtonEx> closeButton, upgradeButton;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("closeButton", closeButton);
+    v("upgradeButton", upgradeButton);
+  }
+  Param param;
+  std::array<std::string, 3> selectedItemIconKeys;
+  int materialAmount = 2;
+  bool readyToAwake = false;
+  std::string cachedBaseEquipId;
+  std::map<std::string, Data::EquipmentServerDataPtr> dataDict, filteredDict;
+
+  void Setup(const std::any& obj) override;
+  void Dismiss(std::function<void()> onComplete, RavikCommon::ViewIdentifier nextViewID) override;
+  void RefreshInventoryPanel(bool forceRefreshAll);
+  void SelectEquip(const Data::EquipmentServerDataPtr& eqData);
+  void UnSelectIcon(int index);
+  void RemoveAllSelected();
+  void UpgradeButtonOnClick();
+  void ConfirmUpgrade();
+  void UpgradeFinishCallback(const Data::EquipmentServerDataPtr& equipment);
+  bool IsCandidate(const std::string& id) const { return filteredDict.count(id) > 0; }
+};
+
+// The refund preview before levelled pieces are used up (view 222).
+class ConsumeEquipmentRefundConfirm_View : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<ConsumeEquipmentRefundConfirm_View, RavikCommon::View>;
+  struct Param {
+    std::vector<Data::EquipmentServerDataPtr> eqDatas;
+    std::function<void()> OnConfirmSelect;
+  };
+  Engine::Ref<RavikCommon::ButtonEx> confirmButton, cancelButton, blockButton;
+  Engine::Ref<Engine::RectTransform> refundIconRoot;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("refundIconRoot", refundIconRoot);
+    v("confirmButton", confirmButton);
+    v("cancelButton", cancelButton);
+    v("blockButton", blockButton);
+  }
+  Param param;
+  // Refunded material item id -> count, in order of first appearance, and the gold.
+  std::vector<std::pair<std::string, int>> refundMaterials;
+  int refundGold = 0;
+
+  // rate x (table[1] + .. + table[level]), rounded half to even; 0 for a level below 2.
+  static int RequiredCostAmount(const std::vector<int>& table, float rate, int level);
+  static int RequiredCostAmount(bool isMat, int level);
+  void Setup(const std::any& obj) override;
+  void Show(std::function<void()> onComplete) override;
+  void RefreshRequireItem();
+
+ private:
+  bool nothingToRefund_ = false;
+};
+
+}  // namespace Game

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Data/GameSettingData.h"
+#include "Programme/Data/UserData.h"
+#include "Programme/UI/Items/ItemIcons.h"
+#include "Programme/ViewController/Equipment/EquipmentEvents.h"
+#include "Programme/ViewController/Equipment/EquipmentViews.h"
+#include "Programme/ViewController/Equipment/Equip_View.h"
+#include "tests/ui/items/ItemsFixture.h"
+
+using namespace Game;
+using RavikCommon::ViewController;
+using RavikCommon::ViewIdentifier;
+using Slots = std::array<std::string, 8>;
+
+namespace {
+
+class EquipmentTest : public Korvane::Testing::SampleAccountTest {
+ protected:
+  void SetUp() override {
+    SampleAccountTest::SetUp();
+    Equip_View::UnsavedEquippings().reset();
+  }
+  void TearDown() override {
+    Equip_View::UnsavedEquippings().reset();
+    SampleAccountTest::TearDown();
+  }
+  Equip_View* OpenEquip() {
+    ViewController::Show(ViewIdentifier::Equip_View, {}, true, false);
+    Frames(2);
+    auto* v = ViewController::GetCurrentView<Equip_View>();
+    EXPECT_TRUE(v);
+    return v;
+  }
+  // A copy of an owned piece under a new id, owned too.
+  Data::EquipmentServerDataPtr Copy(const std::string& from, const std::string& id, int rarity) {
+    auto source = Data::EquipmentServerData::CastFromItemData(Owned(from));
+    auto copy = Data::EquipmentServerData::DecodeFromJson(Data::EquipmentServerData::EncodeToJson(source));
+    copy->id = id;
+    copy->Rarity = rarity;
+    copy->Level = 1;
+    RuntimeData::Inventory()->inventoryDict[GameEnum::ItemType::Equipment][id] = copy;
+    return copy;
+  }
+  static std::vector<std::string> Listed(const Equip_View& v) {
+    std::vector<std::string> out;
+    for (const auto& [id, record] : v.listSource.items()) out.push_back(id);
+    return out;
+  }
+};
+
+TEST_F(EquipmentTest, RingsFillTheirSlotsInOrderAndEquipUnequipAndSwapByPosition) {
+  Copy("10_e08", "10_e13", 6);  // a third ring
+  RuntimeData::UserData()->currEquippings = {"10_e09", "10_e02", "", "10_e08", "10_gone"};
+  Equip_View* v = OpenEquip();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->cachedCurrEquippings, (Slots{"10_e02", "", "", "", "10_e09", "10_e08", "", ""}))
+      << "the first ring of the list in slot 4, the second in 5, an id not owned dropped";
+  struct Step {
+    const char* what;
+    const char* id;
+    Slots slots;
+  };
+  const Step steps[] = {
+      {"unequipping the ring of slot 5 empties slot 5", "10_e08", {"10_e02", "", "", "", "10_e09", "", "", ""}},
+      {"a ring goes to the empty ring slot", "10_e08", {"10_e02", "", "", "", "10_e09", "10_e08", "", ""}},
+      {"a third ring replaces the ring of slot 4", "10_e13", {"10_e02", "", "", "", "10_e13", "10_e08", "", ""}},
+      {"a katana swaps with the equipped one", "10_e03", {"10_e03", "", "", "", "10_e13", "10_e08", "", ""}},
+      {"unequipping the katana", "10_e03", {"", "", "", "", "10_e13", "10_e08", "", ""}},
+      {"an armor into its empty slot", "10_e04", {"", "10_e04", "", "", "10_e13", "10_e08", "", ""}},
+  };
+  for (const Step& s : steps) {
+    EquipmentDetailEvents::OnEquipmentChangeOwn().Invoke(s.id);
+    EXPECT_EQ(v->cachedCurrEquippings, s.slots) << s.what;
+    const std::vector<std::string> listed = Listed(*v);
+    for (const auto& [id, record] : RuntimeData::Inventory()->EquipmentDict()) {
+      const bool equipped = std::find(s.slots.begin(), s.slots.end(), id) != s.slots.end();
+      const bool inList = std::find(listed.begin(), listed.end(), id) != listed.end();
+      EXPECT_NE(equipped, inList) << s.what << ": " << id << " is listed exactly when not equipped";
+    }
+    for (int i = 0; i < 8; ++i) {
+      auto* icon = v->WeaponPanelButtons[static_cast<size_t>(i)].get();
+      ASSERT_TRUE(icon);
+      const std::string shown = icon->eqData ? icon->eqData->id : "";
+      EXPECT_EQ(shown, s.slots[static_cast<size_t>(i)]) << s.what << ": slot icon " << i;
+    }
+  }
+  EXPECT_TRUE(RuntimeData::UserData()->currEquippings ==
+              (std::vector<std::string>{"10_e09", "10_e02", "", "10_e08", "10_gone"}))
+      << "nothing is saved before the screen is left";
+}
+
+TEST_F(EquipmentTest, TheDetailPopUpsEquipButtonReportsAndFlipsItsLabel) {
+  Equip_View* v = OpenEquip();
+  ASSERT_TRUE(v);
+  auto piece = Data::EquipmentServerData::CastFromItemData(Owned("10_e06"));
+  v->ShowLevelUpView(piece, false);
+  Frames(2);
+  auto* detail = ViewController::GetPopupView<EquipmentDetail_View_Korvane>(ViewIdentifier::EquipmentDetail_View_Korvane);
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->equipButtonLabel->text(), "Equip");
+  detail->equipButton->InvokeClick();
+  EXPECT_EQ(v->cachedCurrEquippings[2], "10_e06");
+  EXPECT_EQ(detail->equipButtonLabel->text(), "Unequip");
+  detail->equipButton->InvokeClick();
+  EXPECT_EQ(v->cachedCurrEquippings[2], "");
+  EXPECT_EQ(detail->equipButtonLabel->text(), "Equip");
+}
+
+TEST_F(EquipmentTest, BattlePowerInSinglePrecision) {
+  struct Row {
+    int hp, atk, def, power;
+  };
+  const Row rows[] = {
+      {1000, 100, 50, 360},  // ceil(100 + (200 + 60))
+      {0, 0, 0, 0},
+      {15, 0, 0, 2},         // 1.5000001 rounds up
+      {0, 0, 1, 2},          // 1.2 rounds up
+      {-5000, 10, 0, 0},     // below 0 counts as 0
+      {2147483647, 2147483647, 2147483647, 2147483647},
+  };
+  for (const Row& r : rows) {
+    GameCommon::Status s;
+    s.HP = r.hp;
+    s.ATK = r.atk;
+    s.DEF = r.def;
+    EXPECT_EQ(Equip_View::BattlePowerOf(s), r.power) << r.hp << " " << r.atk << " " << r.def;
+  }
+}
+
+TEST_F(EquipmentTest, AwakeningMaterialsAndCandidatesByBaseRarity) {
+  const int materials[] = {2, 2, 2, 1, 2, 1, 1, 1, 1, 2, 2, 2};
+  for (int rarity = 1; rarity <= 12; ++rarity)
+    EXPECT_EQ(EquipmentAwake_View_Korvane::RuleOf(rarity).materials, materials[rarity - 1]) << rarity;
+
+  // Katana pieces: e02 (rarity 5), e03 (7); the copies below fill the tiers.
+  Copy("10_e02", "10_k4a", 4);   // kind 6101 at the tier base 4
+  Copy("10_e03", "10_k4b", 4);   // kind 6102 at 4
+  Copy("10_e04", "10_a4", 4);    // an armor at 4: another type
+  Copy("10_e03", "10_k7a", 7);   // kind 6102 at 7
+  Copy("10_e02", "10_k7b", 7);   // kind 6101 at 7
+  Copy("10_e02", "10_k10", 10);  // kind 6101 at 10
+  RuntimeData::Inventory()->RefreshEquipmentDict();
+  Equip_View* equip = OpenEquip();
+  ASSERT_TRUE(equip);
+  struct Row {
+    const char* base;
+    int materials;
+    std::vector<std::string> candidates;
+  };
+  const Row rows[] = {
+      {"10_e08", 1, {"10_e08"}},                         // rarity 6: its own rarity and kind
+      {"10_e02", 2, {"10_k4a", "10_k4b"}},               // rarity 5: rarity 4 of its type, any kind
+      {"10_k4a", 1, {"10_k4a", "10_k4b"}},               // rarity 4: the same
+      {"10_k10", 2, {"10_k7b"}},                         // rarity 10: rarity 7, its own kind
+      {"10_e03", 1, {"10_e03", "10_k7a", "10_k7b"}},     // rarity 7: rarity 7, any kind
+      {"10_e01", 2, {"10_e01"}},                         // rarity 1: its own rarity and kind
+  };
+  for (const Row& r : rows) {
+    ViewController::ShowPopupView(ViewIdentifier::EquipmentAwake_View_Korvane, EquipmentAwake_View_Korvane::Param{}, false);
+    Frames(1);
+    auto* awake = ViewController::GetPopupView<EquipmentAwake_View_Korvane>(ViewIdentifier::EquipmentAwake_View_Korvane);
+    ASSERT_TRUE(awake) << r.base;
+    awake->SelectEquip(Data::EquipmentServerData::CastFromItemData(Owned(r.base)));
+    EXPECT_EQ(awake->materialAmount, r.materials) << r.base;
+    std::vector<std::string> got;
+    for (const auto& [id, record] : awake->filteredDict) got.push_back(id);
+    std::vector<std::string> want = r.candidates;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << r.base;
+    ViewController::ClosePopupView(ViewIdentifier::EquipmentAwake_View_Korvane);
+    Frames(30);
+  }
+}
+
+TEST_F(EquipmentTest, AwakeningSelectionFillsTheSlotsUntilReady) {
+  Copy("10_e08", "10_r6", 6);
+  RuntimeData::Inventory()->RefreshEquipmentDict();
+  ASSERT_TRUE(OpenEquip());
+  ViewController::ShowPopupView(ViewIdentifier::EquipmentAwake_View_Korvane, EquipmentAwake_View_Korvane::Param{}, false);
+  Frames(1);
+  auto* awake = ViewController::GetPopupView<EquipmentAwake_View_Korvane>(ViewIdentifier::EquipmentAwake_View_Korvane);
+  ASSERT_TRUE(awake);
+  auto piece = [&](const char* id) { return Data::EquipmentServerData::CastFromItemData(Owned(id)); };
+  awake->SelectEquip(piece("10_e08"));
+  EXPECT_FALSE(awake->readyToAwake);
+  awake->SelectEquip(piece("10_e03"));  // not a candidate
+  EXPECT_EQ(awake->selectedItemIconKeys[1], "");
+  awake->SelectEquip(piece("10_r6"));
+  EXPECT_TRUE(awake->readyToAwake);
+  EXPECT_TRUE(awake->upgradeButton->interactable);
+  awake->SelectEquip(piece("10_r6"));  // a second tap deselects
+  EXPECT_FALSE(awake->readyToAwake);
+  awake->SelectEquip(piece("10_r6"));
+  awake->SelectEquip(piece("10_e08"));  // the base again clears everything
+  EXPECT_EQ(awake->selectedItemIconKeys, (std::array<std::string, 3>{"", "", ""}));
+  EXPECT_FALSE(awake->upgradeButton->interactable);
+}
+
+TEST_F(EquipmentTest, RefundRoundsHalvesToEven) {
+  struct Row {
+    std::vector<int> table;
+    float rate;
+    int level, amount;
+  };
+  const Row rows[] = {
+      {{0, 0, 5, 10}, 0.5f, 3, 8},  // 7.5
+      {{0, 5}, 0.5f, 1, 2},         // 2.5
+      {{0, 7}, 0.5f, 1, 4},         // 3.5
+      {{0, 0, 5, 10}, 0.0f, 3, 0},
+      {{0, 0, 5, 10}, 0.5f, 9, 8},  // a level past the table sums the table
+      {{0, 2147483647, 2147483647}, 1.0f, 2, 2147483647},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(ConsumeEquipmentRefundConfirm_View::RequiredCostAmount(r.table, r.rate, r.level), r.amount) << r.level;
+}
+
+TEST_F(EquipmentTest, RefundPopUpMergesMaterialsAndAZeroRefundStillConfirms) {
+  auto setting = RuntimeData::Setting();
+  setting->equipmentLevelUpTableMaterial = {0, 0, 5, 10};
+  setting->equipmentLevelUpTableCurrency = {0, 0, 100, 200};
+  setting->equipmentAwakeReturn_Mat = 0.5f;
+  setting->equipmentAwakeReturn_Gold = 0.5f;
+  auto a = Copy("10_e04", "10_l3a", 4);
+  auto b = Copy("10_e06", "10_l3b", 4);
+  a->Level = b->Level = 3;
+  int confirmed = 0;
+  ConsumeEquipmentRefundConfirm_View::Param p{{a, b}, [&] { ++confirmed; }};
+  auto* view = dynamic_cast<ConsumeEquipmentRefundConfirm_View*>(
+      ViewController::ShowPopupView(ViewIdentifier::ConsumeEquipmentRefundConfirm_View, p, false));
+  ASSERT_TRUE(view);
+  Frames(1);
+  ASSERT_EQ(view->refundMaterials.size(), 1u);
+  EXPECT_EQ(view->refundMaterials[0].first, "8_1");
+  EXPECT_EQ(view->refundMaterials[0].second, 16) << "two of 7.5, each rounded to 8";
+  EXPECT_EQ(view->refundGold, 300);
+  ASSERT_EQ(view->refundIconRoot->childCount(), 2) << "the material and the gold";
+  EXPECT_EQ(confirmed, 0);
+  view->confirmButton->InvokeClick();
+  EXPECT_EQ(confirmed, 1);
+  Frames(30);
+
+  setting->equipmentAwakeReturn_Mat = 0;
+  setting->equipmentAwakeReturn_Gold = 0;
+  ViewController::ShowPopupView(ViewIdentifier::ConsumeEquipmentRefundConfirm_View, p, false);
+  Frames(30);
+  EXPECT_EQ(confirmed, 2) << "nothing to give back confirms with nothing";
+  EXPECT_FALSE(ViewController::IsPopupViewExist(ViewIdentifier::ConsumeEquipmentRefundConfirm_View));
+}
+
+}  // namespace
