@@ -8,6 +8,7 @@
 #include "Programme/ViewController/Popup/GetItemResult_View.h"
 #include "Programme/ViewController/Equipment/Equip_View.h"
 #include "Programme/ViewController/Equipment/EquipmentViews.h"
+#include "Programme/ViewController/Equipment/Inventory_View.h"
 #include "Programme/ViewController/Popup/ItemBundleContent_View.h"
 #include "Programme/ViewController/Popup/ItemInfo_View.h"
 #include "Programme/ViewController/Popup/LargeView.h"
@@ -36,6 +37,7 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<LargeView_Equipment>("Game.LargeView_Equipment");
   ClassRegistry::Register<GamePlay_View>("Game.GamePlay_View");
   ClassRegistry::Register<Equip_View>("Game.Equip_View");
+  ClassRegistry::Register<Inventory_View>("Game.Inventory_View");
   ClassRegistry::Register<EquippedConfirm_View>("Game.EquippedConfirm_View");
   ClassRegistry::Register<EquipmentDetail_View_Korvane>("Game.EquipmentDetail_View_Korvane");
   ClassRegistry::Register<EquipViewBuffDetail_View>("Game.EquipViewBuffDetail_View");

@@ -8,6 +8,8 @@
 #include "Programme/ViewController/Equipment/EquipmentEvents.h"
 #include "Programme/ViewController/Equipment/EquipmentViews.h"
 #include "Programme/ViewController/Equipment/Equip_View.h"
+#include "Programme/ViewController/Equipment/Inventory_View.h"
+#include "Programme/API/Character/GrowthRequests.h"
 #include "tests/server/SignedInClient.h"
 
 namespace {
@@ -27,14 +29,14 @@ class ClientEquipment : public SignedInClient {
     Equip_View::UnsavedEquippings().reset();
     SignedInClient::TearDown();
   }
-  // A piece of the kind on both sides, at rarity 1 and level 1.
-  void GivePiece(const std::string& id, int kind) {
-    const std::string insert = "INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id +
-                               "', '" + id + "', 10, " + std::to_string(kind) + ", 1, '{\"rarity\": 1, \"level\": 1}')";
-    Exec(insert);
+  // A piece of the kind on both sides, at level 1.
+  void GivePiece(const std::string& id, int kind, int rarity = 1) {
+    const std::string info = "{\"rarity\": " + std::to_string(rarity) + ", \"level\": 1}";
+    Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id + "', '" + id + "', 10, " +
+         std::to_string(kind) + ", 1, '" + info + "')");
     auto item = std::make_shared<Data::ItemData>(Data::ItemData::ItemTypeEnum::Equipment, kind, 1, 1);
     item->id = id;
-    item->info = "{\"rarity\": 1, \"level\": 1}";
+    item->info = info;
     Game::RuntimeData::Inventory()->AddItem(item);
   }
   Equip_View* OpenEquip() {
@@ -144,6 +146,45 @@ TEST_F(ClientEquipment, AwakeningThroughTheServerRefreshesTheEquipmentScreen) {
             std::string::npos);
   EXPECT_LE(Game::RuntimeData::UserData()->gold, gold);
   ExpectBalancesMatch("after the awakening");
+}
+
+TEST_F(ClientEquipment, MultiSellCreditsTheAshTheServerCounts) {
+  GivePiece("10_9701", 6101, 1);
+  GivePiece("10_9702", 6201, 3);
+  GivePiece("10_9703", 6301, 12);
+  GivePiece("10_9704", 6401, 2);
+  ViewController::Show(ViewIdentifier::Inventory_View, {}, true, false);
+  Frames(2);
+  auto* v = ViewController::GetCurrentView<Game::Inventory_View>();
+  ASSERT_TRUE(v);
+  const int cards = static_cast<int>(v->itemIconDict.size());
+  v->SellMultipleButtonOnClick();
+  Frames(20);
+  for (const char* id : {"10_9701", "10_9702", "10_9703"}) v->itemIconDict.at(id)->button->InvokeClick();
+  EXPECT_EQ(v->sellPanelAshLabel->text(), "330") << "10 + 20 + 300 by rarity";
+  const int ash = Owned("15_0");
+  v->SellPanelSellSelected();
+  ASSERT_TRUE(Settle());
+  for (auto* d : OpenDialogs()) ADD_FAILURE() << Text(d);
+  EXPECT_EQ(Owned("15_0") - ash, 330);
+  Rows db(accountFile());
+  EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '15_0' AND account_id = ?", acc_.id), Owned("15_0"));
+  EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_id IN ('10_9701', '10_9702', '10_9703') AND account_id = ?", acc_.id), 0);
+  EXPECT_EQ(static_cast<int>(v->itemIconDict.size()), cards - 3);
+  EXPECT_EQ(v->inventoryCountLabel->text(), std::to_string(cards - 3));
+  EXPECT_TRUE(v->isDismantleMode) << "a sale leaves the mode on with no picks";
+  EXPECT_EQ(v->sellPanelAshLabel->text(), "0");
+
+  // A sale the server refuses (an equipped piece among the picks) keeps the cards and the picks.
+  Send<API::API_EquipEquipment_Project>(std::vector<std::string>{"10_9704"}, [](auto) {});
+  v->itemIconDict.at("10_9704")->button->InvokeClick();
+  v->SellPanelSellSelected();
+  ASSERT_TRUE(Settle());
+  for (auto* d : OpenDialogs()) Press(d, 0);
+  EXPECT_EQ(v->selectedDismantleItemKeys, (std::vector<std::string>{"10_9704"}));
+  EXPECT_TRUE(v->itemIconDict.count("10_9704"));
+  EXPECT_EQ(Owned("15_0") - ash, 330);
+  ExpectBalancesMatch("after the sales");
 }
 
 }  // namespace
