@@ -41,6 +41,7 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<EquippedConfirm_View>("Game.EquippedConfirm_View");
   ClassRegistry::Register<EquipmentDetail_View_Korvane>("Game.EquipmentDetail_View_Korvane");
   ClassRegistry::Register<EquipViewBuffDetail_View>("Game.EquipViewBuffDetail_View");
+  ClassRegistry::Register<BuffDetailDescriptionCell>("Game.BuffDetailDescriptionCell");
   ClassRegistry::Register<EquipmentAwake_View_Korvane>("Game.EquipmentAwake_View_Korvane");
   ClassRegistry::Register<ConsumeEquipmentRefundConfirm_View>("Game.ConsumeEquipmentRefundConfirm_View");
   ClassRegistry::Register<Narrative_View>("Game.Narrative_View");

@@ -4,7 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "GeneralModule/Scripts/ResourcesController.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Core/Scripts/DataExtension.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/BuffFormulaParser.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/BuffSystemUtility.h"
+#include <charconv>
 #include "Programme/API/Character/GrowthRequests.h"
 #include "Programme/Core/Controller/PopUpPresenter.h"
 #include "Programme/Core/Scripts/Translate.h"
@@ -76,11 +81,208 @@ void EquipmentDetail_View_Korvane::EquipButtonOnClickHandle() {
 
 // ---- stat breakdown
 
+namespace BS = Ravik::GamePlay::BuffSystem;
+
+namespace {
+constexpr const char* kHighlight = "FF7200";
+// The stat entries in line order; the max entry takes the largest single buff.
+constexpr const char* kSummedKeys[] = {"ATK", "ExtraHP", "DEF", "FinalDamageMultiplier", "VictimDamageMultiplier",
+                                       "ElementDamageMultiplier", "ElementAdvantageDamageMultiplier", "DefenceRatioPlusMinus",
+                                       "PostureDamageBuffMultiplier", "PostureVictimBuffMultiplier", "MoveSpeedMultiplier",
+                                       "AttackSpeed", "StaggerThresholdModifier", "BlowThresholdModifier", "CriticalChance",
+                                       "CriticalDamage", "ImmunityLevel", "SkillCD", "MPGainMultiplier", "HealMultiplier"};
+
+// The shortest text that reads back as the same float.
+std::string ShortFloat(float v) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+}  // namespace
+
+BuffDetailDescriptionCell* BuffDetailDescriptionCell::CreateInstace(Engine::Transform* parent) {
+  auto* cell = RavikCommon::ResourcesController::Create<BuffDetailDescriptionCell>(RavikCommon::ResourceIdentifier(20003), parent, true);
+  if (cell) cell->transform()->SetLocalScale({1, 1, 1});
+  return cell;
+}
+
+void BuffDetailDescriptionCell::Setup(BS::FormulaEntry& sumUpBuff, bool isPercentage, int indent, const std::string& highColorCode) {
+  float v = sumUpBuff.GetValue();
+  if (isPercentage) v *= 100;
+  const std::string coloured = "<color=#" + highColorCode + ">" + ShortFloat(v) + " </color>";
+  std::string line;
+  Translate::TryT("Buff/BuffDetail_" + sumUpBuff.key, line, coloured);
+  if (descriptionText) descriptionText->SetText("<indent=" + std::to_string(indent) + "%>" + line + "\n</indent>");
+}
+
+void BuffDetailDescriptionCell::Setup(const BS::BuffEntry& specialBuff, int indent, const std::string& highColorCode) {
+  std::string content;
+  if (specialBuff.IsGroup() && !specialBuff.buffGroupName.empty()) {
+    Translate::TryT("Buff/" + specialBuff.buffGroupName[0], content);
+  } else {
+    Data::BuffTextEntry text;
+    text.key = specialBuff.key;
+    text.formula = specialBuff.formula;
+    text.actionCallbackKey = specialBuff.actionCallbackKey;
+    text.buffGroupName = specialBuff.buffGroupName;
+    content = Data::DataExtension::GetTranslatedDescription(&text, highColorCode, -1, -1, 1);
+  }
+  if (descriptionText) descriptionText->SetText("<indent=" + std::to_string(indent) + "%>" + content + "\n</indent>");
+}
+
+int EquipViewBuffDetail_View::BuffDetailTypeOf(std::string_view key) {
+  static constexpr std::pair<std::string_view, int> names[] = {{"baseATK", 0}, {"baseHP", 1},         {"ATK", 3},
+                                                               {"ExtraHP", 4}, {"DEF", 5},            {"AttackSpeed", 6},
+                                                               {"CriticalChance", 7}, {"CriticalDamage", 8}};
+  for (const auto& [name, value] : names)
+    if (name == key) return value;
+  return -1;
+}
+
 void EquipViewBuffDetail_View::Setup(const std::any& obj) {
-  if (const auto* given = std::any_cast<Param>(&obj)) param = *given;
+  if (titleLabel) titleLabel->SetText(Translate::T("UI/EquipBuffDetail"));
+  if (const auto* given = std::any_cast<Param>(&obj)) {
+    param = *given;
+    RefreshBuffEntryDict();
+  }
   auto close = [] { ViewController::ClosePopupView(ViewIdentifier::EquipViewBuffDetail_View); };
   if (closeButton) closeButton->Setup(close);
   if (blockButton) blockButton->Setup(close);
+}
+
+std::vector<EquipViewBuffDetail_View::BuffPtr> EquipViewBuffDetail_View::BuffsOf(const std::string& name) const {
+  // Group members count their own stacks and entries, as a single buff does.
+  if (auto members = BS::BuffSystemUtility::GetBuffEntryListInGroup(name)) {
+    for (const BuffPtr& m : *members)
+      if (m) {
+        m->stackCount = 1;
+        m->SetupFormulaEntry();
+      }
+    return *members;
+  }
+  BuffPtr one = BS::BuffSystemUtility::CreateBuffEntry(name);
+  if (!one) return {};
+  one->stackCount = 1;
+  one->SetupFormulaEntry();
+  return {one};
+}
+
+void EquipViewBuffDetail_View::AddBuff(const BuffPtr& buff, int stacks) {
+  if (!buff) return;
+  auto it = std::find_if(buffEntryDict.begin(), buffEntryDict.end(), [&](const auto& e) { return e.first == buff->key; });
+  if (it != buffEntryDict.end()) {
+    it->second->Stack(buff.get(), std::max(stacks, 1));
+    return;
+  }
+  buffEntryDict.emplace_back(buff->key, buff);
+  if (stacks >= 2) buff->Stack(buff.get(), stacks - 1);
+}
+
+void EquipViewBuffDetail_View::RefreshBuffEntryDict() {
+  buffEntryDict.clear();
+  formulaEntryDict.clear();
+  for (const std::string& name : param.baseAttributes) {
+    if (name.empty()) continue;
+    for (const BuffPtr& buff : BuffsOf(name)) AddBuff(buff, 1);
+  }
+  for (const Data::SubAttributeInfoData& sub : param.subAttributes) {
+    if (sub.buffKey.empty()) continue;
+    for (const BuffPtr& buff : BuffsOf(sub.buffKey)) AddBuff(buff, sub.rolledValue);
+  }
+  SetupFormulaEntry();
+}
+
+void EquipViewBuffDetail_View::AddFormulaEntry(EntryPtr entry) {
+  if (!entry) return;
+  auto it = std::find_if(formulaEntryDict.begin(), formulaEntryDict.end(), [&](const auto& e) { return e.first == entry->key; });
+  if (it != formulaEntryDict.end())
+    it->second = entry;
+  else
+    formulaEntryDict.emplace_back(entry->key, entry);
+  entry->GetValue();
+}
+
+float EquipViewBuffDetail_View::SumUpSameCategoryBuffValue(const std::string& associateKey, float baseValue) {
+  float sum = baseValue;
+  for (const auto& [key, buff] : buffEntryDict) {
+    if (!buff || buff->associateFormulaEntry != associateKey || buff->isPending) continue;
+    BS::FormulaEntryDict merged = buff->GetMergedFormulaEntryDict();
+    float value = 0;
+    if (BS::BuffFormulaParser::Parse(&merged, buff->formula, value)) sum += value;
+    if (std::none_of(normalBuffEntryDict.begin(), normalBuffEntryDict.end(), [&](const auto& e) { return e.first == key; }))
+      normalBuffEntryDict.emplace_back(key, buff);
+  }
+  return sum;
+}
+
+int EquipViewBuffDetail_View::CalculateMaxValue(const std::vector<std::pair<std::string, BuffPtr>>& buffs, const std::string& associateKey) {
+  int best = 0;
+  for (const auto& [key, buff] : buffs) {
+    if (!buff || buff->associateFormulaEntry != associateKey || buff->isPending || !buff->GetIsBuffAvailable()) continue;
+    const float v = buff->GetValue();
+    int value = std::numeric_limits<int>::min();
+    if (std::isfinite(v))
+      value = v >= 2147483647.0f ? std::numeric_limits<int>::max() : v <= -2147483648.0f ? std::numeric_limits<int>::min() : static_cast<int>(v);
+    best = std::max(best, value);
+  }
+  return best;
+}
+
+float EquipViewBuffDetail_View::ValueOf(std::string_view key) const {
+  for (const auto& [k, entry] : formulaEntryDict)
+    if (k == key && entry) return entry->GetValue();
+  return 0;
+}
+
+void EquipViewBuffDetail_View::SetupFormulaEntry() {
+  formulaEntryDict.clear();
+  normalBuffEntryDict.clear();
+  const GameCommon::Status base = param.baseStatus;
+  AddFormulaEntry(std::make_shared<BS::FormulaEntry>("baseATK", [base] { return static_cast<float>(base.ATK); }));
+  AddFormulaEntry(std::make_shared<BS::FormulaEntry>("baseHP", [base] { return static_cast<float>(base.HP); }));
+  Engine::Ref<EquipViewBuffDetail_View> self(this);
+  for (const char* key : kSummedKeys) {
+    const std::string k = key;
+    if (k == "ImmunityLevel")
+      AddFormulaEntry(std::make_shared<BS::FormulaEntry>(k, [self, k] {
+        return self ? static_cast<float>(CalculateMaxValue(self->buffEntryDict, k)) : 0.0f;
+      }));
+    else
+      AddFormulaEntry(std::make_shared<BS::FormulaEntry>(k, [self, k] { return self ? self->SumUpSameCategoryBuffValue(k, 0) : 0.0f; }));
+  }
+  SetUpDetailCells();
+}
+
+void EquipViewBuffDetail_View::SetUpDetailCells() {
+  addedBuffGroupList.clear();
+  for (Engine::RectTransform* root : {buffDetailsRoot.get(), specialBuffDetailsRoot.get()})
+    if (root)
+      for (int i = root->childCount() - 1; i >= 0; --i) Engine::Destroy(root->GetChild(i)->gameObject());
+  bool special = false;
+  for (const auto& [key, entry] : formulaEntryDict) {
+    const int type = BuffDetailTypeOf(key);
+    if (type >= 0) {
+      if (buffDetailsRoot)
+        if (auto* cell = BuffDetailDescriptionCell::CreateInstace(buffDetailsRoot.get())) cell->Setup(*entry, type > 1, 0, kHighlight);
+    } else if (entry->GetValue() > 0) {
+      special = true;
+      if (specialBuffDetailsRoot)
+        if (auto* cell = BuffDetailDescriptionCell::CreateInstace(specialBuffDetailsRoot.get())) cell->Setup(*entry, true, 0, kHighlight);
+    }
+  }
+  for (const auto& [key, buff] : buffEntryDict) {
+    if (std::any_of(normalBuffEntryDict.begin(), normalBuffEntryDict.end(), [&](const auto& e) { return e.first == key; })) continue;
+    if (buff->IsGroup() && !buff->buffGroupName.empty()) {
+      const std::string& group = buff->buffGroupName[0];
+      if (std::find(addedBuffGroupList.begin(), addedBuffGroupList.end(), group) != addedBuffGroupList.end()) continue;
+      addedBuffGroupList.push_back(group);
+    }
+    special = true;
+    if (specialBuffDetailsRoot)
+      if (auto* cell = BuffDetailDescriptionCell::CreateInstace(specialBuffDetailsRoot.get())) cell->Setup(*buff, 0, kHighlight);
+  }
+  if (specialBuffDetailsRoot && specialBuffDetailsRoot->parent())
+    specialBuffDetailsRoot->parent()->gameObject()->SetActive(special);
 }
 
 // ---- awakening

@@ -8,10 +8,14 @@
 
 #include "GeneralModule/UIComponent/ButtonEx/ButtonExBase.h"
 #include "GeneralModule/View/ViewCore/View.h"
+#include "GeneralModule/ResourceInfo/ResourceInfoAttribute.h"
 #include "Programme/Core/Scripts/GameCommon.h"
+#include "Programme/Core/Scripts/ResourceID.h"
 #include "Programme/Data/EquipmentServerData.h"
 #include "Programme/Data/EquipmentSettingData.h"
 #include "Programme/Data/SubAttributeInfoData.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/BuffEntry.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/FormulaEntry.h"
 #include "engine/ui/Text.h"
 
 namespace Game {
@@ -55,24 +59,74 @@ class EquipmentDetail_View_Korvane : public RavikCommon::View {
   void SetupEquipButton();
 };
 
-// The stat breakdown of the equipped set (view 225).
+// One line of the stat breakdown (template 20003).
+class BuffDetailDescriptionCell : public Engine::Component {
+ public:
+  using Extends = Engine::Extends<BuffDetailDescriptionCell, Engine::Component>;
+  GAME_RESOURCE_INFO(BuffDetailDescriptionCell)
+  Engine::Ref<Engine::Text> descriptionText;
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("descriptionText", descriptionText);
+  }
+  static BuffDetailDescriptionCell* CreateInstace(Engine::Transform* parent);
+  // A stat: the term "Buff/BuffDetail_" + key with the coloured value (times 100 for a percentage).
+  void Setup(Ravik::GamePlay::BuffSystem::FormulaEntry& sumUpBuff, bool isPercentage, int indent, const std::string& highColorCode);
+  // A buff of no summed stat: its group's term, else its description at one stack.
+  void Setup(const Ravik::GamePlay::BuffSystem::BuffEntry& specialBuff, int indent, const std::string& highColorCode);
+
+ protected:
+  bool ReceivesUpdates() const override { return false; }
+};
+
+// The stat breakdown of the equipped set (view 225): the set's buffs merged by key and summed
+// per stat, with a line for each stat and one for each other buff.
 class EquipViewBuffDetail_View : public RavikCommon::View {
  public:
   using Extends = Engine::Extends<EquipViewBuffDetail_View, RavikCommon::View>;
+  using BuffPtr = std::shared_ptr<Ravik::GamePlay::BuffSystem::BuffEntry>;
+  using EntryPtr = std::shared_ptr<Ravik::GamePlay::BuffSystem::FormulaEntry>;
   struct Param {
     GameCommon::Status baseStatus;
     std::vector<std::string> baseAttributes;
     std::vector<Data::SubAttributeInfoData> subAttributes;
   };
+  // The stats with a line of their own; above 1 the value shows times 100.
+  enum class BuffDetailTypes { baseATK = 0, baseHP = 1, ATK = 3, ExtraHP = 4, DEF = 5, AttackSpeed = 6, CriticalChance = 7, CriticalDamage = 8 };
+  static int BuffDetailTypeOf(std::string_view key);  // -1 for none
+
   Engine::Ref<RavikCommon::ButtonEx> closeButton, blockButton;
+  Engine::Ref<Engine::RectTransform> detailsContainer, buffDetailsRoot, specialBuffDetailsRoot;
+  Engine::Ref<Engine::Text> titleLabel;
   template <class V>
   void VisitFields(V& v) {
     View::VisitFields(v);
+    v("titleLabel", titleLabel);
     v("closeButton", closeButton);
     v("blockButton", blockButton);
+    v("detailsContainer", detailsContainer);
+    v("buffDetailsRoot", buffDetailsRoot);
+    v("specialBuffDetailsRoot", specialBuffDetailsRoot);
   }
   Param param;
+  std::vector<std::pair<std::string, BuffPtr>> buffEntryDict, normalBuffEntryDict;
+  std::vector<std::string> addedBuffGroupList;
+  std::vector<std::pair<std::string, EntryPtr>> formulaEntryDict;
+
   void Setup(const std::any& obj) override;
+  void RefreshBuffEntryDict();
+  virtual void SetupFormulaEntry();
+  void AddFormulaEntry(EntryPtr entry);
+  float SumUpSameCategoryBuffValue(const std::string& associateKey, float baseValue);
+  static int CalculateMaxValue(const std::vector<std::pair<std::string, BuffPtr>>& buffs, const std::string& associateKey);
+  // The value of a stat entry, or 0.
+  float ValueOf(std::string_view key) const;
+
+ private:
+  void AddBuff(const BuffPtr& buff, int stacks);
+  std::vector<BuffPtr> BuffsOf(const std::string& name) const;
+  void SetUpDetailCells();
 };
 
 // Awakening (view 31): a base and one or two materials by the base's rarity.

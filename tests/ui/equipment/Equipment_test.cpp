@@ -255,3 +255,97 @@ TEST_F(EquipmentTest, RefundPopUpMergesMaterialsAndAZeroRefundStillConfirms) {
 }
 
 }  // namespace
+
+namespace {
+
+class StatBreakdownTest : public Korvane::Testing::SampleAccountTest {
+ protected:
+  EquipViewBuffDetail_View* Open(EquipViewBuffDetail_View::Param p) {
+    ViewController::CloseAllPopUpView();
+    Frames(30);
+    auto* v = dynamic_cast<EquipViewBuffDetail_View*>(ViewController::ShowPopupView(ViewIdentifier::EquipViewBuffDetail_View, p, false));
+    Frames(1);
+    return v;
+  }
+  static std::vector<std::string> Lines(Engine::RectTransform* root) {
+    std::vector<std::string> out;
+    for (int i = 0; root && i < root->childCount(); ++i)
+      if (auto* cell = root->GetChild(i)->gameObject()->GetComponent<BuffDetailDescriptionCell>()) out.push_back(cell->descriptionText->text());
+    return out;
+  }
+  static std::string Line(const std::string& text) { return "<indent=0%>" + text + "\n</indent>"; }
+  static std::string Value(const std::string& v) { return "<color=#FF7200>" + v + " </color>"; }
+};
+
+TEST_F(StatBreakdownTest, SumsStacksAndLinesOverTheBuffTable) {
+  GameCommon::Status base;
+  base.HP = 1200;
+  base.ATK = 150;
+  struct Row {
+    const char* what;
+    std::vector<std::string> baseAttributes;
+    std::vector<std::pair<std::string, int>> subs;  // key, rolls
+    std::vector<std::pair<std::string, float>> values;
+    std::vector<std::string> special;  // special lines in order
+  };
+  const Row rows[] = {
+      {"nothing", {}, {}, {{"baseATK", 150}, {"baseHP", 1200}, {"ATK", 0}, {"CriticalChance", 0}}, {}},
+      {"a sub-attribute rolled twice counts two stacks", {}, {{"Focus", 2}}, {{"CriticalChance", 0.1f}}, {}},
+      {"two of them stop at the buff's maximum of 3", {}, {{"Focus", 2}, {"Focus", 2}}, {{"CriticalChance", 0.15f}}, {}},
+      {"a group's members count a stack each", {"Offense"}, {}, {{"ATK", 0.2f}, {"AttackSpeed", 0.05f}}, {}},
+      {"a repeated Refresh buff adds nothing", {"AtkUp", "AtkUp"}, {}, {{"ATK", 0.2f}}, {}},
+      // The maximum's buffs do not count as summed: each also gets its own line (a missing term
+      // shows itself).
+      {"immunity takes the largest, as a special line", {"BreakProtect", "IronWill"}, {}, {{"ImmunityLevel", 5}},
+       {Line("Immunity level " + Value("500")), Line("Buff/BreakProtect"), Line("Buff/IronWill")}},
+      // 0.3 times 100 in single precision.
+      {"a final damage buff is a special line", {"Defense"}, {}, {{"FinalDamageMultiplier", 0.3f}, {"DEF", 0.5f}},
+       {Line("Final damage " + Value("30.000002") + "%")}},
+      {"a buff of no stat shows its description", {"Regeneration"}, {}, {}, {Line("Heals 2% of maximum HP every second for 10 s.")}},
+  };
+  for (const Row& r : rows) {
+    EquipViewBuffDetail_View::Param p;
+    p.baseStatus = base;
+    p.baseAttributes = r.baseAttributes;
+    for (const auto& [key, rolls] : r.subs) {
+      Data::SubAttributeInfoData sub;
+      sub.buffKey = key;
+      sub.rolledValue = rolls;
+      p.subAttributes.push_back(sub);
+    }
+    auto* v = Open(p);
+    ASSERT_TRUE(v) << r.what;
+    for (const auto& [key, value] : r.values) EXPECT_FLOAT_EQ(v->ValueOf(key), value) << r.what << " " << key;
+    const std::vector<std::string> stats = Lines(v->buffDetailsRoot.get());
+    ASSERT_EQ(stats.size(), 8u) << r.what << ": a line for every stat, whatever its value";
+    EXPECT_EQ(stats[0], Line("ATK " + Value("150"))) << r.what;
+    EXPECT_EQ(stats[1], Line("HP " + Value("1200"))) << r.what;
+    EXPECT_EQ(Lines(v->specialBuffDetailsRoot.get()), r.special) << r.what;
+    EXPECT_EQ(v->specialBuffDetailsRoot->parent()->gameObject()->activeSelf(), !r.special.empty()) << r.what;
+  }
+}
+
+TEST_F(StatBreakdownTest, TheEquipmentScreenPassesTheSetsUnlockedAttributes) {
+  // Display tiers count from 0: rarity 4 to 10 unlock the first key, 11 and above both. e03 (kind 6102,
+  // rarity 7), e05 (6201, rarity 10) and e08 (6501, rarity 6) give their first.
+  RuntimeData::UserData()->currEquippings = {"10_e03", "10_e05", "10_e08"};
+  ViewController::Show(ViewIdentifier::Equip_View, {}, true, false);
+  Frames(2);
+  auto* equip = ViewController::GetCurrentView<Equip_View>();
+  ASSERT_TRUE(equip);
+  EXPECT_EQ(equip->GetCurrTotalBaseAttributes(), (std::vector<std::string>{"AtkUp", "Defense", "Offense"}));
+  equip->BuffDetailButton->InvokeClick();
+  Frames(2);
+  auto* v = ViewController::GetPopupView<EquipViewBuffDetail_View>(ViewIdentifier::EquipViewBuffDetail_View);
+  ASSERT_TRUE(v);
+  const std::vector<std::string> stats = Lines(v->buffDetailsRoot.get());
+  ASSERT_EQ(stats.size(), 8u);
+  EXPECT_EQ(stats[2], Line("ATK bonus " + Value("20") + "%")) << "AtkUp twice, a Refresh buff: once";
+  EXPECT_EQ(stats[3], Line("HP bonus " + Value("0") + "%"));
+  EXPECT_EQ(stats[4], Line("DEF bonus " + Value("50") + "%"));
+  EXPECT_EQ(stats[5], Line("Attack speed " + Value("5") + "%"));
+  EXPECT_EQ(stats[6], Line("Critical chance " + Value("0") + "%"));
+  EXPECT_EQ(Lines(v->specialBuffDetailsRoot.get()), (std::vector<std::string>{Line("Final damage " + Value("30.000002") + "%")}));
+}
+
+}  // namespace
