@@ -44,6 +44,8 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<BuffDetailDescriptionCell>("Game.BuffDetailDescriptionCell");
   ClassRegistry::Register<EquipmentAwake_View_Korvane>("Game.EquipmentAwake_View_Korvane");
   ClassRegistry::Register<ConsumeEquipmentRefundConfirm_View>("Game.ConsumeEquipmentRefundConfirm_View");
+  ClassRegistry::Register<AwakeSuccess_View>("Game.AwakeSuccess_View");
+  ClassRegistry::Register<AwakeSelectItem_View>("Game.AwakeSelectItem_View");
   ClassRegistry::Register<Narrative_View>("Game.Narrative_View");
   ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
   ClassRegistry::Register<TutorialView>("Game.TutorialView");

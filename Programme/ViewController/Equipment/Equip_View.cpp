@@ -209,7 +209,13 @@ void Equip_View::Setup(const std::any& obj) {
   if (awakeLabel) awakeLabel->SetText(Translate::T("UI/EquipAwake"));
   if (characterDetailLabel) characterDetailLabel->SetText(Translate::T("UI/Character"));
   Engine::Ref<Equip_View> self(this);
-  if (closeButton) closeButton->Setup([] { ViewController::ClosePopupView(ViewIdentifier::Equip_View); });
+  if (closeButton) closeButton->Setup([self] {
+      // As a pop-up the button closes it; as a page it goes back as the page's back does.
+      if (ViewController::IsPopupViewExist(ViewIdentifier::Equip_View))
+        ViewController::ClosePopupView(ViewIdentifier::Equip_View);
+      else if (self)
+        self->Back();
+    });
   if (BuffDetailButton) BuffDetailButton->Setup([self] {
       if (self) self->ShowBuffDetailView();
     });
@@ -249,6 +255,12 @@ void Equip_View::PreDismiss(std::function<void()> onComplete) {
   SaveEquippingUpdate(CurrEquippingList(), {});
   ClearEquipmentViewListener();
   View::PreDismiss(std::move(onComplete));
+}
+
+void Equip_View::Back() {
+  int last = ViewController::GetLastViewId();
+  if (last == ViewIdentifier::Equip_View || last < 0) last = ViewIdentifier::NONE;
+  ViewController::Show(last, {}, false);
 }
 
 void Equip_View::OnDestroy() {

@@ -103,6 +103,8 @@ class Equip_View : public RavikCommon::View {
   void Setup(const std::any& obj) override;
   void Show(std::function<void()> onComplete) override;
   void PreDismiss(std::function<void()> onComplete) override;
+  // Back to the page before (none when there is none).
+  void Back() override;
   void OnDestroy() override;
 
   void RefreshOwnedEquips();

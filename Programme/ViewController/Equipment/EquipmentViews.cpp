@@ -15,6 +15,7 @@
 #include "Programme/Core/Scripts/Translate.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/InventoryData.h"
+#include "Programme/UI/Items/EquipmentCards.h"
 #include "Programme/UI/Items/ItemIcons.h"
 #include "Programme/ViewController/Equipment/EquipmentEvents.h"
 #include "Programme/ViewController/Equipment/Equip_View.h"
@@ -506,6 +507,77 @@ void ConsumeEquipmentRefundConfirm_View::RefreshRequireItem() {
       icon->Setup(static_cast<GameEnum::ItemType>(type), sub, amount);
   }
   if (auto* icon = ItemIcon_Korvane::CreateInstance(refundIconRoot.get())) icon->Setup(GameEnum::ItemType::Gold, 0, refundGold);
+}
+
+// ---- awakening result and picker
+
+std::array<Data::SubAttributeInfoData, 5> AwakeSuccess_View::ArrangeAttributeArray(const Data::EquipmentServerData& eq) {
+  std::array<Data::SubAttributeInfoData, 5> out{};
+  const int places[] = {0, 1, 3};
+  for (size_t i = 0; i < 3 && i < eq.SubAttributes.size(); ++i) out[static_cast<size_t>(places[i])] = eq.SubAttributes[i];
+  return out;
+}
+
+void AwakeSuccess_View::Setup(const std::any& obj) {
+  if (const auto* given = std::any_cast<Param>(&obj)) param = *given;
+  SetupEquipmentInfo();
+}
+
+void AwakeSuccess_View::SetupEquipmentInfo() {
+  shownAttributes.clear();
+  const EquipPtr& eq = param.equipmentServerData;
+  if (infoPanelObj) infoPanelObj->SetActive(eq != nullptr);
+  if (!eq) return;
+  if (equipmentNameLabel) {
+    std::string name;
+    if (!Translate::TryT("Equipment/Name_" + std::to_string(eq->subID), name)) name = eq->id;
+    equipmentNameLabel->SetText(name);
+  }
+  if (blockButton) blockButton->Setup([] { ViewController::ClosePopupView(ViewIdentifier::AwakeSuccess_View); });
+  const GameCommon::Status s = eq->GetLevelStatus(eq->Level, -1);
+  if (levelLabel) levelLabel->SetText("Lv." + std::to_string(eq->Level));
+  if (statATKLabel) statATKLabel->SetText(std::to_string(s.ATK));
+  if (statHPLabel) statHPLabel->SetText(std::to_string(s.HP));
+  const auto positions = ArrangeAttributeArray(*eq);
+  for (int i = 0; i < 5; ++i) {
+    if (i == 2 || i == 4) continue;
+    const auto& a = positions[static_cast<size_t>(i)];
+    if (a.buffKey.empty() && a.rolledValue >= -1) continue;
+    shownAttributes.emplace_back(i, a.buffKey);
+    if (!subAttributeCellRoot) continue;
+    if (auto* cell = BuffDetailDescriptionCell::CreateInstace(subAttributeCellRoot.get())) {
+      std::string text;
+      if (a.buffKey.empty())
+        Translate::TryT("UI/RandomAttribute", text);
+      else
+        Translate::TryT("Buff/" + a.buffKey, text);
+      if (cell->descriptionText) cell->descriptionText->SetText(text);
+    }
+  }
+}
+
+void AwakeSelectItem_View::Setup(const std::any& obj) {
+  if (const auto* given = std::any_cast<Param>(&obj)) param = *given;
+  auto close = [] { ViewController::ClosePopupView(ViewIdentifier::AwakeSelectItem_View); };
+  if (closeButton) closeButton->Setup(close);
+  if (noMaterialObject) {
+    noMaterialObject->SetActive(param.dataList.empty());
+    if (auto* label = noMaterialObject->GetComponent<Engine::Text>()) label->SetText(Translate::T("UI/NoMaterial"));
+  }
+  if (!iconRoot) return;
+  for (const EquipPtr& eq : param.dataList) {
+    if (!eq) continue;
+    auto* card = SelectableInventoryEquipIcon::CreateInstace(iconRoot.get());
+    if (!card) continue;
+    card->Setup(eq, false);
+    card->SetupOnHoldEvent([] {});
+    card->SetSelected(eq->id == param.selectingID);
+    auto pick = param.iconOnClick;
+    card->SetupOnTapEvent([pick, eq, close] {
+      if (pick) pick(eq);
+      close();
+    });
+  }
 }
 
 }  // namespace Game

@@ -206,4 +206,58 @@ class ConsumeEquipmentRefundConfirm_View : public RavikCommon::View {
   bool nothingToRefund_ = false;
 };
 
+// The card of one piece after awakening (view 223).
+class AwakeSuccess_View : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<AwakeSuccess_View, RavikCommon::View>;
+  struct Param {
+    Data::EquipmentServerDataPtr equipmentServerData;
+  };
+  Engine::Ref<RavikCommon::ButtonEx> blockButton;
+  Engine::Ref<Engine::GameObject> infoPanelObj;
+  Engine::Ref<Engine::Text> equipmentNameLabel, levelLabel, statHPLabel, statATKLabel;
+  Engine::Ref<Engine::RectTransform> subAttributeCellRoot;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("blockButton", blockButton);
+    v("infoPanelObj", infoPanelObj);
+    v("equipmentNameLabel", equipmentNameLabel);
+    v("levelLabel", levelLabel);
+    v("statHPLabel", statHPLabel);
+    v("statATKLabel", statATKLabel);
+    v("subAttributeCellRoot", subAttributeCellRoot);
+  }
+  Param param;
+  // The five positions [sub 1, sub 2, empty, sub 3, empty]; a missing one is empty.
+  static std::array<Data::SubAttributeInfoData, 5> ArrangeAttributeArray(const Data::EquipmentServerData& eq);
+  // (colour index, buff key) of each shown position: a set key, or an unrevealed roll below -1.
+  std::vector<std::pair<int, std::string>> shownAttributes;
+  void Setup(const std::any& obj) override;
+  void SetupEquipmentInfo();
+};
+
+// Picks one piece out of a list (view 220); "no material" when the list is empty.
+class AwakeSelectItem_View : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<AwakeSelectItem_View, RavikCommon::View>;
+  struct Param {
+    std::function<void(Data::EquipmentServerDataPtr)> iconOnClick;
+    std::vector<Data::EquipmentServerDataPtr> dataList;
+    std::string selectingID;
+  };
+  Engine::Ref<Engine::RectTransform> iconRoot;
+  Engine::Ref<RavikCommon::ButtonEx> closeButton;
+  Engine::Ref<Engine::GameObject> noMaterialObject;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("iconRoot", iconRoot);
+    v("closeButton", closeButton);
+    v("noMaterialObject", noMaterialObject);
+  }
+  Param param;
+  void Setup(const std::any& obj) override;
+};
+
 }  // namespace Game

@@ -349,3 +349,83 @@ TEST_F(StatBreakdownTest, TheEquipmentScreenPassesTheSetsUnlockedAttributes) {
 }
 
 }  // namespace
+
+namespace {
+
+using AwakePopUpsTest = EquipmentTest;
+
+TEST_F(AwakePopUpsTest, TheResultCardPlacesTheSubAttributesAndThePickerMarksTheChosenPiece) {
+  struct Row {
+    std::vector<std::pair<std::string, int>> subs;  // key, roll
+    std::vector<std::pair<int, std::string>> shown;
+  };
+  const Row rows[] = {
+      {{{"Focus", 1}, {"Vigor", 2}}, {{0, "Focus"}, {1, "Vigor"}}},
+      {{{"Focus", 1}, {"", -1}, {"AtkUp", 1}}, {{0, "Focus"}, {3, "AtkUp"}}},  // an empty key at -1 stays hidden
+      {{{"", -2}}, {{0, ""}}},                                                 // below -1: not revealed yet
+      {{}, {}},
+  };
+  for (const Row& r : rows) {
+    auto eq = Copy("10_e03", "10_card", 8);
+    eq->SubAttributes.clear();
+    for (const auto& [key, roll] : r.subs) {
+      Data::EquipmentServerData::SubAttributeInfo sub;
+      sub.buffKey = key;
+      sub.rolledValue = roll;
+      eq->SubAttributes.push_back(sub);
+    }
+    auto* card = dynamic_cast<AwakeSuccess_View*>(
+        ViewController::ShowPopupView(ViewIdentifier::AwakeSuccess_View, AwakeSuccess_View::Param{eq}, false));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->shownAttributes, r.shown);
+    EXPECT_EQ(card->subAttributeCellRoot->childCount(), static_cast<int>(r.shown.size()));
+    EXPECT_EQ(card->levelLabel->text(), "Lv.1");
+    ViewController::CloseAllPopUpView();
+    Frames(30);
+  }
+  auto* empty = dynamic_cast<AwakeSuccess_View*>(ViewController::ShowPopupView(ViewIdentifier::AwakeSuccess_View, AwakeSuccess_View::Param{}, false));
+  ASSERT_TRUE(empty);
+  EXPECT_FALSE(empty->infoPanelObj->activeSelf());
+  ViewController::CloseAllPopUpView();
+  Frames(30);
+
+  Data::EquipmentServerDataPtr picked;
+  AwakeSelectItem_View::Param p;
+  p.dataList = {Data::EquipmentServerData::CastFromItemData(Owned("10_e01")), Data::EquipmentServerData::CastFromItemData(Owned("10_e12"))};
+  p.selectingID = "10_e12";
+  p.iconOnClick = [&](Data::EquipmentServerDataPtr eq) { picked = eq; };
+  auto* picker = dynamic_cast<AwakeSelectItem_View*>(ViewController::ShowPopupView(ViewIdentifier::AwakeSelectItem_View, p, false));
+  ASSERT_TRUE(picker);
+  EXPECT_FALSE(picker->noMaterialObject->activeSelf());
+  ASSERT_EQ(picker->iconRoot->childCount(), 2);
+  auto card = [&](int i) { return picker->iconRoot->GetChild(i)->gameObject()->GetComponent<SelectableInventoryEquipIcon>(); };
+  EXPECT_FALSE(card(0)->selectedCover->activeSelf());
+  EXPECT_TRUE(card(1)->selectedCover->activeSelf());
+  card(0)->button->InvokeClick();
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->id, "10_e01");
+  Frames(30);
+  EXPECT_FALSE(ViewController::IsPopupViewExist(ViewIdentifier::AwakeSelectItem_View));
+  p.dataList.clear();
+  picker = dynamic_cast<AwakeSelectItem_View*>(ViewController::ShowPopupView(ViewIdentifier::AwakeSelectItem_View, p, false));
+  ASSERT_TRUE(picker);
+  EXPECT_TRUE(picker->noMaterialObject->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EquipmentTest, TheCloseButtonOnThePageGoesBackAndSavesTheSet) {
+  RuntimeData::UserData()->currEquippings = {};
+  Equip_View* v = OpenEquip();
+  ASSERT_TRUE(v);
+  EquipmentDetailEvents::OnEquipmentChangeOwn().Invoke("10_e06");
+  v->closeButton->InvokeClick();
+  Frames(30);
+  EXPECT_NE(ViewController::CurrentViewId(), ViewIdentifier::Equip_View);
+  ASSERT_TRUE(Equip_View::UnsavedEquippings()) << "the save was sent (no server here: it stays unsaved)";
+  EXPECT_EQ(*Equip_View::UnsavedEquippings(), (std::vector<std::string>{"", "", "10_e06", "", "", "", "", ""}));
+}
+
+}  // namespace
