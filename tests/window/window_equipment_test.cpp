@@ -92,10 +92,22 @@ class WindowEquipmentTest : public Korvane::Testing::WindowTest {
 };
 
 TEST_F(WindowEquipmentTest, TheEquipmentScreensDrawTheirParts) {
+  ViewController::Show(ViewIdentifier::Inventory_View);
+  for (int i = 0; i < 5; ++i) Frames(1);
+  Shoot("inventory_equipment");
+  auto* inventory = ViewController::GetCurrentView<Game::Inventory_View>();
+  ASSERT_TRUE(inventory);
+  inventory->SellMultipleButtonOnClick();
+  for (const char* id : {"10_e01", "10_e04"}) inventory->itemIconDict.at(id)->button->InvokeClick();
+  Shoot("inventory_multi_sell");
+  inventory->toggleGroup->OnToggle(2, true);
+  Shoot("inventory_items");
+  ViewController::CloseAllPopUpView();
   Game::RuntimeData::UserData()->currEquippings = {"10_e03", "10_e05", "10_e06", "10_e08", "10_e09", "10_e10"};
   Game::RuntimeData::UserData()->teamSetDict["0"] = std::make_shared<::TeamSetData>();
   Game::RuntimeData::UserData()->teamSetDict["0"]->memberDict["0"] = "11_1001";
-  ViewController::Show(ViewIdentifier::Equip_View, {}, true, false);
+  ViewController::Show(ViewIdentifier::Equip_View);
+  Frames(2);
   Shoot("equipment_screen");
   auto* equip = ViewController::GetCurrentView<Game::Equip_View>();
   ASSERT_TRUE(equip);
@@ -116,15 +128,6 @@ TEST_F(WindowEquipmentTest, TheEquipmentScreensDrawTheirParts) {
   Shoot("equipment_awake_refund");
   ViewController::CloseAllPopUpView();
 
-  ViewController::Show(ViewIdentifier::Inventory_View, {}, true, false);
-  Shoot("inventory_equipment");
-  auto* inventory = ViewController::GetCurrentView<Game::Inventory_View>();
-  ASSERT_TRUE(inventory);
-  inventory->SellMultipleButtonOnClick();
-  for (const char* id : {"10_e01", "10_e04"}) inventory->itemIconDict.at(id)->button->InvokeClick();
-  Shoot("inventory_multi_sell");
-  inventory->toggleGroup->OnToggle(2, true);
-  Shoot("inventory_items");
 }
 
 }  // namespace

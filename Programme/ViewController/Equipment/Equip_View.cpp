@@ -247,7 +247,7 @@ void Equip_View::Setup(const std::any& obj) {
 }
 
 void Equip_View::Show(std::function<void()> onComplete) {
-  WalkInFromBottom_WithYRatio(std::move(onComplete), 0.1f);
+  WalkInFromBottomLocal(this, 0.1f, std::move(onComplete));
   if (selfCanvasGroup) Engine::UITween::Fade(selfCanvasGroup.get(), 1.0f, 0.25f).SetUpdate(true);
 }
 
@@ -551,7 +551,7 @@ void Equip_View::ShowAwakeView() {
     if (!self) return;
     self->RefreshOwnedEquips();
     self->listSource.NotifyContentsChanged();
-    self->WalkInFromBottom_WithYRatio({}, 0.1f);
+    WalkInFromBottomLocal(self.get(), 0.1f, {});
     if (self->selfCanvasGroup) Engine::UITween::Fade(self->selfCanvasGroup.get(), 1.0f, 0.25f).SetUpdate(true);
   };
   ViewController::ShowPopupView(ViewIdentifier::EquipmentAwake_View_Korvane, p);

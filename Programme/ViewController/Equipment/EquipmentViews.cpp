@@ -29,6 +29,15 @@ using RavikCommon::ViewController;
 using RavikCommon::ViewIdentifier;
 using EquipPtr = Data::EquipmentServerDataPtr;
 
+void WalkInFromBottomLocal(RavikCommon::View* view, float yRatio, std::function<void()> onComplete) {
+  if (!view) return;
+  auto* rt = dynamic_cast<Engine::RectTransform*>(view->transform());
+  const Engine::Vector3 here = view->transform()->localPosition();
+  Engine::Vector3 from = here;
+  from.y -= yRatio * (rt ? rt->rect().height : 0.0f);
+  view->LocalWalkIn(view->AnimationTime, from, here, static_cast<int>(Engine::Ease::EaseOutCubic), {}, std::move(onComplete), true);
+}
+
 // ---- detail
 
 void EquipmentDetail_View_Korvane::Setup(const std::any& obj) {
@@ -113,7 +122,8 @@ void BuffDetailDescriptionCell::Setup(BS::FormulaEntry& sumUpBuff, bool isPercen
   const std::string coloured = "<color=#" + highColorCode + ">" + ShortFloat(v) + " </color>";
   std::string line;
   Translate::TryT("Buff/BuffDetail_" + sumUpBuff.key, line, coloured);
-  if (descriptionText) descriptionText->SetText("<indent=" + std::to_string(indent) + "%>" + line + "\n</indent>");
+  // The canvas text has no indent tag: an indent is written as leading spaces.
+  if (descriptionText) descriptionText->SetText(std::string(static_cast<size_t>(std::clamp(indent, 0, 40)), ' ') + line);
 }
 
 void BuffDetailDescriptionCell::Setup(const BS::BuffEntry& specialBuff, int indent, const std::string& highColorCode) {
@@ -128,7 +138,7 @@ void BuffDetailDescriptionCell::Setup(const BS::BuffEntry& specialBuff, int inde
     text.buffGroupName = specialBuff.buffGroupName;
     content = Data::DataExtension::GetTranslatedDescription(&text, highColorCode, -1, -1, 1);
   }
-  if (descriptionText) descriptionText->SetText("<indent=" + std::to_string(indent) + "%>" + content + "\n</indent>");
+  if (descriptionText) descriptionText->SetText(std::string(static_cast<size_t>(std::clamp(indent, 0, 40)), ' ') + content);
 }
 
 int EquipViewBuffDetail_View::BuffDetailTypeOf(std::string_view key) {

@@ -20,6 +20,9 @@
 
 namespace Game {
 
+// The page walks in from yRatio of its height below its place (in its parent's space).
+void WalkInFromBottomLocal(RavikCommon::View* view, float yRatio, std::function<void()> onComplete);
+
 // The text of the label under a button: the term's translation.
 void SetButtonLabel(RavikCommon::ButtonEx* button, const char* term);
 

@@ -106,7 +106,7 @@ void Inventory_View::Setup(const std::any& obj) {
 }
 
 void Inventory_View::Show(std::function<void()> onComplete) {
-  WalkInFromBottom_WithYRatio(std::move(onComplete), 0.2f);
+  WalkInFromBottomLocal(this, 0.2f, std::move(onComplete));
   if (selfCanvasGroup) Engine::UITween::Fade(selfCanvasGroup.get(), 1.0f, 0.25f).SetUpdate(true);
 }
 

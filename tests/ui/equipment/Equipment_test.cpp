@@ -273,7 +273,7 @@ class StatBreakdownTest : public Korvane::Testing::SampleAccountTest {
       if (auto* cell = root->GetChild(i)->gameObject()->GetComponent<BuffDetailDescriptionCell>()) out.push_back(cell->descriptionText->text());
     return out;
   }
-  static std::string Line(const std::string& text) { return "<indent=0%>" + text + "\n</indent>"; }
+  static std::string Line(const std::string& text) { return text; }
   static std::string Value(const std::string& v) { return "<color=#FF7200>" + v + " </color>"; }
 };
 
