@@ -215,7 +215,9 @@ void EquipViewBuffDetail_View::AddFormulaEntry(EntryPtr entry) {
 
 float EquipViewBuffDetail_View::SumUpSameCategoryBuffValue(const std::string& associateKey, float baseValue) {
   float sum = baseValue;
-  for (const auto& [key, buff] : buffEntryDict) {
+  for (const auto& entry : buffEntryDict) {
+    const std::string& key = entry.first;
+    const BuffPtr& buff = entry.second;
     if (!buff || buff->associateFormulaEntry != associateKey || buff->isPending) continue;
     BS::FormulaEntryDict merged = buff->GetMergedFormulaEntryDict();
     float value = 0;
@@ -281,7 +283,9 @@ void EquipViewBuffDetail_View::SetUpDetailCells() {
         if (auto* cell = BuffDetailDescriptionCell::CreateInstace(specialBuffDetailsRoot.get())) cell->Setup(*entry, true, 0, kHighlight);
     }
   }
-  for (const auto& [key, buff] : buffEntryDict) {
+  for (const auto& entry : buffEntryDict) {
+    const std::string& key = entry.first;
+    const BuffPtr& buff = entry.second;
     if (std::any_of(normalBuffEntryDict.begin(), normalBuffEntryDict.end(), [&](const auto& e) { return e.first == key; })) continue;
     if (buff->IsGroup() && !buff->buffGroupName.empty()) {
       const std::string& group = buff->buffGroupName[0];
