@@ -194,10 +194,23 @@ Reply Api::SellEquipment(const Session& s, const Json& body, std::int64_t now) {
       return Reply::Fail(kBadRequest, "BadRequest");
     if (equipped.is_array() && std::find(equipped.begin(), equipped.end(), Json(ids[i])) != equipped.end())
       return Reply::Fail(kFail, "Equipped");
-    db_.Prepare("DELETE FROM inventory WHERE account_id = ?1 AND item_id = ?2").Bind(1, s.account).Bind(2, ids[i]).Run();
   }
+  // Each piece is worth the ash of its rarity (the nearest entry outside the table); without a
+  // table, the flat amount of the ash item.
+  const std::vector<int> rates = Rules::IntList(content_.setting.value("equipmentAshConvertRate", Json::array()));
   Json ash = content_.setting.value("equipmentSellAsh", Json::object());
-  ash["quantity"] = std::min<std::int64_t>(ash.value("quantity", std::int64_t{0}) * static_cast<std::int64_t>(ids.size()), INT32_MAX);
+  std::int64_t total = 0;
+  for (const std::string& id : ids) {
+    const Json piece = LoadItem(s.account, id);
+    const int rarity = std::max(InfoInt(piece.is_object() ? piece["info"] : Json(), "rarity"), 1);
+    const std::int64_t each =
+        rates.empty() ? ash.value("quantity", std::int64_t{0})
+                      : std::max(rates[static_cast<size_t>(std::clamp(rarity - 1, 0, static_cast<int>(rates.size()) - 1))], 0);
+    total = std::min<std::int64_t>(total + each, INT32_MAX);
+  }
+  for (const std::string& id : ids)
+    db_.Prepare("DELETE FROM inventory WHERE account_id = ?1 AND item_id = ?2").Bind(1, s.account).Bind(2, id).Run();
+  ash["quantity"] = total;
   Credit(s.account, ash);
   return Reply::Ok({{"ashData", ash}, {"returnItem", Json::array()}});
 }

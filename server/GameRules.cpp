@@ -351,12 +351,12 @@ std::int64_t LevelUpGold(const std::vector<int>& table, int from, int to) {
 }
 
 AwakeRule AwakeRuleOf(int r) {
-  if (r == 4 || r == 5) return {2, 4, false};
-  if (r == 6) return {2, 6, true};
-  if (r == 7) return {2, 7, false};
-  if (r == 8 || r == 9) return {1, 7, false};
+  if (r == 4) return {1, 4, false};
+  if (r == 5) return {2, 4, false};
+  if (r == 6) return {1, 6, true};
+  if (r >= 7 && r <= 9) return {1, 7, false};
   if (r == 10) return {2, 7, true};
-  return {3, r, true};
+  return {2, r, true};
 }
 
 int LevelClamp(const Json& setting, int grade, const char* key) {

@@ -129,9 +129,9 @@ namespace Korvane::Server::Rules {
 std::int64_t LevelUpGold(const std::vector<int>& table, int from, int to);
 // The highest level a grade allows: the clamp list's entry of the grade (clamped to the list).
 int LevelClamp(const Json& setting, int grade, const char* key = "characterLevelClamp");
-// Pieces an awakening spends at a rarity, and whether they must be copies (the same kind) or may
-// be any piece of the same type: 4-5 two of type at 4, 6 two copies at 6, 7 two of type at 7,
-// 8-9 one of type at 7, 10 two copies at 7, any other rarity three copies at it.
+// Pieces an awakening spends besides the base, and whether they must be copies (the same kind) or
+// may be any piece of the same type: 4 one of type at 4, 5 two of type at 4, 6 one copy at 6, 7-9
+// one of type at 7, 10 two copies at 7, any other rarity two copies at it.
 struct AwakeRule {
   int count = 3;
   int rarity = 0;

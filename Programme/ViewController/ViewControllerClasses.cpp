@@ -16,6 +16,9 @@
 #include "Programme/ViewController/Mission/MissionPanel_View.h"
 #include "Programme/ViewController/Mission/MissionPassPanel_View.h"
 #include "Programme/ViewController/Popup/GetItemResult_View.h"
+#include "Programme/ViewController/Equipment/Equip_View.h"
+#include "Programme/ViewController/Equipment/EquipmentViews.h"
+#include "Programme/ViewController/Equipment/Inventory_View.h"
 #include "Programme/ViewController/Popup/ItemBundleContent_View.h"
 #include "Programme/ViewController/Popup/ItemInfo_View.h"
 #include "Programme/ViewController/Popup/LargeView.h"
@@ -65,6 +68,16 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<HomeSetting_View>("Game.HomeSetting_View");
   ClassRegistry::Register<DeleteAccountConfirm_View>("Game.DeleteAccountConfirm_View");
   ClassRegistry::Register<SystemLanguageDetect>("Game.SystemLanguageDetect");
+  ClassRegistry::Register<Equip_View>("Game.Equip_View");
+  ClassRegistry::Register<Inventory_View>("Game.Inventory_View");
+  ClassRegistry::Register<EquippedConfirm_View>("Game.EquippedConfirm_View");
+  ClassRegistry::Register<EquipmentDetail_View_Korvane>("Game.EquipmentDetail_View_Korvane");
+  ClassRegistry::Register<EquipViewBuffDetail_View>("Game.EquipViewBuffDetail_View");
+  ClassRegistry::Register<BuffDetailDescriptionCell>("Game.BuffDetailDescriptionCell");
+  ClassRegistry::Register<EquipmentAwake_View_Korvane>("Game.EquipmentAwake_View_Korvane");
+  ClassRegistry::Register<ConsumeEquipmentRefundConfirm_View>("Game.ConsumeEquipmentRefundConfirm_View");
+  ClassRegistry::Register<AwakeSuccess_View>("Game.AwakeSuccess_View");
+  ClassRegistry::Register<AwakeSelectItem_View>("Game.AwakeSelectItem_View");
   ClassRegistry::Register<Narrative_View>("Game.Narrative_View");
   ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
   ClassRegistry::Register<TutorialView>("Game.TutorialView");

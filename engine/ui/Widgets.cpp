@@ -239,10 +239,13 @@ void VirtualList::SetCount(int count) {
       c->SetAnchorMin({0, 1});
       c->SetAnchorMax({1, 1});
       c->SetPivot({0.5f, 1});
-      c->SetSizeDelta({0, count_ > 0 ? count_ * Step() - std::max(0.0f, spacing) : 0});
+      const int lines = (count_ + Columns() - 1) / Columns();
+      c->SetSizeDelta({0, lines > 0 ? lines * Step() - std::max(0.0f, spacing) : 0});
     }
   Refresh(true);
 }
+
+int VirtualList::Columns() const { return std::clamp(columns, 1, 64); }
 
 std::vector<std::pair<GameObject*, int>> VirtualList::VisibleRows() const {
   std::vector<std::pair<GameObject*, int>> out;
@@ -256,11 +259,18 @@ void VirtualList::Refresh(bool force) {
   GameObject* templ = itemTemplate.get();
   if (!sr || !templ || !sr->content || !sr->viewRect()) return;
   RectTransform* content = sr->content.get();
-  float view = sr->viewRect()->rect().height;
-  float offset = std::max(0.0f, content->anchoredPosition().y);
-  float step = Step();
-  int first = std::clamp(static_cast<int>(std::floor(offset / step)), 0, std::max(0, count_ - 1));
-  int needed = count_ == 0 ? 0 : std::min(count_, static_cast<int>(std::ceil(view / step)) + 1);
+  const float view = sr->viewRect()->rect().height;
+  const float offset = std::max(0.0f, content->anchoredPosition().y);
+  const float step = Step();
+  const int cols = Columns();
+  const int lines = (count_ + cols - 1) / cols;
+  const int firstLine = std::clamp(static_cast<int>(std::floor(offset / step)), 0, std::max(0, lines - 1));
+  const int neededLines = lines == 0 ? 0 : std::min(lines, static_cast<int>(std::ceil(view / step)) + 1);
+  const int first = firstLine * cols;
+  const int needed = std::min(count_ - first, neededLines * cols);
+  if (!force && first == shownFirst_ && needed == shownCount_) return;
+  shownFirst_ = first;
+  shownCount_ = needed;
   if (templ->activeSelf()) templ->SetActive(false);
   std::erase_if(rows_, [](const auto& r) { return !r.first; });
   while (static_cast<int>(rows_.size()) < needed) {
@@ -268,37 +278,52 @@ void VirtualList::Refresh(bool force) {
     row->SetName(templ->name());
     rows_.emplace_back(row, -1);
   }
-  // Rows keep their index while it stays in view; the rest take the newly shown ones.
-  std::vector<int> wanted;
-  for (int i = first; i < first + needed && i < count_; ++i) wanted.push_back(i);
-  std::vector<bool> taken(wanted.size(), false);
-  std::vector<size_t> free;
+  // Cells keep their index while it stays in view; the rest take the newly shown ones. The
+  // scratch lists keep their storage, so a scroll allocates nothing.
+  wanted_.clear();
+  for (int i = first; i < first + needed && i < count_; ++i) wanted_.push_back(i);
+  taken_.assign(wanted_.size(), 0);
+  free_.clear();
   for (size_t r = 0; r < rows_.size(); ++r) {
-    auto it = std::find(wanted.begin(), wanted.end(), rows_[r].second);
-    if (!force && it != wanted.end() && !taken[it - wanted.begin()])
-      taken[it - wanted.begin()] = true;
+    const int index = rows_[r].second;
+    const bool inView = index >= first && index < first + static_cast<int>(wanted_.size());
+    const size_t w = inView ? static_cast<size_t>(index - first) : 0;
+    if (!force && inView && !taken_[w])
+      taken_[w] = 1;
     else
-      free.push_back(r);
+      free_.push_back(r);
   }
+  const float width = content->rect().width;
+  const float gap = std::max(0.0f, spacing);
+  const float cellWidth = cols > 1 ? std::max(0.0f, (width - gap * static_cast<float>(cols - 1)) / static_cast<float>(cols)) : 0;
   size_t f = 0;
-  for (size_t w = 0; w < wanted.size(); ++w) {
-    if (taken[w]) continue;
-    auto& row = rows_[free[f++]];
-    row.second = wanted[w];
+  for (size_t w = 0; w < wanted_.size(); ++w) {
+    if (taken_[w]) continue;
+    auto& row = rows_[free_[f++]];
+    row.second = wanted_[w];
     GameObject* go = row.first.get();
     go->SetActive(true);
     auto* rt = static_cast<RectTransform*>(go->transform());
-    rt->SetAnchorMin({0, 1});
-    rt->SetAnchorMax({1, 1});
-    rt->SetPivot({0.5f, 1});
-    rt->SetSizeDelta({0, step - std::max(0.0f, spacing)});
-    rt->SetAnchoredPosition({0, -wanted[w] * step});
+    const int line = wanted_[w] / cols, col = wanted_[w] % cols;
+    if (cols > 1) {
+      rt->SetAnchorMin({0, 1});
+      rt->SetAnchorMax({0, 1});
+      rt->SetPivot({0, 1});
+      rt->SetSizeDelta({cellWidth, step - gap});
+      rt->SetAnchoredPosition({static_cast<float>(col) * (cellWidth + gap), -static_cast<float>(line) * step});
+    } else {
+      rt->SetAnchorMin({0, 1});
+      rt->SetAnchorMax({1, 1});
+      rt->SetPivot({0.5f, 1});
+      rt->SetSizeDelta({0, step - gap});
+      rt->SetAnchoredPosition({0, -static_cast<float>(line) * step});
+    }
     ++fills_;
-    if (onFill) onFill(go, wanted[w]);
+    if (onFill) onFill(go, wanted_[w]);
   }
-  for (; f < free.size(); ++f) {
-    rows_[free[f]].second = -1;
-    rows_[free[f]].first->SetActive(false);
+  for (; f < free_.size(); ++f) {
+    rows_[free_[f]].second = -1;
+    rows_[free_[f]].first->SetActive(false);
   }
 }
 

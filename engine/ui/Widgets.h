@@ -167,8 +167,9 @@ class ScrollRect : public Component,
   bool dragging_ = false;
 };
 
-// One row count and height over a scroll view: only the rows in view (and one spare) exist, made
-// from `itemTemplate` (a child kept inactive) and filled by `onFill(row object, index)`.
+// A count of cells over a scroll view, `columns` to a line of `itemHeight`: only the lines in
+// view (and one spare) have cells, made from `itemTemplate` (a child kept inactive) and filled by
+// `onFill(cell object, index)`. A scroll fills only the cells that came into view.
 class VirtualList : public Component {
  public:
   using Extends = Engine::Extends<VirtualList, Component>;
@@ -176,6 +177,7 @@ class VirtualList : public Component {
   Ref<GameObject> itemTemplate;
   float itemHeight = 100;
   float spacing = 0;
+  int columns = 1;
   template <class V>
   void VisitFields(V& v) {
     Component::VisitFields(v);
@@ -183,6 +185,7 @@ class VirtualList : public Component {
     v("itemTemplate", itemTemplate);
     v("itemHeight", itemHeight);
     v("spacing", spacing);
+    v("columns", columns);
   }
   std::function<void(GameObject*, int)> onFill;
   void SetCount(int count);
@@ -195,9 +198,14 @@ class VirtualList : public Component {
 
  private:
   float Step() const;
+  int Columns() const;
   int count_ = 0;
   std::vector<std::pair<Ref<GameObject>, int>> rows_;
   int fills_ = 0;
+  int shownFirst_ = -1, shownCount_ = -1;
+  std::vector<int> wanted_;
+  std::vector<char> taken_;
+  std::vector<size_t> free_;
 };
 
 // A horizontal pager over a scroll view that snaps to the nearest page when a drag ends.

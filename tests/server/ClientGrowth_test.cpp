@@ -96,7 +96,7 @@ TEST_F(ClientGrowth, EquippedPiecesCannotBeSoldAndSellingCreditsAsh) {
 }
 
 TEST_F(ClientGrowth, EquipmentStepsChargeWhatTheServerCounts) {
-  for (int n : {9001, 9002, 9003, 9004, 9006}) Give(*this, "10_" + std::to_string(n), 10, 5001, 1);
+  for (int n : {9001, 9002, 9003, 9004}) Give(*this, "10_" + std::to_string(n), 10, 5001, 1);
   Give(*this, "10_9005", 10, 5002, 1);
   Give(*this, "8_1", 8, 1, 100);
   auto user = Game::RuntimeData::UserData();
@@ -115,11 +115,10 @@ TEST_F(ClientGrowth, EquipmentStepsChargeWhatTheServerCounts) {
       {"a grade-up from grade 0", [&] { Send<API::API_GradeUpEquipment>("10_9001", 0, keep); }, true},
       {"a limit break on another kind", [&] { Send<API::API_LimitBreakEquipment>("10_9001", "10_9005", keep); }, false},
       {"a limit break on a copy", [&] { Send<API::API_LimitBreakEquipment>("10_9001", "10_9002", keep); }, true},
-      {"an awakening short of its three copies",
-       [&] { Send<API::API_AwakeEquipment>("10_9001", std::vector<std::string>{"10_9003", "10_9004"}, keep); }, false},
-      {"an awakening on three copies",
-       [&] { Send<API::API_AwakeEquipment>("10_9001", std::vector<std::string>{"10_9003", "10_9004", "10_9006"}, keep); },
-       true},
+      {"an awakening short of its two copies",
+       [&] { Send<API::API_AwakeEquipment>("10_9001", std::vector<std::string>{"10_9003"}, keep); }, false},
+      {"an awakening on two copies",
+       [&] { Send<API::API_AwakeEquipment>("10_9001", std::vector<std::string>{"10_9003", "10_9004"}, keep); }, true},
   };
   for (const Row& row : rows) {
     got.reset();
@@ -136,7 +135,7 @@ TEST_F(ClientGrowth, EquipmentStepsChargeWhatTheServerCounts) {
   EXPECT_EQ(piece->Rarity, 2);
   EXPECT_EQ(user->gold, gold - 130 - 800 - 1000 - 100);
   EXPECT_EQ(Owned("8_1"), 110 - 2 - 5);  // level 3 starts at 120 experience: two of 100
-  for (const char* spent : {"10_9002", "10_9003", "10_9004", "10_9006"}) EXPECT_EQ(Owned(spent), 0) << spent;
+  for (const char* spent : {"10_9002", "10_9003", "10_9004"}) EXPECT_EQ(Owned(spent), 0) << spent;
   Rows db(accountFile());
   EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '8_1' AND account_id = ?", acc_.id), 103);
   EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_type = 10 AND account_id = ?", acc_.id), 2);
@@ -165,11 +164,11 @@ TEST_F(ClientGrowth, AnAwakeningGivesBackPartOfTheSpentLevelling) {
     std::vector<int> spentLevels;
     int materialBack, goldBack;
   } rows[] = {
-      {"pieces at level 1 give nothing back", {1, 1, 1}, 0, 0},
+      {"pieces at level 1 give nothing back", {1, 1}, 0, 0},
       // Level 3: half of materials 0 + 1 + 1 and of gold 0 + 50 + 80, per piece.
-      {"two pieces at level 3 give back a material and 65 gold each", {3, 3, 1}, 2, 130},
+      {"two pieces at level 3 give back a material and 65 gold each", {3, 3}, 2, 130},
       // Level 4: half of 2 materials is 1; half of 250 gold is 125.
-      {"a piece at level 4 with two at level 3", {4, 3, 3}, 3, 125 + 130},
+      {"a piece at level 4 with one at level 3", {4, 3}, 2, 125 + 65},
   };
   int next = 9100;
   for (const Row& row : rows) {

@@ -220,7 +220,7 @@ TEST_F(ItemIconsTest, HoldsOpenTheDetailOfTheItemsKind) {
   ItemIcon* icon = ItemIcon::CreateInstace(Parent());
   icon->Setup(IT::Equipment, 6101, 1);
   hold(icon);
-  EXPECT_TRUE(log.Contains("view for 30")) << "the equipment detail is asked for";
+  EXPECT_TRUE(RavikCommon::ViewController::IsPopupViewExist(30)) << "the equipment detail is asked for";
   log.Clear();
   icon = ItemIcon::CreateInstace(Parent());
   icon->Setup(IT::Character, 1002, 1);

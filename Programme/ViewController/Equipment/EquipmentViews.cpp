@@ -1,0 +1,597 @@
+#include "Programme/ViewController/Equipment/EquipmentViews.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "GeneralModule/Scripts/ResourcesController.h"
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Core/Scripts/DataExtension.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/BuffFormulaParser.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/BuffSystemUtility.h"
+#include <charconv>
+#include "Programme/API/Character/GrowthRequests.h"
+#include "Programme/Core/Controller/PopUpPresenter.h"
+#include "Programme/Core/Scripts/Translate.h"
+#include "Programme/Data/GameSettingData.h"
+#include "Programme/Data/InventoryData.h"
+#include "Programme/UI/Items/EquipmentCards.h"
+#include "Programme/UI/Items/ItemIcons.h"
+#include "Programme/ViewController/Equipment/EquipmentEvents.h"
+#include "Programme/ViewController/Equipment/Equip_View.h"
+#include "combat/Core/Scripts/RuntimeData.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace Game {
+
+using RavikCommon::ViewController;
+using RavikCommon::ViewIdentifier;
+using EquipPtr = Data::EquipmentServerDataPtr;
+
+void WalkInFromBottomLocal(RavikCommon::View* view, float yRatio, std::function<void()> onComplete) {
+  if (!view) return;
+  auto* rt = dynamic_cast<Engine::RectTransform*>(view->transform());
+  const Engine::Vector3 here = view->transform()->localPosition();
+  Engine::Vector3 from = here;
+  from.y -= yRatio * (rt ? rt->rect().height : 0.0f);
+  view->LocalWalkIn(view->AnimationTime, from, here, static_cast<int>(Engine::Ease::EaseOutCubic), {}, std::move(onComplete), true);
+}
+
+// ---- detail
+
+void EquipmentDetail_View_Korvane::Setup(const std::any& obj) {
+  if (const auto* given = std::any_cast<Param>(&obj)) {
+    param = *given;
+  } else if (const auto* setting = std::any_cast<EquipmentDetailPopUpParam>(&obj)) {
+    param = Param{};
+    param.equipmentSettingData = setting->equipmentSettingData;
+  }
+  if (param.equipmentServerData) param.equipmentSettingData = param.equipmentServerData->GetSettingData();
+  const int id = param.equipmentSettingData ? param.equipmentSettingData->id : 0;
+  if (equipmentNameLabel) {
+    const std::string term = "Equipment/Name_" + std::to_string(id);
+    std::string name;
+    if (!Translate::TryT(term, name)) name = param.equipmentServerData ? param.equipmentServerData->id : std::to_string(id);
+    equipmentNameLabel->SetText(name);
+  }
+  if (const EquipPtr& r = param.equipmentServerData) {
+    const GameCommon::Status s = r->GetLevelStatus(r->Level, -1);
+    if (levelLabel) levelLabel->SetText("Lv." + std::to_string(r->Level) + "/" + std::to_string(r->MaxLevelClamped()));
+    if (statHPLabel) statHPLabel->SetText(std::to_string(s.HP));
+    if (statATKLabel) statATKLabel->SetText(std::to_string(s.ATK));
+  } else if (param.equipmentSettingData) {
+    if (levelLabel) levelLabel->SetText("Lv.1");
+    if (statHPLabel) statHPLabel->SetText(std::to_string(param.equipmentSettingData->baseHP));
+    if (statATKLabel) statATKLabel->SetText(std::to_string(param.equipmentSettingData->baseATK));
+  }
+  SetupEquipButton();
+  auto close = [] { ViewController::ClosePopupView(ViewIdentifier::EquipmentDetail_View_Korvane); };
+  if (closeButton) closeButton->Setup(close);
+  if (blockButton) blockButton->Setup(close);
+}
+
+void EquipmentDetail_View_Korvane::SetupEquipButton() {
+  isEquipping = param.isEquipping;
+  if (!equipButton) return;
+  equipButton->gameObject()->SetActive(param.equipmentServerData && !param.hideBottomPanel);
+  if (equipButtonLabel) equipButtonLabel->SetText(Translate::T(isEquipping ? "UI/Unequip" : "UI/Equip"));
+  Engine::Ref<EquipmentDetail_View_Korvane> self(this);
+  equipButton->Setup([self] {
+    if (self) self->EquipButtonOnClickHandle();
+  });
+}
+
+void EquipmentDetail_View_Korvane::EquipButtonOnClickHandle() {
+  if (!param.equipmentServerData) return;
+  EquipmentDetailEvents::OnEquipmentChangeOwn().Invoke(param.equipmentServerData->id);
+  isEquipping = !isEquipping;
+  if (equipButtonLabel) equipButtonLabel->SetText(Translate::T(isEquipping ? "UI/Unequip" : "UI/Equip"));
+}
+
+// ---- stat breakdown
+
+namespace BS = Ravik::GamePlay::BuffSystem;
+
+namespace {
+constexpr const char* kHighlight = "FF7200";
+// The stat entries in line order; the max entry takes the largest single buff.
+constexpr const char* kSummedKeys[] = {"ATK", "ExtraHP", "DEF", "FinalDamageMultiplier", "VictimDamageMultiplier",
+                                       "ElementDamageMultiplier", "ElementAdvantageDamageMultiplier", "DefenceRatioPlusMinus",
+                                       "PostureDamageBuffMultiplier", "PostureVictimBuffMultiplier", "MoveSpeedMultiplier",
+                                       "AttackSpeed", "StaggerThresholdModifier", "BlowThresholdModifier", "CriticalChance",
+                                       "CriticalDamage", "ImmunityLevel", "SkillCD", "MPGainMultiplier", "HealMultiplier"};
+
+// The shortest text that reads back as the same float.
+std::string ShortFloat(float v) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+}  // namespace
+
+BuffDetailDescriptionCell* BuffDetailDescriptionCell::CreateInstace(Engine::Transform* parent) {
+  auto* cell = RavikCommon::ResourcesController::Create<BuffDetailDescriptionCell>(RavikCommon::ResourceIdentifier(20003), parent, true);
+  if (cell) cell->transform()->SetLocalScale({1, 1, 1});
+  return cell;
+}
+
+void BuffDetailDescriptionCell::Setup(BS::FormulaEntry& sumUpBuff, bool isPercentage, int indent, const std::string& highColorCode) {
+  float v = sumUpBuff.GetValue();
+  if (isPercentage) v *= 100;
+  const std::string coloured = "<color=#" + highColorCode + ">" + ShortFloat(v) + " </color>";
+  std::string line;
+  Translate::TryT("Buff/BuffDetail_" + sumUpBuff.key, line, coloured);
+  // The canvas text has no indent tag: an indent is written as leading spaces.
+  if (descriptionText) descriptionText->SetText(std::string(static_cast<size_t>(std::clamp(indent, 0, 40)), ' ') + line);
+}
+
+void BuffDetailDescriptionCell::Setup(const BS::BuffEntry& specialBuff, int indent, const std::string& highColorCode) {
+  std::string content;
+  if (specialBuff.IsGroup() && !specialBuff.buffGroupName.empty()) {
+    Translate::TryT("Buff/" + specialBuff.buffGroupName[0], content);
+  } else {
+    Data::BuffTextEntry text;
+    text.key = specialBuff.key;
+    text.formula = specialBuff.formula;
+    text.actionCallbackKey = specialBuff.actionCallbackKey;
+    text.buffGroupName = specialBuff.buffGroupName;
+    content = Data::DataExtension::GetTranslatedDescription(&text, highColorCode, -1, -1, 1);
+  }
+  if (descriptionText) descriptionText->SetText(std::string(static_cast<size_t>(std::clamp(indent, 0, 40)), ' ') + content);
+}
+
+int EquipViewBuffDetail_View::BuffDetailTypeOf(std::string_view key) {
+  static constexpr std::pair<std::string_view, int> names[] = {{"baseATK", 0}, {"baseHP", 1},         {"ATK", 3},
+                                                               {"ExtraHP", 4}, {"DEF", 5},            {"AttackSpeed", 6},
+                                                               {"CriticalChance", 7}, {"CriticalDamage", 8}};
+  for (const auto& [name, value] : names)
+    if (name == key) return value;
+  return -1;
+}
+
+void EquipViewBuffDetail_View::Setup(const std::any& obj) {
+  if (titleLabel) titleLabel->SetText(Translate::T("UI/EquipBuffDetail"));
+  if (const auto* given = std::any_cast<Param>(&obj)) {
+    param = *given;
+    RefreshBuffEntryDict();
+  }
+  auto close = [] { ViewController::ClosePopupView(ViewIdentifier::EquipViewBuffDetail_View); };
+  if (closeButton) closeButton->Setup(close);
+  if (blockButton) blockButton->Setup(close);
+}
+
+std::vector<EquipViewBuffDetail_View::BuffPtr> EquipViewBuffDetail_View::BuffsOf(const std::string& name) const {
+  // Group members count their own stacks and entries, as a single buff does.
+  if (auto members = BS::BuffSystemUtility::GetBuffEntryListInGroup(name)) {
+    for (const BuffPtr& m : *members)
+      if (m) {
+        m->stackCount = 1;
+        m->SetupFormulaEntry();
+      }
+    return *members;
+  }
+  BuffPtr one = BS::BuffSystemUtility::CreateBuffEntry(name);
+  if (!one) return {};
+  one->stackCount = 1;
+  one->SetupFormulaEntry();
+  return {one};
+}
+
+void EquipViewBuffDetail_View::AddBuff(const BuffPtr& buff, int stacks) {
+  if (!buff) return;
+  auto it = std::find_if(buffEntryDict.begin(), buffEntryDict.end(), [&](const auto& e) { return e.first == buff->key; });
+  if (it != buffEntryDict.end()) {
+    it->second->Stack(buff.get(), std::max(stacks, 1));
+    return;
+  }
+  buffEntryDict.emplace_back(buff->key, buff);
+  if (stacks >= 2) buff->Stack(buff.get(), stacks - 1);
+}
+
+void EquipViewBuffDetail_View::RefreshBuffEntryDict() {
+  buffEntryDict.clear();
+  formulaEntryDict.clear();
+  for (const std::string& name : param.baseAttributes) {
+    if (name.empty()) continue;
+    for (const BuffPtr& buff : BuffsOf(name)) AddBuff(buff, 1);
+  }
+  for (const Data::SubAttributeInfoData& sub : param.subAttributes) {
+    if (sub.buffKey.empty()) continue;
+    for (const BuffPtr& buff : BuffsOf(sub.buffKey)) AddBuff(buff, sub.rolledValue);
+  }
+  SetupFormulaEntry();
+}
+
+void EquipViewBuffDetail_View::AddFormulaEntry(EntryPtr entry) {
+  if (!entry) return;
+  auto it = std::find_if(formulaEntryDict.begin(), formulaEntryDict.end(), [&](const auto& e) { return e.first == entry->key; });
+  if (it != formulaEntryDict.end())
+    it->second = entry;
+  else
+    formulaEntryDict.emplace_back(entry->key, entry);
+  entry->GetValue();
+}
+
+float EquipViewBuffDetail_View::SumUpSameCategoryBuffValue(const std::string& associateKey, float baseValue) {
+  float sum = baseValue;
+  for (const auto& entry : buffEntryDict) {
+    const std::string& key = entry.first;
+    const BuffPtr& buff = entry.second;
+    if (!buff || buff->associateFormulaEntry != associateKey || buff->isPending) continue;
+    BS::FormulaEntryDict merged = buff->GetMergedFormulaEntryDict();
+    float value = 0;
+    if (BS::BuffFormulaParser::Parse(&merged, buff->formula, value)) sum += value;
+    if (std::none_of(normalBuffEntryDict.begin(), normalBuffEntryDict.end(), [&](const auto& e) { return e.first == key; }))
+      normalBuffEntryDict.emplace_back(key, buff);
+  }
+  return sum;
+}
+
+int EquipViewBuffDetail_View::CalculateMaxValue(const std::vector<std::pair<std::string, BuffPtr>>& buffs, const std::string& associateKey) {
+  int best = 0;
+  for (const auto& [key, buff] : buffs) {
+    if (!buff || buff->associateFormulaEntry != associateKey || buff->isPending || !buff->GetIsBuffAvailable()) continue;
+    const float v = buff->GetValue();
+    int value = std::numeric_limits<int>::min();
+    if (std::isfinite(v))
+      value = v >= 2147483647.0f ? std::numeric_limits<int>::max() : v <= -2147483648.0f ? std::numeric_limits<int>::min() : static_cast<int>(v);
+    best = std::max(best, value);
+  }
+  return best;
+}
+
+float EquipViewBuffDetail_View::ValueOf(std::string_view key) const {
+  for (const auto& [k, entry] : formulaEntryDict)
+    if (k == key && entry) return entry->GetValue();
+  return 0;
+}
+
+void EquipViewBuffDetail_View::SetupFormulaEntry() {
+  formulaEntryDict.clear();
+  normalBuffEntryDict.clear();
+  const GameCommon::Status base = param.baseStatus;
+  AddFormulaEntry(std::make_shared<BS::FormulaEntry>("baseATK", [base] { return static_cast<float>(base.ATK); }));
+  AddFormulaEntry(std::make_shared<BS::FormulaEntry>("baseHP", [base] { return static_cast<float>(base.HP); }));
+  Engine::Ref<EquipViewBuffDetail_View> self(this);
+  for (const char* key : kSummedKeys) {
+    const std::string k = key;
+    if (k == "ImmunityLevel")
+      AddFormulaEntry(std::make_shared<BS::FormulaEntry>(k, [self, k] {
+        return self ? static_cast<float>(CalculateMaxValue(self->buffEntryDict, k)) : 0.0f;
+      }));
+    else
+      AddFormulaEntry(std::make_shared<BS::FormulaEntry>(k, [self, k] { return self ? self->SumUpSameCategoryBuffValue(k, 0) : 0.0f; }));
+  }
+  SetUpDetailCells();
+}
+
+void EquipViewBuffDetail_View::SetUpDetailCells() {
+  addedBuffGroupList.clear();
+  for (Engine::RectTransform* root : {buffDetailsRoot.get(), specialBuffDetailsRoot.get()})
+    if (root)
+      for (int i = root->childCount() - 1; i >= 0; --i) Engine::Destroy(root->GetChild(i)->gameObject());
+  bool special = false;
+  for (const auto& [key, entry] : formulaEntryDict) {
+    const int type = BuffDetailTypeOf(key);
+    if (type >= 0) {
+      if (buffDetailsRoot)
+        if (auto* cell = BuffDetailDescriptionCell::CreateInstace(buffDetailsRoot.get())) cell->Setup(*entry, type > 1, 0, kHighlight);
+    } else if (entry->GetValue() > 0) {
+      special = true;
+      if (specialBuffDetailsRoot)
+        if (auto* cell = BuffDetailDescriptionCell::CreateInstace(specialBuffDetailsRoot.get())) cell->Setup(*entry, true, 0, kHighlight);
+    }
+  }
+  for (const auto& entry : buffEntryDict) {
+    const std::string& key = entry.first;
+    const BuffPtr& buff = entry.second;
+    if (std::any_of(normalBuffEntryDict.begin(), normalBuffEntryDict.end(), [&](const auto& e) { return e.first == key; })) continue;
+    if (buff->IsGroup() && !buff->buffGroupName.empty()) {
+      const std::string& group = buff->buffGroupName[0];
+      if (std::find(addedBuffGroupList.begin(), addedBuffGroupList.end(), group) != addedBuffGroupList.end()) continue;
+      addedBuffGroupList.push_back(group);
+    }
+    special = true;
+    if (specialBuffDetailsRoot)
+      if (auto* cell = BuffDetailDescriptionCell::CreateInstace(specialBuffDetailsRoot.get())) cell->Setup(*buff, 0, kHighlight);
+  }
+  if (specialBuffDetailsRoot && specialBuffDetailsRoot->parent())
+    specialBuffDetailsRoot->parent()->gameObject()->SetActive(special);
+}
+
+// ---- awakening
+
+EquipmentAwake_View_Korvane::AwakeRule EquipmentAwake_View_Korvane::RuleOf(int rarity) {
+  if (rarity <= 3) return {false, true, 2};
+  if (rarity == 4) return {true, false, 1};
+  if (rarity == 5) return {true, false, 2};
+  if (rarity == 6) return {false, true, 1};
+  if (rarity <= 9) return {true, false, 1};
+  if (rarity == 10) return {true, true, 2};
+  return {false, true, 2};
+}
+
+void EquipmentAwake_View_Korvane::Setup(const std::any& obj) {
+  if (const auto* given = std::any_cast<Param>(&obj)) param = *given;
+  if (param.currEquippings.empty()) param.currEquippings.resize(Equip_View::kSlotCount);
+  RefreshInventoryPanel(true);
+  if (closeButton) closeButton->Setup([] { ViewController::ClosePopupView(ViewIdentifier::EquipmentAwake_View_Korvane); });
+  Engine::Ref<EquipmentAwake_View_Korvane> self(this);
+  SetButtonLabel(upgradeButton.get(), "UI/EquipAwake");
+  if (upgradeButton) {
+    upgradeButton->Setup([self] {
+      if (self) self->UpgradeButtonOnClick();
+    });
+    upgradeButton->interactable = false;
+  }
+}
+
+void EquipmentAwake_View_Korvane::Dismiss(std::function<void()> onComplete, RavikCommon::ViewIdentifier nextViewID) {
+  if (param.onDismiss) param.onDismiss();
+  View::Dismiss(std::move(onComplete), nextViewID);
+}
+
+void EquipmentAwake_View_Korvane::RefreshInventoryPanel(bool) {
+  auto inventory = RuntimeData::Inventory();
+  dataDict = inventory ? inventory->EquipmentDict() : std::map<std::string, EquipPtr>{};
+  const std::string& base = selectedItemIconKeys[0];
+  if (base.empty()) {
+    materialAmount = 2;
+    cachedBaseEquipId.clear();
+    filteredDict = dataDict;
+  } else if (base != cachedBaseEquipId) {
+    auto it = dataDict.find(base);
+    filteredDict.clear();
+    if (it != dataDict.end() && it->second) {
+      const Data::EquipmentServerData& b = *it->second;
+      const AwakeRule rule = RuleOf(b.Rarity);
+      materialAmount = rule.materials;
+      // The candidate lists come from the equipment screen's queries over the rarity index.
+      Equip_View* equipView = ViewController::GetCurrentView<Equip_View>();
+      if (!rule.tierBase) {
+        if (equipView) {
+          if (auto got = equipView->EquipDictOnRaritySubId({base})) filteredDict = *got;
+        } else {
+          Engine::Log::Warning("Awakening candidates without the equipment screen");
+        }
+      } else if (rule.sameKind) {
+        filteredDict = Equip_View::EquipDictOnNoSubRarityTypesSubId(b);
+      } else {
+        filteredDict = Equip_View::EquipDictOnOnNoSubRarityTypes(b);
+      }
+    }
+    cachedBaseEquipId = base;
+  }
+  int filled = 0;
+  for (int i = 1; i <= 2; ++i) filled += !selectedItemIconKeys[static_cast<size_t>(i)].empty();
+  readyToAwake = filled >= materialAmount;
+  if (upgradeButton) upgradeButton->interactable = readyToAwake;
+}
+
+void EquipmentAwake_View_Korvane::SelectEquip(const EquipPtr& eqData) {
+  if (!eqData) return;
+  for (int i = 0; i < 3; ++i)
+    if (selectedItemIconKeys[static_cast<size_t>(i)] == eqData->id) {
+      UnSelectIcon(i);
+      return;
+    }
+  if (!selectedItemIconKeys[0].empty() && (!IsCandidate(eqData->id) || readyToAwake)) return;
+  for (int i = 0; i <= materialAmount && i < 3; ++i) {
+    if (!selectedItemIconKeys[static_cast<size_t>(i)].empty()) continue;
+    selectedItemIconKeys[static_cast<size_t>(i)] = eqData->id;
+    break;
+  }
+  RefreshInventoryPanel(false);
+}
+
+void EquipmentAwake_View_Korvane::UnSelectIcon(int index) {
+  if (index < 0 || index > 2 || selectedItemIconKeys[static_cast<size_t>(index)].empty()) return;
+  if (index == 0)
+    RemoveAllSelected();
+  else
+    selectedItemIconKeys[static_cast<size_t>(index)].clear();
+  RefreshInventoryPanel(false);
+}
+
+void EquipmentAwake_View_Korvane::RemoveAllSelected() { selectedItemIconKeys = {}; }
+
+void EquipmentAwake_View_Korvane::UpgradeButtonOnClick() {
+  if (selectedItemIconKeys[0].empty()) return;
+  std::vector<EquipPtr> levelled;
+  for (int i = 1; i <= materialAmount; ++i) {
+    auto it = dataDict.find(selectedItemIconKeys[static_cast<size_t>(i)]);
+    if (selectedItemIconKeys[static_cast<size_t>(i)].empty() || it == dataDict.end()) return;
+    if (it->second && it->second->Level > 1) levelled.push_back(it->second);
+  }
+  if (levelled.empty()) {
+    ConfirmUpgrade();
+    return;
+  }
+  Engine::Ref<EquipmentAwake_View_Korvane> self(this);
+  ConsumeEquipmentRefundConfirm_View::Param p;
+  p.eqDatas = std::move(levelled);
+  p.OnConfirmSelect = [self] {
+    if (self) self->ConfirmUpgrade();
+  };
+  ViewController::ShowPopupView(ViewIdentifier::ConsumeEquipmentRefundConfirm_View, p);
+}
+
+void EquipmentAwake_View_Korvane::ConfirmUpgrade() {
+  // The awakening costs no gold: the price is always 0.
+  std::vector<std::string> used;
+  for (int i = 1; i <= materialAmount; ++i) used.push_back(selectedItemIconKeys[static_cast<size_t>(i)]);
+  Engine::Ref<EquipmentAwake_View_Korvane> self(this);
+  std::make_shared<API::API_AwakeEquipment>(selectedItemIconKeys[0], used, [self, used](EquipPtr eq) {
+    if (self) self->UpgradeFinishCallback(eq);
+    else if (eq) EquipmentAwakeEvents::OnEquipmentAwake().Invoke(eq, used);
+  })->Request(true);
+}
+
+void EquipmentAwake_View_Korvane::UpgradeFinishCallback(const EquipPtr& equipment) {
+  std::vector<std::string> used;
+  for (int i = 1; i <= materialAmount; ++i) used.push_back(selectedItemIconKeys[static_cast<size_t>(i)]);
+  if (upgradeButton) upgradeButton->interactable = false;
+  if (equipment) {
+    GetItemResultPopUpParam result;
+    result.items.push_back(equipment);
+    ViewController::ShowPopupView(kGetItemResultViewId, result);
+    EquipmentAwakeEvents::OnEquipmentAwake().Invoke(equipment, used);
+  }
+  RemoveAllSelected();
+  RefreshInventoryPanel(true);
+}
+
+// ---- refund
+
+int ConsumeEquipmentRefundConfirm_View::RequiredCostAmount(const std::vector<int>& table, float rate, int level) {
+  double sum = 0;
+  for (int i = 1; i <= level && static_cast<size_t>(i) < table.size(); ++i) sum += table[static_cast<size_t>(i)];
+  const double v = std::nearbyint(static_cast<double>(rate) * sum);  // the default rounding: halves to even
+  if (!std::isfinite(v) || v <= 0) return 0;
+  return v >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(v);
+}
+
+int ConsumeEquipmentRefundConfirm_View::RequiredCostAmount(bool isMat, int level) {
+  auto setting = RuntimeData::Setting();
+  if (!setting) return 0;
+  return isMat ? RequiredCostAmount(setting->equipmentLevelUpTableMaterial, setting->equipmentAwakeReturn_Mat, level)
+               : RequiredCostAmount(setting->equipmentLevelUpTableCurrency, setting->equipmentAwakeReturn_Gold, level);
+}
+
+void ConsumeEquipmentRefundConfirm_View::Setup(const std::any& obj) {
+  if (const auto* given = std::any_cast<Param>(&obj)) param = *given;
+  SetButtonLabel(confirmButton.get(), "UI/Confirm");
+  SetButtonLabel(cancelButton.get(), "UI/Cancel");
+  auto close = [] { ViewController::ClosePopupView(ViewIdentifier::ConsumeEquipmentRefundConfirm_View); };
+  Engine::Ref<ConsumeEquipmentRefundConfirm_View> self(this);
+  if (confirmButton) confirmButton->Setup([self, close] {
+      if (self && self->param.OnConfirmSelect) self->param.OnConfirmSelect();
+      close();
+    });
+  if (cancelButton) cancelButton->Setup(close);
+  if (blockButton) blockButton->Setup(close);
+  RefreshRequireItem();
+}
+
+void ConsumeEquipmentRefundConfirm_View::Show(std::function<void()> onComplete) {
+  View::Show(std::move(onComplete));
+  // Nothing to show: the pop-up closes as soon as it is up.
+  if (nothingToRefund_) ViewController::ClosePopupView(this);
+}
+
+void ConsumeEquipmentRefundConfirm_View::RefreshRequireItem() {
+  if (refundIconRoot)
+    for (int i = refundIconRoot->childCount() - 1; i >= 0; --i) Engine::Destroy(refundIconRoot->GetChild(i)->gameObject());
+  refundMaterials.clear();
+  refundGold = 0;
+  for (const EquipPtr& eq : param.eqDatas) {
+    if (!eq || eq->Level <= 1) continue;
+    const std::string material = eq->LevelUpMaterial();
+    const int back = RequiredCostAmount(true, eq->Level);
+    if (!material.empty()) {
+      auto it = std::find_if(refundMaterials.begin(), refundMaterials.end(), [&](const auto& m) { return m.first == material; });
+      if (it == refundMaterials.end())
+        refundMaterials.emplace_back(material, back);
+      else
+        it->second = static_cast<int>(std::min<long long>(static_cast<long long>(it->second) + back, std::numeric_limits<int>::max()));
+    }
+    refundGold = static_cast<int>(std::min<long long>(static_cast<long long>(refundGold) + RequiredCostAmount(false, eq->Level),
+                                                      std::numeric_limits<int>::max()));
+  }
+  // Nothing to give back confirms with a refund of nothing: the awakening goes on.
+  nothingToRefund_ = refundGold <= 0 || refundMaterials.empty();
+  if (nothingToRefund_) {
+    if (param.OnConfirmSelect) param.OnConfirmSelect();
+    return;
+  }
+  if (!refundIconRoot) return;
+  for (const auto& [id, amount] : refundMaterials) {
+    const size_t cut = id.find('_');
+    int type = 0, sub = 0;
+    if (cut == std::string::npos) continue;
+    try {
+      type = std::stoi(id.substr(0, cut));
+      sub = std::stoi(id.substr(cut + 1));
+    } catch (...) {
+      Engine::Log::Warning("Unreadable level-up material: " + id);
+      continue;
+    }
+    if (auto* icon = ItemIcon_Korvane::CreateInstance(refundIconRoot.get()))
+      icon->Setup(static_cast<GameEnum::ItemType>(type), sub, amount);
+  }
+  if (auto* icon = ItemIcon_Korvane::CreateInstance(refundIconRoot.get())) icon->Setup(GameEnum::ItemType::Gold, 0, refundGold);
+}
+
+// ---- awakening result and picker
+
+std::array<Data::SubAttributeInfoData, 5> AwakeSuccess_View::ArrangeAttributeArray(const Data::EquipmentServerData& eq) {
+  std::array<Data::SubAttributeInfoData, 5> out{};
+  const int places[] = {0, 1, 3};
+  for (size_t i = 0; i < 3 && i < eq.SubAttributes.size(); ++i) out[static_cast<size_t>(places[i])] = eq.SubAttributes[i];
+  return out;
+}
+
+void AwakeSuccess_View::Setup(const std::any& obj) {
+  if (const auto* given = std::any_cast<Param>(&obj)) param = *given;
+  SetupEquipmentInfo();
+}
+
+void AwakeSuccess_View::SetupEquipmentInfo() {
+  shownAttributes.clear();
+  const EquipPtr& eq = param.equipmentServerData;
+  if (infoPanelObj) infoPanelObj->SetActive(eq != nullptr);
+  if (!eq) return;
+  if (equipmentNameLabel) {
+    std::string name;
+    if (!Translate::TryT("Equipment/Name_" + std::to_string(eq->subID), name)) name = eq->id;
+    equipmentNameLabel->SetText(name);
+  }
+  if (blockButton) blockButton->Setup([] { ViewController::ClosePopupView(ViewIdentifier::AwakeSuccess_View); });
+  const GameCommon::Status s = eq->GetLevelStatus(eq->Level, -1);
+  if (levelLabel) levelLabel->SetText("Lv." + std::to_string(eq->Level));
+  if (statATKLabel) statATKLabel->SetText(std::to_string(s.ATK));
+  if (statHPLabel) statHPLabel->SetText(std::to_string(s.HP));
+  const auto positions = ArrangeAttributeArray(*eq);
+  for (int i = 0; i < 5; ++i) {
+    if (i == 2 || i == 4) continue;
+    const auto& a = positions[static_cast<size_t>(i)];
+    if (a.buffKey.empty() && a.rolledValue >= -1) continue;
+    shownAttributes.emplace_back(i, a.buffKey);
+    if (!subAttributeCellRoot) continue;
+    if (auto* cell = BuffDetailDescriptionCell::CreateInstace(subAttributeCellRoot.get())) {
+      std::string text;
+      if (a.buffKey.empty())
+        Translate::TryT("UI/RandomAttribute", text);
+      else
+        Translate::TryT("Buff/" + a.buffKey, text);
+      if (cell->descriptionText) cell->descriptionText->SetText(text);
+    }
+  }
+}
+
+void AwakeSelectItem_View::Setup(const std::any& obj) {
+  if (const auto* given = std::any_cast<Param>(&obj)) param = *given;
+  auto close = [] { ViewController::ClosePopupView(ViewIdentifier::AwakeSelectItem_View); };
+  if (closeButton) closeButton->Setup(close);
+  if (noMaterialObject) {
+    noMaterialObject->SetActive(param.dataList.empty());
+    if (auto* label = noMaterialObject->GetComponent<Engine::Text>()) label->SetText(Translate::T("UI/NoMaterial"));
+  }
+  if (!iconRoot) return;
+  for (const EquipPtr& eq : param.dataList) {
+    if (!eq) continue;
+    auto* card = SelectableInventoryEquipIcon::CreateInstace(iconRoot.get());
+    if (!card) continue;
+    card->Setup(eq, false);
+    card->SetupOnHoldEvent([] {});
+    card->SetSelected(eq->id == param.selectingID);
+    auto pick = param.iconOnClick;
+    card->SetupOnTapEvent([pick, eq, close] {
+      if (pick) pick(eq);
+      close();
+    });
+  }
+}
+
+}  // namespace Game

@@ -1,0 +1,266 @@
+#pragma once
+#include <any>
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GeneralModule/UIComponent/ButtonEx/ButtonExBase.h"
+#include "GeneralModule/View/ViewCore/View.h"
+#include "GeneralModule/ResourceInfo/ResourceInfoAttribute.h"
+#include "Programme/Core/Scripts/GameCommon.h"
+#include "Programme/Core/Scripts/ResourceID.h"
+#include "Programme/Data/EquipmentServerData.h"
+#include "Programme/Data/EquipmentSettingData.h"
+#include "Programme/Data/SubAttributeInfoData.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/BuffEntry.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/FormulaEntry.h"
+#include "engine/ui/Text.h"
+
+namespace Game {
+
+// The page walks in from yRatio of its height below its place (in its parent's space).
+void WalkInFromBottomLocal(RavikCommon::View* view, float yRatio, std::function<void()> onComplete);
+
+// The text of the label under a button: the term's translation.
+void SetButtonLabel(RavikCommon::ButtonEx* button, const char* term);
+
+// One piece of equipment (view 30): name, level, stats and the equip button, which reports
+// through EquipmentDetailEvents::OnEquipmentChangeOwn.
+class EquipmentDetail_View_Korvane : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<EquipmentDetail_View_Korvane, RavikCommon::View>;
+  struct Param {
+    Data::EquipmentServerDataPtr equipmentServerData;
+    Data::EquipmentSettingDataPtr equipmentSettingData;
+    std::function<void(Data::EquipmentServerDataPtr)> OnEquipmentDataUpdate;
+    bool isEquipping = false;
+    bool hideBottomPanel = false;
+  };
+  Engine::Ref<RavikCommon::ButtonEx> closeButton, blockButton, equipButton;
+  Engine::Ref<Engine::Text> equipmentNameLabel, levelLabel, statHPLabel, statATKLabel, equipButtonLabel;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("closeButton", closeButton);
+    v("blockButton", blockButton);
+    v("equipButton", equipButton);
+    v("equipButtonLabel", equipButtonLabel);
+    v("equipmentNameLabel", equipmentNameLabel);
+    v("levelLabel", levelLabel);
+    v("statHPLabel", statHPLabel);
+    v("statATKLabel", statATKLabel);
+  }
+  Param param;
+  bool isEquipping = false;
+
+  void Setup(const std::any& obj) override;
+  void EquipButtonOnClickHandle();
+
+ private:
+  void SetupEquipButton();
+};
+
+// One line of the stat breakdown (template 20003).
+class BuffDetailDescriptionCell : public Engine::Component {
+ public:
+  using Extends = Engine::Extends<BuffDetailDescriptionCell, Engine::Component>;
+  GAME_RESOURCE_INFO(BuffDetailDescriptionCell)
+  Engine::Ref<Engine::Text> descriptionText;
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("descriptionText", descriptionText);
+  }
+  static BuffDetailDescriptionCell* CreateInstace(Engine::Transform* parent);
+  // A stat: the term "Buff/BuffDetail_" + key with the coloured value (times 100 for a percentage).
+  void Setup(Ravik::GamePlay::BuffSystem::FormulaEntry& sumUpBuff, bool isPercentage, int indent, const std::string& highColorCode);
+  // A buff of no summed stat: its group's term, else its description at one stack.
+  void Setup(const Ravik::GamePlay::BuffSystem::BuffEntry& specialBuff, int indent, const std::string& highColorCode);
+
+ protected:
+  bool ReceivesUpdates() const override { return false; }
+};
+
+// The stat breakdown of the equipped set (view 225): the set's buffs merged by key and summed
+// per stat, with a line for each stat and one for each other buff.
+class EquipViewBuffDetail_View : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<EquipViewBuffDetail_View, RavikCommon::View>;
+  using BuffPtr = std::shared_ptr<Ravik::GamePlay::BuffSystem::BuffEntry>;
+  using EntryPtr = std::shared_ptr<Ravik::GamePlay::BuffSystem::FormulaEntry>;
+  struct Param {
+    GameCommon::Status baseStatus;
+    std::vector<std::string> baseAttributes;
+    std::vector<Data::SubAttributeInfoData> subAttributes;
+  };
+  // The stats with a line of their own; above 1 the value shows times 100.
+  enum class BuffDetailTypes { baseATK = 0, baseHP = 1, ATK = 3, ExtraHP = 4, DEF = 5, AttackSpeed = 6, CriticalChance = 7, CriticalDamage = 8 };
+  static int BuffDetailTypeOf(std::string_view key);  // -1 for none
+
+  Engine::Ref<RavikCommon::ButtonEx> closeButton, blockButton;
+  Engine::Ref<Engine::RectTransform> detailsContainer, buffDetailsRoot, specialBuffDetailsRoot;
+  Engine::Ref<Engine::Text> titleLabel;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("titleLabel", titleLabel);
+    v("closeButton", closeButton);
+    v("blockButton", blockButton);
+    v("detailsContainer", detailsContainer);
+    v("buffDetailsRoot", buffDetailsRoot);
+    v("specialBuffDetailsRoot", specialBuffDetailsRoot);
+  }
+  Param param;
+  std::vector<std::pair<std::string, BuffPtr>> buffEntryDict, normalBuffEntryDict;
+  std::vector<std::string> addedBuffGroupList;
+  std::vector<std::pair<std::string, EntryPtr>> formulaEntryDict;
+
+  void Setup(const std::any& obj) override;
+  void RefreshBuffEntryDict();
+  virtual void SetupFormulaEntry();
+  void AddFormulaEntry(EntryPtr entry);
+  float SumUpSameCategoryBuffValue(const std::string& associateKey, float baseValue);
+  static int CalculateMaxValue(const std::vector<std::pair<std::string, BuffPtr>>& buffs, const std::string& associateKey);
+  // The value of a stat entry, or 0.
+  float ValueOf(std::string_view key) const;
+
+ private:
+  void AddBuff(const BuffPtr& buff, int stacks);
+  std::vector<BuffPtr> BuffsOf(const std::string& name) const;
+  void SetUpDetailCells();
+};
+
+// Awakening (view 31): a base and one or two materials by the base's rarity.
+class EquipmentAwake_View_Korvane : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<EquipmentAwake_View_Korvane, RavikCommon::View>;
+  struct Param {
+    std::vector<std::string> currEquippings;
+    std::function<void()> onDismiss;
+  };
+  // Which pieces a base of a rarity takes: of its own rarity or of its tier's first rarity, of
+  // its own kind or of any kind of its type, and how many.
+  struct AwakeRule {
+    bool tierBase = false;  // candidates of the tier's first rarity (else the base's own)
+    bool sameKind = true;
+    int materials = 2;
+  };
+  static AwakeRule RuleOf(int rarity);
+
+  Engine::Ref<RavikCommon::ButtonEx> closeButton, upgradeButton;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("closeButton", closeButton);
+    v("upgradeButton", upgradeButton);
+  }
+  Param param;
+  std::array<std::string, 3> selectedItemIconKeys;
+  int materialAmount = 2;
+  bool readyToAwake = false;
+  std::string cachedBaseEquipId;
+  std::map<std::string, Data::EquipmentServerDataPtr> dataDict, filteredDict;
+
+  void Setup(const std::any& obj) override;
+  void Dismiss(std::function<void()> onComplete, RavikCommon::ViewIdentifier nextViewID) override;
+  void RefreshInventoryPanel(bool forceRefreshAll);
+  void SelectEquip(const Data::EquipmentServerDataPtr& eqData);
+  void UnSelectIcon(int index);
+  void RemoveAllSelected();
+  void UpgradeButtonOnClick();
+  void ConfirmUpgrade();
+  void UpgradeFinishCallback(const Data::EquipmentServerDataPtr& equipment);
+  bool IsCandidate(const std::string& id) const { return filteredDict.count(id) > 0; }
+};
+
+// The refund preview before levelled pieces are used up (view 222).
+class ConsumeEquipmentRefundConfirm_View : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<ConsumeEquipmentRefundConfirm_View, RavikCommon::View>;
+  struct Param {
+    std::vector<Data::EquipmentServerDataPtr> eqDatas;
+    std::function<void()> OnConfirmSelect;
+  };
+  Engine::Ref<RavikCommon::ButtonEx> confirmButton, cancelButton, blockButton;
+  Engine::Ref<Engine::RectTransform> refundIconRoot;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("refundIconRoot", refundIconRoot);
+    v("confirmButton", confirmButton);
+    v("cancelButton", cancelButton);
+    v("blockButton", blockButton);
+  }
+  Param param;
+  // Refunded material item id -> count, in order of first appearance, and the gold.
+  std::vector<std::pair<std::string, int>> refundMaterials;
+  int refundGold = 0;
+
+  // rate x (table[1] + .. + table[level]), rounded half to even; 0 for a level below 2.
+  static int RequiredCostAmount(const std::vector<int>& table, float rate, int level);
+  static int RequiredCostAmount(bool isMat, int level);
+  void Setup(const std::any& obj) override;
+  void Show(std::function<void()> onComplete) override;
+  void RefreshRequireItem();
+
+ private:
+  bool nothingToRefund_ = false;
+};
+
+// The card of one piece after awakening (view 223).
+class AwakeSuccess_View : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<AwakeSuccess_View, RavikCommon::View>;
+  struct Param {
+    Data::EquipmentServerDataPtr equipmentServerData;
+  };
+  Engine::Ref<RavikCommon::ButtonEx> blockButton;
+  Engine::Ref<Engine::GameObject> infoPanelObj;
+  Engine::Ref<Engine::Text> equipmentNameLabel, levelLabel, statHPLabel, statATKLabel;
+  Engine::Ref<Engine::RectTransform> subAttributeCellRoot;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("blockButton", blockButton);
+    v("infoPanelObj", infoPanelObj);
+    v("equipmentNameLabel", equipmentNameLabel);
+    v("levelLabel", levelLabel);
+    v("statHPLabel", statHPLabel);
+    v("statATKLabel", statATKLabel);
+    v("subAttributeCellRoot", subAttributeCellRoot);
+  }
+  Param param;
+  // The five positions [sub 1, sub 2, empty, sub 3, empty]; a missing one is empty.
+  static std::array<Data::SubAttributeInfoData, 5> ArrangeAttributeArray(const Data::EquipmentServerData& eq);
+  // (colour index, buff key) of each shown position: a set key, or an unrevealed roll below -1.
+  std::vector<std::pair<int, std::string>> shownAttributes;
+  void Setup(const std::any& obj) override;
+  void SetupEquipmentInfo();
+};
+
+// Picks one piece out of a list (view 220); "no material" when the list is empty.
+class AwakeSelectItem_View : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<AwakeSelectItem_View, RavikCommon::View>;
+  struct Param {
+    std::function<void(Data::EquipmentServerDataPtr)> iconOnClick;
+    std::vector<Data::EquipmentServerDataPtr> dataList;
+    std::string selectingID;
+  };
+  Engine::Ref<Engine::RectTransform> iconRoot;
+  Engine::Ref<RavikCommon::ButtonEx> closeButton;
+  Engine::Ref<Engine::GameObject> noMaterialObject;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("iconRoot", iconRoot);
+    v("closeButton", closeButton);
+    v("noMaterialObject", noMaterialObject);
+  }
+  Param param;
+  void Setup(const std::any& obj) override;
+};
+
+}  // namespace Game

@@ -1,0 +1,190 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Data/InventoryData.h"
+#include "Programme/Data/UserData.h"
+#include "Programme/ViewController/Equipment/EquipmentEvents.h"
+#include "Programme/ViewController/Equipment/EquipmentViews.h"
+#include "Programme/ViewController/Equipment/Equip_View.h"
+#include "Programme/ViewController/Equipment/Inventory_View.h"
+#include "Programme/API/Character/GrowthRequests.h"
+#include "tests/server/SignedInClient.h"
+
+namespace {
+
+using namespace Korvane::Testing;
+using RavikCommon::ViewController;
+using RavikCommon::ViewIdentifier;
+using Game::Equip_View;
+
+class ClientEquipment : public SignedInClient {
+ protected:
+  void SetUp() override {
+    SignedInClient::SetUp();
+    Equip_View::UnsavedEquippings().reset();
+  }
+  void TearDown() override {
+    Equip_View::UnsavedEquippings().reset();
+    SignedInClient::TearDown();
+  }
+  // A piece of the kind on both sides, at level 1.
+  void GivePiece(const std::string& id, int kind, int rarity = 1) {
+    const std::string info = "{\"rarity\": " + std::to_string(rarity) + ", \"level\": 1}";
+    Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id + "', '" + id + "', 10, " +
+         std::to_string(kind) + ", 1, '" + info + "')");
+    auto item = std::make_shared<Data::ItemData>(Data::ItemData::ItemTypeEnum::Equipment, kind, 1, 1);
+    item->id = id;
+    item->info = info;
+    Game::RuntimeData::Inventory()->AddItem(item);
+  }
+  Equip_View* OpenEquip() {
+    ViewController::Show(ViewIdentifier::Equip_View, {}, true, false);
+    Frames(2);
+    return ViewController::GetCurrentView<Equip_View>();
+  }
+  void Leave() {
+    ViewController::Show(0);
+    Frames(30);
+    EXPECT_TRUE(Settle());
+  }
+  static std::string Cell(Rows& db, const std::string& sql, const std::string& param) {
+    auto rows = db.Query(sql, param);
+    return rows.empty() || rows[0].empty() ? "" : rows[0][0];
+  }
+  std::string StoredSet() {
+    Rows db(accountFile());
+    return Cell(db, "SELECT curr_equippings FROM accounts WHERE id = ?", acc_.id);
+  }
+};
+
+TEST_F(ClientEquipment, LeavingSavesTheEightSlotsAndARefusedSaveKeepsTheEditsForRetry) {
+  GivePiece("10_9501", 6101);
+  GivePiece("10_9502", 6501);
+  GivePiece("10_9503", 6502);
+  Equip_View* v = OpenEquip();
+  ASSERT_TRUE(v);
+  for (const char* id : {"10_9503", "10_9501", "10_9502"}) Game::EquipmentDetailEvents::OnEquipmentChangeOwn().Invoke(id);
+  const std::vector<std::string> set{"10_9501", "", "", "", "10_9503", "10_9502", "", ""};
+  Leave();
+  EXPECT_EQ(Game::RuntimeData::UserData()->currEquippings, set);
+  EXPECT_EQ(StoredSet(), R"(["10_9501","","","","10_9503","10_9502","",""])");
+  EXPECT_FALSE(Equip_View::UnsavedEquippings());
+
+  // The server no longer holds a piece of the edited set: the save is refused.
+  v = OpenEquip();
+  ASSERT_TRUE(v);
+  Game::EquipmentDetailEvents::OnEquipmentChangeOwn().Invoke("10_9502");  // off slot 5
+  Exec("DELETE FROM inventory WHERE item_id = '10_9501' AND account_id = '" + acc_.id + "'");
+  Leave();
+  const std::vector<std::string> edited{"10_9501", "", "", "", "10_9503", "", "", ""};
+  EXPECT_EQ(Game::RuntimeData::UserData()->currEquippings, set) << "a refused save changes nothing";
+  ASSERT_TRUE(Equip_View::UnsavedEquippings());
+  EXPECT_EQ(*Equip_View::UnsavedEquippings(), edited);
+  auto dialogs = OpenDialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(Buttons(dialogs[0]), (std::vector<std::string>{T("UI/Cancel"), T("Dialog/Retry")}));
+  Press(dialogs[0], 0);
+  v = OpenEquip();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->CurrEquippingList(), edited) << "the next opening starts from the edits";
+
+  // Leaving again with the piece back on the server: the retry of the dialog saves.
+  Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id +
+       "', '10_9501', 10, 6101, 1, '{}')");
+  Exec("DELETE FROM inventory WHERE item_id = '10_9503' AND account_id = '" + acc_.id + "'");
+  Leave();
+  dialogs = OpenDialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id +
+       "', '10_9503', 10, 6502, 1, '{}')");
+  Press(dialogs[0], 1);
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(OpenDialogs().empty());
+  EXPECT_EQ(Game::RuntimeData::UserData()->currEquippings, edited);
+  EXPECT_EQ(StoredSet(), R"(["10_9501","","","","10_9503","","",""])");
+  EXPECT_FALSE(Equip_View::UnsavedEquippings());
+}
+
+TEST_F(ClientEquipment, AwakeningThroughTheServerRefreshesTheEquipmentScreen) {
+  GivePiece("10_9601", 6101);
+  GivePiece("10_9602", 6101);
+  GivePiece("10_9603", 6101);
+  Game::RuntimeData::Inventory()->RefreshEquipmentDict();
+  Equip_View* v = OpenEquip();
+  ASSERT_TRUE(v);
+  Game::EquipmentDetailEvents::OnEquipmentChangeOwn().Invoke("10_9602");  // a material is equipped
+  ASSERT_EQ(v->cachedCurrEquippings[0], "10_9602");
+  v->ShowAwakeView();
+  Frames(2);
+  auto* awake = ViewController::GetPopupView<Game::EquipmentAwake_View_Korvane>(ViewIdentifier::EquipmentAwake_View_Korvane);
+  ASSERT_TRUE(awake);
+  auto piece = [](const char* id) {
+    return Data::EquipmentServerData::CastFromItemData(Game::RuntimeData::Inventory()->GetInventoryItem(id));
+  };
+  for (const char* id : {"10_9601", "10_9602", "10_9603"}) awake->SelectEquip(piece(id));
+  ASSERT_TRUE(awake->readyToAwake);
+  const int gold = Game::RuntimeData::UserData()->gold;
+  awake->UpgradeButtonOnClick();
+  ASSERT_TRUE(Settle());
+  for (auto* d : OpenDialogs()) ADD_FAILURE() << Text(d);
+  EXPECT_TRUE(ViewController::IsPopupViewExist(40)) << "the awakened piece is shown";
+  auto awakened = piece("10_9601");
+  ASSERT_TRUE(awakened);
+  EXPECT_EQ(awakened->Rarity, 2);
+  EXPECT_FALSE(piece("10_9602"));
+  EXPECT_FALSE(piece("10_9603"));
+  EXPECT_EQ(v->cachedCurrEquippings[0], "") << "the spent piece leaves the set";
+  ASSERT_TRUE(v->equipmentDict.count("10_9601"));
+  EXPECT_EQ(v->equipmentDict["10_9601"]->Rarity, 2);
+  EXPECT_FALSE(v->equipmentDict.count("10_9602"));
+  EXPECT_EQ(StoredSet(), R"(["","","","","","","",""])") << "the set is saved at once";
+  Rows db(accountFile());
+  EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_id IN ('10_9602', '10_9603') AND account_id = ?", acc_.id), 0);
+  EXPECT_NE(Cell(db, "SELECT info FROM inventory WHERE item_id = '10_9601' AND account_id = ?", acc_.id).find("\"rarity\":2"),
+            std::string::npos);
+  EXPECT_LE(Game::RuntimeData::UserData()->gold, gold);
+  ExpectBalancesMatch("after the awakening");
+}
+
+TEST_F(ClientEquipment, MultiSellCreditsTheAshTheServerCounts) {
+  GivePiece("10_9701", 6101, 1);
+  GivePiece("10_9702", 6201, 3);
+  GivePiece("10_9703", 6301, 12);
+  GivePiece("10_9704", 6401, 2);
+  ViewController::Show(ViewIdentifier::Inventory_View, {}, true, false);
+  Frames(2);
+  auto* v = ViewController::GetCurrentView<Game::Inventory_View>();
+  ASSERT_TRUE(v);
+  const int cards = static_cast<int>(v->itemIconDict.size());
+  v->SellMultipleButtonOnClick();
+  Frames(20);
+  for (const char* id : {"10_9701", "10_9702", "10_9703"}) v->itemIconDict.at(id)->button->InvokeClick();
+  EXPECT_EQ(v->sellPanelAshLabel->text(), "330") << "10 + 20 + 300 by rarity";
+  const int ash = Owned("15_0");
+  v->SellPanelSellSelected();
+  ASSERT_TRUE(Settle());
+  for (auto* d : OpenDialogs()) ADD_FAILURE() << Text(d);
+  EXPECT_EQ(Owned("15_0") - ash, 330);
+  Rows db(accountFile());
+  EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '15_0' AND account_id = ?", acc_.id), Owned("15_0"));
+  EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_id IN ('10_9701', '10_9702', '10_9703') AND account_id = ?", acc_.id), 0);
+  EXPECT_EQ(static_cast<int>(v->itemIconDict.size()), cards - 3);
+  EXPECT_EQ(v->inventoryCountLabel->text(), std::to_string(cards - 3));
+  EXPECT_TRUE(v->isDismantleMode) << "a sale leaves the mode on with no picks";
+  EXPECT_EQ(v->sellPanelAshLabel->text(), "0");
+
+  // A sale the server refuses (an equipped piece among the picks) keeps the cards and the picks.
+  Send<API::API_EquipEquipment_Project>(std::vector<std::string>{"10_9704"}, [](auto) {});
+  v->itemIconDict.at("10_9704")->button->InvokeClick();
+  v->SellPanelSellSelected();
+  ASSERT_TRUE(Settle());
+  for (auto* d : OpenDialogs()) Press(d, 0);
+  EXPECT_EQ(v->selectedDismantleItemKeys, (std::vector<std::string>{"10_9704"}));
+  EXPECT_TRUE(v->itemIconDict.count("10_9704"));
+  EXPECT_EQ(Owned("15_0") - ash, 330);
+  ExpectBalancesMatch("after the sales");
+}
+
+}  // namespace

@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Data/GameSettingData.h"
+#include "Programme/Data/UserData.h"
+#include "Programme/UI/Items/ItemIcons.h"
+#include "Programme/ViewController/Equipment/EquipmentEvents.h"
+#include "Programme/ViewController/Equipment/EquipmentViews.h"
+#include "Programme/ViewController/Equipment/Equip_View.h"
+#include "tests/ui/items/ItemsFixture.h"
+
+using namespace Game;
+using RavikCommon::ViewController;
+using RavikCommon::ViewIdentifier;
+using Slots = std::array<std::string, 8>;
+
+namespace {
+
+class EquipmentTest : public Korvane::Testing::SampleAccountTest {
+ protected:
+  void SetUp() override {
+    SampleAccountTest::SetUp();
+    Equip_View::UnsavedEquippings().reset();
+  }
+  void TearDown() override {
+    Equip_View::UnsavedEquippings().reset();
+    SampleAccountTest::TearDown();
+  }
+  Equip_View* OpenEquip() {
+    ViewController::Show(ViewIdentifier::Equip_View, {}, true, false);
+    Frames(2);
+    auto* v = ViewController::GetCurrentView<Equip_View>();
+    EXPECT_TRUE(v);
+    return v;
+  }
+  // A copy of an owned piece under a new id, owned too.
+  Data::EquipmentServerDataPtr Copy(const std::string& from, const std::string& id, int rarity) {
+    auto source = Data::EquipmentServerData::CastFromItemData(Owned(from));
+    auto copy = Data::EquipmentServerData::DecodeFromJson(Data::EquipmentServerData::EncodeToJson(source));
+    copy->id = id;
+    copy->Rarity = rarity;
+    copy->Level = 1;
+    RuntimeData::Inventory()->inventoryDict[GameEnum::ItemType::Equipment][id] = copy;
+    return copy;
+  }
+  static std::vector<std::string> Listed(const Equip_View& v) {
+    std::vector<std::string> out;
+    for (const auto& [id, record] : v.listSource.items()) out.push_back(id);
+    return out;
+  }
+};
+
+TEST_F(EquipmentTest, RingsFillTheirSlotsInOrderAndEquipUnequipAndSwapByPosition) {
+  Copy("10_e08", "10_e13", 6);  // a third ring
+  RuntimeData::UserData()->currEquippings = {"10_e09", "10_e02", "", "10_e08", "10_gone"};
+  Equip_View* v = OpenEquip();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->cachedCurrEquippings, (Slots{"10_e02", "", "", "", "10_e09", "10_e08", "", ""}))
+      << "the first ring of the list in slot 4, the second in 5, an id not owned dropped";
+  struct Step {
+    const char* what;
+    const char* id;
+    Slots slots;
+  };
+  const Step steps[] = {
+      {"unequipping the ring of slot 5 empties slot 5", "10_e08", {"10_e02", "", "", "", "10_e09", "", "", ""}},
+      {"a ring goes to the empty ring slot", "10_e08", {"10_e02", "", "", "", "10_e09", "10_e08", "", ""}},
+      {"a third ring replaces the ring of slot 4", "10_e13", {"10_e02", "", "", "", "10_e13", "10_e08", "", ""}},
+      {"a katana swaps with the equipped one", "10_e03", {"10_e03", "", "", "", "10_e13", "10_e08", "", ""}},
+      {"unequipping the katana", "10_e03", {"", "", "", "", "10_e13", "10_e08", "", ""}},
+      {"an armor into its empty slot", "10_e04", {"", "10_e04", "", "", "10_e13", "10_e08", "", ""}},
+  };
+  for (const Step& s : steps) {
+    EquipmentDetailEvents::OnEquipmentChangeOwn().Invoke(s.id);
+    EXPECT_EQ(v->cachedCurrEquippings, s.slots) << s.what;
+    const std::vector<std::string> listed = Listed(*v);
+    for (const auto& [id, record] : RuntimeData::Inventory()->EquipmentDict()) {
+      const bool equipped = std::find(s.slots.begin(), s.slots.end(), id) != s.slots.end();
+      const bool inList = std::find(listed.begin(), listed.end(), id) != listed.end();
+      EXPECT_NE(equipped, inList) << s.what << ": " << id << " is listed exactly when not equipped";
+    }
+    for (int i = 0; i < 8; ++i) {
+      auto* icon = v->WeaponPanelButtons[static_cast<size_t>(i)].get();
+      ASSERT_TRUE(icon);
+      const std::string shown = icon->eqData ? icon->eqData->id : "";
+      EXPECT_EQ(shown, s.slots[static_cast<size_t>(i)]) << s.what << ": slot icon " << i;
+    }
+  }
+  EXPECT_TRUE(RuntimeData::UserData()->currEquippings ==
+              (std::vector<std::string>{"10_e09", "10_e02", "", "10_e08", "10_gone"}))
+      << "nothing is saved before the screen is left";
+}
+
+TEST_F(EquipmentTest, TheDetailPopUpsEquipButtonReportsAndFlipsItsLabel) {
+  Equip_View* v = OpenEquip();
+  ASSERT_TRUE(v);
+  auto piece = Data::EquipmentServerData::CastFromItemData(Owned("10_e06"));
+  v->ShowLevelUpView(piece, false);
+  Frames(2);
+  auto* detail = ViewController::GetPopupView<EquipmentDetail_View_Korvane>(ViewIdentifier::EquipmentDetail_View_Korvane);
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->equipButtonLabel->text(), "Equip");
+  detail->equipButton->InvokeClick();
+  EXPECT_EQ(v->cachedCurrEquippings[2], "10_e06");
+  EXPECT_EQ(detail->equipButtonLabel->text(), "Unequip");
+  detail->equipButton->InvokeClick();
+  EXPECT_EQ(v->cachedCurrEquippings[2], "");
+  EXPECT_EQ(detail->equipButtonLabel->text(), "Equip");
+}
+
+TEST_F(EquipmentTest, BattlePowerInSinglePrecision) {
+  struct Row {
+    int hp, atk, def, power;
+  };
+  const Row rows[] = {
+      {1000, 100, 50, 360},  // ceil(100 + (200 + 60))
+      {0, 0, 0, 0},
+      {15, 0, 0, 2},         // 1.5000001 rounds up
+      {0, 0, 1, 2},          // 1.2 rounds up
+      {-5000, 10, 0, 0},     // below 0 counts as 0
+      {2147483647, 2147483647, 2147483647, 2147483647},
+  };
+  for (const Row& r : rows) {
+    GameCommon::Status s;
+    s.HP = r.hp;
+    s.ATK = r.atk;
+    s.DEF = r.def;
+    EXPECT_EQ(Equip_View::BattlePowerOf(s), r.power) << r.hp << " " << r.atk << " " << r.def;
+  }
+}
+
+TEST_F(EquipmentTest, AwakeningMaterialsAndCandidatesByBaseRarity) {
+  const int materials[] = {2, 2, 2, 1, 2, 1, 1, 1, 1, 2, 2, 2};
+  for (int rarity = 1; rarity <= 12; ++rarity)
+    EXPECT_EQ(EquipmentAwake_View_Korvane::RuleOf(rarity).materials, materials[rarity - 1]) << rarity;
+
+  // Katana pieces: e02 (rarity 5), e03 (7); the copies below fill the tiers.
+  Copy("10_e02", "10_k4a", 4);   // kind 6101 at the tier base 4
+  Copy("10_e03", "10_k4b", 4);   // kind 6102 at 4
+  Copy("10_e04", "10_a4", 4);    // an armor at 4: another type
+  Copy("10_e03", "10_k7a", 7);   // kind 6102 at 7
+  Copy("10_e02", "10_k7b", 7);   // kind 6101 at 7
+  Copy("10_e02", "10_k10", 10);  // kind 6101 at 10
+  RuntimeData::Inventory()->RefreshEquipmentDict();
+  Equip_View* equip = OpenEquip();
+  ASSERT_TRUE(equip);
+  struct Row {
+    const char* base;
+    int materials;
+    std::vector<std::string> candidates;
+  };
+  const Row rows[] = {
+      {"10_e08", 1, {"10_e08"}},                         // rarity 6: its own rarity and kind
+      {"10_e02", 2, {"10_k4a", "10_k4b"}},               // rarity 5: rarity 4 of its type, any kind
+      {"10_k4a", 1, {"10_k4a", "10_k4b"}},               // rarity 4: the same
+      {"10_k10", 2, {"10_k7b"}},                         // rarity 10: rarity 7, its own kind
+      {"10_e03", 1, {"10_e03", "10_k7a", "10_k7b"}},     // rarity 7: rarity 7, any kind
+      {"10_e01", 2, {"10_e01"}},                         // rarity 1: its own rarity and kind
+  };
+  for (const Row& r : rows) {
+    ViewController::ShowPopupView(ViewIdentifier::EquipmentAwake_View_Korvane, EquipmentAwake_View_Korvane::Param{}, false);
+    Frames(1);
+    auto* awake = ViewController::GetPopupView<EquipmentAwake_View_Korvane>(ViewIdentifier::EquipmentAwake_View_Korvane);
+    ASSERT_TRUE(awake) << r.base;
+    awake->SelectEquip(Data::EquipmentServerData::CastFromItemData(Owned(r.base)));
+    EXPECT_EQ(awake->materialAmount, r.materials) << r.base;
+    std::vector<std::string> got;
+    for (const auto& [id, record] : awake->filteredDict) got.push_back(id);
+    std::vector<std::string> want = r.candidates;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << r.base;
+    ViewController::ClosePopupView(ViewIdentifier::EquipmentAwake_View_Korvane);
+    Frames(30);
+  }
+}
+
+TEST_F(EquipmentTest, AwakeningSelectionFillsTheSlotsUntilReady) {
+  Copy("10_e08", "10_r6", 6);
+  RuntimeData::Inventory()->RefreshEquipmentDict();
+  ASSERT_TRUE(OpenEquip());
+  ViewController::ShowPopupView(ViewIdentifier::EquipmentAwake_View_Korvane, EquipmentAwake_View_Korvane::Param{}, false);
+  Frames(1);
+  auto* awake = ViewController::GetPopupView<EquipmentAwake_View_Korvane>(ViewIdentifier::EquipmentAwake_View_Korvane);
+  ASSERT_TRUE(awake);
+  auto piece = [&](const char* id) { return Data::EquipmentServerData::CastFromItemData(Owned(id)); };
+  awake->SelectEquip(piece("10_e08"));
+  EXPECT_FALSE(awake->readyToAwake);
+  awake->SelectEquip(piece("10_e03"));  // not a candidate
+  EXPECT_EQ(awake->selectedItemIconKeys[1], "");
+  awake->SelectEquip(piece("10_r6"));
+  EXPECT_TRUE(awake->readyToAwake);
+  EXPECT_TRUE(awake->upgradeButton->interactable);
+  awake->SelectEquip(piece("10_r6"));  // a second tap deselects
+  EXPECT_FALSE(awake->readyToAwake);
+  awake->SelectEquip(piece("10_r6"));
+  awake->SelectEquip(piece("10_e08"));  // the base again clears everything
+  EXPECT_EQ(awake->selectedItemIconKeys, (std::array<std::string, 3>{"", "", ""}));
+  EXPECT_FALSE(awake->upgradeButton->interactable);
+}
+
+TEST_F(EquipmentTest, RefundRoundsHalvesToEven) {
+  struct Row {
+    std::vector<int> table;
+    float rate;
+    int level, amount;
+  };
+  const Row rows[] = {
+      {{0, 0, 5, 10}, 0.5f, 3, 8},  // 7.5
+      {{0, 5}, 0.5f, 1, 2},         // 2.5
+      {{0, 7}, 0.5f, 1, 4},         // 3.5
+      {{0, 0, 5, 10}, 0.0f, 3, 0},
+      {{0, 0, 5, 10}, 0.5f, 9, 8},  // a level past the table sums the table
+      {{0, 2147483647, 2147483647}, 1.0f, 2, 2147483647},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(ConsumeEquipmentRefundConfirm_View::RequiredCostAmount(r.table, r.rate, r.level), r.amount) << r.level;
+}
+
+TEST_F(EquipmentTest, RefundPopUpMergesMaterialsAndAZeroRefundStillConfirms) {
+  auto setting = RuntimeData::Setting();
+  setting->equipmentLevelUpTableMaterial = {0, 0, 5, 10};
+  setting->equipmentLevelUpTableCurrency = {0, 0, 100, 200};
+  setting->equipmentAwakeReturn_Mat = 0.5f;
+  setting->equipmentAwakeReturn_Gold = 0.5f;
+  auto a = Copy("10_e04", "10_l3a", 4);
+  auto b = Copy("10_e06", "10_l3b", 4);
+  a->Level = b->Level = 3;
+  int confirmed = 0;
+  ConsumeEquipmentRefundConfirm_View::Param p{{a, b}, [&] { ++confirmed; }};
+  auto* view = dynamic_cast<ConsumeEquipmentRefundConfirm_View*>(
+      ViewController::ShowPopupView(ViewIdentifier::ConsumeEquipmentRefundConfirm_View, p, false));
+  ASSERT_TRUE(view);
+  Frames(1);
+  ASSERT_EQ(view->refundMaterials.size(), 1u);
+  EXPECT_EQ(view->refundMaterials[0].first, "8_1");
+  EXPECT_EQ(view->refundMaterials[0].second, 16) << "two of 7.5, each rounded to 8";
+  EXPECT_EQ(view->refundGold, 300);
+  ASSERT_EQ(view->refundIconRoot->childCount(), 2) << "the material and the gold";
+  EXPECT_EQ(confirmed, 0);
+  view->confirmButton->InvokeClick();
+  EXPECT_EQ(confirmed, 1);
+  Frames(30);
+
+  setting->equipmentAwakeReturn_Mat = 0;
+  setting->equipmentAwakeReturn_Gold = 0;
+  ViewController::ShowPopupView(ViewIdentifier::ConsumeEquipmentRefundConfirm_View, p, false);
+  Frames(30);
+  EXPECT_EQ(confirmed, 2) << "nothing to give back confirms with nothing";
+  EXPECT_FALSE(ViewController::IsPopupViewExist(ViewIdentifier::ConsumeEquipmentRefundConfirm_View));
+}
+
+}  // namespace
+
+namespace {
+
+class StatBreakdownTest : public Korvane::Testing::SampleAccountTest {
+ protected:
+  EquipViewBuffDetail_View* Open(EquipViewBuffDetail_View::Param p) {
+    ViewController::CloseAllPopUpView();
+    Frames(30);
+    auto* v = dynamic_cast<EquipViewBuffDetail_View*>(ViewController::ShowPopupView(ViewIdentifier::EquipViewBuffDetail_View, p, false));
+    Frames(1);
+    return v;
+  }
+  static std::vector<std::string> Lines(Engine::RectTransform* root) {
+    std::vector<std::string> out;
+    for (int i = 0; root && i < root->childCount(); ++i)
+      if (auto* cell = root->GetChild(i)->gameObject()->GetComponent<BuffDetailDescriptionCell>()) out.push_back(cell->descriptionText->text());
+    return out;
+  }
+  static std::string Line(const std::string& text) { return text; }
+  static std::string Value(const std::string& v) { return "<color=#FF7200>" + v + " </color>"; }
+};
+
+TEST_F(StatBreakdownTest, SumsStacksAndLinesOverTheBuffTable) {
+  GameCommon::Status base;
+  base.HP = 1200;
+  base.ATK = 150;
+  struct Row {
+    const char* what;
+    std::vector<std::string> baseAttributes;
+    std::vector<std::pair<std::string, int>> subs;  // key, rolls
+    std::vector<std::pair<std::string, float>> values;
+    std::vector<std::string> special;  // special lines in order
+  };
+  const Row rows[] = {
+      {"nothing", {}, {}, {{"baseATK", 150}, {"baseHP", 1200}, {"ATK", 0}, {"CriticalChance", 0}}, {}},
+      {"a sub-attribute rolled twice counts two stacks", {}, {{"Focus", 2}}, {{"CriticalChance", 0.1f}}, {}},
+      {"two of them stop at the buff's maximum of 3", {}, {{"Focus", 2}, {"Focus", 2}}, {{"CriticalChance", 0.15f}}, {}},
+      {"a group's members count a stack each", {"Offense"}, {}, {{"ATK", 0.2f}, {"AttackSpeed", 0.05f}}, {}},
+      {"a repeated Refresh buff adds nothing", {"AtkUp", "AtkUp"}, {}, {{"ATK", 0.2f}}, {}},
+      // The maximum's buffs do not count as summed: each also gets its own line (a missing term
+      // shows itself).
+      {"immunity takes the largest, as a special line", {"BreakProtect", "IronWill"}, {}, {{"ImmunityLevel", 5}},
+       {Line("Immunity level " + Value("500")), Line("Buff/BreakProtect"), Line("Buff/IronWill")}},
+      // 0.3 times 100 in single precision.
+      {"a final damage buff is a special line", {"Defense"}, {}, {{"FinalDamageMultiplier", 0.3f}, {"DEF", 0.5f}},
+       {Line("Final damage " + Value("30.000002") + "%")}},
+      {"a buff of no stat shows its description", {"Regeneration"}, {}, {}, {Line("Heals 2% of maximum HP every second for 10 s.")}},
+  };
+  for (const Row& r : rows) {
+    EquipViewBuffDetail_View::Param p;
+    p.baseStatus = base;
+    p.baseAttributes = r.baseAttributes;
+    for (const auto& [key, rolls] : r.subs) {
+      Data::SubAttributeInfoData sub;
+      sub.buffKey = key;
+      sub.rolledValue = rolls;
+      p.subAttributes.push_back(sub);
+    }
+    auto* v = Open(p);
+    ASSERT_TRUE(v) << r.what;
+    for (const auto& [key, value] : r.values) EXPECT_FLOAT_EQ(v->ValueOf(key), value) << r.what << " " << key;
+    const std::vector<std::string> stats = Lines(v->buffDetailsRoot.get());
+    ASSERT_EQ(stats.size(), 8u) << r.what << ": a line for every stat, whatever its value";
+    EXPECT_EQ(stats[0], Line("ATK " + Value("150"))) << r.what;
+    EXPECT_EQ(stats[1], Line("HP " + Value("1200"))) << r.what;
+    EXPECT_EQ(Lines(v->specialBuffDetailsRoot.get()), r.special) << r.what;
+    EXPECT_EQ(v->specialBuffDetailsRoot->parent()->gameObject()->activeSelf(), !r.special.empty()) << r.what;
+  }
+}
+
+TEST_F(StatBreakdownTest, TheEquipmentScreenPassesTheSetsUnlockedAttributes) {
+  // Display tiers count from 0: rarity 4 to 10 unlock the first key, 11 and above both. e03 (kind 6102,
+  // rarity 7), e05 (6201, rarity 10) and e08 (6501, rarity 6) give their first.
+  RuntimeData::UserData()->currEquippings = {"10_e03", "10_e05", "10_e08"};
+  ViewController::Show(ViewIdentifier::Equip_View, {}, true, false);
+  Frames(2);
+  auto* equip = ViewController::GetCurrentView<Equip_View>();
+  ASSERT_TRUE(equip);
+  EXPECT_EQ(equip->GetCurrTotalBaseAttributes(), (std::vector<std::string>{"AtkUp", "Defense", "Offense"}));
+  equip->BuffDetailButton->InvokeClick();
+  Frames(2);
+  auto* v = ViewController::GetPopupView<EquipViewBuffDetail_View>(ViewIdentifier::EquipViewBuffDetail_View);
+  ASSERT_TRUE(v);
+  const std::vector<std::string> stats = Lines(v->buffDetailsRoot.get());
+  ASSERT_EQ(stats.size(), 8u);
+  EXPECT_EQ(stats[2], Line("ATK bonus " + Value("20") + "%")) << "AtkUp twice, a Refresh buff: once";
+  EXPECT_EQ(stats[3], Line("HP bonus " + Value("0") + "%"));
+  EXPECT_EQ(stats[4], Line("DEF bonus " + Value("50") + "%"));
+  EXPECT_EQ(stats[5], Line("Attack speed " + Value("5") + "%"));
+  EXPECT_EQ(stats[6], Line("Critical chance " + Value("0") + "%"));
+  EXPECT_EQ(Lines(v->specialBuffDetailsRoot.get()), (std::vector<std::string>{Line("Final damage " + Value("30.000002") + "%")}));
+}
+
+}  // namespace
+
+namespace {
+
+using AwakePopUpsTest = EquipmentTest;
+
+TEST_F(AwakePopUpsTest, TheResultCardPlacesTheSubAttributesAndThePickerMarksTheChosenPiece) {
+  struct Row {
+    std::vector<std::pair<std::string, int>> subs;  // key, roll
+    std::vector<std::pair<int, std::string>> shown;
+  };
+  const Row rows[] = {
+      {{{"Focus", 1}, {"Vigor", 2}}, {{0, "Focus"}, {1, "Vigor"}}},
+      {{{"Focus", 1}, {"", -1}, {"AtkUp", 1}}, {{0, "Focus"}, {3, "AtkUp"}}},  // an empty key at -1 stays hidden
+      {{{"", -2}}, {{0, ""}}},                                                 // below -1: not revealed yet
+      {{}, {}},
+  };
+  for (const Row& r : rows) {
+    auto eq = Copy("10_e03", "10_card", 8);
+    eq->SubAttributes.clear();
+    for (const auto& [key, roll] : r.subs) {
+      Data::EquipmentServerData::SubAttributeInfo sub;
+      sub.buffKey = key;
+      sub.rolledValue = roll;
+      eq->SubAttributes.push_back(sub);
+    }
+    auto* card = dynamic_cast<AwakeSuccess_View*>(
+        ViewController::ShowPopupView(ViewIdentifier::AwakeSuccess_View, AwakeSuccess_View::Param{eq}, false));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->shownAttributes, r.shown);
+    EXPECT_EQ(card->subAttributeCellRoot->childCount(), static_cast<int>(r.shown.size()));
+    EXPECT_EQ(card->levelLabel->text(), "Lv.1");
+    ViewController::CloseAllPopUpView();
+    Frames(30);
+  }
+  auto* empty = dynamic_cast<AwakeSuccess_View*>(ViewController::ShowPopupView(ViewIdentifier::AwakeSuccess_View, AwakeSuccess_View::Param{}, false));
+  ASSERT_TRUE(empty);
+  EXPECT_FALSE(empty->infoPanelObj->activeSelf());
+  ViewController::CloseAllPopUpView();
+  Frames(30);
+
+  Data::EquipmentServerDataPtr picked;
+  AwakeSelectItem_View::Param p;
+  p.dataList = {Data::EquipmentServerData::CastFromItemData(Owned("10_e01")), Data::EquipmentServerData::CastFromItemData(Owned("10_e12"))};
+  p.selectingID = "10_e12";
+  p.iconOnClick = [&](Data::EquipmentServerDataPtr eq) { picked = eq; };
+  auto* picker = dynamic_cast<AwakeSelectItem_View*>(ViewController::ShowPopupView(ViewIdentifier::AwakeSelectItem_View, p, false));
+  ASSERT_TRUE(picker);
+  EXPECT_FALSE(picker->noMaterialObject->activeSelf());
+  ASSERT_EQ(picker->iconRoot->childCount(), 2);
+  auto card = [&](int i) { return picker->iconRoot->GetChild(i)->gameObject()->GetComponent<SelectableInventoryEquipIcon>(); };
+  EXPECT_FALSE(card(0)->selectedCover->activeSelf());
+  EXPECT_TRUE(card(1)->selectedCover->activeSelf());
+  card(0)->button->InvokeClick();
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->id, "10_e01");
+  Frames(30);
+  EXPECT_FALSE(ViewController::IsPopupViewExist(ViewIdentifier::AwakeSelectItem_View));
+  p.dataList.clear();
+  picker = dynamic_cast<AwakeSelectItem_View*>(ViewController::ShowPopupView(ViewIdentifier::AwakeSelectItem_View, p, false));
+  ASSERT_TRUE(picker);
+  EXPECT_TRUE(picker->noMaterialObject->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EquipmentTest, TheCloseButtonOnThePageGoesBackAndSavesTheSet) {
+  RuntimeData::UserData()->currEquippings = {};
+  Equip_View* v = OpenEquip();
+  ASSERT_TRUE(v);
+  EquipmentDetailEvents::OnEquipmentChangeOwn().Invoke("10_e06");
+  v->closeButton->InvokeClick();
+  Frames(30);
+  EXPECT_NE(ViewController::CurrentViewId(), ViewIdentifier::Equip_View);
+  ASSERT_TRUE(Equip_View::UnsavedEquippings()) << "the save was sent (no server here: it stays unsaved)";
+  EXPECT_EQ(*Equip_View::UnsavedEquippings(), (std::vector<std::string>{"", "", "10_e06", "", "", "", "", ""}));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "GeneralModule/Scripts/ResourcesController.h"
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Core/Controller/GameClasses.h"
+#include "Programme/Core/Controller/RuntimeAccountSource.h"
+#include "Programme/Data/InventoryData.h"
+#include "Programme/Data/TeamSetData.h"
+#include "Programme/Data/UserData.h"
+#include "Programme/ViewController/Equipment/EquipmentViews.h"
+#include "Programme/ViewController/Equipment/Equip_View.h"
+#include "Programme/ViewController/Equipment/Inventory_View.h"
+#include "Programme/Data/EquipmentServerData.h"
+#include "combat/Core/Scripts/RuntimeData.h"
+#include "engine/assets/Assets.h"
+#include "engine/json/JSONNode.h"
+#include "engine/localization/Localization.h"
+#include "engine/render/Screen.h"
+#include "tests/window/WindowFixture.h"
+
+namespace {
+
+using RavikCommon::ViewController;
+using RavikCommon::ViewIdentifier;
+using IT = Game::GameEnum::ItemType;
+
+std::string Read(const std::string& relative) {
+  std::ifstream in(Engine::Assets::ContentRoot() / relative);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The equipment screens on the sample account in a 540 x 960 window (the game stands upright); the pictures go to
+// KORVANE_SCREENSHOT_DIR when it is set.
+class WindowEquipmentTest : public Korvane::Testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Engine::Assets::SetContentRoot(KORVANE_SOURCE_CONTENT);
+    Game::RegisterAllClasses();
+    window_->SetSize(540, 960);
+    for (int i = 0; i < 200 && Engine::Screen::width() != 540; ++i) {
+      SDL_Delay(5);
+      window_->PumpEvents();
+    }
+    ASSERT_EQ(Engine::Screen::width(), 540);
+    Render();  // the resized window takes its new buffers at a swap
+    ASSERT_TRUE(Engine::Localization::LoadLanguageJson("en", Read("i2/en.json")));
+    ASSERT_TRUE(Engine::Localization::SetLanguageCode("en"));
+    ASSERT_TRUE(RavikCommon::ResourcesController::Create("UI/ScreenRoot"));
+    Game::InstallRuntimeAccountSource();
+    Engine::JSONNode payload = Engine::JSONNode::Parse(Read("payload/SignInPayload.json"));
+    payload["setting"] = Engine::JSONNode::Parse(Read("server/settings.json"))["setting"];
+    payload["equipmentSetting"] = Engine::JSONNode::Parse(Read("server/equipment.json"));
+    payload["characterSetting"] = Engine::JSONNode::Parse(Read("server/characters.json"));
+    Game::RuntimeData& data = Game::RuntimeData::GetInstance();
+    data.SetupOverrideDatabase("Game.RuntimeDB_Project");
+    data._userData = std::make_shared<Data::UserData>();
+    data.LoadLoginJson(payload);
+  }
+  void Shoot(const std::string& name) {
+    for (int i = 0; i < 90; ++i) {
+      window_->PumpEvents();
+      Frames(1);
+    }
+    Render();
+    Render();
+    const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR");
+    const std::string path = (dir && *dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / (name + ".png");
+    EXPECT_TRUE(Engine::WritePng(path, width_, height_, pixels_)) << path;
+  }
+  // A light panel, or the dimmed backdrop, at a screen point (from the bottom left).
+  bool Panel(int x, int y) {
+    const auto p = Pixel(x, y);
+    return p[0] > 150 && p[1] > 150 && p[2] > 150;
+  }
+  bool Dimmed(int x, int y) {
+    const auto p = Pixel(x, y);
+    return p[0] < 70 && p[1] < 70 && p[2] < 70;
+  }
+  Data::ItemDataPtr Owned(const std::string& id) { return Game::RuntimeData::Inventory()->GetInventoryItem(id); }
+};
+
+TEST_F(WindowEquipmentTest, TheEquipmentScreensDrawTheirParts) {
+  ViewController::Show(ViewIdentifier::Inventory_View);
+  for (int i = 0; i < 5; ++i) Frames(1);
+  Shoot("inventory_equipment");
+  auto* inventory = ViewController::GetCurrentView<Game::Inventory_View>();
+  ASSERT_TRUE(inventory);
+  inventory->SellMultipleButtonOnClick();
+  for (const char* id : {"10_e01", "10_e04"}) inventory->itemIconDict.at(id)->button->InvokeClick();
+  Shoot("inventory_multi_sell");
+  inventory->toggleGroup->OnToggle(2, true);
+  Shoot("inventory_items");
+  ViewController::CloseAllPopUpView();
+  Game::RuntimeData::UserData()->currEquippings = {"10_e03", "10_e05", "10_e06", "10_e08", "10_e09", "10_e10"};
+  Game::RuntimeData::UserData()->teamSetDict["0"] = std::make_shared<::TeamSetData>();
+  Game::RuntimeData::UserData()->teamSetDict["0"]->memberDict["0"] = "11_1001";
+  ViewController::Show(ViewIdentifier::Equip_View);
+  Frames(2);
+  Shoot("equipment_screen");
+  auto* equip = ViewController::GetCurrentView<Game::Equip_View>();
+  ASSERT_TRUE(equip);
+  EXPECT_FALSE(equip->listSource.empty());
+  EXPECT_NE(Pixel(270, 300), (std::array<int, 3>{0, 0, 0})) << "the list";
+
+  equip->ShowBuffDetailView();
+  Shoot("equipment_stat_breakdown");
+  ViewController::CloseAllPopUpView();
+  equip->ShowLevelUpView(std::dynamic_pointer_cast<Data::EquipmentServerData>(Owned("10_e03")), false);
+  Shoot("equipment_detail");
+  ViewController::CloseAllPopUpView();
+
+  Game::ConsumeEquipmentRefundConfirm_View::Param refund;
+  auto levelled = std::dynamic_pointer_cast<Data::EquipmentServerData>(Owned("10_e02"));
+  refund.eqDatas = {levelled};
+  ASSERT_TRUE(ViewController::ShowPopupView(ViewIdentifier::ConsumeEquipmentRefundConfirm_View, refund, false));
+  Shoot("equipment_awake_refund");
+  ViewController::CloseAllPopUpView();
+
+}
+
+}  // namespace
