@@ -1,7 +1,12 @@
 #include "Programme/ViewController/ViewControllerClasses.h"
 
 #include "Programme/UI/ScreenCovers.h"
+#include "Programme/ViewController/Battle/BattleDebugViews.h"
+#include "Programme/ViewController/Battle/GamePlayPause_View.h"
+#include "Programme/ViewController/Battle/GamePlayScoreResult.h"
 #include "Programme/ViewController/Battle/GamePlay_View.h"
+#include "Programme/ViewController/Battle/GameResultViews.h"
+#include "Programme/ViewController/Battle/PickAbility_View.h"
 #include "Programme/ViewController/Landing/AccountPopups.h"
 #include "Programme/ViewController/Landing/DLC_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
@@ -36,6 +41,17 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<Narrative_View>("Game.Narrative_View");
   ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
   ClassRegistry::Register<TutorialView>("Game.TutorialView");
+  ClassRegistry::Register<PickAbility_View>("Game.PickAbility_View");
+  ClassRegistry::Register<GamePlayPause_View>("Game.GamePlayPause_View");
+  ClassRegistry::Register<GameVictory_View>("Game.GameVictory_View");
+  ClassRegistry::Register<GameVictoryRatingRow>("Game.GameVictoryRatingRow");
+  ClassRegistry::Register<GameDefeatRevive_View>("Game.GameDefeatRevive_View");
+  ClassRegistry::Register<GameDefeat_View>("Game.GameDefeat_View");
+  ClassRegistry::Register<GameRevive_View>("Game.GameRevive_View");
+  ClassRegistry::Register<GamePlayScoreResult_View>("Game.GamePlayScoreResult_View");
+  ClassRegistry::Register<BuffDebug_View>("Game.BuffDebug_View");
+  ClassRegistry::Register<SkillSetup_View>("Game.SkillSetup_View");
+  ClassRegistry::Register<TestBuildGameEnd_View>("Game.TestBuildGameEnd_View");
   Engine::RegisterVideoClasses();
   // The loading covers close an open narrative at every fade.
   KorvaneLoadingCover::DismissNarrativesHook = [] { Narrative_View::DismissAll(); };
