@@ -71,8 +71,8 @@ void PickAbility_View::SetupRoll() {
   runtimeAbilityDataList.clear();
   if (param.abilitySystem)
     for (auto& a : param.abilitySystem->Roll(3)) runtimeAbilityDataList.push_back(a);
-  // Each roll starts with nothing selected under the needle.
-  currentIndex = 1;
+  // Each roll starts with nothing selected and no arc under the needle.
+  currentIndex = kNoArc;
   pickedAbility.reset();
 
   Engine::Ref<PickAbility_View> self(this);
@@ -159,7 +159,8 @@ void PickAbility_View::Show(std::function<void()> onComplete) {
 void PickAbility_View::AfterShow() {
   View::AfterShow();
   if (nothingOnOffer_) {
-    Kill();
+    // Not yet listed as open while its show runs: closed as this view.
+    ViewController::ClosePopupView(this);
     return;
   }
   SetShown(block.get(), false);
@@ -391,6 +392,7 @@ void PickAbility_View::OnDrag(const Ravik::InputSystem::DragEventData& dragEvent
   if (!isDragged) {
     isDragged = true;
     startDragPos = p;
+    currentIndex = kNoArc;
     for (auto& u : unitList)
       if (u) u->OnDeselect();
     return;  // no direction yet

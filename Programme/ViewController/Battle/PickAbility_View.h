@@ -84,7 +84,9 @@ class PickAbility_View : public RavikCommon::View {
   AbilityPtr pickedAbility;
   std::map<int, std::string> abilityDescCache;
   bool isRerollAvailable = false;
-  int currentIndex = 1;
+  // The arc index under the needle; kNoArc before the first sample of a drag on this roll.
+  static constexpr int kNoArc = 100;
+  int currentIndex = kNoArc;
   bool isDragged = false;
   std::function<void()> OnComplete;
   Engine::Vector2 startDragPos;
