@@ -8,12 +8,19 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content",
 PANEL = "UI/Atlas/Common:Panel9"
 
 
-def rt(amin=(0.5, 0.5), amax=None, size=(0, 0), pos=(0, 0), pivot=None):
+def rt(amin=(0.5, 0.5), amax=None, size=(0, 0), pos=(0, 0), pivot=None, scale=None):
     t = {"rect": True, "anchorMin": list(amin), "anchorMax": list(amax or amin), "sizeDelta": list(size),
          "anchoredPosition": list(pos)}
     if pivot:
         t["pivot"] = list(pivot)
+    if scale:
+        t["scale"] = [scale, scale, 1]
     return t
+
+
+# The screens are laid out at 1000 units and drawn at this scale, so that they fit the
+# landscape canvas (1080 units wide, about 600 high).
+FIT = 0.55
 
 
 FULL = dict(amin=(0, 0), amax=(1, 1))
@@ -113,11 +120,12 @@ pick_fields = {
     "descImage": "Device/Content/Icon:Engine.Image", "debugImage": "Device/Finger/Marker:Engine.Image"}
 pick_clips = {"type": "Engine.UIClipPlayer", "fields": {"clips": [
     clip("SkillAppearAnimation", 0.3, [("Device/Dial", "", "localScale.x", [[0, 0.8], [0.3, 1]]),
-                                       ("Device/Dial", "", "localScale.y", [[0, 0.8], [0.3, 1]])]),
+                                       ("Device/Dial", "", "localScale.y", [[0, 0.8], [0.3, 1]]),
+                                       ("Device/Dial", "Engine.CanvasGroup", "alpha", [[0, 0.3], [0.3, 1]])]),
     clip("RerollSkillAnimation", 0.25, [("Device/Dial", "Engine.CanvasGroup", "alpha", [[0, 0.3], [0.25, 1]])])]}}
 write("PickAbility_View", view("PickAbility_View", "Game.PickAbility_View", pick_fields, [
     node("Backdrop", rt(**FULL), [image((0, 0, 0, 0.7), raycast=True), group(0)]),
-    node("Device", rt(amin=(0.5, 0), amax=(0.5, 0), size=(1000, 1000), pos=(0, 0), pivot=(0.5, 0)), [], [
+    node("Device", rt(size=(1000, 1000), scale=FIT), [], [
         node("Content", rt(amin=(0.5, 1), size=(900, 260), pos=(0, -60)), [image((0.1, 0.12, 0.18, 0.95), PANEL), group(1)], [
             node("Icon", rt(amin=(0, 0.5), size=(150, 150), pos=(100, 0)), [image((1, 1, 1, 1), "UI/Atlas/Common:Icon")]),
             node("Title", rt(amin=(0, 1), amax=(1, 1), size=(-220, 60), pos=(100, -45)), [text("", 40, 3, (1, 0.85, 0.5, 1))]),
@@ -202,7 +210,7 @@ def cut_in():
 
 
 def result_panel(title):
-    return node("Panel", rt(size=(1000, 900)), [image((0.1, 0.12, 0.18, 0.96), PANEL, True)], [
+    return node("Panel", rt(size=(1000, 900), scale=FIT), [image((0.1, 0.12, 0.18, 0.96), PANEL, True)], [
         node("Title", rt(amin=(0.5, 1), size=(900, 80), pos=(0, -60)), [text(title, 52, 4, (1, 0.85, 0.5, 1))])])
 
 
@@ -254,7 +262,7 @@ write("GameVictory_View", view("GameVictory_View", "Game.GameVictory_View", {
                                             ("Panel", "", "localScale.y", [[0, 0.9], [0.4, 1]])])]}}]))
 
 # ---- revive offer (1012)
-revive = node("Panel", rt(size=(1000, 800)), [image((0.1, 0.12, 0.18, 0.96), PANEL, True)], [
+revive = node("Panel", rt(size=(1000, 800), scale=FIT), [image((0.1, 0.12, 0.18, 0.96), PANEL, True)], [
     node("Title", rt(amin=(0.5, 1), size=(900, 80), pos=(0, -60)), [text("DEFEATED", 52, 4, (1, 0.4, 0.35, 1))]),
     node("Gems", rt(amin=(1, 1), size=(260, 50), pos=(-150, -40)), [text("0", 30, 5)]),
     node("Center", rt(amin=(0.5, 1), size=(900, 220), pos=(0, -250)), [group(0)], [
@@ -299,7 +307,7 @@ write("GameDefeat_View", view("GameDefeat_View", "Game.GameDefeat_View", {
     [backdrop(0.8), defeat, cut_in()], [group(1)]))
 
 # ---- pause (1005)
-pause = node("Panel", rt(size=(1100, 900)), [image((0.1, 0.12, 0.18, 0.96), PANEL, True)], [
+pause = node("Panel", rt(size=(1100, 900), scale=FIT), [image((0.1, 0.12, 0.18, 0.96), PANEL, True)], [
     node("Theater", rt(amin=(0.5, 1), size=(1000, 70), pos=(0, -55)), [text("", 44, 4, (1, 0.85, 0.5, 1))]),
     node("Strip", rt(amin=(0.5, 1), size=(1000, 90), pos=(0, -140))),
     node("Stage", rt(amin=(0.5, 1), size=(1000, 40), pos=(0, -200)), [text("", 28)]),

@@ -27,6 +27,9 @@
 #include "Programme/ViewController/Battle/GamePlayViewHost.h"
 #include "Programme/ViewController/Battle/GameResultViews.h"
 #include "Programme/ViewController/Battle/PickAbility_View.h"
+#ifndef KORVANE_SHIPPING
+#include "Programme/Debug/DevelopmentTools.h"
+#endif
 #include "Programme/Data/GamePlayResultData.h"
 #include "Programme/Data/RuntimeAbilityData.h"
 #include "Programme/Data/TheaterData.h"
@@ -820,6 +823,10 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
       // The scene root beside it: its per-second tick drives the battle view's clock.
       if (Engine::GameObject* screens = RavikCommon::ResourcesController::Create("UI/ScreenRoot"))
         screens->AddComponent<Game::GameBase>();
+#ifndef KORVANE_SHIPPING
+      // A development build's debug toggle (drawn by the window's debug GUI).
+      Engine::GameObject::Create("DebugTools")->AddComponent<Game::ToggleDebugGameObject>();
+#endif
       run->Setup(setting, std::move(stages), [run] {
         Game::GamePlayViewParameter param;
         for (const auto& [instanceID, player] : run->playerDict)

@@ -449,3 +449,105 @@ TEST(GamePlayScoreResult, FormulaExamples) {
 }
 
 }  // namespace
+
+#if KORVANE_HAVE_WINDOW
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/window/DesktopWindow.h"
+#include "engine/window/GlRenderer.h"
+#include "tests/window/WindowFixture.h"
+
+namespace {
+
+// The pop-ups drawn in the desktop window: each covers the screen's centre with its panel
+// (not the clear colour). KORVANE_SCREENSHOT_DIR keeps the PNGs.
+class BattleScreensWindowTest : public BattleScreensTest {
+ protected:
+  void SetUp() override {
+    BattleScreensTest::SetUp();
+    if (const std::string& why = EnsureDisplay(); !why.empty()) GTEST_SKIP() << why;
+    std::string why;
+    Engine::WindowOptions options;
+    options.width = 1280;
+    options.height = 720;
+    options.hidden = true;
+    window_ = Engine::DesktopWindow::Open(options, why);
+    ASSERT_TRUE(window_) << why;
+    renderer_ = Engine::GlRenderer::Create(why);
+    ASSERT_TRUE(renderer_) << why;
+    window_->PumpEvents();
+  }
+  void TearDown() override {
+    renderer_.reset();
+    window_.reset();
+    BattleScreensTest::TearDown();
+  }
+  void Shoot(const std::string& name) {
+    window_->PumpEvents();
+    renderer_->RenderFrame(window_->drawableWidth(), window_->drawableHeight(), {});
+    const auto pixels = window_->ReadPixels();
+    window_->Swap();
+    const int w = window_->drawableWidth(), h = window_->drawableHeight();
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(w) * h * 4);
+    int lit = 0, samples = 0;
+    for (int y = h / 4; y < 3 * h / 4; y += 8)
+      for (int x = w / 4; x < 3 * w / 4; x += 8, ++samples) {
+        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+        lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 30;
+      }
+    EXPECT_GT(lit, samples / 5) << name << ": the panel is drawn over the screen's middle";
+    if (const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR")) {
+      std::filesystem::create_directories(dir);
+      EXPECT_TRUE(Engine::WritePng(std::string(dir) + "/" + name + ".png", w, h, pixels));
+    }
+  }
+  std::unique_ptr<Engine::DesktopWindow> window_;
+  std::unique_ptr<Engine::GlRenderer> renderer_;
+};
+
+TEST_F(BattleScreensWindowTest, PickVictoryReviveAndPauseInTheWindow) {
+  Engine::Screen::SetSize(1280, 720);
+  PickAbility_View* pick = OpenPick();
+  ASSERT_TRUE(pick);
+  Wait(0.6f);
+  pick->unitList[1]->button->InvokeClick();
+  Wait(0.3f);
+  Shoot("battle_pick_ability");
+  ViewController::CloseAllPopUpView();
+  Wait(0.5f);
+
+  Game::RuntimeData::Setting()->userRankExpTable = {0, 100, 300, 600};
+  auto result = std::make_shared<Data::GamePlayResultData>();
+  result->previousRankEXP = 120;
+  result->rankEXP = 180;
+  result->gold = 90;
+  result->dropItemList = {};
+  GameVictory_View::Parameter p;
+  p.theaterData = sample_;
+  p.resultData = result;
+  ASSERT_TRUE(Open<GameVictory_View>(GameVictory_View::kViewId, std::any(p)));
+  Wait(4.5f);
+  Shoot("battle_victory");
+  ViewController::CloseAllPopUpView();
+  Wait(0.5f);
+
+  GameDefeatRevive_View::Param r;
+  r.currWave = 2;
+  r.maxWave = 3;
+  r.currEnemyKilled = 1;
+  r.maxEnemy = 4;
+  ASSERT_TRUE(Open<GameDefeatRevive_View>(GameDefeatRevive_View::kViewId, std::any(r)));
+  Wait(3.0f);
+  Shoot("battle_revive_offer");
+  ViewController::CloseAllPopUpView();
+  Wait(0.8f);
+
+  ASSERT_TRUE(Open<Game::GamePlayPause_View>(Game::GamePlayPause_View::kViewId, std::any(Game::GamePlayPause_View::Param{})));
+  Wait(0.3f);
+  Shoot("battle_pause");
+  Ravik::GamePlay::TimeScaleController::ResumeGame();
+}
+
+}  // namespace
+#endif
