@@ -30,6 +30,7 @@ class ClientBattleScreens : public SignedInClient {
     ASSERT_TRUE(started);
     ASSERT_FALSE(Join("Sample_1").empty());
     Game::RuntimeData::GetInstance().SetupOverrideDatabase("Game.RuntimeDB_Project");  // the ability table
+    SkipAds(false);  // the player watches ads unless a test says otherwise
   }
   void TearDown() override {
     Data::ABTestFlags::SetForceSkipAds(false);
