@@ -8,6 +8,7 @@
 #include "combat/GamePlay/Data/CharacterDataBase.h"
 #include "combat/GamePlay/Data/StageData.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystemSetup.h"
+#include "engine/core/Log.h"
 #include "engine/ui/DebugGui.h"
 #include "tests/ui/tutorial/TutorialFixture.h"
 
@@ -59,6 +60,23 @@ TEST_F(DevelopmentToolsTest, ADevelopmentBattleBootsFromAPreset) {
   auto* debug = RavikCommon::ViewController::GetPopupView<Game::BuffDebug_View>(
       RavikCommon::ViewIdentifier(Game::BuffDebug_View::kViewId));
   EXPECT_NE(debug->label->text().find("Bloodlust"), std::string::npos) << debug->label->text();
+}
+
+// One button per skill id: a known skill is labelled with its key, a missing one "Not Found"
+// and only logs when tapped.
+TEST_F(DevelopmentToolsTest, SkillButtonsForKnownAndMissingSkills) {
+  Battle("", {1001});
+  RavikCommon::ViewController::ShowPopupView(RavikCommon::ViewIdentifier(Game::SkillSetup_View::kViewId),
+                                             std::any(std::vector<int>{11002, 42}), false);
+  auto* v = RavikCommon::ViewController::GetPopupView<Game::SkillSetup_View>(
+      RavikCommon::ViewIdentifier(Game::SkillSetup_View::kViewId));
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->buttonDict.size(), 2u);
+  EXPECT_EQ(v->buttonDict[11002]->Label()->text(), "<size=16>Skill 11002</size>\nKaede_RisingBlade");
+  EXPECT_EQ(v->buttonDict[42]->Label()->text(), "<size=16>Skill 42</size>\nNot Found");
+  Engine::LogCapture log;
+  v->buttonDict[42]->InvokeClick();
+  EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1);
 }
 
 // Two presets of one character take one player each, in order; the rig's default skill wins.
