@@ -1,4 +1,5 @@
 #include "Programme/UI/ProgrammeUIClasses.h"
+#include "Programme/UI/PickAbility/PickAbilityWidgets.h"
 
 #include "Programme/UI/BackgroundController.h"
 #include "Programme/UI/CommonWidgets.h"
@@ -104,6 +105,12 @@ void RegisterProgrammeUIClasses() {
   ClassRegistry::Register<PlayerStatusPanel>("Game.PlayerStatusPanel");
   ClassRegistry::Register<EnemyStatusPanel>("Game.EnemyStatusPanel");
   ClassRegistry::Register<LowHealthEffect>("Game.LowHealthEffect");
+  ClassRegistry::Register<PickAbilityArcBase>("Game.PickAbilityArcBase");
+  ClassRegistry::Register<PickAbilityArc>("Game.PickAbilityArc");
+  ClassRegistry::Register<RerollArc>("Game.RerollArc");
+  ClassRegistry::Register<AbilityDisplayIcon>("Game.AbilityDisplayIcon");
+  ClassRegistry::Register<AbilityDisplayIconDetail>("Game.AbilityDisplayIconDetail");
+  ClassRegistry::Register<PickAbilityIcon>("Game.PickAbilityIcon");
   ClassRegistry::Register<GamePlayProgressIcon>("Game.GamePlayProgressIcon");
   ClassRegistry::Register<StageProgress>("Game.StageProgress");
   ClassRegistry::Register<WaveProgress>("Game.WaveProgress");

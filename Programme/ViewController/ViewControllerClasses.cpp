@@ -1,11 +1,16 @@
 #include "Programme/ViewController/ViewControllerClasses.h"
 
 #include "Programme/UI/ScreenCovers.h"
+#include "Programme/ViewController/Battle/BattleDebugViews.h"
+#include "Programme/ViewController/Battle/GamePlayPause_View.h"
+#include "Programme/ViewController/Battle/GamePlayScoreResult.h"
 #include "Programme/ViewController/Battle/GamePlay_View.h"
 #include "Programme/ViewController/Gacha/GachaPool_View.h"
 #include "Programme/ViewController/Gacha/GachaResultViews.h"
 #include "Programme/ViewController/Gacha/Gacha_View.h"
 #include "Programme/ViewController/Gacha/LuckyDrawController.h"
+#include "Programme/ViewController/Battle/GameResultViews.h"
+#include "Programme/ViewController/Battle/PickAbility_View.h"
 #include "Programme/ViewController/Landing/AccountPopups.h"
 #include "Programme/ViewController/Landing/DLC_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
@@ -115,6 +120,17 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<GachaRecord_View>("Game.GachaRecord_View");
   ClassRegistry::Register<LuckyDrawController>("Game.LuckyDrawController");
   Gacha_View::InstallItemSourceEntry();
+  ClassRegistry::Register<PickAbility_View>("Game.PickAbility_View");
+  ClassRegistry::Register<GamePlayPause_View>("Game.GamePlayPause_View");
+  ClassRegistry::Register<GameVictory_View>("Game.GameVictory_View");
+  ClassRegistry::Register<GameVictoryRatingRow>("Game.GameVictoryRatingRow");
+  ClassRegistry::Register<GameDefeatRevive_View>("Game.GameDefeatRevive_View");
+  ClassRegistry::Register<GameDefeat_View>("Game.GameDefeat_View");
+  ClassRegistry::Register<GameRevive_View>("Game.GameRevive_View");
+  ClassRegistry::Register<GamePlayScoreResult_View>("Game.GamePlayScoreResult_View");
+  ClassRegistry::Register<BuffDebug_View>("Game.BuffDebug_View");
+  ClassRegistry::Register<SkillSetup_View>("Game.SkillSetup_View");
+  ClassRegistry::Register<TestBuildGameEnd_View>("Game.TestBuildGameEnd_View");
   Engine::RegisterVideoClasses();
   RegisterStageCatalogViewClasses();
   RegisterStartGamePlayViewClasses();

@@ -25,6 +25,11 @@
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/ViewController/Battle/GamePlayViewHost.h"
+#include "Programme/ViewController/Battle/GameResultViews.h"
+#include "Programme/ViewController/Battle/PickAbility_View.h"
+#ifndef KORVANE_SHIPPING
+#include "Programme/Debug/DevelopmentTools.h"
+#endif
 #include "Programme/Data/GamePlayResultData.h"
 #include "Programme/Data/RuntimeAbilityData.h"
 #include "Programme/Data/TheaterData.h"
@@ -128,6 +133,7 @@ class HeadlessHost : public Game::GamePlayViewHost<BattleFlowHost> {
   bool won = false, lost = false;
   std::vector<std::string> reportBodies;
   std::vector<std::string> picked;
+  HeadlessHost() { openPopupsAtOnce = true; }
 
   void FadeInLoadingCover(float wait, Action onFadedIn) override {
     Record("FadeInLoadingCover");
@@ -189,28 +195,57 @@ class HeadlessHost : public Game::GamePlayViewHost<BattleFlowHost> {
     else if (onComplete)
       onComplete(nullptr);
   }
+  // The pick, revive and defeat pop-ups are the game's own; the script answers through their
+  // widgets in the frame they open (the battle is paused meanwhile, so no time passes).
   void ShowRollRuntimeAbility(Ravik::GamePlay::RuntimeAbilitySystem& system, AbilityPicked onPicked) override {
-    Record("ShowRollRuntimeAbility");
-    const auto offer = system.Roll(3);
-    const Data::RuntimeAbilityData* choice = nullptr;
-    if (!offer.empty()) {
-      size_t index = nextPick < script->picks.size() ? static_cast<size_t>(script->picks[nextPick]) : 0;
-      if (index >= offer.size()) index = offer.size() - 1;
-      choice = offer[index].get();
-      picked.push_back(choice->key.empty() ? std::to_string(choice->id) : choice->key);
-    }
+    size_t index = nextPick < script->picks.size() ? static_cast<size_t>(script->picks[nextPick]) : 0;
     ++nextPick;
-    if (onPicked) onPicked(choice);
+    auto note = [this, onPicked = std::move(onPicked)](const Data::RuntimeAbilityData* choice) {
+      if (choice) picked.push_back(choice->key.empty() ? std::to_string(choice->id) : choice->key);
+      if (onPicked) onPicked(choice);
+    };
+    GamePlayViewHost::ShowRollRuntimeAbility(system, note);
+    auto* view = RavikCommon::ViewController::GetPopupView<Game::PickAbility_View>(
+        RavikCommon::ViewIdentifier(Game::PickAbility_View::kViewId));
+    if (!view || view->isClosing() || view->runtimeAbilityDataList.empty()) return;
+    index = std::min(index, view->runtimeAbilityDataList.size() - 1);
+    if (index < view->unitList.size() && view->unitList[index] && view->unitList[index]->button)
+      view->unitList[index]->button->InvokeClick();
+    if (view->confirmButton) view->confirmButton->InvokeClick();
   }
   void ShowDefeatReviveView(DefeatReviveParam param) override {
-    Record("ShowDefeatReviveView");
     const bool revive = nextRevive < script->revives.size() && script->revives[nextRevive];
     ++nextRevive;
-    Run(revive ? param.onRevive : param.onConfirmDefeat);
+    GamePlayViewHost::ShowDefeatReviveView(std::move(param));
+    auto* view = RavikCommon::ViewController::GetPopupView<Game::GameDefeatRevive_View>(
+        RavikCommon::ViewIdentifier(Game::GameDefeatRevive_View::kViewId));
+    if (!view || view->isClosing()) return;
+    RavikCommon::ButtonEx* button = view->exitButton.get();
+    if (revive) {
+      for (RavikCommon::ButtonEx* b : {view->reviveAdsButton.get(), view->reviveGemsButton.get()})
+        if (b && b->gameObject()->activeInHierarchy()) {
+          button = b;
+          break;
+        }
+    }
+    if (button) button->InvokeClick();
+  }
+  void ShowGameVictoryResult(ResultPtr result, const std::string& theaterID, const BattleRecord* record,
+                             Action onComplete) override {
+    GamePlayViewHost::ShowGameVictoryResult(std::move(result), theaterID, record, std::move(onComplete));
+    auto* view = RavikCommon::ViewController::GetPopupView<Game::GameVictory_View>(
+        RavikCommon::ViewIdentifier(Game::GameVictory_View::kViewId));
+    if (view && !view->isClosing() && view->confirmButton) view->confirmButton->InvokeClick();
   }
   void ShowDefeatView(DefeatParam param) override {
-    Record("ShowDefeatView");
-    Run(param.onConfirmDefeat);
+    GamePlayViewHost::ShowDefeatView(std::move(param));
+    auto* view = RavikCommon::ViewController::GetPopupView<Game::GameDefeat_View>(
+        RavikCommon::ViewIdentifier(Game::GameDefeat_View::kViewId));
+    if (!view || view->isClosing()) return;
+    if (view->exitButton && view->exitButton->gameObject()->activeInHierarchy())
+      view->exitButton->InvokeClick();
+    else
+      view->ConfirmDefeat();
   }
   // Whole seconds of the run's own clock: no wall clock.
   long long NowSeconds() const override { return static_cast<long long>(Engine::Time::unscaledTime()); }
@@ -792,6 +827,10 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
       // The scene root beside it: its per-second tick drives the battle view's clock.
       if (Engine::GameObject* screens = RavikCommon::ResourcesController::Create("UI/ScreenRoot"))
         screens->AddComponent<Game::GameBase>();
+#ifndef KORVANE_SHIPPING
+      // A development build's debug toggle (drawn by the window's debug GUI).
+      Engine::GameObject::Create("DebugTools")->AddComponent<Game::ToggleDebugGameObject>();
+#endif
       run->Setup(setting, std::move(stages), [run] {
         Game::GamePlayViewParameter param;
         for (const auto& [instanceID, player] : run->playerDict)

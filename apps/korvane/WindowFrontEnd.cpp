@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/window/DesktopWindow.h"
 #include "engine/window/GlRenderer.h"
+#include "engine/window/ImGuiLayer.h"
 #endif
 
 namespace Korvane::App {
@@ -30,6 +31,9 @@ class WindowFrontEnd final : public RunFrontEnd {
   WindowFrontEnd(std::unique_ptr<DesktopWindow> window, std::unique_ptr<GlRenderer> renderer, WindowRunOptions options)
       : window_(std::move(window)), renderer_(std::move(renderer)), options_(std::move(options)) {}
   ~WindowFrontEnd() override {
+#if KORVANE_HAVE_IMGUI
+    gui_.reset();
+#endif
     renderer_.reset();  // its GL objects go while the context lives
     window_.reset();
   }
@@ -38,6 +42,10 @@ class WindowFrontEnd final : public RunFrontEnd {
     world_ = &world;
     window_->Install();
     start_ = Clock::now();
+#if KORVANE_HAVE_IMGUI
+    gui_ = ImGuiLayer::Create();
+    if (gui_) window_->onEvent = [gui = gui_.get()](const SDL_Event& e) { gui->ProcessEvent(e); };
+#endif
   }
   std::unique_ptr<InputSource> TakeInputSource() override { return window_->MakeInputSource(); }
 
@@ -64,10 +72,16 @@ class WindowFrontEnd final : public RunFrontEnd {
   void Draw() {
     if (world_) scene_.Collect(*world_, primitives_);
     renderer_->RenderFrame(window_->drawableWidth(), window_->drawableHeight(), primitives_);
+#if KORVANE_HAVE_IMGUI
+    if (gui_) gui_->Frame(window_->drawableWidth(), window_->drawableHeight(), static_cast<float>(kFrame));
+#endif
   }
 
   std::unique_ptr<DesktopWindow> window_;
   std::unique_ptr<GlRenderer> renderer_;
+#if KORVANE_HAVE_IMGUI
+  std::unique_ptr<ImGuiLayer> gui_;
+#endif
   WindowRunOptions options_;
   World* world_ = nullptr;
   Clock::time_point start_ = Clock::now();

@@ -294,6 +294,7 @@ void DesktopWindow::Translate(const SDL_Event& e, std::vector<InputEvent>& out) 
 void DesktopWindow::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (onEvent) onEvent(e);
     switch (e.type) {
       case SDL_QUIT:
         closeRequested_ = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -54,6 +55,8 @@ class DesktopWindow {
 
   // One SDL event as the input layer's events (appended); tests and the pump.
   void Translate(const SDL_Event& e, std::vector<InputEvent>& out);
+  // Sees every SDL event the pump reads (the debug GUI); empty for none.
+  std::function<void(const SDL_Event&)> onEvent;
 
  private:
   struct Queue {

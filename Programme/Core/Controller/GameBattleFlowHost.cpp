@@ -10,7 +10,6 @@
 namespace Game {
 
 namespace {
-constexpr int kPickAbilityView = 1004, kGameVictoryView = 1006;
 GameBase_Project* Root() { return GameBase_Project::Instance(); }
 }  // namespace
 
@@ -86,13 +85,12 @@ void GameBattleFlowHost::SendBattleReport(const Ravik::GamePlay::BattleRecord& r
 void GameBattleFlowHost::ShowGameVictoryResult(ResultPtr result, const std::string& theaterID,
                                                const Ravik::GamePlay::BattleRecord* record, Action onComplete) {
   Record("ShowGameVictoryResult");
-  GameFlow::ShowGameVictoryResult(std::move(result), theaterID, record, onComplete);
-  if (!RavikCommon::ViewController::IsPopupViewExist(kGameVictoryView)) Run(onComplete);
+  // The pop-up shows the frame after: whether it was made, not whether it is listed yet.
+  if (!GameFlow::ShowGameVictoryResult(std::move(result), theaterID, record, onComplete)) Run(onComplete);
 }
 
 void GameBattleFlowHost::ShowRollRuntimeAbility(Ravik::GamePlay::RuntimeAbilitySystem& system, AbilityPicked onPicked) {
-  GameFlow::ShowRollRuntimeAbility(system, onPicked);
-  if (!RavikCommon::ViewController::IsPopupViewExist(kPickAbilityView))
+  if (!GameFlow::ShowRollRuntimeAbility(system, onPicked))
     BattleFlowHost::ShowRollRuntimeAbility(system, std::move(onPicked));
   else
     Record("ShowRollRuntimeAbility");

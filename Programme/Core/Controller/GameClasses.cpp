@@ -23,6 +23,10 @@
 #include "engine/templates/Templates.h"
 #include "engine/ui/Canvas.h"
 
+#ifndef KORVANE_SHIPPING
+#include "Programme/Debug/DevelopmentTools.h"
+#endif
+
 namespace Game {
 
 void RegisterAllClasses() {
@@ -48,6 +52,9 @@ void RegisterAllClasses() {
   Game::RegisterFontClasses();
   Game::RegisterBootLoaderClasses();
   Game::RegisterViewControllerClasses();
+#ifndef KORVANE_SHIPPING
+  Game::RegisterDevelopmentToolClasses();
+#endif
 }
 
 }  // namespace Game

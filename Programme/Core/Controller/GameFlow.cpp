@@ -483,13 +483,13 @@ void GameFlow::ResumePauseGame() {
   if (auto* page = GamePlayPage()) page->SetControlAreaEnabled(true);
 }
 
-void GameFlow::ShowRollRuntimeAbility(Ravik::GamePlay::RuntimeAbilitySystem& abSys,
+bool GameFlow::ShowRollRuntimeAbility(Ravik::GamePlay::RuntimeAbilitySystem& abSys,
                                       std::function<void(const Data::RuntimeAbilityData*)> onAbilityDataPicked) {
-  ViewController::ShowPopupView(kPickAbilityView, std::any(PickAbilityViewParameter{std::move(onAbilityDataPicked), &abSys}),
-                                true);
+  return ViewController::ShowPopupView(kPickAbilityView, std::any(PickAbilityViewParameter{std::move(onAbilityDataPicked), &abSys}),
+                                true) != nullptr;
 }
 
-void GameFlow::ShowGameVictoryResult(std::shared_ptr<Data::GamePlayResultData> result, const std::string& theaterID,
+bool GameFlow::ShowGameVictoryResult(std::shared_ptr<Data::GamePlayResultData> result, const std::string& theaterID,
                                      const BattleRecord* battleRecord, std::function<void()> onComplete) {
   GameVictoryViewParameter param;
   // An empty used-character list shows no character, as without a record.
@@ -502,7 +502,7 @@ void GameFlow::ShowGameVictoryResult(std::shared_ptr<Data::GamePlayResultData> r
   param.screenOnClickAction = std::move(onComplete);
   auto& data = RuntimeData::GetInstance();
   if (!data.theaterDict.TryGetValue(theaterID, param.theaterData)) param.theaterData = data.lastTheater;
-  ViewController::ShowPopupView(kGameVictoryView, std::any(std::move(param)), true);
+  return ViewController::ShowPopupView(kGameVictoryView, std::any(std::move(param)), true) != nullptr;
 }
 
 }  // namespace Game

@@ -77,9 +77,10 @@ class GameFlow {
 
   static void PauseGame();
   static void ResumePauseGame();
-  static void ShowRollRuntimeAbility(Ravik::GamePlay::RuntimeAbilitySystem& abSys,
+  // Both answer whether the pop-up was made (it is shown the frame after).
+  static bool ShowRollRuntimeAbility(Ravik::GamePlay::RuntimeAbilitySystem& abSys,
                                      std::function<void(const Data::RuntimeAbilityData*)> onAbilityDataPicked);
-  static void ShowGameVictoryResult(std::shared_ptr<Data::GamePlayResultData> result, const std::string& theaterID,
+  static bool ShowGameVictoryResult(std::shared_ptr<Data::GamePlayResultData> result, const std::string& theaterID,
                                     const Ravik::GamePlay::BattleRecord* battleRecord, std::function<void()> onComplete);
   static void SetTimeScale(float) {}
   static void ShowViewName(int) {}

@@ -1,6 +1,12 @@
 #pragma once
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleFlowHost.h"
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/ViewController/Battle/BattleDebugViews.h"
 #include "Programme/ViewController/Battle/GamePlay_View.h"
+#include "Programme/ViewController/Battle/GameResultViews.h"
+#include "Programme/ViewController/Battle/PickAbility_View.h"
+#include "combat/Core/Scripts/RuntimeData.h"
+#include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
 
 namespace Game {
 
@@ -110,6 +116,61 @@ class GamePlayViewHost : public Base {
     if (!v || !v->cutInCover) return Base::ShowVictoryCover(waitTime, std::move(onComplete));
     this->Record("ShowVictoryCover");
     v->ShowVictoryCover(waitTime, std::move(onComplete));
+  }
+
+  // The battle pop-ups: the pick, the revive offer, the defeat result and the development end.
+  // Where a pop-up cannot be made, as `Base` does. waitAFrame: the pop-up is set up and shown at
+  // once (a host that answers through the pop-up's widgets in the same frame).
+  bool openPopupsAtOnce = false;
+  void ShowRollRuntimeAbility(Ravik::GamePlay::RuntimeAbilitySystem& system,
+                              typename Base::AbilityPicked onPicked) override {
+    PickAbility_View::Parameter p;
+    p.abilitySystem = &system;
+    p.OnAbilityPicked = onPicked;
+    if (!Open(PickAbility_View::kViewId, std::any(std::move(p))))
+      return Base::ShowRollRuntimeAbility(system, std::move(onPicked));
+    this->Record("ShowRollRuntimeAbility");
+  }
+  void ShowDefeatReviveView(typename Base::DefeatReviveParam param) override {
+    GameDefeatRevive_View::Param p;
+    p.currEnemyKilled = param.currEnemyKilled;
+    p.maxEnemy = param.maxEnemy;
+    p.currWave = param.currWave;
+    p.maxWave = param.maxWave;
+    p.currStage = param.currStage;
+    if (auto* battle = Ravik::GamePlay::GamePlaySystem::GetInstance())
+      for (const auto& stage : battle->stageDataList()) p.stages.push_back(stage);
+    p.onConfirmDefeat = param.onConfirmDefeat;
+    p.onRevive = param.onRevive;
+    p.isDevelopment = param.isDevelopment;
+    if (!Open(GameDefeatRevive_View::kViewId, std::any(std::move(p)))) return Base::ShowDefeatReviveView(std::move(param));
+    this->Record("ShowDefeatReviveView");
+  }
+  void ShowDefeatView(typename Base::DefeatParam param) override {
+    GameDefeat_View::Parameter p{param.onConfirmDefeat, param.resultData, param.isDevelopment};
+    if (!Open(GameDefeat_View::kViewId, std::any(std::move(p)))) return Base::ShowDefeatView(std::move(param));
+    this->Record("ShowDefeatView");
+  }
+  void ShowGameVictoryResult(typename Base::ResultPtr result, const std::string& theaterID,
+                             const Ravik::GamePlay::BattleRecord* record, Action onComplete) override {
+    GameVictory_View::Parameter p;
+    p.resultData = result;
+    p.screenOnClickAction = onComplete;
+    RuntimeData::GetInstance().theaterDict.TryGetValue(theaterID, p.theaterData);
+    if (!result || !Open(GameVictory_View::kViewId, std::any(std::move(p))))
+      return Base::ShowGameVictoryResult(std::move(result), theaterID, record, std::move(onComplete));
+    this->Record("ShowGameVictoryResult:" + theaterID);
+  }
+  void ShowTestBuildGameEnd() override {
+    if (!Open(TestBuildGameEnd_View::kViewId, {})) return Base::ShowTestBuildGameEnd();
+    this->Record("ShowTestBuildGameEnd");
+  }
+
+ private:
+  bool Open(int viewId, std::any param) {
+    if (!RavikCommon::ViewController::instance) return false;
+    return RavikCommon::ViewController::ShowPopupView(RavikCommon::ViewIdentifier(viewId), std::move(param),
+                                                      !openPopupsAtOnce) != nullptr;
   }
 };
 

@@ -1,0 +1,553 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Advertisement/AdvertisementManager.h"
+#include "Programme/Data/GamePlayResultData.h"
+#include "Programme/Data/RuntimeAbilityData.h"
+#include "Programme/Data/UserData.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/RuntimeAbilitySystem.h"
+#include "Programme/ViewController/Battle/GamePlayPause_View.h"
+#include "Programme/ViewController/Battle/GamePlayScoreResult.h"
+#include "Programme/ViewController/Battle/GameResultViews.h"
+#include "Programme/ViewController/Battle/PickAbility_View.h"
+#include "combat/Input/InputTypes.h"
+#include "Programme/Database/RuntimeDB_Project.h"
+#include "Programme/Core/Scripts/GameCommon.h"
+#include "Programme/Data/TheaterFullRatingData.h"
+#include "engine/core/Time.h"
+#include "engine/io/PlayerPrefs.h"
+#include "tests/ui/items/ItemsFixture.h"
+#include "tests/ui/tutorial/TutorialFixture.h"
+
+namespace {
+
+using namespace Korvane::Testing;
+using Game::GameDefeatRevive_View;
+using Game::GameVictory_View;
+using Game::PickAbility_View;
+using RavikCommon::ViewController;
+using RavikCommon::ViewIdentifier;
+
+// A battle of two party members (so every shipped ability can be rolled) with the sample
+// account signed in.
+class BattleScreensTest : public TutorialScreenTest {
+ protected:
+  void SetUp() override {
+    TutorialScreenTest::SetUp();
+    Engine::JSONNode payload = Engine::JSONNode::Parse(ReadContentText("payload/SignInPayload.json"));
+    Game::RuntimeData& data = Game::RuntimeData::GetInstance();
+    data._userData = Data::UserData::FromJson(payload["user"]);
+    ASSERT_TRUE(data._userData);
+    data.LoadLoginJson(payload);
+    ASSERT_TRUE(data.setting);
+    // The shipped theaters, as the theater-list request fills them.
+    Engine::JSONNode list = Engine::JSONNode::Parse(ReadContentText("tables/TheaterList.json"));
+    for (const Engine::JSONNode& element : list["theaterList"].Children())
+      if (Data::TheaterDataPtr theater = Data::TheaterData::DecodeFromJson(element.ToString()))
+        data.theaterDict.TryAdd(theater->id, theater);
+    ASSERT_TRUE(data.theaterDict.TryGetValue("Sample_1", sample_));
+  }
+  Data::TheaterDataPtr sample_;
+  template <class V>
+  V* Open(int id, std::any param) {
+    ViewController::ShowPopupView(ViewIdentifier(id), std::move(param), false);
+    return ViewController::GetPopupView<V>(ViewIdentifier(id));
+  }
+  bool IsOpen(int id) {
+    auto* v = ViewController::GetPopupView(ViewIdentifier(id));
+    return v && !v->isClosing();
+  }
+  // The pick over the battle's party, recording what it hands back.
+  PickAbility_View* OpenPick() {
+    MiniBattle& b = Battle("Sample_1", {1001, 1002});
+    pool_ = Ravik::GamePlay::RuntimeAbilitySystem::CreateInstance({b.me, b.ally});
+    // The shipped table offers two at first (Last Stand needs Bloodlust): a copy of Last Stand
+    // without its prerequisite fills the third arc.
+    auto db = Game::RuntimeData::GetDatabase<Game::RuntimeDB_Project>();
+    for (const auto& [id, ability] : db->RuntimeAbilityDataDict())
+      if (ability && ability->key == "LastStand") {
+        auto copy = std::make_shared<Data::RuntimeAbilityData>(*ability);
+        copy->prerequisite = 0;
+        pool_->availableAbilityDict.TryAdd(id, copy);
+      }
+    PickAbility_View::Parameter p;
+    p.abilitySystem = pool_.get();
+    p.OnAbilityPicked = [this](const Data::RuntimeAbilityData* a) { picks_.push_back(a ? a->key : "<none>"); };
+    return Open<PickAbility_View>(PickAbility_View::kViewId, std::any(p));
+  }
+  // One drag sample at a local point of the needle's space.
+  static void DragAt(PickAbility_View* v, Engine::Vector2 local) {
+    Ravik::InputSystem::DragEventData e;
+    const Engine::Vector3 w = v->rotationFinger->TransformPoint({local.x, local.y, 0});
+    e.currentPosition = {w.x, w.y};
+    v->OnDrag(e, false);
+  }
+  std::unique_ptr<Ravik::GamePlay::RuntimeAbilitySystem> pool_;
+  std::vector<std::string> picks_;
+};
+
+// The needle's direction picks an arc: atan2 - 90 over -30, halves to even, steps past +-3
+// deselect, the rest clamp to the three arcs; the drag's end confirms what it points at.
+TEST_F(BattleScreensTest, TheDialMapsDragDirectionsToArcsAndConfirmsOnDragEnd) {
+  struct Row {
+    float degrees;  // the drag's direction, counter-clockwise from the right
+    int arc;        // -1 left, 0 middle, 1 right; 9: none (outside the dial)
+  } rows[] = {
+      {90, 0},  {100, 0},  {80, 0},   {74, 1},   {45, 1},   {0, 1},    {-14, 1},  {-16, 9},
+      {106, -1}, {135, -1}, {179, -1}, {180, -1}, {-90, 9},  {-170, 9},
+  };
+  for (const Row& row : rows) {
+    picks_.clear();
+    PickAbility_View* v = OpenPick();
+    ASSERT_TRUE(v && v->rotationFinger);
+    ASSERT_EQ(v->runtimeAbilityDataList.size(), 3u);
+    // Exact axes: the left horizontal is the dial's last direction, a hair below it is outside.
+    const double r = row.degrees * 3.14159265358979 / 180.0;
+    auto axis = [](double x) { return static_cast<float>(std::fabs(x) < 1e-9 ? 0.0 : x); };
+    DragAt(v, {0, 0});
+    DragAt(v, {120 * axis(std::cos(r)), 120 * axis(std::sin(r))});
+    v->OnEnd({});
+    if (row.arc == 9) {
+      EXPECT_TRUE(picks_.empty()) << row.degrees;
+      EXPECT_TRUE(IsOpen(PickAbility_View::kViewId)) << row.degrees;
+    } else {
+      ASSERT_EQ(picks_.size(), 1u) << row.degrees;
+      EXPECT_EQ(picks_[0], v->runtimeAbilityDataList[static_cast<size_t>(row.arc + 1)]->key) << row.degrees;
+      EXPECT_FALSE(IsOpen(PickAbility_View::kViewId)) << row.degrees;
+    }
+    Frames(40);  // the close
+    ViewController::CloseAllPopUpView();
+    Frames(40);
+  }
+  // Moving from the middle to the right arc and letting go there confirms the right arc.
+  picks_.clear();
+  PickAbility_View* v = OpenPick();
+  DragAt(v, {0, 0});
+  DragAt(v, {0, 100});
+  EXPECT_EQ(v->pickedAbility->key, v->runtimeAbilityDataList[1]->key);
+  DragAt(v, {100, 0});
+  EXPECT_EQ(v->pickedAbility->key, v->runtimeAbilityDataList[2]->key);
+  v->OnEnd({});
+  EXPECT_EQ(picks_, std::vector<std::string>{v->runtimeAbilityDataList[2]->key});
+}
+
+// Taps: a tap selects, a second tap on the same arc confirms, a tap elsewhere moves the
+// selection; a confirm before any pick of the roll is refused; the confirmed ability loses its
+// "new" badge on this device.
+TEST_F(BattleScreensTest, TapsSelectAndConfirmAndAConfirmWithoutAPickIsRefused) {
+  PickAbility_View* v = OpenPick();
+  ASSERT_TRUE(v);
+  Frames(2);
+  v->confirmButton->InvokeClick();
+  EXPECT_TRUE(picks_.empty());
+  EXPECT_TRUE(IsOpen(PickAbility_View::kViewId));
+  for (auto& arc : v->unitList) EXPECT_TRUE(arc->newImage->gameObject()->activeSelf()) << arc->data->key;
+  v->unitList[0]->button->InvokeClick();
+  EXPECT_EQ(v->pickedAbility->key, v->runtimeAbilityDataList[0]->key);
+  EXPECT_EQ(v->abilityTitleLabel->text(), Game::Translate::T(v->runtimeAbilityDataList[0]->NameKey()));
+  v->unitList[2]->button->InvokeClick();
+  EXPECT_EQ(v->pickedAbility->key, v->runtimeAbilityDataList[2]->key);
+  EXPECT_TRUE(picks_.empty());
+  const std::string key = v->runtimeAbilityDataList[2]->key;
+  v->unitList[2]->button->InvokeClick();
+  EXPECT_EQ(picks_, std::vector<std::string>{key});
+  EXPECT_EQ(Engine::PlayerPrefs::GetInt("RuntimeAbilityPicked_" + key, 0), 1);
+  EXPECT_FALSE(v->unitList[2]->newImage->gameObject()->activeSelf());
+  EXPECT_TRUE(v->unitList[0]->newImage->gameObject()->activeSelf());
+  // A second confirm of the closing pick hands nothing more back.
+  v->confirmButton->InvokeClick();
+  EXPECT_EQ(picks_.size(), 1u);
+}
+
+// A development run rerolls for free, three times, then the reroll is gone; each roll starts
+// with nothing selected, so a confirm right after a reroll is refused.
+TEST_F(BattleScreensTest, DevelopmentRerollsAreFreeAndEndAfterThree) {
+  PickAbility_View* v = OpenPick();
+  ASSERT_TRUE(v);
+  battle_.system->gameSetting->isDevelopment = true;
+  const int stone = Game::RuntimeData::GetInstance().userData()->stone;
+  v->unitList[1]->button->InvokeClick();
+  for (int left : {2, 1, 0}) {
+    v->rerollButton->InvokeClick();
+    Frames(20);
+    EXPECT_EQ(v->param.rerollCount, left);
+    EXPECT_FALSE(v->pickedAbility) << left;
+    v->confirmButton->InvokeClick();
+    EXPECT_TRUE(picks_.empty()) << left;
+    const bool skips = Game::RuntimeData::GetInstance().userData()->IsSkipAds();
+    EXPECT_EQ(v->rerollLabel->text(), std::string(skips ? "<sprite name=\"NoAdsIcon\">" : "<sprite name=\"WatchAdsIcon\">") +
+                                          std::to_string(left) + "/3");
+  }
+  EXPECT_FALSE(v->rerollButton->gameObject()->activeSelf());
+  v->rerollButton->InvokeClick();
+  EXPECT_EQ(v->param.rerollCount, 0);
+  EXPECT_EQ(Game::RuntimeData::GetInstance().userData()->stone, stone);
+}
+
+// A roll with nothing on offer hands back no ability at once and closes unseen.
+TEST_F(BattleScreensTest, NothingToRollClosesWithoutAPick) {
+  MiniBattle& b = Battle("Sample_1", {1001, 1002});
+  pool_ = Ravik::GamePlay::RuntimeAbilitySystem::CreateInstance({b.me, b.ally});
+  for (int i = 0; i < 2; ++i)
+    for (auto& a : pool_->Roll(3)) pool_->Pick(*a);
+  PickAbility_View::Parameter p;
+  p.abilitySystem = pool_.get();
+  p.OnAbilityPicked = [this](const Data::RuntimeAbilityData* a) { picks_.push_back(a ? a->key : "<none>"); };
+  Open<PickAbility_View>(PickAbility_View::kViewId, std::any(p));
+  EXPECT_EQ(picks_, std::vector<std::string>{"<none>"});
+  Frames(40);
+  EXPECT_FALSE(ViewController::IsPopupViewExist(ViewIdentifier(PickAbility_View::kViewId)));
+}
+
+// The rank bar's timeline: labels final at once, the fill still until 3 s, then its end; a
+// rank-up fills the old rank and starts the new one; the maximum rank shows a full bar.
+TEST_F(BattleScreensTest, VictoryRankBarAcrossARankUpAndAtTheMaximumRank) {
+  Game::RuntimeData::Setting()->userRankExpTable = {0, 100, 300, 600};
+  Data::TheaterDataPtr theater = sample_;
+  struct Row {
+    const char* name;
+    int before, after;
+    const char* level;
+    const char* progress;
+    float startFill, endFill;
+  } rows[] = {
+      {"within rank 2", 120, 180, "2", "80/200", 0.1f, 0.4f},
+      {"rank 1 to 3", 50, 350, "3", "50/300", 0.5f, 50.0f / 300.0f},
+      {"unchanged", 180, 180, "2", "80/200", 0.4f, 0.4f},
+      {"at the maximum rank", 650, 700, "4", "MAX", 1.0f, 1.0f},
+  };
+  for (const Row& row : rows) {
+    auto result = std::make_shared<Data::GamePlayResultData>();
+    result->previousRankEXP = row.before;
+    result->rankEXP = row.after;
+    result->gold = 90;
+    bool closed = false;
+    GameVictory_View::Parameter p;
+    p.theaterData = theater;
+    p.resultData = result;
+    p.screenOnClickAction = [&] { closed = true; };
+    auto* v = Open<GameVictory_View>(GameVictory_View::kViewId, std::any(p));
+    ASSERT_TRUE(v) << row.name;
+    EXPECT_EQ(v->playerLevelLabel->text(), row.level) << row.name;
+    EXPECT_EQ(v->playerExpProgressLabel->text(), row.progress) << row.name;
+    EXPECT_EQ(v->goldText->text(), "90");
+    EXPECT_NEAR(v->playerExpBarImage->fillAmount(), row.startFill, 1e-4) << row.name;
+    Wait(2.9f);
+    EXPECT_NEAR(v->playerExpBarImage->fillAmount(), row.startFill, 1e-4) << row.name;
+    Wait(2.0f);
+    EXPECT_NEAR(v->playerExpBarImage->fillAmount(), row.endFill, 1e-3) << row.name;
+    v->confirmButton->InvokeClick();
+    Frames(60);
+    EXPECT_TRUE(closed) << row.name;
+    ViewController::CloseAllPopUpView();
+    Frames(30);
+  }
+}
+
+// The rating rows of the server's theaters in slot order with their stars, row 0 kept for the
+// all-clear; a daily theater shows its grade and score instead.
+TEST_F(BattleScreensTest, VictoryRatingsAndTheDailyPanel) {
+  std::map<std::string, Data::TheaterDataPtr> served;
+  Engine::JSONNode list = Engine::JSONNode::Parse(ReadContentText("server/theaters.json"));
+  for (const Engine::JSONNode& element : (list.IsArray() ? list : list["theaterList"]).Children())
+    if (auto t = Data::TheaterData::DecodeFromJson(element.ToString())) served[t->id] = t;
+  ASSERT_TRUE(served.count("Sample_1") && served.count("Daily_Ember"));
+  using S = Data::TheaterRatingData::Status;
+  auto result = std::make_shared<Data::GamePlayResultData>();
+  result->allCompletedRating = {"1", "2"};
+  result->newCompletedRating = {"2"};
+  result->score = 120;
+  result->resultGrade = 1;
+  GameVictory_View::Parameter p;
+  p.theaterData = served["Sample_1"];
+  p.resultData = result;
+  auto* v = Open<GameVictory_View>(GameVictory_View::kViewId, std::any(p));
+  ASSERT_TRUE(v);
+  EXPECT_TRUE(v->missionPanelObject->activeSelf());
+  EXPECT_FALSE(v->dailyMissionResultPanelObject->activeSelf());
+  ASSERT_EQ(v->ratingUnitList.size(), 4u);
+  EXPECT_EQ(v->ratingUnitList[0]->requirementLabel->text(), "") << "no all-clear reward: row 0 as the template has it";
+  EXPECT_EQ(v->ratingUnitList[1]->status, S::Completed);
+  EXPECT_EQ(v->ratingUnitList[2]->status, S::NewComplete);
+  EXPECT_EQ(v->ratingUnitList[1]->requirementLabel->text(), served["Sample_1"]->Rating()->ratingDict.begin()->second->GetRatingString());
+  EXPECT_EQ(v->ratingUnitList[1]->rewardRoot->childCount(), 1);
+  EXPECT_EQ(v->ratingUnitList[3]->requirementLabel->text(), "");
+  v->confirmButton->InvokeClick();
+  Frames(30);
+
+  p.theaterData = served["Daily_Ember"];
+  v = Open<GameVictory_View>(GameVictory_View::kViewId, std::any(p));
+  ASSERT_TRUE(v);
+  EXPECT_FALSE(v->missionPanelObject->activeSelf());
+  EXPECT_TRUE(v->dailyMissionResultPanelObject->activeSelf());
+  EXPECT_EQ(v->scoreText->text(), "120");
+  EXPECT_EQ(v->gradeBGImage->color(), Game::GameCommon::GetGradeColor(1));
+}
+
+// The screen tap closes only after 2 s; the confirm button at once, stopping the bar.
+TEST_F(BattleScreensTest, VictoryTapAreaWaitsTwoSeconds) {
+  auto result = std::make_shared<Data::GamePlayResultData>();
+  result->previousRankEXP = 50;
+  result->rankEXP = 80;
+  int closed = 0;
+  GameVictory_View::Parameter p;
+  p.resultData = result;
+  p.screenOnClickAction = [&] { ++closed; };
+  auto* v = Open<GameVictory_View>(GameVictory_View::kViewId, std::any(p));
+  ASSERT_TRUE(v);
+  // A corner of the screen, outside the panel.
+  Wait(1.0f);
+  Now().Tap(1, {20, 20});
+  Frames(30);
+  EXPECT_EQ(closed, 0);
+  Wait(1.2f);
+  Now().Tap(1, {20, 20});
+  Frames(30);
+  EXPECT_EQ(closed, 1);
+}
+
+// The revive offer: the countdown confirms the defeat once; the exit too, once; a revive in a
+// development run is immediate; the countdown stands still while a video shows.
+TEST_F(BattleScreensTest, ReviveOfferCountdownConfirmsOnceAndPausesForAVideo) {
+  Battle();
+  struct Counts {
+    int revived = 0, confirmed = 0;
+  };
+  auto open = [&](Counts& c, bool development) {
+    GameDefeatRevive_View::Param p;
+    p.currWave = 1;
+    p.maxWave = 2;
+    p.onRevive = [&c] { ++c.revived; };
+    p.onConfirmDefeat = [&c] { ++c.confirmed; };
+    p.isDevelopment = development;
+    return Open<GameDefeatRevive_View>(GameDefeatRevive_View::kViewId, std::any(p));
+  };
+  {
+    Counts c;
+    auto* v = open(c, false);
+    ASSERT_TRUE(v);
+    Wait(3.0f);
+    EXPECT_TRUE(v->exitButtonCanvasGroup->blocksRaycasts) << "the exit takes touches from 2.5 s";
+    v->exitButton->InvokeClick();
+    v->ConfirmDefeat();  // as the countdown would at the same moment
+    EXPECT_EQ(c.confirmed, 1);
+    Wait(12.0f);
+    EXPECT_EQ(c.confirmed, 1) << "a closed offer never confirms late";
+    EXPECT_EQ(c.revived, 0);
+  }
+  {
+    Counts c;
+    auto* v = open(c, false);
+    Wait(3.0f);
+    Game::AdvertisementManager::OnVideoShowing().Invoke(true);
+    const float fill = v->countDownBar->fillAmount();
+    Wait(12.0f);
+    EXPECT_EQ(c.confirmed, 0) << "the countdown waits for the video";
+    EXPECT_NEAR(v->countDownBar->fillAmount(), fill, 1e-4);
+    Game::AdvertisementManager::OnVideoShowing().Invoke(false);
+    Wait(9.0f);
+    EXPECT_EQ(c.confirmed, 1);
+    Frames(60);
+  }
+  {
+    Counts c;
+    auto* v = open(c, true);
+    EXPECT_FALSE(v->exitButton->gameObject()->activeSelf());
+    v->reviveGemsButton->InvokeClick();
+    v->reviveAdsButton->InvokeClick();
+    EXPECT_EQ(c.revived, 1);
+    Wait(12.0f);
+    EXPECT_EQ(c.confirmed, 0) << "a revived offer never confirms late";
+  }
+}
+
+// The defeated-player percentage and the wave marker, including the single-stage run.
+TEST_F(BattleScreensTest, DefeatedPercentageAndWaveMarker) {
+  struct P {
+    int wave, waves, killed, enemies;
+    float percent;
+  } percents[] = {{1, 3, 0, 4, 0.0f}, {1, 3, 4, 4, 10.0f}, {3, 5, 2, 4, 23.05f}, {0, 0, 0, 0, 0.0f}, {9, 3, 9, 3, 27.1f}};
+  for (const P& p : percents)
+    EXPECT_NEAR(GameDefeatRevive_View::DefeatedPlayerPercentage(p.wave, p.waves, p.killed, p.enemies), p.percent, 0.01)
+        << p.wave << "/" << p.waves;
+  EXPECT_FLOAT_EQ(GameDefeatRevive_View::WaveMarkerX(370, 2, 4), 50.0f);  // two thirds of the way from -150 to 150
+  EXPECT_FLOAT_EQ(GameDefeatRevive_View::WaveMarkerX(370, 0, 4), -150.0f);
+  EXPECT_FLOAT_EQ(GameDefeatRevive_View::WaveMarkerX(370, 0, 1), 150.0f);  // a single stage: complete
+}
+
+// The pause pauses at once; Continue, Retry and Give up resume the battle before anything else.
+TEST_F(BattleScreensTest, PauseContinueRetryAndGiveUp) {
+  MiniBattle& b = Battle("Sample_1", {1001});
+  auto* v = Open<Game::GamePlayPause_View>(Game::GamePlayPause_View::kViewId, std::any(Game::GamePlayPause_View::Param{}));
+  ASSERT_TRUE(v);
+  EXPECT_FALSE(v->retryButton->enabled()) << "a run with a theater cannot retry";
+  EXPECT_EQ(v->theaterNameLabel->text(), Game::Translate::T("Stage/" + b.system->GameSetting()->TheaterData()->nameKey));
+  v->backButton->InvokeClick();
+  Frames(20);
+  // A development battle without a theater.
+  b.system->gameSetting->theaterID.clear();
+  Engine::Ref<Ravik::GamePlay::GamePlaySystem_Project> system(b.system);
+  for (const char* name : {"Continue", "Retry", "GiveUp"}) {
+    v = Open<Game::GamePlayPause_View>(Game::GamePlayPause_View::kViewId, std::any(Game::GamePlayPause_View::Param{}));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(Engine::Time::timeScale(), 0.0f) << name;
+    EXPECT_TRUE(v->retryButton->enabled()) << name;
+    EXPECT_EQ(v->theaterNameLabel->text(), "") << name;
+    const std::string n = name;
+    RavikCommon::ButtonEx* button = n == "Continue" ? v->backButton.get() : n == "Retry" ? v->retryButton.get() : v->giveUpButton.get();
+    button->InvokeClick();
+    EXPECT_EQ(Engine::Time::timeScale(), 1.0f) << name;
+    EXPECT_FALSE(IsOpen(Game::GamePlayPause_View::kViewId)) << name;
+    EXPECT_EQ(system && system->isGiveUp, n == "GiveUp" && system) << name;
+    Frames(20);
+  }
+}
+
+// The score's formula on the worked examples.
+TEST(GamePlayScoreResult, FormulaExamples) {
+  struct Row {
+    int deaths, breaks, immune;
+    float seconds;
+    int base, breakScore, immuneScore;
+    float bonus;
+    int final;
+  } rows[] = {
+      {0, 2, 12, 120, 41630, 12000, 10400, 1.6f, 102448},
+      {3, 0, 0, 60, 55430, 0, 0, 1.0f, 55430},
+      {1, 5, 40, 300.5f, 230, 20000, 22000, 1.3f, 54899},
+      {0, 9, 41, 0, 69230, 20000, 22000, 1.6f, 177968},
+      {2, 4, 30, 301, 230, 18500, 20500, 1.0f, 39230},
+      {0, 1, 10, 299, 460, 6000, 9000, 1.6f, 24736},
+  };
+  for (const Row& r : rows) {
+    Game::GamePlayScoreResult s;
+    s.deathCharacterCount = r.deaths;
+    s.postureBreakCount = r.breaks;
+    s.attackImmunedCount = r.immune;
+    s.CalculateScore(r.seconds);
+    EXPECT_EQ(s.baseScore, r.base) << r.seconds;
+    EXPECT_EQ(s.postureBreakScore, r.breakScore) << r.breaks;
+    EXPECT_EQ(s.attackImmunedScore, r.immuneScore) << r.immune;
+    EXPECT_FLOAT_EQ(s.characterSurviveBonus, r.bonus) << r.deaths;
+    EXPECT_EQ(s.finalScore, r.final) << r.seconds;
+  }
+  // The MVP: most damage, ties keep the first met, none without damage.
+  auto a = std::make_shared<Data::CharacterDataBase>(), b = std::make_shared<Data::CharacterDataBase>();
+  Game::GamePlayScoreResult s;
+  s.CalculateScore(10);
+  EXPECT_FALSE(s.mvp);
+  s.OnDamageDealed(a, 50);
+  s.OnDamageDealed(b, 30);
+  s.OnDamageDealed(b, 20);
+  s.CalculateScore(10);
+  EXPECT_EQ(s.mvp, a);
+  s.OnDamageDealed(b, 1);
+  s.CalculateScore(10);
+  EXPECT_EQ(s.mvp, b);
+}
+
+}  // namespace
+
+#if KORVANE_HAVE_WINDOW
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/window/DesktopWindow.h"
+#include "engine/window/GlRenderer.h"
+#include "tests/window/WindowFixture.h"
+
+namespace {
+
+// The pop-ups drawn in the desktop window: each covers the screen's centre with its panel
+// (not the clear colour). KORVANE_SCREENSHOT_DIR keeps the PNGs.
+class BattleScreensWindowTest : public BattleScreensTest {
+ protected:
+  void SetUp() override {
+    BattleScreensTest::SetUp();
+    if (const std::string& why = EnsureDisplay(); !why.empty()) GTEST_SKIP() << why;
+    std::string why;
+    Engine::WindowOptions options;
+    options.width = 1280;
+    options.height = 720;
+    options.hidden = true;
+    window_ = Engine::DesktopWindow::Open(options, why);
+    ASSERT_TRUE(window_) << why;
+    renderer_ = Engine::GlRenderer::Create(why);
+    ASSERT_TRUE(renderer_) << why;
+    window_->PumpEvents();
+  }
+  void TearDown() override {
+    renderer_.reset();
+    window_.reset();
+    BattleScreensTest::TearDown();
+  }
+  void Shoot(const std::string& name) {
+    window_->PumpEvents();
+    renderer_->RenderFrame(window_->drawableWidth(), window_->drawableHeight(), {});
+    const auto pixels = window_->ReadPixels();
+    window_->Swap();
+    const int w = window_->drawableWidth(), h = window_->drawableHeight();
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(w) * h * 4);
+    int lit = 0, samples = 0;
+    for (int y = h / 4; y < 3 * h / 4; y += 8)
+      for (int x = w / 4; x < 3 * w / 4; x += 8, ++samples) {
+        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+        lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 30;
+      }
+    EXPECT_GT(lit, samples / 5) << name << ": the panel is drawn over the screen's middle";
+    if (const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR")) {
+      std::filesystem::create_directories(dir);
+      EXPECT_TRUE(Engine::WritePng(std::string(dir) + "/" + name + ".png", w, h, pixels));
+    }
+  }
+  std::unique_ptr<Engine::DesktopWindow> window_;
+  std::unique_ptr<Engine::GlRenderer> renderer_;
+};
+
+TEST_F(BattleScreensWindowTest, PickVictoryReviveAndPauseInTheWindow) {
+  Engine::Screen::SetSize(1280, 720);
+  PickAbility_View* pick = OpenPick();
+  ASSERT_TRUE(pick);
+  Wait(0.6f);
+  pick->unitList[1]->button->InvokeClick();
+  Wait(0.3f);
+  Shoot("battle_pick_ability");
+  ViewController::CloseAllPopUpView();
+  Wait(0.5f);
+
+  Game::RuntimeData::Setting()->userRankExpTable = {0, 100, 300, 600};
+  auto result = std::make_shared<Data::GamePlayResultData>();
+  result->previousRankEXP = 120;
+  result->rankEXP = 180;
+  result->gold = 90;
+  result->dropItemList = {};
+  GameVictory_View::Parameter p;
+  p.theaterData = sample_;
+  p.resultData = result;
+  ASSERT_TRUE(Open<GameVictory_View>(GameVictory_View::kViewId, std::any(p)));
+  Wait(4.5f);
+  Shoot("battle_victory");
+  ViewController::CloseAllPopUpView();
+  Wait(0.5f);
+
+  GameDefeatRevive_View::Param r;
+  r.currWave = 2;
+  r.maxWave = 3;
+  r.currEnemyKilled = 1;
+  r.maxEnemy = 4;
+  ASSERT_TRUE(Open<GameDefeatRevive_View>(GameDefeatRevive_View::kViewId, std::any(r)));
+  Wait(3.0f);
+  Shoot("battle_revive_offer");
+  ViewController::CloseAllPopUpView();
+  Wait(0.8f);
+
+  ASSERT_TRUE(Open<Game::GamePlayPause_View>(Game::GamePlayPause_View::kViewId, std::any(Game::GamePlayPause_View::Param{})));
+  Wait(0.3f);
+  Shoot("battle_pause");
+  Ravik::GamePlay::TimeScaleController::ResumeGame();
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "GeneralModule/Scripts/ResourcesController.h"
+#include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Debug/DevelopmentTools.h"
+#include "Programme/ViewController/Battle/BattleDebugViews.h"
+#include "Programme/ViewController/Battle/GamePlay_View.h"
+#include "combat/GamePlay/Data/CharacterDataBase.h"
+#include "combat/GamePlay/Data/StageData.h"
+#include "combat/GamePlay/Scripts/Core/GamePlaySystemSetup.h"
+#include "engine/core/Log.h"
+#include "engine/ui/DebugGui.h"
+#include "tests/ui/tutorial/TutorialFixture.h"
+
+namespace {
+
+using namespace Korvane::Testing;
+using Game::BootLoader_SkillSetupScene;
+using Game::ToggleDebugGameObject;
+
+class DevelopmentToolsTest : public TutorialScreenTest {
+ protected:
+  void TearDown() override {
+    Engine::DebugGui::Reset();
+    TutorialScreenTest::TearDown();
+  }
+};
+
+// A development battle boots from its presets: the shipped battle system set up with the preset
+// party, the battle view with the preset's skills and the buff pop-up over it; a stage id the
+// table lacks becomes an empty stage on battlefield 1.
+TEST_F(DevelopmentToolsTest, ADevelopmentBattleBootsFromAPreset) {
+  auto* rig = RavikCommon::ResourcesController::CreateResourceInfoWithType<Ravik::GamePlay::GamePlaySystemSetup,
+                                                                           Ravik::GamePlay::GamePlaySystem_Project>(
+      RavikCommon::ResourceIdentifier::GamePlaySystem);
+  ASSERT_TRUE(rig);
+  Engine::GameObject* go = world().CreateGameObject("Boot");
+  go->SetActive(false);
+  auto* boot = go->AddComponent<BootLoader_SkillSetupScene>();
+  boot->characterPresetList = {{1001, {2001001}}};
+  boot->stageDataIDList = {101, 424242};
+  boot->buffList = {"Bloodlust"};
+  const auto stages = boot->BuildStages();
+  ASSERT_EQ(stages.size(), 2u);
+  EXPECT_EQ(stages[0]->id, 101);
+  EXPECT_EQ(stages[1]->battleFieldID, 1) << "a missing stage: an empty one on battlefield 1";
+  const auto setting = boot->BuildSetting();
+  EXPECT_TRUE(setting->isDevelopment);
+  EXPECT_EQ(setting->characterIDList, std::vector<int>{1001});
+  boot->stageDataIDList = {101};
+  go->SetActive(true);
+  for (int i = 0; i < 900 && !Game::GamePlay_View::Instance(); ++i) Frames(1);
+  ASSERT_TRUE(Game::GamePlay_View::Instance()) << "the battle view after the battle's set-up";
+  auto* battle = Ravik::GamePlay::GamePlaySystem::GetInstance();
+  ASSERT_TRUE(battle && battle->character);
+  EXPECT_TRUE(battle->gameSetting->isDevelopment);
+  EXPECT_EQ(battle->character->characterData->id, 1001);
+  EXPECT_TRUE(RavikCommon::ViewController::IsPopupViewExist(RavikCommon::ViewIdentifier(Game::BuffDebug_View::kViewId)));
+  Frames(12);
+  auto* debug = RavikCommon::ViewController::GetPopupView<Game::BuffDebug_View>(
+      RavikCommon::ViewIdentifier(Game::BuffDebug_View::kViewId));
+  EXPECT_NE(debug->label->text().find("Bloodlust"), std::string::npos) << debug->label->text();
+}
+
+// One button per skill id: a known skill is labelled with its key, a missing one "Not Found"
+// and only logs when tapped.
+TEST_F(DevelopmentToolsTest, SkillButtonsForKnownAndMissingSkills) {
+  Battle("", {1001});
+  RavikCommon::ViewController::ShowPopupView(RavikCommon::ViewIdentifier(Game::SkillSetup_View::kViewId),
+                                             std::any(std::vector<int>{11002, 42}), false);
+  auto* v = RavikCommon::ViewController::GetPopupView<Game::SkillSetup_View>(
+      RavikCommon::ViewIdentifier(Game::SkillSetup_View::kViewId));
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->buttonDict.size(), 2u);
+  EXPECT_EQ(v->buttonDict[11002]->Label()->text(), "<size=16>Skill 11002</size>\nKaede_RisingBlade");
+  EXPECT_EQ(v->buttonDict[42]->Label()->text(), "<size=16>Skill 42</size>\nNot Found");
+  Engine::LogCapture log;
+  v->buttonDict[42]->InvokeClick();
+  EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1);
+}
+
+// Two presets of one character take one player each, in order; the rig's default skill wins.
+TEST_F(DevelopmentToolsTest, PresetsMapToPlayersFromTheSearchStart) {
+  MiniBattle& b = Battle("", {1001, 1001});
+  b.ally->rig->defaultSkillID = 0;
+  b.me->rig->defaultSkillID = 0;
+  BootLoader_SkillSetupScene boot;
+  boot.characterPresetList = {{1001, {1}}, {1001, {2}}, {1002, {3}}};
+  auto map = boot.SkillMap({b.me, b.ally});
+  EXPECT_EQ(map, (std::map<int, std::vector<int>>{{1, {1}}, {2, {2}}}));
+  b.ally->rig->defaultSkillID = 77;
+  map = boot.SkillMap({b.me, b.ally});
+  EXPECT_EQ(map[2], std::vector<int>{77});
+}
+
+// The debug toggle's button hides the tagged objects and brings back what it hid, also once
+// untagged; objects inactive when it turned off stay inactive.
+TEST_F(DevelopmentToolsTest, TheDebugToggleHidesAndRestoresTaggedObjects) {
+  Engine::GameObject* shown = world().CreateGameObject("Shown");
+  shown->SetTag(ToggleDebugGameObject::Tag);
+  Engine::GameObject* off = world().CreateGameObject("Off");
+  off->SetTag(ToggleDebugGameObject::Tag);
+  off->SetActive(false);
+  auto* toggle = world().CreateGameObject("Toggle")->AddComponent<ToggleDebugGameObject>();
+  Frames(1);
+  Engine::DebugGui::RunPasses();
+  ASSERT_EQ(Engine::DebugGui::LastButtons().size(), 1u);
+  EXPECT_EQ(Engine::DebugGui::LastButtons()[0].first, "On");
+  const auto r = ToggleDebugGameObject::GetRect(1, 1080, 1920);
+  EXPECT_FLOAT_EQ(r.height, 96);
+  EXPECT_FLOAT_EQ(r.width, 216);
+  Engine::DebugGui::Press("On");
+  Engine::DebugGui::RunPasses();
+  EXPECT_FALSE(toggle->isOn);
+  EXPECT_FALSE(shown->activeSelf());
+  shown->SetTag("");
+  Engine::DebugGui::Press("Off");
+  Engine::DebugGui::RunPasses();
+  EXPECT_TRUE(shown->activeSelf()) << "back, though no longer tagged";
+  EXPECT_FALSE(off->activeSelf());
+  Engine::Destroy(toggle->gameObject());
+  Frames(1);
+  EXPECT_EQ(Engine::DebugGui::PassCount(), 0u);
+}
+
+}  // namespace
