@@ -17,9 +17,19 @@ std::int64_t FloorDay(std::int64_t t) { return (t / kDay - ((t % kDay != 0) && (
 // A mission pass season: one period from its start to its end, scored by pass levels.
 bool IsPass(const Json& mission) { return mission.contains("levelScore"); }
 
+// A mission that never resets (the home chapters' rewards): one period from 0, without an end.
+bool IsForever(const Json& mission) { return mission.value("period", std::string()) == "forever"; }
+
+// The theater a task is tied to ("extraInfo": {"theater": id}); empty for none.
+std::string TaskTheater(const Json& task) {
+  const Json extra = task.value("extraInfo", Json());
+  return extra.is_object() ? extra.value("theater", std::string()) : std::string();
+}
+
 // The period a mission runs in at `now`: the UTC day, or the week from Monday; a pass's season.
 std::int64_t PeriodStart(const Json& mission, std::int64_t now) {
   if (IsPass(mission)) return mission.value("startTime", std::int64_t{0});
+  if (IsForever(mission)) return 0;
   const std::int64_t day = FloorDay(now);
   if (mission.value("period", std::string()) != "week") return day;
   const std::int64_t weekday = ((day / kDay) % 7 + 7 + 3) % 7;  // 1970-01-01 was a Thursday
@@ -28,6 +38,7 @@ std::int64_t PeriodStart(const Json& mission, std::int64_t now) {
 
 std::int64_t PeriodEnd(const Json& mission, std::int64_t start) {
   if (IsPass(mission)) return mission.value("endTime", std::int64_t{0});
+  if (IsForever(mission)) return 0;
   return start + (mission.value("period", std::string()) == "week" ? 7 : 1) * kDay;
 }
 
@@ -52,12 +63,30 @@ void Api::MissionEvent(const std::string& account, int taskType, std::int64_t am
     if (!mission.is_object()) continue;
     const Json tasks = mission.value("task", Json::object());
     for (const auto& [taskId, task] : tasks.items()) {
-      if (!task.is_object() || task.value("taskType", 0) != taskType) continue;
+      if (!task.is_object() || task.value("taskType", 0) != taskType || !TaskTheater(task).empty()) continue;
       db_.Prepare("INSERT INTO mission_tasks(account_id, mission_id, period_start, task_id, progress) "
                   "VALUES(?1, ?2, ?3, ?4, MIN(?5, 2147483647)) ON CONFLICT(account_id, mission_id, period_start, task_id) "
                   "DO UPDATE SET progress = MIN(progress + excluded.progress, 2147483647)")
           .Bind(1, account).Bind(2, mission.value("id", std::string())).Bind(3, PeriodStart(mission, now)).Bind(4, taskId)
           .Bind(5, amount)
+          .Run();
+    }
+  }
+}
+
+void Api::TheaterTaskProgress(const std::string& account, const std::string& theaterID, std::int64_t progress,
+                              std::int64_t now) {
+  if (progress <= 0 || theaterID.empty()) return;
+  for (const Json& mission : content_.missions) {
+    if (!mission.is_object()) continue;
+    const Json tasks = mission.value("task", Json::object());
+    for (const auto& [taskId, task] : tasks.items()) {
+      if (!task.is_object() || TaskTheater(task) != theaterID) continue;
+      db_.Prepare("INSERT INTO mission_tasks(account_id, mission_id, period_start, task_id, progress) "
+                  "VALUES(?1, ?2, ?3, ?4, MIN(?5, 2147483647)) ON CONFLICT(account_id, mission_id, period_start, task_id) "
+                  "DO UPDATE SET progress = MAX(progress, excluded.progress)")
+          .Bind(1, account).Bind(2, mission.value("id", std::string())).Bind(3, PeriodStart(mission, now)).Bind(4, taskId)
+          .Bind(5, progress)
           .Run();
     }
   }

@@ -168,6 +168,9 @@ CREATE TABLE iap_claims (
     R"sql(
 ALTER TABLE mission_scores ADD COLUMN classes TEXT NOT NULL DEFAULT '[0]';
 )sql",
+    R"sql(
+ALTER TABLE theater_records ADD COLUMN best_progress INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include "Programme/UI/ScreenCovers.h"
 #include "Programme/ViewController/Battle/GamePlay_View.h"
+#include "Programme/ViewController/Home/AskForRating_View.h"
+#include "Programme/ViewController/Home/Home_View.h"
+#include "Programme/ViewController/Home/NavigationBar_View.h"
+#include "Programme/ViewController/Home/PlayerInfo_View.h"
 #include "Programme/ViewController/Landing/AccountPopups.h"
 #include "Programme/ViewController/Landing/DLC_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
@@ -36,6 +40,11 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<Narrative_View>("Game.Narrative_View");
   ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
   ClassRegistry::Register<TutorialView>("Game.TutorialView");
+  ClassRegistry::Register<Home_View>("Game.Home_View");
+  ClassRegistry::Register<NavigationBar_View>("Game.NavigationBar_View");
+  ClassRegistry::Register<PlayerInfo_View>("Game.PlayerInfo_View");
+  ClassRegistry::Register<PlayerRankUp_View>("Game.PlayerRankUp_View");
+  ClassRegistry::Register<AskForRating_View>("Game.AskForRating_View");
   Engine::RegisterVideoClasses();
   // The loading covers close an open narrative at every fade.
   KorvaneLoadingCover::DismissNarrativesHook = [] { Narrative_View::DismissAll(); };
