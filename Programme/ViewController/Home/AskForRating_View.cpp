@@ -2,10 +2,13 @@
 
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Controller/GameFlow.h"
+#include "Programme/Core/Scripts/Translate.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Scripts/Core/GAEvents.h"
 #include "engine/core/Platform.h"
+#include "engine/core/GameObject.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/ui/Text.h"
 
 namespace Game {
 
@@ -23,6 +26,10 @@ bool AskForRating_View::CheckIfAskForRating(bool lastChecking) {
 
 void AskForRating_View::Setup(const std::any& obj) {
   if (const auto* given = std::any_cast<Param>(&obj)) param = *given;
+  if (auto* title = transform()->Find("Panel/Title"))
+    if (auto* text = title->gameObject()->GetComponent<Engine::Text>()) text->SetText(Translate::T("UI/AskForRating"));
+  if (laterButton && laterButton->Label()) laterButton->Label()->SetText(Translate::T("UI/Later"));
+  if (confirmButton && confirmButton->Label()) confirmButton->Label()->SetText(Translate::T("UI/Rate"));
   Engine::Ref<AskForRating_View> self(this);
   if (confirmButton) confirmButton->Setup([self] {
       if (self) self->ConfirmButtonOnClick();

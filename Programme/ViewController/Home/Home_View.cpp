@@ -133,6 +133,20 @@ void Home_View::Setup(const std::any& obj) {
     });
     if (battleButton->Label()) battleButton->Label()->SetText(Translate::T("UI/LandingStart"));
   }
+  auto caption = [](RavikCommon::ButtonExBase* button, const char* term) {
+    if (button && button->Label()) button->Label()->SetText(Translate::T(term));
+  };
+  caption(giftBoxButton.get(), "UI/GiftBox");
+  caption(missionButton.get(), "UI/Mission");
+  caption(achievementButton.get(), "UI/Achievement");
+  caption(missionPassButton.get(), "UI/MissionPass");
+  caption(settingButton.get(), "UI/Setting");
+  caption(announcementButton.get(), "UI/Announcement");
+  caption(loginRewardButton.get(), "UI/LoginReward");
+  caption(shopButton.get(), "UI/Shop");
+  if (ChapterClearRoot)
+    if (auto* cleared = ChapterClearRoot->GetComponentInChildren<Engine::Text>(true))
+      cleared->SetText(Translate::T("UI/ChapterCleared"));
   if (shopButton) shopButton->Setup([] { GameFlow::GoShop(1); });
   bind(NextStage.get(), &Home_View::NextChapter);
   bind(PrevStage.get(), &Home_View::PrevChapter);
@@ -169,6 +183,11 @@ void Home_View::Setup(const std::any& obj) {
     ShowObject(dot, false);
   RegisterLoadStep(LoadStep::HideRedDots);
 
+  // A store that cannot start has no list to wait for: the step reports as well.
+  if (!IAPManager::IsInitialized())
+    IAPManager::Instance().onInitializedFailTasks.push_back([self] {
+      if (self) self->RegisterLoadStep(LoadStep::GetProductList);
+    });
   IAPManager::GetProductList([self](const auto&) {
     if (self) self->RegisterLoadStep(LoadStep::GetProductList);
   });

@@ -148,6 +148,8 @@ void PlayerRankUp_View::Setup(const std::any& obj) {
     p = *given;
   else
     RavikCommon::EditorDebug::LogError("PlayerRankUp_View: set up without its ranks");
+  if (auto* title = transform()->Find("Banner/Content/Title"))
+    if (auto* text = title->gameObject()->GetComponent<Engine::Text>()) text->SetText(Translate::T("UI/RankUp"));
   if (label)
     label->SetText(std::to_string(p.fromRank) + " " + Translate::T("UI/LeftToRightArrow") + " " + std::to_string(p.toRank));
   const int fromMax = GameCommon::GetRankMaxStamina(p.fromRank), toMax = GameCommon::GetRankMaxStamina(p.toRank);
