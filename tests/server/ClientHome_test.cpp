@@ -14,6 +14,8 @@
 #include "Programme/ViewController/Home/Home_View.h"
 #include "Programme/ViewController/Home/NavigationBar_View.h"
 #include "Programme/ViewController/Home/PlayerInfo_View.h"
+#include "Programme/ViewController/Popup/GetItemResult_View.h"
+#include "Programme/ViewController/ViewPopUpPresenter.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/io/PlayerPrefs.h"
 #include "tests/server/ClientFixture.h"
@@ -35,6 +37,7 @@ class ClientHome : public ClientTest {
   void SetUp() override {
     ClientTest::SetUp();
     Game::InstallRuntimeAccountSource();
+    Game::InstallViewPopUpPresenter();
     ASSERT_TRUE(RavikCommon::ResourcesController::Create("UI/BackgroundRoot"));
     root_ = Game::GameBase_Project::Instance();
     ASSERT_TRUE(root_ && root_->korvaneLoadingCover);
@@ -154,15 +157,24 @@ TEST_F(ClientHome, AClaimableChapterComesFirstIsClaimedAndHomeMovesToTheFirstUnc
     return std::stoi(rows.Query("SELECT gold FROM accounts WHERE id = ?", acc_.id).at(0).at(0));
   }();
   Game::LoginManager::StartLogin();
-  ASSERT_TRUE(Pump([] { return ViewController::IsPopupViewExist(40); }, 30)) << "the item pop-up after the fill";
+  const bool popUp = Pump([] { return ViewController::IsPopupViewExist(40); }, 30);
+  if (!popUp) Diagnose();
+  ASSERT_TRUE(popUp) << "the item pop-up after the fill";
   Home_View* home = Home();
   ASSERT_TRUE(home);
   EXPECT_EQ(home->currentChapter, 1);
   EXPECT_EQ(home->followUps, (std::vector<std::string>{"cover", "claim"}));
   EXPECT_EQ(Count("/claimMultipleMissionTask"), 1);
-  ViewController::ClosePopupView(40);
-  ASSERT_TRUE(Pump([&] { return home->currentChapter == 0 && GameFlow::LandmarkScene() == "Landmark_CarPark" && !Covered(); }));
-  Frames(5);
+  auto* result = ViewController::GetPopupView<Game::GetItemResult_View>(40);
+  ASSERT_TRUE(result);
+  result->Close();  // its close button
+  const bool moved = Pump([&] { return home->currentChapter == 0 && GameFlow::LandmarkScene() == "Landmark_CarPark" && !Covered(); });
+  if (!moved) {
+    Diagnose();
+    ADD_FAILURE() << "chapter " << home->currentChapter << " landmark " << GameFlow::LandmarkScene();
+  }
+  ASSERT_TRUE(moved);
+  Pump([&] { return home->followUps.size() >= 3; });
   EXPECT_EQ(home->followUps, (std::vector<std::string>{"cover", "claim", "enterHome"}));
   Rows rows(accountFile());
   EXPECT_EQ(rows.Query("SELECT COUNT(*) FROM mission_tasks WHERE account_id = ? AND claimed = 1", acc_.id).at(0).at(0), "2");
