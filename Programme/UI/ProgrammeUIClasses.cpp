@@ -4,6 +4,7 @@
 #include "Programme/UI/CommonWidgets.h"
 #include "Programme/UI/CutInCover.h"
 #include "Programme/UI/Event/EventNaviIcon.h"
+#include "Programme/UI/Event/EventStageBackground.h"
 #include "Programme/UI/FocusMask.h"
 #include "Programme/UI/Items/CharacterIcons.h"
 #include "Programme/UI/Items/EquipmentCards.h"
@@ -33,6 +34,7 @@ void RegisterProgrammeUIClasses() {
   ClassRegistry::Register<HomeRewardFinalIcon>("Game.HomeRewardFinalIcon");
   ClassRegistry::Register<HomeRewardPanel>("Game.HomeRewardPanel");
   ClassRegistry::Register<EventNaviIcon>("Game.EventNaviIcon");
+  ClassRegistry::Register<EventStageBackground>("Game.EventStageBackground");
   ClassRegistry::Register<AdditionalSceneAdapter>("Game.AdditionalSceneAdapter");
   ClassRegistry::Register<LandingViewSceneAdapter>("Game.LandingViewSceneAdapter");
   ClassRegistry::Register<TitleViewSceneAdapter>("Game.TitleViewSceneAdapter");

@@ -3,6 +3,8 @@
 #include "Programme/UI/ScreenCovers.h"
 #include "Programme/ViewController/Battle/GamePlay_View.h"
 #include "Programme/ViewController/Home/AskForRating_View.h"
+#include "Programme/ViewController/Home/EventStoryline_View.h"
+#include "Programme/ViewController/Home/HomeHintPanel.h"
 #include "Programme/ViewController/Home/Home_View.h"
 #include "Programme/ViewController/Home/NavigationBar_View.h"
 #include "Programme/ViewController/Home/PlayerInfo_View.h"
@@ -45,6 +47,9 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<PlayerInfo_View>("Game.PlayerInfo_View");
   ClassRegistry::Register<PlayerRankUp_View>("Game.PlayerRankUp_View");
   ClassRegistry::Register<AskForRating_View>("Game.AskForRating_View");
+  ClassRegistry::Register<ThankYouMessage_View>("Game.ThankYouMessage_View");
+  ClassRegistry::Register<EventStoryline_View>("Game.EventStoryline_View");
+  ClassRegistry::Register<HomeHintPanel>("Game.HomeHintPanel");
   Engine::RegisterVideoClasses();
   // The loading covers close an open narrative at every fade.
   KorvaneLoadingCover::DismissNarrativesHook = [] { Narrative_View::DismissAll(); };
