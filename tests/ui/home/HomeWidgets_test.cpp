@@ -282,10 +282,11 @@ TEST_F(HomeWidgets, NavigationBarDotsFollowTheirReasonsAndTheFreeChecks) {
   EXPECT_TRUE(bar->ShopDot->activeSelf());
 
   // Stamina: the countdown to the next point, empty at the cap (60 at rank 1, 300 s a point).
+  user->rank = 1;
   struct Stamina {
     int seconds;
     std::string current, countdown;
-  } staminas[] = {{0, "0", "05:00"}, {299 * 60 + 1, "59", "04:59"}, {60 * 300, "60", ""}, {90 * 300, "90", ""}};
+  } staminas[] = {{0, "0", "05:00"}, {59 * 300 + 241, "59", "00:59"}, {60 * 300, "60", ""}, {90 * 300, "90", ""}};
   for (const Stamina& s : staminas) {
     bar->RefreshStamina(s.seconds);
     EXPECT_EQ(bar->staminaLabel->text(), s.current) << s.seconds;
