@@ -127,6 +127,12 @@ TEST_F(ClientGameFlow, HomeBattleBackAndRestartGoThroughTheCoverAndTheScreens) {
   EXPECT_EQ(StaticViews(101), 1);
   EXPECT_EQ(StaticViews(102), 1);
   EXPECT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::Home);
+  // The bar set up again opens the home page once more.
+  ASSERT_TRUE(Pump([&] {
+    auto* home = ViewController::GetCurrentView<Game::Home_View>();
+    return home && home->SetupComplete() && !Covered();
+  }));
+  ASSERT_TRUE(Settle());
 
   // A shop link: the full list, then the shop page.
   GameFlow::GoShop(2);
