@@ -9,6 +9,7 @@
 #include "Programme/UI/BackgroundController.h"
 #include "Programme/UI/ScreenCovers.h"
 #include "Programme/ViewController/Home/Home_View.h"
+#include "Programme/ViewController/Home/NavigationBar_View.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Scripts/Core/TimeScaleController.h"
 #include "tests/server/ClientFixture.h"
@@ -134,10 +135,13 @@ TEST_F(ClientGameFlow, HomeBattleBackAndRestartGoThroughTheCoverAndTheScreens) {
   }));
   ASSERT_TRUE(Settle());
 
-  // A shop link: the full list, then the shop page.
+  // A shop link: the bar's Shop tab opens the shop page with the bar's bundles.
   GameFlow::GoShop(2);
   ASSERT_TRUE(Pump([] { return ViewController::CurrentViewId() == 10002; }));
-  EXPECT_EQ(SentPaths().back(), "/getShopFullList");
+  ASSERT_TRUE(Settle());
+  auto* bar = ViewController::GetStaticView<Game::NavigationBar_View>(102);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->lastToggleIndex, Game::NavigationBar_View::Shop);
 
   // Restart from a paused game: time runs again, the records are dropped, the landing comes.
   GameFlow::PauseGame();
