@@ -23,6 +23,7 @@
 #include "Programme/Core/Controller/GameFlow.h"
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Core/Controller/TutorialManager.h"
+#include "Programme/ViewController/Home/Home_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/SceneLoader.h"
@@ -119,9 +120,6 @@ class ClientRun {
   bool ToHome() {
     Engine::AssetHandle scene = Engine::SceneLoader::LoadSceneAsync("GameStart", true);
     if (!Pump([&] { return scene.IsDone(); }) || scene.Status() != Engine::AsyncOperationStatus::Succeeded) return false;
-    // The home's bars come with the home screens; the sample bars stand in.
-    ViewController::TemplateMapping[101] = "Samples/Views/SamplePlayerInfoBar";
-    ViewController::TemplateMapping[102] = "Samples/Views/SampleNavigationBar";
     Game::Landing_View* landing = nullptr;
     if (!Pump([&] {
           landing = ViewController::CurrentViewId() == RavikCommon::ViewIdentifier::Landing_View
@@ -132,10 +130,13 @@ class ClientRun {
         }))
       return false;
     landing->screenButton->InvokeClick();
+    // Home counts once its page has lifted the cover with both bars up.
     return Pump([] {
-      return GameFlow::CurrentPlace() != GameFlow::Place::Landing &&
-             (GameFlow::CurrentPlace() != GameFlow::Place::Home ||
-              (ViewController::IsStaticViewExist(101) && ViewController::IsStaticViewExist(102)));
+      if (GameFlow::CurrentPlace() == GameFlow::Place::Landing) return false;
+      if (GameFlow::CurrentPlace() != GameFlow::Place::Home) return true;
+      auto* home = ViewController::GetCurrentView<Game::Home_View>();
+      return home && home->SetupComplete() && ViewController::IsStaticViewExist(101) &&
+             ViewController::IsStaticViewExist(102);
     });
   }
 

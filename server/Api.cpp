@@ -885,6 +885,17 @@ Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
   user["gifts"] = giftIds;
   user["missionRecord"] = MissionRecords(account, now);
 
+  // Theater records: a run that cleared it once or more is a clear record, any other an unclear one.
+  Json battleRecord = Json::object();
+  auto tr = db_.Prepare("SELECT theater_id, ratings, completed_count, best_progress FROM theater_records WHERE account_id = ?1 "
+                        "ORDER BY theater_id");
+  tr.Bind(1, account);
+  while (tr.Step())
+    battleRecord[tr.Text(0)] = {{"ratingRecord", ParseOr(tr.Text(1), Json::array())},
+                                {"completedCount", tr.Int(2)},
+                                {"bestProgress", tr.Int(3)}};
+  user["battleRecord"] = battleRecord;
+
   Json loginEventRecord = Json::object();
   auto d = db_.Prepare("SELECT event_id, date FROM login_event_days WHERE account_id = ?1 ORDER BY event_id, date");
   d.Bind(1, account);
@@ -923,6 +934,13 @@ Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
   const std::int64_t weekday = (FloorDiv(now, kDay) + 3) % 7;  // 1970-01-01 was a Thursday
   Json missions = Json::array();
   for (Json m : content_.missions) {
+    if (m.value("period", std::string()) == "forever") {  // never resets
+      m.erase("period");
+      m["startTime"] = 0;
+      m["endTime"] = 0;
+      missions.push_back(std::move(m));
+      continue;
+    }
     const bool weekly = m.value("period", std::string()) == "week";
     const std::int64_t start = weekly ? dayStart - weekday * kDay : dayStart;
     const std::int64_t end = start + (weekly ? 7 : 1) * kDay;

@@ -213,6 +213,9 @@ class Api {
   // A task whose "extraInfo" names a theater counts only that theater's events.
   void MissionEvent(const std::string& account, int taskType, std::int64_t amount, std::int64_t now,
                     const std::string& theater = {});
+  // Tasks of the "Home" mission tied to a theater count the best progress (stages done) of a run there.
+  void TheaterTaskProgress(const std::string& account, const std::string& theaterID, std::int64_t progress,
+                           std::int64_t now);
   Json MissionRecord(const std::string& account, const Json& mission, std::int64_t now);
   // Which tasks a claim names: one "taskID", a list of them, or every claimable task.
   enum class TaskClaim { One, Several, All };

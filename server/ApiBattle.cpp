@@ -252,11 +252,12 @@ Reply Api::BattleReport(const Session& s, const Json& body, std::int64_t now) {
     for (const Json& item : goals[slot].value("rewardItem", Json::array())) ratingReward.push_back(item);
   }
   if (cleared) completedCount = std::min<std::int64_t>(completedCount + 1, INT32_MAX);
-  db_.Prepare("INSERT INTO theater_records(account_id, theater_id, ratings, completed_count) VALUES(?1, ?2, ?3, ?4) "
-              "ON CONFLICT(account_id, theater_id) DO UPDATE SET ratings = excluded.ratings, "
-              "completed_count = excluded.completed_count")
-      .Bind(1, s.account).Bind(2, theaterID).Bind(3, StringArray(all).dump()).Bind(4, completedCount)
+  db_.Prepare("INSERT INTO theater_records(account_id, theater_id, ratings, completed_count, best_progress) "
+              "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(account_id, theater_id) DO UPDATE SET ratings = excluded.ratings, "
+              "completed_count = excluded.completed_count, best_progress = MAX(best_progress, excluded.best_progress)")
+      .Bind(1, s.account).Bind(2, theaterID).Bind(3, StringArray(all).dump()).Bind(4, completedCount).Bind(5, done)
       .Run();
+  TheaterTaskProgress(s.account, theaterID, done, now);
 
   const Json drops = cleared ? Rules::DrawDrops(*theater, static_cast<int>(all.size()), rng_) : Json::array();
   for (const Json& item : ratingReward) Credit(s.account, item);
@@ -273,7 +274,10 @@ Reply Api::BattleReport(const Session& s, const Json& body, std::int64_t now) {
   data["lastStaminaTime"] = st.lastTime;
   data["allCompletedRating"] = StringArray(all);
   data["newCompletedRating"] = StringArray(fresh);
-  data["battleRecord"] = {{"theaterID", theaterID}, {"ratingRecord", StringArray(all)}, {"completedCount", completedCount}};
+  auto best = db_.Prepare("SELECT best_progress FROM theater_records WHERE account_id = ?1 AND theater_id = ?2");
+  const std::int64_t bestProgress = best.Bind(1, s.account).Bind(2, theaterID).Step() ? best.Int(0) : done;
+  data["battleRecord"] = {{"theaterID", theaterID}, {"ratingRecord", StringArray(all)}, {"completedCount", completedCount},
+                          {"bestProgress", bestProgress}};
   data["ratingRewardItem"] = ratingReward;
   data["dropItem"] = drops;
   data["gold"] = gold;

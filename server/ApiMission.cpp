@@ -17,8 +17,18 @@ std::int64_t FloorDay(std::int64_t t) { return (t / kDay - ((t % kDay != 0) && (
 // A mission pass season: one period from its start to its end, scored by pass levels.
 bool IsPass(const Json& mission) { return mission.contains("levelScore"); }
 
-// Achievements never reset: their one period starts at 0 and has no end.
+// Achievements and the home chapters' rewards never reset: their one period starts at 0 and has
+// no end.
 bool IsForever(const Json& mission) { return mission.value("period", std::string()) == "forever"; }
+
+// The theater a task is tied to ("extraInfo": {"theater": id}); empty for none.
+std::string TaskTheater(const Json& task) {
+  const Json extra = task.value("extraInfo", Json());
+  return extra.is_object() ? extra.value("theater", std::string()) : std::string();
+}
+
+// The home chapters' rewards: their theater tasks follow the best progress there, not events.
+bool IsChapterRewards(const Json& mission) { return mission.value("id", std::string()) == "Home"; }
 
 // The period a mission runs in at `now`: the UTC day, or the week from Monday; a pass's season.
 std::int64_t PeriodStart(const Json& mission, std::int64_t now) {
@@ -59,13 +69,31 @@ void Api::MissionEvent(const std::string& account, int taskType, std::int64_t am
     const Json tasks = mission.value("task", Json::object());
     for (const auto& [taskId, task] : tasks.items()) {
       if (!task.is_object() || task.value("taskType", 0) != taskType) continue;
-      const Json extra = task.value("extraInfo", Json());
-      if (extra.is_object() && extra.contains("theater") && extra["theater"] != Json(theater)) continue;
+      if (const std::string tied = TaskTheater(task); !tied.empty() && (IsChapterRewards(mission) || tied != theater))
+        continue;
       db_.Prepare("INSERT INTO mission_tasks(account_id, mission_id, period_start, task_id, progress) "
                   "VALUES(?1, ?2, ?3, ?4, MIN(?5, 2147483647)) ON CONFLICT(account_id, mission_id, period_start, task_id) "
                   "DO UPDATE SET progress = MIN(progress + excluded.progress, 2147483647)")
           .Bind(1, account).Bind(2, mission.value("id", std::string())).Bind(3, PeriodStart(mission, now)).Bind(4, taskId)
           .Bind(5, amount)
+          .Run();
+    }
+  }
+}
+
+void Api::TheaterTaskProgress(const std::string& account, const std::string& theaterID, std::int64_t progress,
+                              std::int64_t now) {
+  if (progress <= 0 || theaterID.empty()) return;
+  for (const Json& mission : content_.missions) {
+    if (!mission.is_object() || !IsChapterRewards(mission)) continue;
+    const Json tasks = mission.value("task", Json::object());
+    for (const auto& [taskId, task] : tasks.items()) {
+      if (!task.is_object() || TaskTheater(task) != theaterID) continue;
+      db_.Prepare("INSERT INTO mission_tasks(account_id, mission_id, period_start, task_id, progress) "
+                  "VALUES(?1, ?2, ?3, ?4, MIN(?5, 2147483647)) ON CONFLICT(account_id, mission_id, period_start, task_id) "
+                  "DO UPDATE SET progress = MAX(progress, excluded.progress)")
+          .Bind(1, account).Bind(2, mission.value("id", std::string())).Bind(3, PeriodStart(mission, now)).Bind(4, taskId)
+          .Bind(5, progress)
           .Run();
     }
   }

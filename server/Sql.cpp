@@ -187,6 +187,9 @@ CREATE TABLE gacha_draws (
   at INTEGER NOT NULL
 );
 )sql",
+    R"sql(
+ALTER TABLE theater_records ADD COLUMN best_progress INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include "Programme/UI/BackgroundController.h"
 #include "Programme/UI/CommonWidgets.h"
 #include "Programme/UI/CutInCover.h"
+#include "Programme/UI/Event/EventNaviIcon.h"
+#include "Programme/UI/Event/EventStageBackground.h"
 #include "Programme/UI/FocusMask.h"
 #include "Programme/UI/Items/CharacterIcons.h"
 #include "Programme/UI/Items/EquipmentCards.h"
 #include "Programme/UI/Items/ItemIcons.h"
 #include "Programme/UI/Items/ItemSources.h"
+#include "Programme/UI/Mission/HomeRewardPanel.h"
 #include "Programme/UI/GamePlay/GamePlayInputWidgets.h"
 #include "Programme/UI/GamePlay/GamePlayProgressWidgets.h"
 #include "Programme/UI/GamePlay/GamePlaySkillWidgets.h"
@@ -43,6 +46,11 @@ void RegisterProgrammeUIClasses() {
   using Engine::ClassRegistry;
   Engine::RegisterVirtualCameraClasses();
   ClassRegistry::Register<ToggleEXWithRankLock>("Game.ToggleEXWithRankLock");
+  ClassRegistry::Register<HomeRewardIcon>("Game.HomeRewardIcon");
+  ClassRegistry::Register<HomeRewardFinalIcon>("Game.HomeRewardFinalIcon");
+  ClassRegistry::Register<HomeRewardPanel>("Game.HomeRewardPanel");
+  ClassRegistry::Register<EventNaviIcon>("Game.EventNaviIcon");
+  ClassRegistry::Register<EventStageBackground>("Game.EventStageBackground");
   ClassRegistry::Register<AdditionalSceneAdapter>("Game.AdditionalSceneAdapter");
   ClassRegistry::Register<LandingViewSceneAdapter>("Game.LandingViewSceneAdapter");
   ClassRegistry::Register<TitleViewSceneAdapter>("Game.TitleViewSceneAdapter");

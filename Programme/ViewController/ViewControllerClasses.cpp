@@ -11,6 +11,12 @@
 #include "Programme/ViewController/Gacha/LuckyDrawController.h"
 #include "Programme/ViewController/Battle/GameResultViews.h"
 #include "Programme/ViewController/Battle/PickAbility_View.h"
+#include "Programme/ViewController/Home/AskForRating_View.h"
+#include "Programme/ViewController/Home/EventStoryline_View.h"
+#include "Programme/ViewController/Home/HomeHintPanel.h"
+#include "Programme/ViewController/Home/Home_View.h"
+#include "Programme/ViewController/Home/NavigationBar_View.h"
+#include "Programme/ViewController/Home/PlayerInfo_View.h"
 #include "Programme/ViewController/Landing/AccountPopups.h"
 #include "Programme/ViewController/Landing/DLC_View.h"
 #include "Programme/ViewController/Landing/Landing_View.h"
@@ -131,6 +137,14 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<BuffDebug_View>("Game.BuffDebug_View");
   ClassRegistry::Register<SkillSetup_View>("Game.SkillSetup_View");
   ClassRegistry::Register<TestBuildGameEnd_View>("Game.TestBuildGameEnd_View");
+  ClassRegistry::Register<Home_View>("Game.Home_View");
+  ClassRegistry::Register<NavigationBar_View>("Game.NavigationBar_View");
+  ClassRegistry::Register<PlayerInfo_View>("Game.PlayerInfo_View");
+  ClassRegistry::Register<PlayerRankUp_View>("Game.PlayerRankUp_View");
+  ClassRegistry::Register<AskForRating_View>("Game.AskForRating_View");
+  ClassRegistry::Register<ThankYouMessage_View>("Game.ThankYouMessage_View");
+  ClassRegistry::Register<EventStoryline_View>("Game.EventStoryline_View");
+  ClassRegistry::Register<HomeHintPanel>("Game.HomeHintPanel");
   Engine::RegisterVideoClasses();
   RegisterStageCatalogViewClasses();
   RegisterStartGamePlayViewClasses();

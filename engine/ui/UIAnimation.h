@@ -78,6 +78,11 @@ class UIClipPlayer : public Component {
   }
   // False when there is no such clip.
   bool Play(std::string_view name, float speed = 1.0f);
+  // A clip's length in seconds; -1 when there is no such clip.
+  float Length(std::string_view name) const {
+    const UIClip* clip = Find(name);
+    return clip ? clip->length : -1.0f;
+  }
   bool PlayBackwards(std::string_view name) { return Play(name, -1.0f); }
   void Stop() { playing_ = false; }
   bool isPlaying() const { return playing_; }

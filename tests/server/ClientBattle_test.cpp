@@ -155,7 +155,7 @@ TEST_F(ClientBattle, TheaterListBecomesTheRuntimeTable) {
   std::optional<size_t> count;
   Send<API::API_TheaterList>([&](const API::API_TheaterList::Table& t) { count = t.Count(); }, [] {});
   ASSERT_TRUE(count);
-  EXPECT_EQ(*count, 6u);
+  EXPECT_EQ(*count, 9u);  // Sample_1, Daily_Ember, the stage catalog's four, the three home chapters
   Data::TheaterDataPtr t;
   ASSERT_TRUE(Game::RuntimeData::GetInstance().theaterDict.TryGetValue("Sample_1", t));
   EXPECT_EQ(t->StageIDList(), (std::vector<int>{101, 102, 103}));

@@ -8,6 +8,8 @@
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
 #include "Programme/UI/BackgroundController.h"
 #include "Programme/UI/ScreenCovers.h"
+#include "Programme/ViewController/Home/Home_View.h"
+#include "Programme/ViewController/Home/NavigationBar_View.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Scripts/Core/TimeScaleController.h"
 #include "tests/server/ClientFixture.h"
@@ -19,8 +21,8 @@ using Game::GameFlow;
 using RavikCommon::ViewController;
 
 // The game from its own scene root against the local server: a device past the tutorial signs in
-// and goes home, into a battle and back, and restarts. The menus' bars and the pages that come
-// with later work stand in as the sample screens.
+// and goes home, into a battle and back, and restarts. The bars and the home page are the real
+// ones; the pages that come with later work stand in as the sample screens.
 class ClientGameFlow : public ClientTest {
  public:
   bool UseGameRoot() const override { return true; }
@@ -28,8 +30,6 @@ class ClientGameFlow : public ClientTest {
     ClientTest::SetUp();
     Game::InstallRuntimeAccountSource();
     for (auto& [id, path] : std::map<int, std::string>{{1, "Samples/Views/SamplePage"},
-                                                       {101, "Samples/Views/SamplePlayerInfoBar"},
-                                                       {102, "Samples/Views/SampleNavigationBar"},
                                                        {1001, "Samples/Views/SamplePageTwo"},
                                                        {10002, "Samples/Views/SamplePageTwo"}}) {
       saved_[id] = ViewController::TemplateMapping[id];
@@ -77,6 +77,11 @@ TEST_F(ClientGameFlow, HomeBattleBackAndRestartGoThroughTheCoverAndTheScreens) {
   EXPECT_LE(barsAfter, 0.7f + 0.061f);
   ASSERT_TRUE(Pump([] { return ViewController::IsStaticViewExist(102); }));
   ASSERT_TRUE(Settle());
+  // The bar opens the home page, which loads its chapter's landmark and lifts the cover.
+  ASSERT_TRUE(Pump([&] {
+    auto* home = ViewController::GetCurrentView<Game::Home_View>();
+    return home && home->SetupComplete() && !Covered();
+  }));
 
   // The home screen loads its landmark through the flow and fades the cover out.
   bool landmarkIn = false;
@@ -123,11 +128,20 @@ TEST_F(ClientGameFlow, HomeBattleBackAndRestartGoThroughTheCoverAndTheScreens) {
   EXPECT_EQ(StaticViews(101), 1);
   EXPECT_EQ(StaticViews(102), 1);
   EXPECT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::Home);
+  // The bar set up again opens the home page once more.
+  ASSERT_TRUE(Pump([&] {
+    auto* home = ViewController::GetCurrentView<Game::Home_View>();
+    return home && home->SetupComplete() && !Covered();
+  }));
+  ASSERT_TRUE(Settle());
 
-  // A shop link: the full list, then the shop page.
+  // A shop link: the bar's Shop tab opens the shop page with the bar's bundles.
   GameFlow::GoShop(2);
   ASSERT_TRUE(Pump([] { return ViewController::CurrentViewId() == 10002; }));
-  EXPECT_EQ(SentPaths().back(), "/getShopFullList");
+  ASSERT_TRUE(Settle());
+  auto* bar = ViewController::GetStaticView<Game::NavigationBar_View>(102);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->lastToggleIndex, Game::NavigationBar_View::Shop);
 
   // Restart from a paused game: time runs again, the records are dropped, the landing comes.
   GameFlow::PauseGame();

@@ -89,9 +89,12 @@ TEST_F(ClientTutorial, StepsAndTheCompletionReachTheServerAndTheCompletionWinsOn
   EXPECT_TRUE(TutorialManager::IsTutorialCompleted());
   EXPECT_EQ(Engine::PlayerPrefs::GetString("tutorial"),
             R"({"isCompleted":true,"step":0,"isSkillTreeTutorialCompleted":false})");
+  // The sign-in, then only what the menus ask for: no tutorial update.
   auto paths = SentPaths();
-  EXPECT_EQ(std::vector<std::string>(paths.begin() + static_cast<long>(before), paths.end()),
-            (std::vector<std::string>{"/loginGuess"}));
+  const std::vector<std::string> sent(paths.begin() + static_cast<long>(before), paths.end());
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.front(), "/loginGuess");
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "/updateTutorialRecord"), 0);
 
   // A late update from before the completion (a retried request) does not undo it.
   const std::string jwt = Game::RuntimeData::UserData()->jsonWebToken;

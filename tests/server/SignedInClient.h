@@ -1,9 +1,11 @@
 #pragma once
 #include <sqlite3.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/API/Battle/BattleRequests.h"
 #include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
@@ -28,6 +30,12 @@ class SignedInClient : public ClientTest {
     acc_ = NewAccount();
     ASSERT_EQ(Authed("/updateTutorialRecord", acc_.jwt, {{"tutorialRecord", {{"step", 12}, {"isCompleted", true}}}}).code(), 0);
     StoreGuest(acc_);
+    // The account's own rules, without the menus: their per-second stamina refresh would read the
+    // client's clock against the test server's.
+    for (int id : {2, 101, 102}) {
+      savedViews_[id] = RavikCommon::ViewController::TemplateMapping[id];
+      RavikCommon::ViewController::TemplateMapping[id] = "";
+    }
     Game::LoginManager::StartLogin();
     ASSERT_TRUE(Pump([] { return GameFlow::CurrentPlace() != GameFlow::Place::Landing; }));
     ASSERT_TRUE(Settle());
@@ -38,6 +46,12 @@ class SignedInClient : public ClientTest {
     GameController::OnStoneUpdate() += [this](int d, int) { events_.push_back("stone " + std::to_string(d)); };
     GameController::OnGemUpdate_Paid() += [this](int d, int) { events_.push_back("gemP " + std::to_string(d)); };
   }
+
+  void TearDown() override {
+    for (auto& [id, path] : savedViews_) RavikCommon::ViewController::TemplateMapping[id] = path;
+    ClientTest::TearDown();
+  }
+  std::map<int, std::string> savedViews_;
 
   template <class T, class... A>
   void Send(A&&... args) {

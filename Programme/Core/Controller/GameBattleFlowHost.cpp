@@ -4,6 +4,7 @@
 #include "Programme/Core/Controller/GameBase_Project.h"
 #include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Controller/GameFlow.h"
+#include "Programme/ViewController/Home/AskForRating_View.h"
 #include "Programme/ViewController/Tutorial/Narrative_View.h"
 #include "Programme/ViewController/Tutorial/TutorialVideo_View.h"
 
@@ -137,5 +138,7 @@ void GameBattleFlowHost::Uninstall() {
   if (mine && &BattleFlowHost::Get() == mine.get()) BattleFlowHost::Set(nullptr);
   Installed().reset();
 }
+
+void GameBattleFlowHost::SetLastBattleWin(bool won) { AskForRating_View::isLastBattleWin = won; }
 
 }  // namespace Game

@@ -27,6 +27,7 @@ class GameBattleFlowHost : public GamePlayViewHost<> {
   void ShowTutorialVideo(const std::shared_ptr<Data::CharacterData>& data, Action onClose) override;
   void CheckDisplayDialogue(Data::CharacterTheaterDialogueData::TriggerTiming timing, Action onComplete) override;
   void PlayBattleBGM() override;
+  void SetLastBattleWin(bool won) override;
   void PlayBossBGM() override;
 
   // Installs this host (GameBase_Project does at its creation) / puts the default back if it is

@@ -1,0 +1,59 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Programme/Data/GiftData.h"
+#include "Programme/Data/MissionData.h"
+#include "Programme/Data/MissionPassData.h"
+#include "Programme/Data/TeamSetData.h"
+#include "Programme/Data/TheaterData.h"
+#include "combat/Core/Scripts/OrderedDictionary.h"
+
+namespace Game {
+
+// The screens the home page, the navigation bar and the hint open, by view id, with the
+// parameters they are given.
+namespace HomeLinks {
+constexpr int Landing = 1, Home = 2, Inventory = 3, Equipment = 4, GiftBox = 14, MissionPanel = 15, MissionPass = 16,
+              StageCatalog = 21, Settings = 80, Gacha = 99, PlayerInfo = 101, NavigationBar = 102, QuickMessage = 201,
+              PlayerRankUp = 202, AskForRating = 211, ThankYouMessage = 212, EventStoryline = 213, TeamSkillTree = 215,
+              GamePlay = 1001, Shop = 10002, Achievement = 10012;
+}  // namespace HomeLinks
+
+// View 21.
+struct StageCatalogViewParam {
+  std::vector<Data::TheaterDataPtr> dataList;
+  std::string quickAccessPath;  // the folder it opens; empty for its root
+};
+
+using MissionTable = Game::OrderedDictionary<std::string, Data::MissionDataPtr>;
+
+// View 15.
+struct MissionPanelViewParam {
+  MissionTable missionDataDict;
+  std::function<void()> OnCloseAction;
+};
+
+// View 10012.
+struct AchievementPanelViewParam {
+  MissionTable missionDataDict;
+};
+
+// View 16.
+struct MissionPassPanelViewParam {
+  Data::MissionPassDataPtr missionPassData;
+};
+
+// View 14.
+struct GiftBoxViewParam {
+  std::vector<Data::GiftDataPtr> giftDataList;
+};
+
+// View 215.
+struct TeamSkillTreeViewParam {
+  ::TeamSetDataPtr teamSet;
+};
+
+}  // namespace Game
