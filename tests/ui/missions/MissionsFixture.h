@@ -36,7 +36,7 @@ class MissionsTest : public SampleAccountTest {
       ASSERT_TRUE(m);
       table.TryAdd(m->id, m);
     }
-    ASSERT_EQ(table.Count(), 3u);
+    ASSERT_EQ(table.Count(), 4u);
   }
   void TearDown() override {
     Game::IHomeMissionHost::SetSource({});

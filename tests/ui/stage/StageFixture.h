@@ -26,7 +26,9 @@ class StageTest : public SampleAccountTest {
     user_ = Game::RuntimeData::UserData();
     ASSERT_TRUE(user_);
     const Engine::JSONNode list = Engine::JSONNode::Parse(ReadContentText("server/theaters.json"))["theaterList"];
-    for (const Engine::JSONNode& t : list.Children()) theaters_.push_back(Data::TheaterData::DecodeFromJson(t));
+    // The home screen's "Main" chapters are left to home: the catalog's own theaters.
+    for (const Engine::JSONNode& t : list.Children())
+      if (t["path"].AsString() != "Main") theaters_.push_back(Data::TheaterData::DecodeFromJson(t));
     ASSERT_EQ(theaters_.size(), 6u);
   }
   Data::TheaterDataPtr Theater(const std::string& id) const {
