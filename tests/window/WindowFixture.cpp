@@ -7,7 +7,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "GeneralModule/Scripts/ResourcesController.h"
+#include "Programme/Core/Controller/GameClasses.h"
+#include "Programme/Core/Controller/RuntimeAccountSource.h"
+#include "Programme/Data/UserData.h"
+#include "combat/Core/Scripts/RuntimeData.h"
+#include "engine/assets/Assets.h"
+#include "engine/json/JSONNode.h"
+#include "engine/localization/Localization.h"
 #include "engine/render/Screen.h"
 
 namespace Korvane::Testing {
@@ -104,6 +114,67 @@ void WindowTest::Push(SDL_Event e) {
   e.common.timestamp = SDL_GetTicks();
   SDL_PushEvent(&e);
   window_->PumpEvents();
+}
+
+
+std::string SampleAccountWindowTest::Read(const std::string& relative) {
+  std::ifstream in(Engine::Assets::ContentRoot() / relative);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void SampleAccountWindowTest::SetUpSampleAccount(bool userFromPayload) {
+#ifdef KORVANE_SOURCE_CONTENT
+  Engine::Assets::SetContentRoot(KORVANE_SOURCE_CONTENT);
+#endif
+  Game::RegisterAllClasses();
+  window_->SetSize(540, 960);
+  for (int i = 0; i < 200 && Engine::Screen::width() != 540; ++i) {
+    SDL_Delay(5);
+    window_->PumpEvents();
+  }
+  ASSERT_EQ(Engine::Screen::width(), 540);
+  Render();  // the resized window takes its new buffers at a swap
+  ASSERT_TRUE(Engine::Localization::LoadLanguageJson("en", Read("i2/en.json")));
+  ASSERT_TRUE(Engine::Localization::SetLanguageCode("en"));
+  ASSERT_TRUE(RavikCommon::ResourcesController::Create("UI/ScreenRoot"));
+  Game::InstallRuntimeAccountSource();
+  Engine::JSONNode payload = Engine::JSONNode::Parse(Read("payload/SignInPayload.json"));
+  payload["setting"] = Engine::JSONNode::Parse(Read("server/settings.json"))["setting"];
+  payload["equipmentSetting"] = Engine::JSONNode::Parse(Read("server/equipment.json"));
+  payload["characterSetting"] = Engine::JSONNode::Parse(Read("server/characters.json"));
+  Game::RuntimeData& data = Game::RuntimeData::GetInstance();
+  data.SetupOverrideDatabase("Game.RuntimeDB_Project");
+  data._userData = userFromPayload ? Data::UserData::FromJson(payload["user"]) : std::make_shared<Data::UserData>();
+  data.LoadLoginJson(payload);
+}
+
+void SampleAccountWindowTest::Run(int frames, const std::function<void()>& eachFrame) {
+  for (int i = 0; i < frames; ++i) {
+    window_->PumpEvents();
+    Frames(1);
+    if (eachFrame) eachFrame();
+  }
+}
+
+void SampleAccountWindowTest::Shoot(const std::string& name, int frames, const std::function<void()>& eachFrame) {
+  Run(frames, eachFrame);
+  Render();
+  Render();
+  const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR");
+  const std::string path = (dir && *dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / (name + ".png");
+  EXPECT_TRUE(Engine::WritePng(path, width_, height_, pixels_)) << path;
+}
+
+bool SampleAccountWindowTest::Panel(int x, int y) const {
+  const auto p = Pixel(x, y);
+  return p[0] > 150 && p[1] > 150 && p[2] > 150;
+}
+
+bool SampleAccountWindowTest::Dimmed(int x, int y) const {
+  const auto p = Pixel(x, y);
+  return p[0] < 70 && p[1] < 70 && p[2] < 70;
 }
 
 }  // namespace Korvane::Testing

@@ -31,56 +31,17 @@ using RavikCommon::ViewController;
 using RavikCommon::ViewIdentifier;
 using IT = Game::GameEnum::ItemType;
 
-std::string Read(const std::string& relative) {
-  std::ifstream in(Engine::Assets::ContentRoot() / relative);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The gacha screens on the sample account in a 540 x 960 window; the pictures go to
 // KORVANE_SCREENSHOT_DIR when it is set.
-class WindowGachaTest : public Korvane::Testing::WindowTest {
+class WindowGachaTest : public Korvane::Testing::SampleAccountWindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Engine::Assets::SetContentRoot(KORVANE_SOURCE_CONTENT);
-    Game::RegisterAllClasses();
-    window_->SetSize(540, 960);
-    for (int i = 0; i < 200 && Engine::Screen::width() != 540; ++i) {
-      SDL_Delay(5);
-      window_->PumpEvents();
-    }
-    ASSERT_EQ(Engine::Screen::width(), 540);
-    Render();
-    ASSERT_TRUE(Engine::Localization::LoadLanguageJson("en", Read("i2/en.json")));
-    ASSERT_TRUE(Engine::Localization::SetLanguageCode("en"));
-    ASSERT_TRUE(RavikCommon::ResourcesController::Create("UI/ScreenRoot"));
-    Game::InstallRuntimeAccountSource();
-    Engine::JSONNode payload = Engine::JSONNode::Parse(Read("payload/SignInPayload.json"));
-    payload["setting"] = Engine::JSONNode::Parse(Read("server/settings.json"))["setting"];
-    payload["equipmentSetting"] = Engine::JSONNode::Parse(Read("server/equipment.json"));
-    payload["characterSetting"] = Engine::JSONNode::Parse(Read("server/characters.json"));
-    Game::RuntimeData& data = Game::RuntimeData::GetInstance();
-    data.SetupOverrideDatabase("Game.RuntimeDB_Project");
-    data._userData = Data::UserData::FromJson(payload["user"]);
-    data.LoadLoginJson(payload);
+    SetUpSampleAccount(true);
+    if (HasFatalFailure()) return;
   }
-  void Run(int frames) {
-    for (int i = 0; i < frames; ++i) {
-      window_->PumpEvents();
-      Frames(1);
-    }
-  }
-  void Shoot(const std::string& name) {
-    Run(30);
-    Render();
-    Render();
-    const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR");
-    const std::string path = (dir && *dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / (name + ".png");
-    EXPECT_TRUE(Engine::WritePng(path, width_, height_, pixels_)) << path;
-  }
+  void Shoot(const std::string& name) { SampleAccountWindowTest::Shoot(name, 30); }
   static std::vector<Data::GachaDataPtr> Gachas() {
     std::vector<Data::GachaDataPtr> out;
     for (const Engine::JSONNode& g : Engine::JSONNode::Parse(Read("server/shop.json"))["gachas"].AsArray().Children())

@@ -34,61 +34,15 @@ using RavikCommon::ViewController;
 using RavikCommon::ViewIdentifier;
 using IT = Game::GameEnum::ItemType;
 
-std::string Read(const std::string& relative) {
-  std::ifstream in(Engine::Assets::ContentRoot() / relative);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The item pop-ups on the sample account in a 540 x 960 window (the game stands upright); the pictures go to
 // KORVANE_SCREENSHOT_DIR when it is set.
-class WindowItemPopUpsTest : public Korvane::Testing::WindowTest {
+class WindowItemPopUpsTest : public Korvane::Testing::SampleAccountWindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Engine::Assets::SetContentRoot(KORVANE_SOURCE_CONTENT);
-    Game::RegisterAllClasses();
-    window_->SetSize(540, 960);
-    for (int i = 0; i < 200 && Engine::Screen::width() != 540; ++i) {
-      SDL_Delay(5);
-      window_->PumpEvents();
-    }
-    ASSERT_EQ(Engine::Screen::width(), 540);
-    Render();  // the resized window takes its new buffers at a swap
-    ASSERT_TRUE(Engine::Localization::LoadLanguageJson("en", Read("i2/en.json")));
-    ASSERT_TRUE(Engine::Localization::SetLanguageCode("en"));
-    ASSERT_TRUE(RavikCommon::ResourcesController::Create("UI/ScreenRoot"));
-    Game::InstallRuntimeAccountSource();
-    Engine::JSONNode payload = Engine::JSONNode::Parse(Read("payload/SignInPayload.json"));
-    payload["setting"] = Engine::JSONNode::Parse(Read("server/settings.json"))["setting"];
-    payload["equipmentSetting"] = Engine::JSONNode::Parse(Read("server/equipment.json"));
-    payload["characterSetting"] = Engine::JSONNode::Parse(Read("server/characters.json"));
-    Game::RuntimeData& data = Game::RuntimeData::GetInstance();
-    data.SetupOverrideDatabase("Game.RuntimeDB_Project");
-    data._userData = std::make_shared<Data::UserData>();
-    data.LoadLoginJson(payload);
-  }
-  void Shoot(const std::string& name) {
-    for (int i = 0; i < 90; ++i) {
-      window_->PumpEvents();
-      Frames(1);
-    }
-    Render();
-    Render();
-    const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR");
-    const std::string path = (dir && *dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / (name + ".png");
-    EXPECT_TRUE(Engine::WritePng(path, width_, height_, pixels_)) << path;
-  }
-  // A light panel, or the dimmed backdrop, at a screen point (from the bottom left).
-  bool Panel(int x, int y) {
-    const auto p = Pixel(x, y);
-    return p[0] > 150 && p[1] > 150 && p[2] > 150;
-  }
-  bool Dimmed(int x, int y) {
-    const auto p = Pixel(x, y);
-    return p[0] < 70 && p[1] < 70 && p[2] < 70;
+    SetUpSampleAccount(false);
+    if (HasFatalFailure()) return;
   }
   Data::ItemDataPtr Owned(const std::string& id) { return Game::RuntimeData::Inventory()->GetInventoryItem(id); }
 };
