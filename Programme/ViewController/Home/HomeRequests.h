@@ -40,4 +40,11 @@ class HomeRetrying : public Request {
   std::function<void()> retry_;
 };
 
+// Sends the request `make(retry)` builds (null: nothing); its Retry builds and sends a new one.
+// The retry lives in the request in flight only, so nothing keeps itself alive.
+template <class Make>
+void SendRetrying(Make make) {
+  if (auto request = make(std::function<void()>([make] { SendRetrying(make); }))) request->Request(true);
+}
+
 }  // namespace Game

@@ -92,14 +92,12 @@ void GetTheaterList(Engine::Ref<Home_View> self, std::function<void()> then) {
     then();
     return;
   }
-  auto retry = std::make_shared<std::function<void()>>();
-  *retry = [self, then, retry] {
-    if (!self) return;
-    std::make_shared<HomeRetrying<API::API_TheaterList>>(*retry, [self, then](const auto&) {
+  SendRetrying([self, then](std::function<void()> retry) -> std::shared_ptr<HomeRetrying<API::API_TheaterList>> {
+    if (!self) return nullptr;
+    return std::make_shared<HomeRetrying<API::API_TheaterList>>(std::move(retry), [self, then](const auto&) {
       if (self) then();
-    }, nullptr)->Request(true);
-  };
-  (*retry)();
+    }, nullptr);
+  });
 }
 
 }  // namespace
@@ -226,10 +224,9 @@ void Home_View::OnTheaterList() {
 void Home_View::CheckUnclaimedChapterReward() {
   if (auto* root = Root()) root->ShowProgressBlock();
   Engine::Ref<Home_View> self(this);
-  auto retry = std::make_shared<std::function<void()>>();
-  *retry = [self, retry] {
-    if (!self) return;
-    std::make_shared<HomeRetrying<API::API_GetMissionRecord>>(*retry, [self] {
+  SendRetrying([self](std::function<void()> retry) -> std::shared_ptr<HomeRetrying<API::API_GetMissionRecord>> {
+    if (!self) return nullptr;
+    return std::make_shared<HomeRetrying<API::API_GetMissionRecord>>(std::move(retry), [self] {
       if (!self) return;
       Home_View& home = *self;
       auto mission = Mission(HomeRewardPanel::HomeMissionID);
@@ -252,9 +249,8 @@ void Home_View::CheckUnclaimedChapterReward() {
       }
       home.UpdateChapterDisplay(true);
       home.RegisterLoadStep(LoadStep::CheckChapterReward);
-    })->Request(true);
-  };
-  (*retry)();
+    });
+  });
 }
 
 void Home_View::UpdateChapterDisplay(bool isSetup) {
@@ -537,9 +533,8 @@ void Home_View::SendDirectStart() {
   Data::TheaterDataPtr chapter = CurrentTheater();
   const std::string id = chapter ? chapter->id : std::string();
   Engine::Ref<Home_View> self(this);
-  auto retry = std::make_shared<std::function<void()>>();
-  *retry = [id, retry] {
-    std::make_shared<HomeRetrying<API::API_TheaterList>>(*retry, [id](const auto& table) {
+  SendRetrying([id](std::function<void()> retry) {
+    return std::make_shared<HomeRetrying<API::API_TheaterList>>(std::move(retry), [id](const auto& table) {
       Data::TheaterDataPtr theater;
       auto user = RuntimeData::UserData();
       if (!table.TryGetValue(id, theater) || !theater || !user) {
@@ -552,9 +547,8 @@ void Home_View::SendDirectStart() {
         return;
       }
       GameFlow::EnterGamePlay(*team->second, theater);
-    }, nullptr)->Request(true);
-  };
-  (*retry)();
+    }, nullptr);
+  });
 }
 
 // ---- entries
