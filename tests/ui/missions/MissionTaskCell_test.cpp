@@ -17,7 +17,8 @@ class MissionTaskCellTest : public Korvane::Testing::MissionsTest {
     return cell;
   }
   Data::TaskDataPtr Task(const std::string& mission, const std::string& id) {
-    const Data::MissionDataPtr* m = Missions().Find(mission);
+    const auto missions = Missions();  // Find points into this copy
+    const Data::MissionDataPtr* m = missions.Find(mission);
     EXPECT_TRUE(m) << mission;
     const Data::TaskDataPtr* t = m ? (*m)->taskDict.Find(id) : nullptr;
     EXPECT_TRUE(t) << id;
