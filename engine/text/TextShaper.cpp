@@ -350,6 +350,11 @@ namespace {
 
 bool ParseHexColor(std::string_view v, Color& out) {
   if (!v.empty() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() >= 2 ? v.size() - 2 : 0);
+  static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+      {"black", "#000000"},  {"blue", "#0000FF"},   {"green", "#00FF00"}, {"orange", "#FFA500"},
+      {"purple", "#A020F0"}, {"red", "#FF0000"},    {"white", "#FFFFFF"}, {"yellow", "#FFFF00"}};
+  for (const auto& [name, hex] : kNamed)
+    if (v == name) return ParseHexColor(hex, out);
   if (v.size() != 7 && v.size() != 9) return false;
   if (v[0] != '#') return false;
   unsigned vals[4] = {0, 0, 0, 255};
@@ -410,7 +415,7 @@ size_t ParseRichText(std::string_view utf8, const TextStyle& base, bool richText
     const TextRun* last = count ? &runs[count - 1] : nullptr;
     if (!last || !last->sprite.empty() || last->style.color != stack.back().color ||
         last->style.size != stack.back().size || last->style.bold != stack.back().bold ||
-        last->style.indent != stack.back().indent)
+        last->style.indent != stack.back().indent || last->style.indentPercent != stack.back().indentPercent)
       push(stack.back(), {});
     runs[count - 1].text.push_back(c);
   };
@@ -452,11 +457,14 @@ size_t ParseRichText(std::string_view utf8, const TextStyle& base, bool richText
       if (ok) stack.push_back(s);
     } else if (auto v3 = value("indent=")) {
       float f;
-      ok = ParseNumber(*v3, f) && std::abs(f) <= 100000;
+      std::string_view n = Unquote(*v3);
+      const bool percent = !n.empty() && n.back() == '%';
+      if (percent) n.remove_suffix(1);
+      ok = ParseNumber(n, f) && (percent ? f >= 0 && f <= 100 : std::abs(f) <= 100000);
       if (ok)
-        for (auto& st : stack) st.indent = f;
+        for (auto& st : stack) st.indent = f, st.indentPercent = percent;
     } else if (t == "/indent") {
-      for (auto& st : stack) st.indent = 0;
+      for (auto& st : stack) st.indent = 0, st.indentPercent = false;
     } else if (auto v4 = value("sprite name=")) {
       ok = !push(stack.back(), Unquote(*v4)).sprite.empty();
       if (!ok) --count;
@@ -514,11 +522,13 @@ LayoutScratch& Scratch() {
   return s;
 }
 
-void Itemize(std::span<const TextRun> runs, const TextSettings& st, float sizeScale, std::vector<Item>& out,
-             std::vector<FontFacePtr>& keep) {
+// `width`: the rect's width, for indents given in percent.
+void Itemize(std::span<const TextRun> runs, const TextSettings& st, float sizeScale, float width,
+             std::vector<Item>& out, std::vector<FontFacePtr>& keep) {
   std::vector<FontFace::Shaped>& shaped = Scratch().shaped;
   for (const TextRun& run : runs) {
     float size = std::max(0.0f, run.style.size * sizeScale);
+    const float indent = run.style.indentPercent ? std::max(0.0f, width) * run.style.indent / 100 : run.style.indent;
     FontFacePtr primary = FontLibrary::Find(st.family, run.style.bold);
     if (!run.sprite.empty()) {
       Item it;
@@ -528,7 +538,7 @@ void Itemize(std::span<const TextRun> runs, const TextSettings& st, float sizeSc
       it.ascent = primary ? size * primary->ascender() / primary->unitsPerEm() : size;
       it.lineHeight = primary ? size * primary->height() / primary->unitsPerEm() : size;
       it.color = run.style.color;
-      it.indent = run.style.indent;
+      it.indent = indent;
       out.push_back(it);
       continue;
     }
@@ -547,7 +557,7 @@ void Itemize(std::span<const TextRun> runs, const TextSettings& st, float sizeSc
           it.cp = c;
           it.size = size;
           it.color = run.style.color;
-          it.indent = run.style.indent;
+          it.indent = indent;
           if (face) {
             it.ascent = size * face->ascender() / face->unitsPerEm();
             it.lineHeight = size * face->height() / face->unitsPerEm();
@@ -571,7 +581,7 @@ void Itemize(std::span<const TextRun> runs, const TextSettings& st, float sizeSc
           it.ascent = face->ascender() * scale;
           it.lineHeight = face->height() * scale;
           it.color = run.style.color;
-          it.indent = run.style.indent;
+          it.indent = indent;
           it.box = face->Box(g.glyph);
           out.push_back(it);
         }
@@ -649,7 +659,7 @@ void Build(std::span<const TextRun> runs, const TextSettings& st, Rect rect, flo
   std::vector<FontFacePtr>& keep = scratch.keep;
   items.clear();
   keep.clear();
-  Itemize(runs, st, scale, items, keep);
+  Itemize(runs, st, scale, rect.width, items, keep);
   FontFacePtr base = FontLibrary::Find(st.family, false);
   float spacing = std::isfinite(st.lineSpacing) && st.lineSpacing > 0 ? st.lineSpacing : 1.0f;
   std::vector<Line>& lines = scratch.lines;
@@ -675,7 +685,7 @@ void Build(std::span<const TextRun> runs, const TextSettings& st, Rect rect, flo
         dots.style.color = style ? style->color : st.color;
         std::vector<Item>& e = scratch.dots;
         e.clear();
-        Itemize(std::span<const TextRun>(&dots, 1), st, scale, e, keep);
+        Itemize(std::span<const TextRun>(&dots, 1), st, scale, rect.width, e, keep);
         float ew = 0;
         for (auto& it : e) ew += it.advance;
         while (last.end > last.begin && rect.width > 0 && last.width + ew > rect.width + 0.01f) {

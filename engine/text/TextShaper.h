@@ -93,13 +93,15 @@ std::vector<std::string> SystemFamilies();
 void Clear();
 }  // namespace FontLibrary
 
-// Rich text: runs of style from the tags <color=#RRGGBB[AA]>, <size=N>, <b>, <indent=N> and
-// <sprite name="x">; an unknown or malformed tag is literal text.
+// Rich text: runs of style from the tags <color=#RRGGBB[AA]> (or a colour's name: black, blue,
+// green, orange, purple, red, white, yellow), <size=N>, <b>, <indent=N> (pixels, or N% of the
+// rect's width) and <sprite name="x">; an unknown or malformed tag is literal text.
 struct TextStyle {
   Color color = Color::white();
   float size = 14;
   bool bold = false;
   float indent = 0;
+  bool indentPercent = false;  // indent is a percentage of the rect's width
   bool colorSet = false;
 };
 struct TextRun {

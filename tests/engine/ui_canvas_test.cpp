@@ -438,6 +438,34 @@ TEST_F(UITest, TextWrapsTruncatesAutoSizesAndReadsTags) {
   EXPECT_EQ(DecodeUtf8("a\xff" "b"), std::u32string(U"a\uFFFDb"));
 }
 
+TEST_F(UITest, ColourNamesAndPercentIndentsAreTags) {
+  TextSettings s;
+  s.fontSize = 20;
+  struct Case {
+    const char* text;
+    Color first;
+    const char* visible;  // what stays as text
+  } cases[] = {
+      {"<color=red>a", Color(1, 0, 0, 1), "a"},
+      {"<color=\"yellow\">a", Color(1, 1, 0, 1), "a"},
+      {"<color=black>a</color>b", Color(0, 0, 0, 1), "ab"},
+      {"<color=reddish>a", Color::white(), "<color=reddish>a"},
+  };
+  for (const Case& c : cases) {
+    TextLayout l = LayoutText(c.text, s, Rect(0, 0, 0, 0));
+    ASSERT_FALSE(l.glyphs.empty()) << c.text;
+    EXPECT_EQ(l.glyphs[0].color, c.first) << c.text;
+    EXPECT_EQ(EncodeUtf8(l.visibleText), c.visible) << c.text;
+  }
+  // 25% of a 200-wide rect starts the line where 50 pixels do; past 100% the tag is text.
+  const float byPixels = LayoutText("<indent=50>A", s, Rect(0, 0, 200, 0)).glyphs[0].quad.x;
+  const float plain = LayoutText("A", s, Rect(0, 0, 200, 0)).glyphs[0].quad.x;
+  EXPECT_NEAR(byPixels - plain, 50, 0.01f);
+  EXPECT_NEAR(LayoutText("<indent=25%>A", s, Rect(0, 0, 200, 0)).glyphs[0].quad.x, byPixels, 0.01f);
+  EXPECT_NEAR(LayoutText("<indent=25%>A", s, Rect(0, 0, 400, 0)).glyphs[0].quad.x - plain, 100, 0.01f);
+  EXPECT_EQ(EncodeUtf8(LayoutText("<indent=150%>A", s, Rect(0, 0, 200, 0)).visibleText), "<indent=150%>A");
+}
+
 TEST_F(UITest, MissingGlyphsComeFromTheFallbackFont) {
   TextSettings s;
   s.fontSize = 30;
