@@ -829,6 +829,13 @@ void Api::Credit(const std::string& account, const Json& item) {
   const std::string id = item.value("id", std::string());
   if (id.empty() || type <= 0 || type > 64) return;
   const std::string info = item.contains("info") ? item["info"].dump() : "\"\"";
+  // A character already held comes as its limit-break items, as the device converts it.
+  if (type == 11 && LoadItem(account, id).is_object()) {
+    const std::int64_t rate = std::max<std::int64_t>(0, content_.setting.value("characterLimitBreakItemConvertRate", std::int64_t{0}));
+    if (rate > 0)
+      Credit(account, Json{{"id", "12_" + std::to_string(sub)}, {"itemType", 12}, {"subID", sub}, {"quantity", rate}, {"info", ""}});
+    return;
+  }
   const bool unique = type == 10 || type == 11 || type == 17;
   if (unique) {
     db_.Prepare("INSERT OR IGNORE INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) "

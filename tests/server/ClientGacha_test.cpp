@@ -99,6 +99,26 @@ TEST_F(ClientGacha, EpicDrawsPayTicketsFirstCreditItemsAndStopAtTheLimit) {
   EXPECT_EQ(ServerInt("SELECT requests FROM gacha_state WHERE account_id = ? AND gacha_id = 'Emberlight'"), 3);
 }
 
+// A character drawn again comes as its limit-break items on both sides: the device converts
+// it, and the server's inventory holds the same stack, not a dropped duplicate.
+TEST_F(ClientGacha, ADrawnCharacterAlreadyHeldIsLimitBreakItemsOnBothSides) {
+  ASSERT_GT(Owned("11_1002"), 0);  // the account holds the banner's character
+  ASSERT_EQ(ServerInt("SELECT COUNT(*) FROM inventory WHERE account_id = ? AND item_id = '11_1002'"), 1);
+  SetGems(15000);
+  int drawn = 0;
+  for (int pull = 0; pull < 10 && drawn == 0; ++pull) {
+    auto got = Draw("Ashfall", 10, "Normal");
+    ASSERT_TRUE(got.has_value());
+    for (const auto& item : *got) drawn += item->id == "11_1002";
+  }
+  ASSERT_GT(drawn, 0) << "no character in a hundred pulls";
+  // 10 limit-break items per duplicate (the server's setting), the character still once.
+  EXPECT_EQ(Owned("12_1002"), ServerInt("SELECT quantity FROM inventory WHERE account_id = ? AND item_id = '12_1002'"));
+  EXPECT_GE(Owned("12_1002"), 10 * drawn);
+  EXPECT_EQ(ServerInt("SELECT COUNT(*) FROM inventory WHERE account_id = ? AND item_id = '11_1002'"), 1);
+  ExpectBalancesMatch("after the duplicates");
+}
+
 // The item sources' gacha link opens the summon screen with the server's banners; its ten-pull
 // button spends the gems once confirmed, and the result flow shows the drawn items.
 TEST_F(ClientGacha, TheSummonScreenDrawsThroughTheServer) {
