@@ -9,6 +9,7 @@
 #include "Programme/Core/Scripts/GameCommon.h"
 #include "Programme/UI/GameConfigAssets.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Singletons.h"
 #include "engine/assets/ContentFile.h"
 #include "engine/ui/Sprite.h"
 
@@ -16,12 +17,20 @@ namespace Game::ItemWidgetParts {
 
 namespace {
 
+// The (list, type) pairs already warned of, once per run (a reset starts a run afresh).
+std::set<std::pair<std::string, int>>& Warned() {
+  static auto* warned = [] {
+    Engine::Singletons::Register([] { Warned().clear(); });
+    return new std::set<std::pair<std::string, int>>();
+  }();
+  return *warned;
+}
+
 // The entry of an equipment list by type (Katana 7 first), or null for the old types.
 const std::string* ByEquipType(const std::vector<std::string>& list, GameEnum::EquipmentType type, const char* listName) {
   const int index = static_cast<int>(type) - static_cast<int>(GameEnum::EquipmentType::Katana);
   if (index >= 0 && static_cast<size_t>(index) < list.size()) return &list[static_cast<size_t>(index)];
-  static std::set<std::pair<std::string, int>> warned;
-  if (warned.insert({listName, static_cast<int>(type)}).second)
+  if (Warned().insert({listName, static_cast<int>(type)}).second)
     RavikCommon::EditorDebug::LogWarning(std::string("Equipment type ") + std::to_string(static_cast<int>(type)) +
                                          " has no entry in " + listName + ": the default item sprite is shown");
   return nullptr;
