@@ -32,7 +32,7 @@ class Shop_View_Korvane : public RavikCommon::View, public IShopPage {
  public:
   using Extends = Engine::Extends<Shop_View_Korvane, RavikCommon::View>;
   using Param = ShopViewParam;
-  static constexpr const char* ResourceProfileName = "shop";
+  static constexpr const char* ResourceProfileName = ProductDataCell::ImageProfileName;
 
   enum class MainPage { MonthlyPass = 0, Character = 1, Bundle = 2, Gacha = 3, IAP = 4 };
   enum class CellType { MonthlyPass = 0, Character = 1, Bundle = 2, Gahca = 3, Currency = 4 };
