@@ -1,5 +1,6 @@
 #include <ctime>
 
+#include "GeneralModule/Scripts/ResourcesController.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Advertisement/AdvertisementManager.h"
 #include "Programme/Core/Controller/GameBase_Project.h"
@@ -199,6 +200,13 @@ TEST_F(ClientShopScreen, PagesListTheSampleShop) {
   shop->OnMainTabToggle(2);
   ASSERT_TRUE(Settle());
   EXPECT_EQ(shop->bundleCellRoot->childCount(), cells);
+
+  // The product images are held by the shop's profile until the shop is left.
+  auto& profile = RavikCommon::ResourcesController::AddressableManager::GetInstance().GetProfile("shop");
+  Engine::AssetHandle held;
+  EXPECT_TRUE(profile.TryGetHandle("UI/Shop/Products/Bundle_A", held));
+  shop->Dismiss({}, RavikCommon::ViewIdentifier(0));
+  EXPECT_TRUE(profile.addressableTCacheDict.empty());
 }
 
 // Free gold: with ads skipped it is claimed at once, else after a watched video; the balances are
