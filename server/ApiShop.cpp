@@ -86,7 +86,9 @@ Reply Api::GetGachaList(std::int64_t now) {
 Reply Api::Gacha(const Session& s, const Json& body, std::int64_t now) {
   const std::string id = StringField(body, "gachaID");
   std::int64_t count = 0;
-  if (id.empty() || !Int(body, "gachaCount", count)) return Reply::Fail(kBadRequest, "BadRequest");
+  bool isFree = false;
+  if (id.empty() || !Int(body, "gachaCount", count) || !Bool(body, "isFree", isFree, Need::Optional))
+    return Reply::Fail(kBadRequest, "BadRequest");
   const Json* gacha = FindIn(content_.shop, "gachas", id);
   if (!gacha || !Active(*gacha, now)) return Reply::Fail(kFail, "NoSuchGacha");
   const std::vector<int> offered = Rules::IntList(gacha->value("gachaBundle", Json::array()));
@@ -104,18 +106,25 @@ Reply Api::Gacha(const Session& s, const Json& body, std::int64_t now) {
   }
   const std::int64_t limit = gacha->value("limitedCount", std::int64_t{0});
   if (limit > 0 && requests >= limit) return Reply::Fail(kFail, "LimitReached");
+  // A free draw (paid by a watched ad) needs the banner's cooldown and costs nothing; the
+  // cooldown gates free draws and the draws of a banner that has no price.
   const std::int64_t cooldown = gacha->value("freeCooldown", std::int64_t{0});
-  if (cooldown > 0 && now < freeAt) return Reply::Fail(kFail, "CoolingDown");
+  const Json price = gacha->value("cost", Json::object());
+  const bool unpriced = price.value("quantity", std::int64_t{0}) <= 0;
+  if (isFree && cooldown <= 0) return Reply::Fail(kFail, "NoFreeDraw");
+  const bool gated = cooldown > 0 && (isFree || unpriced);
+  if (gated && now < freeAt) return Reply::Fail(kFail, "CoolingDown");
   // An accepted ticket held for every draw pays first, in the banner's order; else the cost.
   Json cost;
-  for (const int ticket : Rules::IntList(gacha->value("acceptTicket", Json::array()))) {
+  if (isFree) cost = Times(price, 0);
+  for (const int ticket : isFree ? std::vector<int>{} : Rules::IntList(gacha->value("acceptTicket", Json::array()))) {
     const Json held = LoadItem(s.account, "5_" + std::to_string(ticket));
     if (held.is_object() && held.value("quantity", std::int64_t{0}) >= count) {
       cost = {{"id", held["id"]}, {"itemType", 5}, {"subID", ticket}, {"quantity", count}, {"info", ""}};
       break;
     }
   }
-  if (cost.is_null()) cost = Times(gacha->value("cost", Json::object()), count);
+  if (cost.is_null()) cost = Times(price, count);
   if (!PayCost(s.account, path_, {{cost.value("id", std::string()), cost.value("quantity", std::int64_t{0})}}, now))
     return Reply::Fail(kFail, "NotEnough");
   int pity = static_cast<int>(std::clamp<std::int64_t>(sincePickUp, 0, INT32_MAX));
@@ -127,7 +136,8 @@ Reply Api::Gacha(const Session& s, const Json& body, std::int64_t now) {
     items.push_back(entry["item"]);
   }
   CountPurchase(s.account, "gacha", id, count);
-  const std::int64_t nextFree = cooldown > 0 ? now + cooldown : 0;
+  // A paid draw leaves the free time as it was.
+  const std::int64_t nextFree = gated ? now + cooldown : freeAt;
   db_.Prepare("INSERT INTO gacha_state(account_id, gacha_id, requests, since_pick_up, free_at) VALUES(?1, ?2, 1, ?3, ?4) "
               "ON CONFLICT(account_id, gacha_id) DO UPDATE SET requests = MIN(requests + 1, 2147483647), "
               "since_pick_up = excluded.since_pick_up, free_at = excluded.free_at")
@@ -137,7 +147,7 @@ Reply Api::Gacha(const Session& s, const Json& body, std::int64_t now) {
       .Bind(1, s.account).Bind(2, id).Bind(3, count).Bind(4, cost.dump()).Bind(5, items.dump()).Bind(6, now)
       .Run();
   Json answer = {{"cost", cost}, {"gachaItem", items}, {"gachaEntry", entries}};
-  if (nextFree > 0) answer["refreshTime"] = nextFree;
+  if (gated) answer["refreshTime"] = nextFree;
   return Reply::Ok(std::move(answer));
 }
 

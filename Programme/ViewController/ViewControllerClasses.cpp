@@ -93,7 +93,6 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<TutorialVideo_View>("Game.TutorialVideo_View");
   ClassRegistry::Register<TutorialView>("Game.TutorialView");
   ClassRegistry::Register<Shop_View_Korvane>("Game.Shop_View_Korvane");
-  ClassRegistry::Register<ShopGachaSlot>("Game.ShopGachaSlot");
   ClassRegistry::Register<Shop_View>("Game.Shop_View");
   ClassRegistry::Register<ProductDetail_View>("Game.ProductDetail_View");
   ClassRegistry::Register<PopUp_View_ForeverPassInfo>("Game.PopUp_View_ForeverPassInfo");

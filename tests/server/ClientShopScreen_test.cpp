@@ -1,8 +1,16 @@
+#include <ctime>
+
+#include "GeneralModule/Scripts/ResourcesController.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Advertisement/AdvertisementManager.h"
 #include "Programme/Core/Controller/GameBase_Project.h"
 #include "Programme/Core/Controller/GameFlow.h"
 #include "Programme/Core/Controller/IAPManager.h"
+#include "Programme/Core/Controller/TutorialManager.h"
+#include "Programme/ViewController/Home/HomeLinks.h"
+#include "Programme/ViewController/Home/NavigationBar_View.h"
+#include "Programme/ViewController/Tutorial/NarrativeCollection.h"
+#include "Programme/ViewController/Tutorial/Narrative_View.h"
 #include "Programme/Data/ABTestFlags.h"
 #include "Programme/ViewController/Shop/Shop_View_Korvane.h"
 #include "engine/services/RewardedAds.h"
@@ -192,6 +200,13 @@ TEST_F(ClientShopScreen, PagesListTheSampleShop) {
   shop->OnMainTabToggle(2);
   ASSERT_TRUE(Settle());
   EXPECT_EQ(shop->bundleCellRoot->childCount(), cells);
+
+  // The product images are held by the shop's profile until the shop is left.
+  auto& profile = RavikCommon::ResourcesController::AddressableManager::GetInstance().GetProfile("shop");
+  Engine::AssetHandle held;
+  EXPECT_TRUE(profile.TryGetHandle("UI/Shop/Products/Bundle_A", held));
+  shop->Dismiss({}, RavikCommon::ViewIdentifier(0));
+  EXPECT_TRUE(profile.addressableTCacheDict.empty());
 }
 
 // Free gold: with ads skipped it is claimed at once, else after a watched video; the balances are
@@ -240,7 +255,7 @@ TEST_F(ClientShopScreen, PullsRunUnderTheGuardAndEveryFailureReleasesIt) {
   auto* shop = OpenShop(3);
   ASSERT_TRUE(shop);
   EXPECT_TRUE(shop->gachaRootBase->activeSelf());
-  ASSERT_TRUE(shop->gachaButtons[0]->IsReady()) << "set up from the gacha list";
+  ASSERT_TRUE(shop->gachaButtons[0]->gachaData) << "set up from the gacha list";
   auto* one = shop->gachaButtons[0].get();
   auto* ad = shop->gachaAdsButtons[0].get();
 
@@ -298,6 +313,122 @@ TEST_F(ClientShopScreen, PullsRunUnderTheGuardAndEveryFailureReleasesIt) {
     EXPECT_EQ(shop->gachaing, c.pulled) << c.what << ": the guard holds only for the draw under way";
     shop->OnGachaControlEnd();
   }
+}
+
+// The server's clock set to the client's, for the countdowns that read one against the other.
+class ClientShopScreenOnOneClock : public ClientShopScreen {
+ public:
+  void SetUp() override {
+    now_ = static_cast<std::int64_t>(std::time(nullptr));
+    ClientShopScreen::SetUp();
+  }
+};
+
+// The ad pull is free on both sides, and the button then waits out the banner's cooldown.
+TEST_F(ClientShopScreenOnOneClock, AnAdPullIsFreeAndItsButtonWaitsForTheNextFreeTime) {
+  auto user = Game::RuntimeData::UserData();
+  auto* shop = OpenShop(3);
+  ASSERT_TRUE(shop);
+  auto* ad = shop->gachaAdsButtons[0].get();
+  ASSERT_TRUE(ad->gachaData);
+  EXPECT_FALSE(ad->cover->activeSelf());
+  EXPECT_TRUE(shop->freeGachaRedDots[2]->activeSelf()) << "a free pull is ready";
+  const int gems = user->gem_Paid;
+  Data::ABTestFlags::SetForceSkipAds(true);
+  shop->OnAdsGachaButtonTap(ad);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(shop->gachaItemList.size(), 1u);
+  EXPECT_EQ(user->gem_Paid, gems);
+  EXPECT_EQ(ServerGems(), gems);
+  EXPECT_EQ(user->refreshTimeDict["gacha"]["Ashfall"], now_ + 14400);
+  shop->OnGachaControlEnd();
+  Pump([&] { return ad->cover->activeSelf(); }, 5);
+  EXPECT_TRUE(ad->cover->activeSelf()) << "cooling down after the pull";
+  EXPECT_FALSE(ad->button->interactable);
+  EXPECT_EQ(ad->costLabel->text().find("<sprite"), std::string::npos) << "the countdown: " << ad->costLabel->text();
+  shop->SetFreeGachaRedDots();
+  EXPECT_FALSE(shop->freeGachaRedDots[2]->activeSelf());
+
+  // A second free pull before the time is refused by the server: nothing paid, the guard falls.
+  shop->gachaItemList.clear();
+  shop->OnAdsGachaButtonTap(ad);
+  ASSERT_TRUE(Settle());
+  CloseDialogs();
+  EXPECT_TRUE(shop->gachaItemList.empty());
+  EXPECT_FALSE(shop->gachaing);
+  EXPECT_EQ(ServerGems(), gems);
+}
+
+// Buying an ad-free product turns the ad buttons' labels to the no-ads icon at once.
+TEST_F(ClientShopScreen, AnAdFreePurchaseRelabelsTheAdButtons) {
+  auto* shop = OpenShop(3);
+  ASSERT_TRUE(shop);
+  IAPManager::GetProductList([](const auto&) {});  // the gacha page does not start the store
+  ASSERT_TRUE(Settle());
+  auto* ad = shop->gachaAdsButtons[0].get();
+  ASSERT_TRUE(ad->gachaData);
+  const std::string free = T("ShopRelated/FreeItem");
+  EXPECT_EQ(ad->costLabel->text(), "<sprite name=\"WatchAdsIcon\">" + free);
+  Exec("UPDATE accounts SET gem_paid = 0 WHERE id = '" + acc_.id + "'");
+  shop->IAPProductCellPurchaseOnClickHandle(IAPManager::Instance().iapProductDict.at("month_noads"));
+  ASSERT_TRUE(Settle());
+  CloseDialogs();
+  ASSERT_TRUE(Game::RuntimeData::UserData()->IsSkipAds()) << "the month pass is owned";
+  EXPECT_EQ(ad->costLabel->text(), "<sprite name=\"NoAdsIcon\">" + free);
+}
+
+// The tutorial's first pull: the shop steers to the tutorial button, and the lucky draw's end
+// completes the open narrative, points at the team editor and moves the team lesson on.
+TEST_F(ClientShopScreen, TheTutorialPullEndsPointingAtTheTeamEditor) {
+  using TM = Game::TutorialManager;
+  Game::TutorialRecord record;
+  record.step = TM::TutorialStep::LeaveStageAndStartGacha;
+  record.isCompleted = false;
+  TM::ReplaceTutorialRecord(record);
+  TM::SetCurrentLeaveStageAndStartGachaSubStep(TM::LeaveStageAndStartGachaSubStep::EnterSummonView);
+  TM::SetCurrentAddTeamSubStep(TM::AddTeamSubStep::NONE);
+  auto* shop = OpenShop(3);
+  ASSERT_TRUE(shop);
+  EXPECT_EQ(TM::CurrentLeaveStageAndStartGachaSubStep(), TM::LeaveStageAndStartGachaSubStep::StartSummon);
+  EXPECT_TRUE(shop->gachaButtonTutorialObj->activeSelf());
+  EXPECT_EQ(RavikCommon::ButtonExBase::RestrictTarget.get(), shop->gachaButtonTutorial->button.get());
+  EXPECT_FALSE(shop->gachaButtons[1]->button->interactable);
+
+  Exec("UPDATE accounts SET gem_paid = 5000 WHERE id = '" + acc_.id + "'");
+  Game::RuntimeData::UserData()->gem_Paid = 5000;
+  shop->gachaButtonTutorial->button->InvokeClick();
+  Frames(5);
+  for (auto* d : OpenDialogs()) Press(d, 1);  // confirm the gems
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(TM::CurrentStep(), TM::TutorialStep::GotoEquipment);
+  EXPECT_FALSE(shop->gachaButtonTutorialObj->activeSelf());
+  EXPECT_EQ(shop->gachaItemList.size(), 10u);
+
+  // The bar the tutorial points at (the fixture signs in without it).
+  ViewController::TemplateMapping[Game::HomeLinks::NavigationBar] = "NavigationBar_View";
+  ViewController::ShowStaticView(Game::HomeLinks::NavigationBar);
+  Frames(10);
+  int narrativeDone = 0;
+  Game::Narrative_View::Param narrative;
+  narrative.collection = std::make_shared<Game::NarrativeCollection>();
+  narrative.collection->AddEntry(T("Tutorial/Page_Tap"));
+  narrative.endCondition = Game::Narrative_View::EndCondition::Manual;
+  narrative.OnComplete = [&] { ++narrativeDone; };
+  ViewController::ShowPopupView(RavikCommon::ViewIdentifier(Game::Narrative_View::kViewId), std::any(narrative), false);
+  Frames(30);
+  ASSERT_TRUE(Game::Narrative_View::Open());
+
+  shop->OnGachaControlEnd();
+  Frames(60);
+  EXPECT_EQ(narrativeDone, 1);
+  auto* bar = ViewController::GetStaticView<Game::NavigationBar_View>(Game::HomeLinks::NavigationBar);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(RavikCommon::ButtonExBase::RestrictTarget.get(), bar->teamEditButton.get());
+  EXPECT_EQ(TM::CurrentStep(), TM::TutorialStep::GotoEquipment);
+  TM::SetCurrentStep(TM::TutorialStep::AddTeam);
+  EXPECT_EQ(TM::CurrentAddTeamSubStep(), TM::AddTeamSubStep::ClickEmptySlot);
+  TM::LostFocus();
+  TM::Clear();
 }
 
 }  // namespace

@@ -98,6 +98,84 @@ TEST_F(ClientShop, GachaDrawsCreditEachItemOnceAndCountOneRecordPerRequest) {
   EXPECT_EQ(ServerInt("SELECT count FROM purchases WHERE account_id = ? AND kind = 'gacha'"), 11);
 }
 
+// A free draw (an ad's reward) costs nothing and starts the banner's cooldown, which gates only
+// free draws: paid draws go on and leave the free time alone.
+TEST_F(ClientShop, AFreeDrawCostsNothingAndWaitsForTheCooldown) {
+  auto user = Game::RuntimeData::UserData();
+  Exec("UPDATE accounts SET gem_paid = 150 WHERE id = '" + acc_.id + "'");
+  user->gem_Paid = 150;
+  constexpr std::int64_t kCooldown = 14400;  // the shipped banner's
+  const std::int64_t start = now_;
+  struct Row {
+    const char* name;
+    const char* gacha;
+    bool isFree;
+    std::int64_t advance;
+    bool answered;
+    int gemsLeft;
+    std::int64_t freeAt;  // the stored next free time after the row; 0: none
+  };
+  const Row rows[] = {
+      {"a free draw", "Ashfall", true, 0, true, 150, start + kCooldown},
+      {"a second free draw at once", "Ashfall", true, 0, false, 150, start + kCooldown},
+      {"a paid draw meanwhile", "Ashfall", false, 0, true, 0, start + kCooldown},
+      {"a second before the time", "Ashfall", true, kCooldown - 1, false, 0, start + kCooldown},
+      {"at the time", "Ashfall", true, 1, true, 0, start + 2 * kCooldown},
+      {"a banner without a cooldown", "Emberlight", true, 0, false, 0, 0},
+  };
+  for (const Row& row : rows) {
+    now_ += row.advance;
+    bool called = false;
+    Send<API::API_Gacha>(row.gacha, 1, "Normal", [&](auto, auto items) { called = items.size() == 1; }, row.isFree);
+    for (auto* d : OpenDialogs()) Press(d, 0);
+    EXPECT_EQ(called, row.answered) << row.name;
+    EXPECT_EQ(user->gem_Paid, row.gemsLeft) << row.name;
+    const auto& times = user->refreshTimeDict["gacha"];
+    const auto found = times.find(row.gacha);
+    EXPECT_EQ(found == times.end() ? 0 : found->second, row.freeAt) << row.name;
+    ExpectBalancesMatch(row.name);
+  }
+  EXPECT_EQ(ServerInt("SELECT free_at FROM gacha_state WHERE account_id = ? AND gacha_id = 'Ashfall'"),
+            start + 2 * kCooldown);
+}
+
+// While the store cannot start, nothing waits in the driver: each failed start runs and clears
+// the failure tasks and drops the waiting list callers; a start that works clears the failure
+// tasks it did not need and answers only the callers that asked for it.
+TEST_F(ClientShop, StoreStartCallbacksDoNotPileUpWhileTheStoreIsDown) {
+  IAPManager& m = IAPManager::Instance();
+  int failures = 0, lists = 0;
+  auto visit = [&] {  // what a home visit does with the store not started
+    m.onInitializedFailTasks.push_back([&] { ++failures; });
+    IAPManager::GetProductList([&](const auto&) { ++lists; });
+  };
+  for (int i = 1; i <= 3; ++i) {
+    Engine::Store::FailNextInitialize(Engine::InitializationFailureReason::PurchasingUnavailable);
+    visit();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(failures, i);
+    EXPECT_TRUE(m.onInitializedFailTasks.empty());
+    EXPECT_TRUE(m.onInitializedTasks.empty());
+    EXPECT_FALSE(IAPManager::IsInitialized());
+  }
+  // The server refuses the list: the store cannot start either.
+  server_->AddFault("/getIAPProductList", Fault{.kind = Fault::Kind::Code, .code = 1});
+  visit();
+  ASSERT_TRUE(Settle());
+  for (auto* d : OpenDialogs()) Press(d, 0);
+  EXPECT_EQ(failures, 4);
+  EXPECT_TRUE(m.onInitializedFailTasks.empty());
+  EXPECT_TRUE(m.onInitializedTasks.empty());
+
+  visit();
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(IAPManager::IsInitialized());
+  EXPECT_EQ(lists, 1) << "only the caller of the start that worked";
+  EXPECT_EQ(failures, 4);
+  EXPECT_TRUE(m.onInitializedFailTasks.empty());
+  EXPECT_TRUE(m.onInitializedTasks.empty());
+}
+
 TEST_F(ClientShop, AFailedDrawTransferRestartsAndTheDrawCountsOnceAfterSignIn) {
   Exec("UPDATE accounts SET gem_paid = 150 WHERE id = '" + acc_.id + "'");
   server_->AddFault("/gacha", Fault{.kind = Fault::Kind::LostAfterCommit});

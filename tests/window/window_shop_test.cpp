@@ -16,6 +16,7 @@
 #include "Programme/Data/BundleData.h"
 #include "Programme/Data/UserData.h"
 #include "Programme/Data/ExchangeData.h"
+#include "Programme/Data/GachaData.h"
 #include "Programme/ViewController/Shop/ShopPopUps.h"
 #include "Programme/ViewController/Shop/Shop_View.h"
 #include "Programme/ViewController/Shop/Shop_View_Korvane.h"
@@ -92,6 +93,15 @@ TEST_F(WindowShopTest, TheShopPagesDrawTheirCells) {
   Shoot("shop_gems");
   shop->OnMainTabToggle(0);
   Shoot("shop_passes");
+  // The gacha page with the shipped banners, as the list's answer sets its buttons up.
+  Engine::JSONNode list = Engine::JSONNode::Parse(Read("server/shop.json"));
+  for (int i = 0; i < list["gachas"].Count(); ++i)
+    if (auto g = Data::GachaData::DecodeFromJson(list["gachas"][i])) shop->gachaDataDict[g->id] = g;
+  shop->OnMainTabToggle(3);
+  shop->SetupGachaButtons();
+  Shoot("shop_gacha");
+  ASSERT_TRUE(shop->gachaAdsButtons[0]->gachaData);
+  EXPECT_FALSE(shop->gachaAdsButtons[0]->cover->activeSelf()) << "the free pull is ready";
 }
 
 TEST_F(WindowShopTest, TheShopPopUpsDraw) {

@@ -31,7 +31,7 @@ const std::vector<ViewRegistration>& ViewRegistrations() {
         {"GetItemResult_View", 40, "GetItemResult_View"},
         {"ItemInfo_View", 41, "ItemInfo_View"},
         {"ItemBundleContent_View", 42, "ItemBundleContent_View"},
-        {"Shop_View", 50, "Shop_View"},
+        {"Shop_View", 50, "Shop_View_Older"},
         {"ProductDetail_View", 51, "ProductDetail_View"},
         {"LoginEvent_View", 70, "LoginEvent_View"},
         {"LoginEvent_View", 71, "NewbieLoginEvent_View"},

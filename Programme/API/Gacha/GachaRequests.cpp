@@ -28,10 +28,11 @@ void ShowRestartDialog(const char* term) {
 
 }  // namespace
 
-API_Gacha::API_Gacha(std::string gachaID, int gachaCount, std::string typeStr, GachaCallback onComplete)
+API_Gacha::API_Gacha(std::string gachaID, int gachaCount, std::string typeStr, GachaCallback onComplete, bool isFree)
     : gachaID_(gachaID), typeStr_(std::move(typeStr)), onComplete_(std::move(onComplete)) {
   AddParam("gachaID", std::move(gachaID));
   AddParam("gachaCount", gachaCount);
+  if (isFree) AddParam("isFree", true);
 }
 
 void API_Gacha::OnSuccess(const Engine::JSONNode& data) {

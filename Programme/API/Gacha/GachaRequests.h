@@ -14,10 +14,11 @@ using GachaCallback =
     std::function<void(std::vector<Data::GachaPoolEntryDataPtr> entries, std::vector<Data::ItemDataPtr> items)>;
 
 // One draw request of `gachaCount` pulls. A failed transfer never draws again: its dialog
-// restarts the game, whose sign-in brings the draw if the server made it.
+// restarts the game, whose sign-in brings the draw if the server made it. `isFree`: the free
+// draw of a gacha's cooldown (paid by a watched ad), which costs nothing.
 class API_Gacha : public ProjectApiBase {
  public:
-  API_Gacha(std::string gachaID, int gachaCount, std::string typeStr, GachaCallback onComplete);
+  API_Gacha(std::string gachaID, int gachaCount, std::string typeStr, GachaCallback onComplete, bool isFree = false);
   std::string GetApiPath() const override { return "/gacha"; }
 
  protected:

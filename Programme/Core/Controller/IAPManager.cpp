@@ -28,6 +28,19 @@ std::string PriceText(double price) {
   return buf;
 }
 
+// The product list the store starts from; a refused list means the store cannot start, so the
+// failure tasks run as for a failed initialisation.
+class ProductListRequest : public API::API_GetIAPProductList {
+ public:
+  using API_GetIAPProductList::API_GetIAPProductList;
+
+ protected:
+  void OnErrorCodeRecevied(int code, const Engine::JSONNode& json) override {
+    API_GetIAPProductList::OnErrorCodeRecevied(code, json);
+    IAPManager::Instance().OnProductListRefused();
+  }
+};
+
 }  // namespace
 
 IAPManager& IAPManager::Instance() {
@@ -79,7 +92,7 @@ void IAPManager::InitializeInstance() {
     RunFailTasks();
     if (sStoreController && sStoreExtensionProvider) return;
   }
-  std::make_shared<API::API_GetIAPProductList>([](API::Products products) {
+  std::make_shared<ProductListRequest>([](API::Products products) {
     IAPManager& m = Instance();
     Engine::StoreConfiguration configuration;
     m.iapProductDict.clear();
@@ -96,11 +109,26 @@ void IAPManager::InitializeInstance() {
   })->Request(true);
 }
 
+void IAPManager::StartFailed() {
+  // The waiting callers are dropped: each asks again when it next needs the list, so an outage
+  // that lasts keeps nothing queued.
+  if (!onInitializedTasks.empty())
+    Engine::Log::Warning("IAPManager: the store did not start; " + std::to_string(onInitializedTasks.size()) +
+                         " product list request(s) dropped");
+  onInitializedTasks.clear();
+  RunFailTasks();
+}
+
 void IAPManager::RunFailTasks() {
   auto tasks = std::move(onInitializedFailTasks);
   onInitializedFailTasks.clear();
   for (auto& task : tasks)
     if (task) task();
+}
+
+void IAPManager::OnProductListRefused() {
+  Engine::Log::Error("IAPManager: the product list was refused; the store cannot start");
+  StartFailed();
 }
 
 void IAPManager::PurchaseItem(const std::string& id, std::function<void(bool)> callback) {
@@ -152,6 +180,8 @@ void IAPManager::IsBundleAvailable(std::function<void(bool)> callback, const std
 void IAPManager::OnInitialized(Engine::StoreController* controller, Engine::StoreExtensions* extensions) {
   sStoreController = controller;
   sStoreExtensionProvider = extensions;
+  // The store is up: the failure tasks of this start are done with.
+  onInitializedFailTasks.clear();
   auto tasks = std::move(onInitializedTasks);
   onInitializedTasks.clear();
   for (auto& task : tasks)
@@ -160,12 +190,12 @@ void IAPManager::OnInitialized(Engine::StoreController* controller, Engine::Stor
 
 void IAPManager::OnInitializeFailed(Engine::InitializationFailureReason error) {
   Engine::Log::Error(std::string("OnInitializeFailed: ") + Engine::ToString(error));
-  RunFailTasks();
+  StartFailed();
 }
 
 void IAPManager::OnInitializeFailed(Engine::InitializationFailureReason error, std::string_view message) {
   Engine::Log::Error(std::string("OnInitializeFailed: ") + Engine::ToString(error) + " | " + std::string(message));
-  RunFailTasks();
+  StartFailed();
 }
 
 void IAPManager::ClearPurchase() {

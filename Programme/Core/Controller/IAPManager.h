@@ -38,13 +38,17 @@ class IAPManager : public Engine::StoreListener {
   Engine::PurchaseProcessingResult ProcessPurchase(const Engine::StoreProduct& product) override;
   void OnPurchaseFailed(const Engine::StoreProduct& product, Engine::PurchaseFailureReason reason) override;
   void OnInitialized(Engine::StoreController* controller, Engine::StoreExtensions* extensions) override;
+  // The server refused the product list: the store cannot start this time.
+  void OnProductListRefused();
 
   Engine::StoreController* sStoreController = nullptr;
   Engine::StoreExtensions* sStoreExtensionProvider = nullptr;
   std::optional<Engine::StoreProduct> currentProcessingProduct;
   std::function<void(bool)> purchaseEndCallback;
   bool processing = false;
+  // Run once when the store has started; dropped when it fails to (the callers ask again).
   std::vector<std::function<void()>> onInitializedTasks;
+  // Run once, then cleared, when the store fails to start (also when the product list is refused).
   std::vector<std::function<void()>> onInitializedFailTasks;
   std::map<std::string, Data::IAPProductDataPtr> iapProductDict;
   std::vector<Data::IAPProductDataPtr> sortedIAPProductList;
@@ -55,6 +59,7 @@ class IAPManager : public Engine::StoreListener {
   void PurchaseItemInstance(const std::string& id, std::function<void(bool)> callback);
   void CompletePurchase();
   void RunFailTasks();
+  void StartFailed();
   void ClearPurchase();
   // A claim the server refused, or left behind by a restart: back to idle, the caller told
   // false; the purchase stays open in the store and is claimed at the next start.

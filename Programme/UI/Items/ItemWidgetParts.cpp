@@ -56,9 +56,41 @@ std::string EquipmentSpriteOrTypeDefault(GameEnum::EquipmentType type, int subID
   return s ? *s : config.itemIconDefaultSprite;
 }
 
+namespace {
+
+// The PNG signature, then IHDR's width and height (big-endian) at bytes 16 to 23; false for
+// anything else or a size past 8192.
+bool PngSize(std::string_view bytes, std::uint32_t& w, std::uint32_t& h) {
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return false;
+  auto be32 = [&](size_t at) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+  };
+  w = be32(16);
+  h = be32(20);
+  return w > 0 && h > 0 && w <= 8192 && h <= 8192;
+}
+
+// Registers the atlas `address` with one sprite "Whole" over a w x h texture of that name.
+std::string RegisterWhole(const std::string& address, std::uint32_t w, std::uint32_t h) {
+  auto sprite = std::make_shared<Engine::Sprite>();
+  sprite->name = address + ":Whole";
+  sprite->texture = address;
+  sprite->textureSize = {static_cast<float>(w), static_cast<float>(h)};
+  sprite->rect = Engine::Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
+  auto atlas = std::make_shared<Engine::SpriteAtlas>();
+  atlas->name = address;
+  atlas->sprites.emplace("Whole", sprite);
+  Engine::Sprites::AddAtlas(address, atlas);
+  return sprite->name;
+}
+
+}  // namespace
+
 std::string SingleSprite(const std::string& address) {
   if (address.empty() || address.find(':') != std::string::npos) return address;
-  const std::string name = address + ":Whole";
   // Sizes read once; the atlas is registered on every call, so a cleared sprite table
   // gets it back.
   static std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> sizes;
@@ -69,33 +101,21 @@ std::string SingleSprite(const std::string& address) {
     std::string bytes, error;
     const auto status =
         Engine::ContentFile::Read(Engine::Assets::ContentRoot(), "resources/" + address + ".png", address, bytes, error);
-    // The PNG signature, then IHDR's width and height (big-endian) at bytes 16 to 23.
-    auto be32 = [&](size_t at) {
-      return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
-             (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
-             (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
-             static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
-    };
-    const bool png = status == Engine::ContentFile::Status::Ok && bytes.size() >= 24 && bytes.compare(1, 3, "PNG") == 0;
-    const std::uint32_t w = png ? be32(16) : 0, h = png ? be32(20) : 0;
-    if (w == 0 || h == 0 || w > 8192 || h > 8192) {
+    std::uint32_t w = 0, h = 0;
+    if (status != Engine::ContentFile::Status::Ok || !PngSize(bytes, w, h)) {
       missing.insert(address);
       RavikCommon::EditorDebug::LogWarning("No picture at " + address + (error.empty() ? std::string() : ": " + error));
       return {};
     }
     found = sizes.emplace(address, std::make_pair(w, h)).first;
   }
-  const auto [w, h] = found->second;
-  auto sprite = std::make_shared<Engine::Sprite>();
-  sprite->name = name;
-  sprite->texture = address;
-  sprite->textureSize = {static_cast<float>(w), static_cast<float>(h)};
-  sprite->rect = Engine::Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
-  auto atlas = std::make_shared<Engine::SpriteAtlas>();
-  atlas->name = address;
-  atlas->sprites.emplace("Whole", sprite);
-  Engine::Sprites::AddAtlas(address, atlas);
-  return name;
+  return RegisterWhole(address, found->second.first, found->second.second);
+}
+
+std::string SingleSpriteFromPng(const std::string& address, std::string_view bytes) {
+  std::uint32_t w = 0, h = 0;
+  if (address.empty() || !PngSize(bytes, w, h)) return {};
+  return RegisterWhole(address, w, h);
 }
 
 void SetRarityFrame(Engine::UIGradient* frame, int tier) {

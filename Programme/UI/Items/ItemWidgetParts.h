@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "Programme/Core/Scripts/GameEnum.h"
 #include "engine/core/Component.h"
@@ -44,6 +45,9 @@ std::string EquipmentSpriteOrTypeDefault(GameEnum::EquipmentType type, int subID
 // sprite over the whole texture, registered once; a sprite name ("atlas:sprite") passes
 // through. Empty, with one warning, when no readable picture is there.
 std::string SingleSprite(const std::string& address);
+// The same sprite from the picture's PNG bytes already loaded (an asset of the catalogue); empty
+// when they are no PNG.
+std::string SingleSpriteFromPng(const std::string& address, std::string_view bytes);
 
 // The frame of a display tier (clamped into the colour table); the graphic is redrawn.
 void SetRarityFrame(Engine::UIGradient* frame, int tier);

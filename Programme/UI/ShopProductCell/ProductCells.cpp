@@ -92,9 +92,22 @@ std::string ProductDataCell::RemainTimeText(std::int64_t endTime) {
                       Translate::T("UI/time_minute"));
 }
 
+std::string ProductDataCell::ProductImageSprite(const std::string& address) {
+  if (address.empty()) return {};
+  auto asset = RavikCommon::ResourcesController::LoadAsset_Addressable<Engine::BinaryAsset>(address, ImageProfileName);
+  if (!asset) {
+    RavikCommon::EditorDebug::LogWarning("Shop: no product image at " + address);
+    return {};
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(asset->bytes.data()), asset->bytes.size());
+  std::string sprite = Parts::SingleSpriteFromPng(address, bytes);
+  if (sprite.empty()) RavikCommon::EditorDebug::LogWarning("Shop: the product image at " + address + " is no picture");
+  return sprite;
+}
+
 void ProductDataCell::SetupImage(const std::string& resourcePath) {
   if (!productImage) return;
-  const std::string sprite = resourcePath.empty() ? std::string() : Parts::SingleSprite(resourcePath);
+  const std::string sprite = ProductImageSprite(resourcePath);
   if (sprite.empty()) {
     Parts::Show(productImage.get(), false);
     return;

@@ -36,6 +36,11 @@ class ProductDataCell : public Engine::Component {
  public:
   using Extends = Engine::Extends<ProductDataCell, Engine::Component>;
   GAME_RESOURCE_INFO(ProductDataCell)
+  // Product images are catalogue assets held by this profile; the shop releases it on leaving.
+  static constexpr const char* ImageProfileName = "shop";
+  // The sprite of the product image at `address`, loaded under the profile; empty when the
+  // catalogue has no picture there.
+  static std::string ProductImageSprite(const std::string& address);
 
   std::string overrideProductID;
   Engine::Ref<Engine::Image> productImage;

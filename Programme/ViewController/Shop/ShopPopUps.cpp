@@ -64,9 +64,10 @@ void PassRewardDailyPopUp_View::SetUpCloseButton() {
 
 // ---- the owned-pass lists
 
-void MonthlyPassReward_View::Setup(const std::any& obj) {
+template <class Record>
+void PassRewardList_View<Record>::Setup(const std::any& obj) {
   param = TakeParam<Param>(obj);
-  Engine::Ref<MonthlyPassReward_View> self(this);
+  Engine::Ref<PassRewardList_View> self(this);
   auto kill = [self] {
     if (self) self->Kill();
   };
@@ -75,34 +76,21 @@ void MonthlyPassReward_View::Setup(const std::any& obj) {
   for (const auto& record : param.recordList) CreateRewardUnit(record);
 }
 
-MonthlyPassRewardUnit* MonthlyPassReward_View::CreateRewardUnit(const Data::MonthPassRecordDataPtr& record) {
+template <class Record>
+MonthlyPassRewardUnit* PassRewardList_View<Record>::CreateRewardUnit(const RecordPtr& record) {
   if (!record || !contentRoot) return nullptr;
   auto* unit = MonthlyPassRewardUnit::CreateInstance(contentRoot.get());
   if (unit) unit->Setup(*record);
   return unit;
 }
 
-void MonthlyPassReward_View::Kill() { ViewController::ClosePopupView(this); }
-
-void ForeverPassReward_View::Setup(const std::any& obj) {
-  param = TakeParam<Param>(obj);
-  Engine::Ref<ForeverPassReward_View> self(this);
-  auto kill = [self] {
-    if (self) self->Kill();
-  };
-  if (closeButton) closeButton->Setup(kill);
-  if (blockButton) blockButton->Setup(kill);
-  for (const auto& record : param.recordList) CreateRewardUnit(record);
+template <class Record>
+void PassRewardList_View<Record>::Kill() {
+  ViewController::ClosePopupView(this);
 }
 
-MonthlyPassRewardUnit* ForeverPassReward_View::CreateRewardUnit(const Data::ForeverPassRecordDataPtr& record) {
-  if (!record || !contentRoot) return nullptr;
-  auto* unit = MonthlyPassRewardUnit::CreateInstance(contentRoot.get());
-  if (unit) unit->Setup(*record);
-  return unit;
-}
-
-void ForeverPassReward_View::Kill() { ViewController::ClosePopupView(this); }
+template class PassRewardList_View<Data::MonthPassRecordData>;
+template class PassRewardList_View<Data::ForeverPassRecordData>;
 
 // ---- ProductDetail_View
 

@@ -53,12 +53,15 @@ class PassRewardDailyPopUp_View : public RavikCommon::View {
   bool closeArmed_ = false;
 };
 
-// The owned month passes, one row each (view 72); nothing opens it.
-class MonthlyPassReward_View : public RavikCommon::View {
+// The owned passes of one kind, one row each, closed by either button; the month and forever
+// pass lists (views 72 and 73) share it and their template.
+template <class Record>
+class PassRewardList_View : public RavikCommon::View {
  public:
-  using Extends = Engine::Extends<MonthlyPassReward_View, RavikCommon::View>;
+  using Extends = Engine::Extends<PassRewardList_View<Record>, RavikCommon::View>;
+  using RecordPtr = std::shared_ptr<Record>;
   struct Param {
-    std::vector<Data::MonthPassRecordDataPtr> recordList;
+    std::vector<RecordPtr> recordList;
   };
   Engine::Ref<Engine::RectTransform> contentRoot;
   Engine::Ref<RavikCommon::ButtonEx> closeButton, blockButton;
@@ -73,32 +76,22 @@ class MonthlyPassReward_View : public RavikCommon::View {
   std::vector<Engine::Ref<MonthlyPassRewardUnit>> rewardUnitList;
 
   void Setup(const std::any& obj) override;
-  MonthlyPassRewardUnit* CreateRewardUnit(const Data::MonthPassRecordDataPtr& record);
+  MonthlyPassRewardUnit* CreateRewardUnit(const RecordPtr& record);
   void Kill();
+};
+extern template class PassRewardList_View<Data::MonthPassRecordData>;
+extern template class PassRewardList_View<Data::ForeverPassRecordData>;
+
+// The owned month passes (view 72); nothing opens it.
+class MonthlyPassReward_View : public PassRewardList_View<Data::MonthPassRecordData> {
+ public:
+  using Extends = Engine::Extends<MonthlyPassReward_View, PassRewardList_View<Data::MonthPassRecordData>>;
 };
 
 // The owned forever passes (view 73, the same template); nothing opens it.
-class ForeverPassReward_View : public RavikCommon::View {
+class ForeverPassReward_View : public PassRewardList_View<Data::ForeverPassRecordData> {
  public:
-  using Extends = Engine::Extends<ForeverPassReward_View, RavikCommon::View>;
-  struct Param {
-    std::vector<Data::ForeverPassRecordDataPtr> recordList;
-  };
-  Engine::Ref<Engine::RectTransform> contentRoot;
-  Engine::Ref<RavikCommon::ButtonEx> closeButton, blockButton;
-  template <class V>
-  void VisitFields(V& v) {
-    View::VisitFields(v);
-    v("contentRoot", contentRoot);
-    v("closeButton", closeButton);
-    v("blockButton", blockButton);
-  }
-  Param param;
-  std::vector<Engine::Ref<MonthlyPassRewardUnit>> rewardUnitList;
-
-  void Setup(const std::any& obj) override;
-  MonthlyPassRewardUnit* CreateRewardUnit(const Data::ForeverPassRecordDataPtr& record);
-  void Kill();
+  using Extends = Engine::Extends<ForeverPassReward_View, PassRewardList_View<Data::ForeverPassRecordData>>;
 };
 
 // A pass's contents as text; it has no view id and sets nothing up.

@@ -18,6 +18,9 @@
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
 #include "Programme/UI/Items/ItemWidgetParts.h"
 #include "Programme/ViewController/Battle/GamePlay_View.h"
+#include "Programme/ViewController/Home/HomeLinks.h"
+#include "Programme/ViewController/Home/NavigationBar_View.h"
+#include "Programme/ViewController/Tutorial/Narrative_View.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/World.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
@@ -70,16 +73,6 @@ bool DotsFrozenByTutorial() {
 }
 
 }  // namespace
-
-Data::ItemDataPtr ShopGachaSlot::CostItemData() const {
-  if (!gachaData || !gachaData->cost) return nullptr;
-  auto cost = Data::ItemData::Clone(gachaData->cost);
-  const int count = gachaBundleIndex >= 0 && gachaBundleIndex < static_cast<int>(gachaData->gachaBundle.size())
-                        ? gachaData->gachaBundle[gachaBundleIndex]
-                        : 1;
-  cost->quantity = static_cast<int>(std::min<long long>(static_cast<long long>(cost->quantity) * count, INT32_MAX));
-  return cost;
-}
 
 // ---- offer choice
 
@@ -514,7 +507,9 @@ void Shop_View_Korvane::UpdatePurchaseLimit(const std::string& id) {
       SetFreeCoinRedDots(it->second->productData->PurchaseCount() < it->second->productData->limitedCount);
   }
   SetupCoinCells();
-  if (Has(Lower(id), "noads")) SetupGachaButtons();
+  if (Has(Lower(id), "noads"))
+    for (auto& button : gachaAdsButtons)
+      if (button) button->SetupAdLabel();
 }
 
 // ---- gacha page
@@ -535,21 +530,18 @@ void Shop_View_Korvane::RefreshGachaDataList() {
 
 void Shop_View_Korvane::SetupGachaButtons() {
   Engine::Ref<Shop_View_Korvane> self(this);
-  auto bind = [this, &self](ShopGachaSlot* slot, void (Shop_View_Korvane::*tap)(ShopGachaSlot*)) {
-    if (!slot || slot->poolKey.empty()) return false;
-    auto it = gachaDataDict.find(slot->poolKey);
+  auto bind = [this, &self](GachaButton_Korvane* button, void (Shop_View_Korvane::*tap)(GachaButton_Korvane*),
+                            bool isAdsButton) {
+    if (!button || button->poolKey.empty()) return false;
+    auto it = gachaDataDict.find(button->poolKey);
     if (it == gachaDataDict.end()) return false;
-    slot->gachaData = it->second;
-    if (auto cost = slot->CostItemData(); cost && slot->costLabel) slot->costLabel->SetText(std::to_string(cost->quantity));
-    Engine::Ref<ShopGachaSlot> ref(slot);
-    if (slot->button)
-      slot->button->Setup([self, ref, tap] {
-        if (self && ref) ((*self).*tap)(ref.get());
-      });
+    button->Setup(button->gachaBundleIndex, it->second, [self, tap](GachaButton_Korvane* tapped) {
+      if (self && tapped) ((*self).*tap)(tapped);
+    }, isAdsButton);
     return true;
   };
   for (std::size_t i = 0; i < gachaButtons.size(); ++i) {
-    if (!bind(gachaButtons[i].get(), &Shop_View_Korvane::OnGachaButtonTap)) continue;
+    if (!bind(gachaButtons[i].get(), &Shop_View_Korvane::OnGachaButtonTap, false)) continue;
     if (i < gachaDetailButtons.size() && gachaDetailButtons[i]) {
       Data::GachaDataPtr gacha = gachaButtons[i]->gachaData;
       gachaDetailButtons[i]->Setup(Translate::T("Gacha/SummonProbability"), [gacha] {
@@ -563,20 +555,18 @@ void Shop_View_Korvane::SetupGachaButtons() {
   Parts::Show(gachaButtonTutorialObj.get(), tutorialPull);
   if (tutorialPull) {
     if (gachaButtons.size() > 1 && gachaButtons[1] && gachaButtons[1]->button) gachaButtons[1]->button->interactable = false;
-    bind(gachaButtonTutorial.get(), &Shop_View_Korvane::OnGachaButtonTapTutorial);
+    bind(gachaButtonTutorial.get(), &Shop_View_Korvane::OnGachaButtonTapTutorial, false);
   }
-  for (auto& slot : gachaAdsButtons) bind(slot.get(), &Shop_View_Korvane::OnAdsGachaButtonTap);
+  for (auto& button : gachaAdsButtons) bind(button.get(), &Shop_View_Korvane::OnAdsGachaButtonTap, true);
   SetFreeGachaRedDots();
 }
 
-void Shop_View_Korvane::SendGacha(const Data::GachaDataPtr& gacha, int bundleIndex, bool epic, bool withLoading,
-                                  bool guarded) {
+void Shop_View_Korvane::SendGacha(const Data::GachaDataPtr& gacha, int count, bool epic, bool withLoading, bool guarded,
+                                  GachaButton_Korvane* adButton) {
   if (!gacha) return;
-  const int count = bundleIndex >= 0 && bundleIndex < static_cast<int>(gacha->gachaBundle.size())
-                        ? gacha->gachaBundle[bundleIndex]
-                        : 1;
   if (withLoading) ShowLoadingCover();
   Engine::Ref<Shop_View_Korvane> self(this);
+  Engine::Ref<GachaButton_Korvane> free(adButton);
   auto refused = [self, withLoading, guarded] {
     if (!self) return;
     if (withLoading) self->CloseLoadingCover();
@@ -584,9 +574,10 @@ void Shop_View_Korvane::SendGacha(const Data::GachaDataPtr& gacha, int bundleInd
   };
   std::make_shared<ReleasingRequest<API::API_Gacha>>(
       refused, gacha->id, count, gacha->typeStr,
-      [self, epic, withLoading](std::vector<Data::GachaPoolEntryDataPtr> entries, std::vector<Data::ItemDataPtr> items) {
+      [self, epic, withLoading, free](std::vector<Data::GachaPoolEntryDataPtr> entries, std::vector<Data::ItemDataPtr> items) {
         if (!self) return;
         if (withLoading) self->CloseLoadingCover();
+        if (free) free->OnDrawAnswered();
         self->gachaItemList = std::move(items);
         self->gachaEntryList = std::move(entries);
         ShopLuckyDrawParam drawParam{self->gachaEntryList, self->gachaItemList, [self] {
@@ -595,45 +586,48 @@ void Shop_View_Korvane::SendGacha(const Data::GachaDataPtr& gacha, int bundleInd
                                      epic};
         ViewController::ShowPopupView(kLuckyDrawViewId, std::any(drawParam));
         if (TutorialManager::IsInTutorial()) self->SetupGachaTutorial();
-      })
+      },
+      adButton != nullptr)
       ->Request(true);
 }
 
-void Shop_View_Korvane::OnGachaButtonTap(ShopGachaSlot* button) {
-  if (!button) return;
-  if (button->poolKey.empty()) {
-    RavikCommon::EditorDebug::LogError("gacha button missing pool key.");
-    return;
-  }
-  if (gachaing || !button->gachaData) return;
-  auto cost = button->CostItemData();
-  if (!cost) return;
+namespace {
+
+// The pool-key check every pull starts with.
+bool HasPoolKey(const GachaButton_Korvane& button) {
+  if (!button.poolKey.empty()) return true;
+  RavikCommon::EditorDebug::LogError("gacha button missing pool key.");
+  return false;
+}
+
+}  // namespace
+
+void Shop_View_Korvane::OnGachaButtonTap(GachaButton_Korvane* button) {
+  if (!button || !HasPoolKey(*button)) return;
+  if (gachaing || !button->gachaData || !button->CostItemData()) return;
   Engine::Ref<Shop_View_Korvane> self(this);
   Data::GachaDataPtr gacha = button->gachaData;
-  const int index = button->gachaBundleIndex;
+  const int count = button->gachaCount;
   const bool epic = Has(Lower(button->poolKey), "epic");
-  GameController::PurchaseItem(*cost, [self, gacha, index, epic] {
+  GameController::PurchaseItem(*button->CostItemData(), [self, gacha, count, epic] {
     if (!self) return;
     self->gachaing = true;
-    self->SendGacha(gacha, index, epic, true, true);
+    self->SendGacha(gacha, count, epic, true, true);
   }, "", true);
 }
 
-void Shop_View_Korvane::OnAdsGachaButtonTap(ShopGachaSlot* button) {
-  if (!button) return;
-  if (button->poolKey.empty()) {
-    RavikCommon::EditorDebug::LogError("gacha button missing pool key.");
-    return;
-  }
+void Shop_View_Korvane::OnAdsGachaButtonTap(GachaButton_Korvane* button) {
+  if (!button || !HasPoolKey(*button)) return;
   if (gachaing || !button->gachaData) return;
   gachaing = true;
   Engine::Ref<Shop_View_Korvane> self(this);
+  Engine::Ref<GachaButton_Korvane> ad(button);
   Data::GachaDataPtr gacha = button->gachaData;
-  const int index = button->gachaBundleIndex;
+  const int count = button->gachaCount;
   const bool epic = Has(Lower(button->poolKey), "epic");
   const Data::UserData* user = User();
   if (user && user->IsSkipAds()) {
-    SendGacha(gacha, index, epic, true, true);
+    SendGacha(gacha, count, epic, true, true, button);
     return;
   }
   const std::string key = std::string("FreeGacha_") + (epic ? "Epic" : "Normal");
@@ -655,11 +649,11 @@ void Shop_View_Korvane::OnAdsGachaButtonTap(ShopGachaSlot* button) {
     AdvertisementManager::OnVideoShowing() -= *token;
     if (self && !*rewarded) self->gachaing = false;
   };
-  AdvertisementManager::ShowRewardVideo([self, gacha, index, epic, key, rewarded] {
+  AdvertisementManager::ShowRewardVideo([self, ad, gacha, count, epic, key, rewarded] {
     *rewarded = true;
     if (!self) return;
     self->gachaing = true;
-    self->SendGacha(gacha, index, epic, true, true);
+    self->SendGacha(gacha, count, epic, true, true, ad.get());
     AdvertisementManager::TrackingAdsEvent(key);
   }, key);
   if (!*opened && !*rewarded) {
@@ -668,12 +662,8 @@ void Shop_View_Korvane::OnAdsGachaButtonTap(ShopGachaSlot* button) {
   }
 }
 
-void Shop_View_Korvane::OnGachaButtonTapTutorial(ShopGachaSlot* button) {
-  if (!button) return;
-  if (button->poolKey.empty()) {
-    RavikCommon::EditorDebug::LogError("gacha button missing pool key.");
-    return;
-  }
+void Shop_View_Korvane::OnGachaButtonTapTutorial(GachaButton_Korvane* button) {
+  if (!button || !HasPoolKey(*button)) return;
   if (!button->gachaData) return;
   Ravik::GamePlay::SendOnceOnDevice("GA_TutorialChestButtonPressed", "TutorialChestButtonPressed");
   TutorialManager::LostFocus();
@@ -683,14 +673,13 @@ void Shop_View_Korvane::OnGachaButtonTapTutorial(ShopGachaSlot* button) {
     if (auto* parent = gachaButtons[1]->transform()->parent()) parent->gameObject()->SetActive(true);
     if (gachaButtons[1]->button) gachaButtons[1]->button->interactable = true;
   }
-  auto cost = button->CostItemData();
-  if (!cost) return;
+  if (!button->CostItemData()) return;
   Engine::Ref<Shop_View_Korvane> self(this);
   Data::GachaDataPtr gacha = button->gachaData;
-  const int index = button->gachaBundleIndex;
+  const int count = button->gachaCount;
   const bool epic = Has(Lower(button->poolKey), "epic");
-  GameController::PurchaseItem(*cost, [self, gacha, index, epic] {
-    if (self) self->SendGacha(gacha, index, epic, false, false);
+  GameController::PurchaseItem(*button->CostItemData(), [self, gacha, count, epic] {
+    if (self) self->SendGacha(gacha, count, epic, false, false);
   }, "", true);
 }
 
@@ -709,8 +698,14 @@ void Shop_View_Korvane::SetupGachaTutorial() {
 
 void Shop_View_Korvane::OnGachaControlEnd() {
   gachaing = false;
-  if (TutorialManager::IsInTutorial() && TutorialManager::CurrentStep() == TutorialManager::TutorialStep::GotoEquipment)
-    TutorialManager::SetCurrentStep(TutorialManager::TutorialStep::GotoEquipment);
+  if (!TutorialManager::IsInTutorial() || TutorialManager::CurrentStep() != TutorialManager::TutorialStep::GotoEquipment)
+    return;
+  // The first pull is done: the tutorial points at the team editor to place the new character.
+  Narrative_View::CompleteStep(Narrative_View::EndCondition::Manual);
+  if (auto* bar = ViewController::GetStaticView<NavigationBar_View>(HomeLinks::NavigationBar))
+    TutorialManager::FocusButton(bar->teamEditButton.get());
+  TutorialManager::SetCurrentAddTeamSubStep(TutorialManager::AddTeamSubStep::ClickEmptySlot);
+  TutorialManager::SetCurrentStep(TutorialManager::TutorialStep::GotoEquipment);
 }
 
 void Shop_View_Korvane::SetFreeGachaRedDots() {

@@ -12,6 +12,7 @@
 #include "Programme/Core/Controller/GameFlowParams.h"
 #include "Programme/Data/GachaData.h"
 #include "Programme/Data/GachaPoolEntryData.h"
+#include "Programme/UI/GachaMachine/GachaButtons.h"
 #include "Programme/UI/ShopProductCell/ProductCells.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
@@ -26,40 +27,12 @@ struct ShopLuckyDrawParam {
   bool isEpicPool = false;
 };
 
-// A pull button of the shop's gacha page: which banner it draws and which of its draw counts.
-class ShopGachaSlot : public Engine::Component {
- public:
-  using Extends = Engine::Extends<ShopGachaSlot, Engine::Component>;
-  std::string poolKey;
-  int gachaBundleIndex = 0;
-  Engine::Ref<RavikCommon::ButtonEx> button;
-  Engine::Ref<Engine::Text> costLabel;
-  // The ad pull's cover: shown while its free pull is not ready.
-  Engine::Ref<Engine::GameObject> cover;
-  template <class V>
-  void VisitFields(V& v) {
-    Component::VisitFields(v);
-    v("poolKey", poolKey);
-    v("gachaBundleIndex", gachaBundleIndex);
-    v("button", button);
-    v("costLabel", costLabel);
-    v("cover", cover);
-  }
-  Data::GachaDataPtr gachaData;
-  // The cost of one press: the banner's cost times the draw count.
-  Data::ItemDataPtr CostItemData() const;
-  bool IsReady() const { return gachaData != nullptr; }
-
- protected:
-  bool ReceivesUpdates() const override { return false; }
-};
-
 // The shop (view 10002): passes, character bundles, bundles, the gacha page and currency packs.
 class Shop_View_Korvane : public RavikCommon::View, public IShopPage {
  public:
   using Extends = Engine::Extends<Shop_View_Korvane, RavikCommon::View>;
   using Param = ShopViewParam;
-  static constexpr const char* ResourceProfileName = "shop";
+  static constexpr const char* ResourceProfileName = ProductDataCell::ImageProfileName;
 
   enum class MainPage { MonthlyPass = 0, Character = 1, Bundle = 2, Gacha = 3, IAP = 4 };
   enum class CellType { MonthlyPass = 0, Character = 1, Bundle = 2, Gahca = 3, Currency = 4 };
@@ -70,8 +43,8 @@ class Shop_View_Korvane : public RavikCommon::View, public IShopPage {
   Engine::Ref<Engine::GameObject> monthlyPassObject, bundleCellObject;
   Engine::Ref<Engine::Text> GemLabel;
   Engine::Ref<Engine::RectTransform> monthlyPassRoot, ownedPassRoot, characterCellRoot, bundleCellRoot, gemRoot;
-  std::vector<Engine::Ref<ShopGachaSlot>> gachaButtons, gachaAdsButtons;
-  Engine::Ref<ShopGachaSlot> gachaButtonTutorial;
+  std::vector<Engine::Ref<GachaButton_Korvane>> gachaButtons, gachaAdsButtons;
+  Engine::Ref<GachaButton_Korvane> gachaButtonTutorial;
   Engine::Ref<Engine::GameObject> gachaButtonTutorialObj;
   std::vector<Engine::Ref<RavikCommon::ButtonEx>> gachaDetailButtons;
   std::vector<Engine::Ref<CurrencyProductCell>> coinCells;
@@ -154,9 +127,9 @@ class Shop_View_Korvane : public RavikCommon::View, public IShopPage {
   void SetupCoinCells();
   void RefreshGachaDataList();
   void SetupGachaButtons();
-  void OnGachaButtonTap(ShopGachaSlot* button);
-  void OnAdsGachaButtonTap(ShopGachaSlot* button);
-  void OnGachaButtonTapTutorial(ShopGachaSlot* button);
+  void OnGachaButtonTap(GachaButton_Korvane* button);
+  void OnAdsGachaButtonTap(GachaButton_Korvane* button);
+  void OnGachaButtonTapTutorial(GachaButton_Korvane* button);
   void SetupGachaTutorial();
   void OnGachaControlEnd();
   void CloseToBattle();
@@ -171,7 +144,9 @@ class Shop_View_Korvane : public RavikCommon::View, public IShopPage {
                           std::vector<Engine::Ref<BundleProductCell>>& pool, Engine::RectTransform* root,
                           const std::vector<std::shared_ptr<Data::ProductDataBase>>& offers);
   ProductCallback TapCallback(Engine::Component* cell);
-  void SendGacha(const Data::GachaDataPtr& gacha, int bundleIndex, bool epic, bool withLoading, bool guarded);
+  // `adButton`: the free button the draw was made from; it starts its cooldown on the answer.
+  void SendGacha(const Data::GachaDataPtr& gacha, int count, bool epic, bool withLoading, bool guarded,
+                 GachaButton_Korvane* adButton = nullptr);
   void ShowPurchaseCover();
   void ClosePurchaseCover();
   void ShowLoadingCover();

@@ -106,3 +106,17 @@ TEST_F(OlderShopTest, AnExchangeNeedsItsEventItemsAndALimitLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// View 50 is built from the older shop's own template, not the current shop's.
+TEST_F(OlderShopTest, ViewFiftyIsTheOlderShop) {
+  ViewController::Show(RavikCommon::ViewIdentifier(50), std::any(Shop_View::Param{bundles_, exchanges_, 1}), true, false);
+  Frames(5);
+  auto* view = ViewController::GetCurrentView<Shop_View>();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->currMainPage, Shop_View::MainPage::Bundle);
+  EXPECT_EQ(view->exchangeTabs.size(), 3u);
+}
+
+}  // namespace

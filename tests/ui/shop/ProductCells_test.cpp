@@ -9,6 +9,8 @@
 #include "Programme/ViewController/ViewPopUpPresenter.h"
 #include "Programme/ViewController/Shop/Shop_View_Korvane.h"
 #include "tests/ui/shop/ShopFixture.h"
+#include "GeneralModule/Scripts/ResourcesController.h"
+#include "engine/ui/Sprite.h"
 
 using namespace Game;
 using RavikCommon::ViewController;
@@ -241,6 +243,55 @@ TEST_F(ProductCellsTest, TheDetailPopUpListsContentAndGrowsPastItsLimit) {
   EXPECT_FALSE(view->viewDataCell->purchaseButton->interactable);
   view->viewDataCell->purchaseButton->InvokeClick();
   EXPECT_EQ(bought, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Product images are catalogue assets held by the "shop" profile, so that one release frees them;
+// an image the catalogue lacks leaves the cell on its first reward's icon.
+TEST_F(ProductCellsTest, ProductImagesLoadUnderTheShopProfile) {
+  using Manager = RavikCommon::ResourcesController::AddressableManager;
+  Manager::ReleaseProfile(Shop_View_Korvane::ResourceProfileName);
+  auto& profile = Manager::GetInstance().GetProfile("shop");
+  Engine::AssetHandle held;
+  struct Case {
+    const char* offer;
+    std::string sprite;  // empty: the first reward's icon
+  } cases[] = {
+      {"Bundle_A", "UI/Shop/Products/Bundle_A:Whole"},
+      {"FreeBundle", "UI/Shop/Products/FreeBundle:Whole"},
+      {"CoinPack", ""},
+  };
+  for (const auto& c : cases) {
+    auto* cell = NewBundleCell();
+    ASSERT_TRUE(cell);
+    cell->Setup_Lazy(Bundle(c.offer), {}, false);
+    ASSERT_TRUE(cell->productImage) << c.offer;
+    EXPECT_TRUE(Shown(cell->productImage.get())) << c.offer;
+    if (c.sprite.empty()) {
+      ASSERT_FALSE(cell->itemIconList.empty()) << c.offer;
+      EXPECT_EQ(cell->productImage->sprite(), cell->itemIconList[0]->iconImage->sprite()) << c.offer;
+    } else {
+      EXPECT_EQ(cell->productImage->sprite(), c.sprite) << c.offer;
+      auto sprite = Engine::Sprites::Find(c.sprite);
+      ASSERT_TRUE(sprite) << c.offer;
+      EXPECT_EQ(sprite->rect.width, 480) << c.offer;
+      EXPECT_EQ(sprite->rect.height, 200) << c.offer;
+      EXPECT_TRUE(profile.TryGetHandle(Bundle(c.offer)->resourcePath, held)) << c.offer << ": held by the profile";
+    }
+  }
+  auto product = std::make_shared<Data::IAPProductData>(*Product("gems_60"));
+  product->resourcePath = "UI/Shop/Products/NotInTheCatalogue";
+  auto* cell = CurrencyProductCell::CreateInstance(PopUpLayer());
+  ASSERT_TRUE(cell);
+  cell->Setup(product, {}, true);
+  EXPECT_FALSE(Shown(cell->productImage.get())) << "no picture: no image, no crash";
+  EXPECT_FALSE(profile.TryGetHandle("UI/Shop/Products/NotInTheCatalogue", held));
+
+  Manager::ReleaseProfile(Shop_View_Korvane::ResourceProfileName);
+  EXPECT_TRUE(profile.addressableTCacheDict.empty());
 }
 
 }  // namespace
