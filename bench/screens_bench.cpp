@@ -141,7 +141,9 @@ Kind KindOf(int id) {
 void Close(ScreenRig& rig, int id, Kind kind) {
   switch (kind) {
     case Kind::Page:
-      ViewController::Show(ViewIdentifier::NONE, {}, false, false, true);
+      // Without a page change to no page, which unloads the unused templates: the next open
+      // finds its templates loaded, as a page opened again in the game does.
+      ViewController::ForceClearAllView();
       break;
     case Kind::Static:
       ViewController::CloseStaticView(id);
