@@ -45,6 +45,8 @@
 #include "engine/physics/ColliderGeometry.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UISystem.h"
 #include "tests/alloc/AllocationCounter.h"
 #include "tests/gameplay/SteadyBattle.h"
 #include "GeneralModule/Scripts/Core/GameBase.h"
@@ -545,7 +547,8 @@ BENCHMARK(BM_BattleWorldTick)
 
 // The battle frame at 40 enemies without (hud 0) and with (hud 1) the battle view shown through
 // the screen manager as the game flow shows it: its median frame, its allocations per frame
-// after warm-up, and (hud 1) what the HUD adds to the frame against the run without it.
+// after warm-up, and (hud 1) what the HUD adds to the frame against the run without it and the
+// HUD canvases' own steady update measured apart in the same run (hud_canvas_ms, its share).
 void BM_BattleFrameWithHud(benchmark::State& state) {
   const bool hud = state.range(0) != 0;
   static double withoutHud = 0;
@@ -595,6 +598,30 @@ void BM_BattleFrameWithHud(benchmark::State& state) {
     state.counters["allocs_per_frame"] = frames ? double(allocs) / frames : 0;
     if (!hud) withoutHud = median;
     else if (withoutHud > 0) state.counters["hud_ms"] = median - withoutHud;
+    if (hud) {
+      // The HUD's own steady work, measured apart in this run over the same scene: the layout
+      // check and draw-list update of the canvases that hold the battle view (the end-of-frame
+      // UI pass's share; bench/frame_profile.sh gives it in instructions), and its share of
+      // the frame.
+      std::vector<Engine::Canvas*> canvases, hudCanvases;
+      if (Engine::UISystem* ui = Engine::UISystem::Current()) ui->SortingCanvases(canvases);
+      Engine::Transform* view = Game::GamePlay_View::Instance()->transform();
+      for (Engine::Canvas* c : canvases)
+        if (view->IsChildOf(c->transform()) || c->transform()->IsChildOf(view)) hudCanvases.push_back(c);
+      std::vector<double> hudSamples;
+      hudSamples.reserve(600);
+      for (int i = 0; i < 600; ++i) {
+        const auto t0 = Clock::now();
+        for (Engine::Canvas* c : hudCanvases)
+          if (c->isRootCanvas()) c->UpdateLayout();
+        for (Engine::Canvas* c : hudCanvases) c->UpdateCanvas();
+        hudSamples.push_back(Ms(Clock::now() - t0).count());
+      }
+      const double hudCanvas = Median(hudSamples);
+      state.counters["hud_canvases"] = double(hudCanvases.size());
+      state.counters["hud_canvas_ms"] = hudCanvas;
+      state.counters["hud_canvas_share"] = median > 0 ? hudCanvas / median : 0;
+    }
   }
   Engine::Log::SetDiagnosticsEnabled(true);
 }

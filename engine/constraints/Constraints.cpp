@@ -76,11 +76,21 @@ void AimConstraint::Solve() {
   Transform* t = transform();
   const Vector3 dir = mean - t->position();
   if (dir.sqrMagnitude() < 1e-12f || aimVector.sqrMagnitude() < 1e-12f) return;
-  // The rotation taking the local aim/up axes onto the world direction and world up.
-  const Quaternion local = Quaternion::LookRotation(aimVector, upVector);
+  // The rotation taking the local aim/up axes onto the world direction and world up. The local
+  // part changes only with the fields: kept until they do.
+  auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  if (!keptValid_ || !same(aimVector, keptAim_) || !same(upVector, keptUp_)) {
+    keptAim_ = aimVector;
+    keptUp_ = upVector;
+    keptLocal_ = Quaternion::Inverse(Quaternion::LookRotation(aimVector, upVector));
+    keptValid_ = true;
+  }
   const Quaternion world = Quaternion::LookRotation(dir, worldUpVector);
-  const Quaternion aimed = world * Quaternion::Inverse(local) * rotationOffset;
-  t->SetRotation(Quaternion::Slerp(t->rotation(), aimed, BlendWeight()));
+  const Quaternion aimed = world * keptLocal_ * rotationOffset;
+  const Quaternion now = t->rotation();
+  const Quaternion next = Quaternion::Slerp(now, aimed, BlendWeight());
+  // A bar that already faces its camera is left alone (its subtree stays clean).
+  if (next.x != now.x || next.y != now.y || next.z != now.z || next.w != now.w) t->SetRotation(next);
 }
 
 ConstraintSystem& ConstraintSystem::Of(World& world) {

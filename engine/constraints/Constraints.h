@@ -108,6 +108,12 @@ class AimConstraint : public ConstraintBase {
     v("worldUpVector", worldUpVector);
     v("rotationOffset", rotationOffset);
   }
+
+ private:
+  // The inverse of the local aim/up rotation, for the axes it was made from.
+  Vector3 keptAim_, keptUp_;
+  Quaternion keptLocal_;
+  bool keptValid_ = false;
 };
 
 // The late pass of one world: solves the enabled constraints after LateUpdate.
