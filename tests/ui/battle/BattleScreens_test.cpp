@@ -544,6 +544,31 @@ TEST_F(BattleScreensTest, OlderListPickSelectsConfirmsAndHandsRerollsToTheDial) 
   EXPECT_EQ(picks_[0], dial->runtimeAbilityDataList[0]->key);
 }
 
+// The pick's entrance and reroll are clip states of its template: the entrance grows and fades
+// the dial in, a reroll fades it in again, both on unscaled time while the battle is paused.
+TEST_F(BattleScreensTest, PickEntranceAndRerollStatesPlayWhileThePauseHolds) {
+  PickAbility_View* v = OpenPick();
+  ASSERT_TRUE(v && v->rerollAnimation && v->rotationPanelRoot);
+  battle_.system->gameSetting->isDevelopment = true;
+  Engine::Time::SetTimeScale(0);
+  auto* dial = v->rotationPanelRoot->gameObject()->GetComponent<Engine::CanvasGroup>();
+  ASSERT_TRUE(dial);
+  Frames(2);
+  EXPECT_EQ(v->rerollAnimation->current(), "SkillAppearAnimation");
+  EXPECT_LT(v->rotationPanelRoot->localScale().x, 0.95f);
+  EXPECT_LT(dial->alpha, 0.6f);
+  Wait(0.4f);
+  EXPECT_FLOAT_EQ(v->rotationPanelRoot->localScale().x, 1.0f);
+  EXPECT_FLOAT_EQ(dial->alpha, 1.0f);
+  v->rerollButton->InvokeClick();
+  Frames(2);
+  EXPECT_EQ(v->rerollAnimation->current(), "RerollSkillAnimation");
+  EXPECT_LT(dial->alpha, 0.6f);
+  Wait(0.4f);
+  EXPECT_FLOAT_EQ(dial->alpha, 1.0f);
+  Engine::Time::SetTimeScale(1);
+}
+
 // Icons: an ability's texture address shows its drawn picture, the frame takes the rarity's
 // colour; the arc's character badge is the portrait card of the one character the ability is
 // for, without its element mark, and absent for an ability any character may take.
