@@ -99,6 +99,9 @@ def arc(i, x, rot):
                      "skillName": p + "/Name:Engine.Text", "usefulSkillFX": p + "/Glow",
                      "uIGradient": p + "/Frame:Engine.UIGradient", "newImage": p + "/New:Engine.Image"}}],
                 [node("Glow", rt(size=(320, 320)), [image((1, 0.8, 0.3, 0.35), PANEL)], active=False),
+                 # The highlight: a lit rim behind the arc's content.
+                 node("Cover", rt(size=(316, 316)), [image((1, 0.85, 0.3, 0), PANEL)]),
+                 node("Inner", rt(size=(292, 292)), [image((0.16, 0.18, 0.26, 1), PANEL)]),
                  node("Frame", rt(size=(180, 180), pos=(0, 30)), [image((1, 1, 1, 1), PANEL), gradient()]),
                  node("Icon", rt(size=(150, 150), pos=(0, 30)), [image((0.8, 0.85, 1, 1), "UI/Atlas/Common:Icon")]),
                  node("Name", rt(amin=(0, 0), amax=(1, 0), size=(-20, 70), pos=(0, 50)), [text("", 30)]),
@@ -106,8 +109,7 @@ def arc(i, x, rot):
                  {"name": "CharacterBadge", "template": "UI/CharacterIcon", "active": False,
                   "transform": rt(size=(200, 200), pos=(105, 105), scale=0.4)},
                  node("New", rt(size=(90, 40), pos=(-100, 125)), [image((0.9, 0.2, 0.2, 1), PANEL)],
-                      [node("Label", rt(**FULL), [text("NEW", 22)])]),
-                 node("Cover", rt(**FULL), [image((1, 0.85, 0.3, 0), PANEL)])])
+                      [node("Label", rt(**FULL), [text("NEW", 22)])])])
 
 
 pick_fields = {
@@ -381,7 +383,9 @@ pause = node("Panel", rt(size=(1100, 900), scale=FIT), [image((0.1, 0.12, 0.18, 
     node("Strip", rt(amin=(0.5, 1), size=(1000, 90), pos=(0, -140))),
     node("Stage", rt(amin=(0.5, 1), size=(1000, 40), pos=(0, -200)), [text("", 28)]),
     node("Abilities", rt(amin=(0.5, 1), size=(1000, 110), pos=(0, -290)),
-         [{"type": "Engine.HorizontalLayoutGroup", "fields": {"spacing": 12, "childAlignment": 4}}]),
+         [{"type": "Engine.HorizontalLayoutGroup", "fields": {"spacing": 12, "childAlignment": 4,
+                                                              "childControlWidth": False, "childForceExpandWidth": False,
+                                                              "childControlHeight": False}}]),
     node("AbilityDesc", rt(amin=(0.5, 1), size=(1000, 200), pos=(0, -460)), [image((0.16, 0.18, 0.26, 1), PANEL)], [
         node("Title", rt(amin=(0, 1), amax=(1, 1), size=(-40, 50), pos=(0, -30)), [text("------", 32, 3)]),
         node("Desc", rt(amin=(0, 0), amax=(1, 1), size=(-40, -70), pos=(0, -30)), [text("----------", 24, 0)])]),

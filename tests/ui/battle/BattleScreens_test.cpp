@@ -730,7 +730,14 @@ TEST_F(BattleScreensWindowTest, PickVictoryReviveAndPauseInTheWindow) {
   ViewController::CloseAllPopUpView();
   Wait(0.8f);
 
-  ASSERT_TRUE(Open<Game::GamePlayPause_View>(Game::GamePlayPause_View::kViewId, std::any(Game::GamePlayPause_View::Param{})));
+  // The pause lists the run's picks by their icons.
+  Game::GamePlayPause_View::Param paused;
+  auto db = Game::RuntimeData::GetDatabase<Game::RuntimeDB_Project>();
+  for (int id : {3001, 3002, 3003})
+    if (const auto* row = db->RuntimeAbilityDataDict().Find(id)) paused.abilities.push_back(*row);
+  auto* pause = Open<Game::GamePlayPause_View>(Game::GamePlayPause_View::kViewId, std::any(paused));
+  ASSERT_TRUE(pause);
+  EXPECT_EQ(pause->abilityIconRoot->childCount(), 3);
   Wait(0.3f);
   Shoot("battle_pause");
   Ravik::GamePlay::TimeScaleController::ResumeGame();
