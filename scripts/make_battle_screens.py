@@ -50,6 +50,10 @@ def text(s="", size=32, align=4, color=(1, 1, 1, 1)):
                                               "color": list(color)}}
 
 
+def gradient(top=(1, 1, 1, 1), bottom=(0.7, 0.7, 0.7, 1)):
+    return {"type": "Engine.UIGradient", "fields": {"colorFrom": list(top), "colorTo": list(bottom)}}
+
+
 def group(alpha=1.0):
     return {"type": "Engine.CanvasGroup", "fields": {"alpha": alpha}}
 
@@ -91,17 +95,21 @@ def arc(i, x, rot):
                  {"type": "Game.PickAbilityArc", "fields": {
                      "button": p + ":RavikCommon.ButtonEx", "coverList": [p + "/Cover:Engine.Image"],
                      "icon": p + "/Icon:Engine.Image", "frame": p + "/Frame:Engine.Image",
-                     "background": p + ":Engine.Image", "characterIcon": p + "/CharacterBadge",
+                     "background": p + ":Engine.Image", "characterIcon": p + "/CharacterBadge:Game.CharacterIcon",
                      "skillName": p + "/Name:Engine.Text", "usefulSkillFX": p + "/Glow",
-                     "newImage": p + "/New:Engine.Image"}}],
+                     "uIGradient": p + "/Frame:Engine.UIGradient", "newImage": p + "/New:Engine.Image"}}],
                 [node("Glow", rt(size=(320, 320)), [image((1, 0.8, 0.3, 0.35), PANEL)], active=False),
-                 node("Frame", rt(size=(180, 180), pos=(0, 30)), [image((1, 1, 1, 1), PANEL)]),
+                 # The highlight: a lit rim behind the arc's content.
+                 node("Cover", rt(size=(316, 316)), [image((1, 0.85, 0.3, 0), PANEL)]),
+                 node("Inner", rt(size=(292, 292)), [image((0.16, 0.18, 0.26, 1), PANEL)]),
+                 node("Frame", rt(size=(180, 180), pos=(0, 30)), [image((1, 1, 1, 1), PANEL), gradient()]),
                  node("Icon", rt(size=(150, 150), pos=(0, 30)), [image((0.8, 0.85, 1, 1), "UI/Atlas/Common:Icon")]),
                  node("Name", rt(amin=(0, 0), amax=(1, 0), size=(-20, 70), pos=(0, 50)), [text("", 30)]),
-                 node("CharacterBadge", rt(size=(70, 70), pos=(110, 110)), [image((0.9, 0.6, 0.2, 1), "UI/Atlas/Common:Icon")], active=False),
+                 # The portrait card of the one character the ability is for, small in the corner.
+                 {"name": "CharacterBadge", "template": "UI/CharacterIcon", "active": False,
+                  "transform": rt(size=(200, 200), pos=(105, 105), scale=0.4)},
                  node("New", rt(size=(90, 40), pos=(-100, 125)), [image((0.9, 0.2, 0.2, 1), PANEL)],
-                      [node("Label", rt(**FULL), [text("NEW", 22)])]),
-                 node("Cover", rt(**FULL), [image((1, 0.85, 0.3, 0), PANEL)])])
+                      [node("Label", rt(**FULL), [text("NEW", 22)])])])
 
 
 pick_fields = {
@@ -151,12 +159,13 @@ def icon_widget(rel, cls, extra_fields, extra_children, size):
         {"type": "RavikCommon.ButtonEx", "fields": {"targetGraphic": ".:Engine.Image"}},
         {"type": cls, "fields": dict({"button": ".:RavikCommon.ButtonEx", "AbilityImage": "Icon:Engine.Image",
                                       "IconFrames": ["Frame:Engine.Image"]}, **extra_fields)}],
-        [node("Frame", rt(size=(size[1] - 8, size[1] - 8), amin=(0, 0.5), pos=(size[1] / 2, 0)), [image((1, 1, 1, 1), PANEL)]),
+        [node("Frame", rt(size=(size[1] - 8, size[1] - 8), amin=(0, 0.5), pos=(size[1] / 2, 0)),
+              [image((1, 1, 1, 1), PANEL)] + ([gradient()] if "uIGradient" in extra_fields else [])),
          node("Icon", rt(size=(size[1] - 24, size[1] - 24), amin=(0, 0.5), pos=(size[1] / 2, 0)),
               [image((0.8, 0.85, 1, 1), "UI/Atlas/Common:Icon")])] + extra_children))
 
 
-icon_widget("UI/AbilityDisplayIcon", "Game.AbilityDisplayIcon", {}, [], (96, 96))
+icon_widget("UI/AbilityDisplayIcon", "Game.AbilityDisplayIcon", {"uIGradient": "Frame:Engine.UIGradient"}, [], (96, 96))
 icon_widget("UI/AbilityDisplayIconDetail", "Game.AbilityDisplayIconDetail",
             {"abilityNameLabel": "Name:Engine.Text", "abilityDescLabel": "Desc:Engine.Text"},
             [node("Name", rt(amin=(0, 1), amax=(1, 1), size=(-130, 40), pos=(60, -24)), [text("", 28, 3)]),
@@ -168,6 +177,45 @@ write("UI/PickAbility/PickAbilityIcon", node("PickAbilityIcon", rt(size=(120, 12
     [node("BG", rt(**FULL), [image((0.16, 0.18, 0.26, 1), PANEL, True)]),
      node("Frame", rt(**FULL), [image((1, 1, 1, 1), PANEL)]),
      node("Icon", rt(size=(96, 96)), [image((1, 1, 1, 1), "UI/Atlas/Common:Icon")])]))
+
+U = "UI/PickAbility/PickAbilityUnit"
+write(U, node("PickAbilityUnit", rt(size=(900, 150)), [
+    image((0.16, 0.18, 0.26, 1), PANEL, True),
+    {"type": "RavikCommon.ButtonEx", "fields": {"targetGraphic": ".:Engine.Image"}},
+    {"type": "Game.PickAbilityUnit", "fields": {
+        "icon": "IconSlot/PickAbilityIcon:Game.PickAbilityIcon", "nameLabel": "Name:Engine.Text",
+        "detailLabel": "Detail:Engine.Text", "cover": "Cover", "button": ".:RavikCommon.ButtonEx",
+        "highlightImage": "Highlight:Engine.Image", "maskImage": "Mask:Engine.Image",
+        "topFrameImage": "TopFrame:Engine.Image"}}],
+    [node("Highlight", rt(**FULL), [image((1, 0.85, 0.3, 0.25), PANEL)]),
+     node("TopFrame", rt(amin=(0, 1), amax=(1, 1), size=(0, 8), pos=(0, -4)), [image((1, 1, 1, 1))]),
+     node("IconSlot", rt(amin=(0, 0.5), size=(120, 120), pos=(75, 0)), [], [
+         {"name": "PickAbilityIcon", "template": "UI/PickAbility/PickAbilityIcon"}]),
+     node("Name", rt(amin=(0, 1), amax=(1, 1), size=(-170, 50), pos=(75, -32)), [text("", 32, 3, (1, 0.85, 0.5, 1))]),
+     node("Detail", rt(amin=(0, 0), amax=(1, 1), size=(-170, -64), pos=(75, -28)), [text("", 24, 0)]),
+     node("Mask", rt(**FULL), [image((0, 0, 0, 0.45), PANEL)], active=False),
+     node("Cover", rt(**FULL), [image((0.08, 0.09, 0.13, 1), PANEL)])]))
+
+old_fields = {
+    "deviceRoot": "Device", "bgCanvasGroup": "Backdrop:Engine.CanvasGroup",
+    "rerollButton": "Device/Reroll:RavikCommon.ButtonEx", "rerollBlocker": "Device/Reroll/Blocker:Engine.Image",
+    "confirmButton": "Device/Confirm:RavikCommon.ButtonEx", "confirmBlocker": "Device/Confirm/Blocker:Engine.Image",
+    "abilityContentCanvasGroup": "Device/Content:Engine.CanvasGroup",
+    "abilityTitleLabel": "Device/Content/Title:Engine.Text", "abilityContentLabel": "Device/Content/Desc:Engine.Text",
+    "descImage": "Device/Content/Icon:Engine.Image", "unitRoot": "Device/List"}
+write("PickAbility_View_Old", view("PickAbility_View_Old", "Game.PickAbility_View_Old", old_fields, [
+    node("Backdrop", rt(**FULL), [image((0, 0, 0, 0.7), raycast=True), group(0)]),
+    node("Device", rt(size=(1000, 1000), scale=FIT), [], [
+        node("Content", rt(amin=(0.5, 1), size=(900, 220), pos=(0, -60)), [image((0.1, 0.12, 0.18, 0.95), PANEL), group(1)], [
+            node("Icon", rt(amin=(0, 0.5), size=(130, 130), pos=(90, 0)), [image((1, 1, 1, 1), "UI/Atlas/Common:Icon")]),
+            node("Title", rt(amin=(0, 1), amax=(1, 1), size=(-200, 60), pos=(90, -40)), [text("", 38, 3, (1, 0.85, 0.5, 1))]),
+            node("Desc", rt(amin=(0, 0), amax=(1, 1), size=(-200, -100), pos=(90, -30)), [text("", 26, 0)])]),
+        node("List", rt(size=(900, 500), pos=(0, 20)),
+             [{"type": "Engine.VerticalLayoutGroup", "fields": {"spacing": 14, "childAlignment": 1}}]),
+        button("Reroll", "Device/Reroll", rt(size=(300, 100), pos=(-260, -380)), "Reroll", (0.3, 0.3, 0.35, 1), 30, [
+            node("Blocker", rt(**FULL), [image((0, 0, 0, 0.5), PANEL, True)], active=False)]),
+        button("Confirm", "Device/Confirm", rt(size=(300, 100), pos=(260, -380)), "OK", (0.25, 0.55, 0.3, 1), 34, [
+            node("Blocker", rt(**FULL), [image((0, 0, 0, 0.5), PANEL, True)])])])], [group(1)]))
 
 
 def hud_part(name, prefix, pos):
@@ -307,16 +355,43 @@ write("GameDefeat_View", view("GameDefeat_View", "Game.GameDefeat_View", {
     [backdrop(0.8), defeat, cut_in()], [group(1)]))
 
 # ---- pause (1005)
+def localized(term, size, align=4, color=(1, 1, 1, 1)):
+    return [text("", size, align, color), {"type": "Game.LocalizeText", "fields": {"term": term}}]
+
+
+def selector_row(name, term, setting, x):
+    p = "Panel/Settings/%s/Selector" % name
+
+    def choice(label, side):
+        return node(label + "Button", rt(amin=(side, 0.5), size=(125, 70), pos=(62 if side == 0 else -62, 0)),
+                    [image((0.3, 0.3, 0.35, 1), PANEL, True),
+                     {"type": "RavikCommon.ButtonEx", "fields": {"targetGraphic": p + "/%sButton:Engine.Image" % label}}],
+                    [node("Label", rt(**FULL), localized("UI/" + label, 26))])
+    return node(name, rt(size=(490, 80), pos=(x, 0)), [], [
+        node("Label", rt(amin=(0, 0.5), size=(220, 70), pos=(110, 0)), localized(term, 26, 3)),
+        node("Selector", rt(amin=(1, 0.5), size=(260, 70), pos=(-130, 0)),
+             [{"type": "Game.SettingSelector", "fields": {
+                 "SettingType": setting, "onObject": p + "/OnMark", "offObject": p + "/OffMark",
+                 "OnButton": p + "/OnButton:RavikCommon.ButtonEx", "OffButton": p + "/OffButton:RavikCommon.ButtonEx"}}],
+             [choice("On", 0), choice("Off", 1),
+              node("OnMark", rt(size=(125, 6), pos=(-67, -38)), [image((0.3, 0.8, 0.45, 1))]),
+              node("OffMark", rt(size=(125, 6), pos=(67, -38)), [image((0.8, 0.4, 0.3, 1))])])])
+
+
 pause = node("Panel", rt(size=(1100, 900), scale=FIT), [image((0.1, 0.12, 0.18, 0.96), PANEL, True)], [
     node("Theater", rt(amin=(0.5, 1), size=(1000, 70), pos=(0, -55)), [text("", 44, 4, (1, 0.85, 0.5, 1))]),
     node("Strip", rt(amin=(0.5, 1), size=(1000, 90), pos=(0, -140))),
     node("Stage", rt(amin=(0.5, 1), size=(1000, 40), pos=(0, -200)), [text("", 28)]),
     node("Abilities", rt(amin=(0.5, 1), size=(1000, 110), pos=(0, -290)),
-         [{"type": "Engine.HorizontalLayoutGroup", "fields": {"spacing": 12, "childAlignment": 4}}]),
+         [{"type": "Engine.HorizontalLayoutGroup", "fields": {"spacing": 12, "childAlignment": 4,
+                                                              "childControlWidth": False, "childForceExpandWidth": False,
+                                                              "childControlHeight": False}}]),
     node("AbilityDesc", rt(amin=(0.5, 1), size=(1000, 200), pos=(0, -460)), [image((0.16, 0.18, 0.26, 1), PANEL)], [
         node("Title", rt(amin=(0, 1), amax=(1, 1), size=(-40, 50), pos=(0, -30)), [text("------", 32, 3)]),
         node("Desc", rt(amin=(0, 0), amax=(1, 1), size=(-40, -70), pos=(0, -30)), [text("----------", 24, 0)])]),
-    node("Settings", rt(amin=(0.5, 0), size=(1000, 60), pos=(0, 200))),
+    node("Settings", rt(amin=(0.5, 0), size=(1000, 90), pos=(0, 210)), [], [
+        selector_row("GraphicQuality", "UI/GraphicQuality", "HighGraphicQuality", -250),
+        selector_row("PostProcessing", "UI/PostProcessing", "VisualEffectOn", 250)]),
     button("Setting", "Panel/Setting", rt(amin=(1, 1), size=(90, 90), pos=(-60, -55)), "⚙", (0.3, 0.3, 0.35, 1), 36),
     button("Retry", "Panel/Retry", rt(amin=(0.5, 0), size=(300, 100), pos=(-340, 80)), "Retry", (0.35, 0.35, 0.4, 1)),
     button("GiveUp", "Panel/GiveUp", rt(amin=(0.5, 0), size=(300, 100), pos=(0, 80)), "Give up", (0.6, 0.25, 0.25, 1)),
@@ -326,6 +401,8 @@ write("GamePlayPause_View", view("GamePlayPause_View", "Game.GamePlayPause_View"
     "stageLabel": "Panel/Stage:Engine.Text", "abilityIconRoot": "Panel/Abilities",
     "abilityDescriptionPanel": "Panel/AbilityDesc", "abilityTitleLabel": "Panel/AbilityDesc/Title:Engine.Text",
     "abilityDescriptionLabel": "Panel/AbilityDesc/Desc:Engine.Text", "settingPanelRoot": "Panel/Settings",
+    "graphicQualitySelector": "Panel/Settings/GraphicQuality/Selector:Game.SettingSelector",
+    "postProcessingSelector": "Panel/Settings/PostProcessing/Selector:Game.SettingSelector",
     "retryButton": "Panel/Retry:RavikCommon.ButtonEx", "giveUpButton": "Panel/GiveUp:RavikCommon.ButtonEx",
     "backButton": "Panel/Continue:RavikCommon.ButtonEx", "settingButton": "Panel/Setting:RavikCommon.ButtonEx"},
     [backdrop(0.7), pause]))

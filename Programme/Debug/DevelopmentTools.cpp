@@ -1,11 +1,14 @@
 #include "Programme/Debug/DevelopmentTools.h"
 
 #include <cmath>
+#include <random>
 
 #include "GeneralModule/API/APICore/ApiBase.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/API/AccountRequests.h"
 #include "Programme/Core/Controller/GameFlowParams.h"
+#include "Programme/Core/Controller/PopUpPresenter.h"
+#include "Programme/Core/Scripts/Common_Project.h"
 #include "Programme/GamePlay/Scripts/CameraController/OrbitCameraController.h"
 #include "Programme/ViewController/Battle/BattleDebugViews.h"
 #include "combat/Core/Scripts/RuntimeData.h"
@@ -24,6 +27,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Screen.h"
+#include "engine/services/Social.h"
 #include "engine/ui/DebugGui.h"
 #include "GeneralModule/Scripts/CoroutineReceiver.h"
 
@@ -150,13 +154,51 @@ void APITestingCenter::BindEmail() {
 
 // ---- shortcuts
 
+std::vector<Data::ItemDataPtr> TestingCenter_UI::ShortcutItems() {
+  using IT = GameEnum::ItemType;
+  return {std::make_shared<Data::ItemData>(IT::Gem, 2, 100, 1), std::make_shared<Data::ItemData>(IT::Gold, 0, 100, 1)};
+}
+
+void TestingCenter_UI::Start() {
+  if (gm) gm->Setup(GachaMachine::Rarity::GoldPlus, nullptr);
+}
+
 void TestingCenter_UI::Update() {
-  // The engine's keyboard has no keypad; F1 is the one shortcut that does something.
-  if (Engine::Input::GetKeyDown(Engine::KeyCode::F1)) Engine::Log::Info("F1");
+  using K = Engine::KeyCode;
+  if (Engine::Input::GetKeyUp(K::KeypadPlus)) {
+    GetItemResultPopUpParam param;
+    param.items = ShortcutItems();
+    RavikCommon::ViewController::ShowPopupView(RavikCommon::ViewIdentifier(kGetItemResultViewId), std::any(param));
+  } else if (Engine::Input::GetKeyUp(K::KeypadMinus)) {
+  } else if (Engine::Input::GetKeyDown(K::F1)) {
+    Engine::Log::Info("F1");
+    if (gm) gm->Play();
+  } else if (Engine::Input::GetKeyDown(K::F2)) {
+  }
+}
+
+namespace {
+void ActivateSocial() { Engine::Social::LogAppEvent("ActivateApp", nlohmann::json::object()); }
+}  // namespace
+
+void FbTestScene::Awake() {
+  // The stand-in log sends no automatic events of its own; activation is reported by hand.
+  if (!Engine::Social::IsInitialized()) Engine::Social::Initialize();
+  ActivateSocial();
+}
+
+void FbTestScene::Start() {
+  Engine::Ref<FbTestScene> self(this);
+  if (TestButton)
+    TestButton->Setup([self] {
+      if (self) self->OnButtonPressed();
+    });
 }
 
 void FbTestScene::OnButtonPressed() {
-  const float d = static_cast<float>(std::rand() % 100000);
+  static std::mt19937 random{std::random_device{}()};
+  const float d = std::uniform_real_distribution<float>(0.0f, 99999.0f)(random);
+  Engine::Social::LogAppEvent("PressedStart", {{"timeStamp", Common::timestamp()}, {"debug_id", d}});
   Engine::Log::Info("Fb event sent. Debug ID: " + std::to_string(d));
   pressFlag = true;
 }

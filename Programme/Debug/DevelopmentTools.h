@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "GeneralModule/UIComponent/ButtonEx/ButtonExBase.h"
+#include "Programme/Core/Scripts/ItemData.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
+#include "Programme/UI/GachaMachine/GachaMachine.h"
 #include "engine/core/Component.h"
 #include "engine/input/InputTypes.h"
 #include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
@@ -87,10 +90,22 @@ class APITestingCenter : public Engine::Component {
   void Run() {}
 };
 
-// Keyboard shortcuts: keypad plus opens the item result with 100 gems and 100 gold.
+// Keyboard shortcuts: keypad plus (released) opens the item result with 100 gems and 100 gold;
+// F1 (pressed) logs "F1" and plays the gacha machine's animation.
 class TestingCenter_UI : public Engine::Component {
  public:
   using Extends = Engine::Extends<TestingCenter_UI, Engine::Component>;
+  Engine::Ref<GachaMachine> gm;
+  Engine::Ref<Engine::Component> lm;  // the lucky-draw controller; not read
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("gm", gm);
+    v("lm", lm);
+  }
+  // The two items keypad plus shows: 100 gems (sub id 2) and 100 gold, rarity 1.
+  static std::vector<Data::ItemDataPtr> ShortcutItems();
+  void Start() override;
   void Update() override;
   void Print() {}
   void Test() {}
@@ -104,7 +119,15 @@ class TestingCenter_UI : public Engine::Component {
 class FbTestScene : public Engine::Component {
  public:
   using Extends = Engine::Extends<FbTestScene, Engine::Component>;
+  Engine::Ref<RavikCommon::ButtonEx> TestButton;
   bool pressFlag = false;
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("TestButton", TestButton);
+  }
+  void Awake() override;
+  void Start() override;
   void OnButtonPressed();
 };
 

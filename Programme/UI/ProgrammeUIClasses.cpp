@@ -119,6 +119,7 @@ void RegisterProgrammeUIClasses() {
   ClassRegistry::Register<AbilityDisplayIcon>("Game.AbilityDisplayIcon");
   ClassRegistry::Register<AbilityDisplayIconDetail>("Game.AbilityDisplayIconDetail");
   ClassRegistry::Register<PickAbilityIcon>("Game.PickAbilityIcon");
+  ClassRegistry::Register<PickAbilityUnit>("Game.PickAbilityUnit");
   ClassRegistry::Register<GamePlayProgressIcon>("Game.GamePlayProgressIcon");
   ClassRegistry::Register<StageProgress>("Game.StageProgress");
   ClassRegistry::Register<WaveProgress>("Game.WaveProgress");

@@ -11,6 +11,7 @@
 #include "Programme/ViewController/Gacha/LuckyDrawController.h"
 #include "Programme/ViewController/Battle/GameResultViews.h"
 #include "Programme/ViewController/Battle/PickAbility_View.h"
+#include "Programme/ViewController/Battle/PickAbility_View_Old.h"
 #include "Programme/ViewController/Home/AskForRating_View.h"
 #include "Programme/ViewController/Home/EventStoryline_View.h"
 #include "Programme/ViewController/Home/HomeHintPanel.h"
@@ -126,6 +127,7 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<LuckyDrawController>("Game.LuckyDrawController");
   Gacha_View::InstallItemSourceEntry();
   ClassRegistry::Register<PickAbility_View>("Game.PickAbility_View");
+  ClassRegistry::Register<PickAbility_View_Old>("Game.PickAbility_View_Old");
   ClassRegistry::Register<GamePlayPause_View>("Game.GamePlayPause_View");
   ClassRegistry::Register<GameVictory_View>("Game.GameVictory_View");
   ClassRegistry::Register<GameVictoryRatingRow>("Game.GameVictoryRatingRow");

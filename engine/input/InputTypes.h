@@ -64,8 +64,9 @@ enum class KeyCode : std::uint8_t {
   UpArrow, DownArrow, LeftArrow, RightArrow,
   LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  KeypadPlus, KeypadMinus,
 };
-inline constexpr int kKeyCount = 64;
+inline constexpr int kKeyCount = 66;
 
 template <>
 struct EnumNames<TouchPhase> {
@@ -141,6 +142,7 @@ struct EnumNames<KeyCode> {
       {E::F1, "f1"}, {E::F2, "f2"}, {E::F3, "f3"}, {E::F4, "f4"}, {E::F5, "f5"}, {E::F6, "f6"},
       {E::F7, "f7"}, {E::F8, "f8"}, {E::F9, "f9"}, {E::F10, "f10"}, {E::F11, "f11"},
       {E::F12, "f12"},
+      {E::KeypadPlus, "keypad +"}, {E::KeypadMinus, "keypad -"},
   };
 };
 

@@ -6,7 +6,13 @@
 #include "Programme/Core/Scripts/DataExtension.h"
 #include "Programme/Core/Scripts/Translate.h"
 #include "Programme/Data/RuntimeAbilityData.h"
+#include "Programme/Database/RuntimeDB_Project.h"
 #include "Programme/UI/GameConfigAssets.h"
+#include "Programme/UI/Items/CharacterIcons.h"
+#include "Programme/UI/Items/ItemWidgetParts.h"
+#include "combat/Core/Scripts/RuntimeData.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/BuffEntry.h"
+#include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/BuffSystemUtility.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/io/PlayerPrefs.h"
@@ -31,15 +37,33 @@ Engine::Color RuntimeAbilityRarityColor(int rarity) {
   return colors[static_cast<size_t>(i)];
 }
 
+void SetAbilityRarityGradient(Engine::UIGradient* gradient, int rarity) {
+  const auto& gradients = ColorConfig::Get().runtimeAbilityRarityGradient;
+  if (!gradient || gradients.empty()) return;
+  const ColorGradient& g = gradients[static_cast<size_t>(std::clamp(rarity - 1, 0, static_cast<int>(gradients.size()) - 1))];
+  gradient->colorFrom = g.Evaluate(0);
+  gradient->colorTo = g.Evaluate(1);
+  if (auto* graphic = gradient->gameObject()->GetComponent<Engine::Graphic>()) graphic->SetVerticesDirty();
+}
+
 bool LoadAbilityIcon(Engine::Image* image, const std::string& iconPath) {
   if (!image || iconPath.empty()) return false;
-  // Icons are sprites of an atlas ("atlas:sprite"); any other path keeps the template's image.
-  if (iconPath.find(':') == std::string::npos) {
-    Engine::Log::Warning("Ability icon without atlas: " + iconPath);
-    return false;
-  }
-  image->SetSprite(iconPath);
+  // A texture address becomes one sprite over the whole picture; a missing picture keeps the
+  // template's image.
+  const std::string sprite = ItemWidgetParts::SingleSprite(iconPath);
+  if (sprite.empty()) return false;
+  image->SetSprite(sprite);
   return true;
+}
+
+std::string BuffDescriptionLines(const std::string& buffKey) {
+  std::string text;
+  for (const auto& [key, entry] : Ravik::GamePlay::BuffSystem::BuffSystemUtility::CreateBuffDict(buffKey)) {
+    if (!entry) continue;
+    if (!text.empty()) text += "\n";
+    text += entry->description;
+  }
+  return text;
 }
 
 // ---- arcs
@@ -86,7 +110,10 @@ void PickAbilityArc::Setup(int index, AbilityPtr ability, std::function<void(Abi
   OnSelect = std::move(onSelect);
   if (!data) return;
   if (skillName) skillName->SetText(Translate::T("RuntimeAbility/" + data->key));
-  if (LoadAbilityIcon(icon.get(), data->iconPath) && frame) frame->SetColor(RuntimeAbilityRarityColor(data->rarity));
+  if (LoadAbilityIcon(icon.get(), data->iconPath)) {
+    if (frame) frame->SetColor(RuntimeAbilityRarityColor(data->rarity));
+    SetAbilityRarityGradient(uIGradient.get(), data->rarity);
+  }
   SetShown(usefulSkillFX.get(), data->rarity > 2);
   Engine::Ref<PickAbilityArc> self(this);
   if (button)
@@ -95,8 +122,15 @@ void PickAbilityArc::Setup(int index, AbilityPtr ability, std::function<void(Abi
     });
   Engine::Tween::Kill(this);
   SetCoverAlpha(0);
-  // The character badge: only for an ability tied to one character.
-  SetShown(characterIcon.get(), data->restrictCharacterID > 0);
+  // The character badge: the portrait of the one playable character the ability is tied to.
+  if (characterIcon) {
+    std::shared_ptr<Data::CharacterData> character;
+    auto db = RuntimeData::GetDatabase<RuntimeDB_Project>();
+    const bool tied = data->restrictCharacterID > 0 && db && db->TryGetCharacterData(data->restrictCharacterID, character);
+    SetShown(characterIcon->gameObject(), tied);
+    if (tied) characterIcon->Setup(*character);
+    SetShown(characterIcon->elementRoot ? characterIcon->elementRoot->gameObject() : nullptr, false);
+  }
   RefreshNewImage();
 }
 
@@ -132,6 +166,7 @@ void AbilityDisplayIcon::Setup(const AbilityPtr& ability) {
   if (!LoadAbilityIcon(AbilityImage.get(), ability->iconPath)) return;
   for (auto& f : IconFrames)
     if (f) f->SetColor(RuntimeAbilityRarityColor(ability->rarity));
+  SetAbilityRarityGradient(uIGradient.get(), ability->rarity);
 }
 
 AbilityDisplayIconDetail* AbilityDisplayIconDetail::CreateInstance(Engine::Transform* parent) {
@@ -186,6 +221,132 @@ void PickAbilityIcon::ToOffColor() {
 
 void PickAbilityIcon::DisalbeRaycastTarget() {
   if (iconBG) iconBG->SetRaycastTarget(false);
+}
+
+// ---- list cell
+
+PickAbilityUnit* PickAbilityUnit::CreateInstance(Engine::Transform* parent) {
+  return CreateById<PickAbilityUnit>(10101, parent);
+}
+
+void PickAbilityUnit::Setup(AbilityPtr ability, std::function<void(AbilityPtr, PickAbilityUnit*)> onSelected,
+                            bool enableCover) {
+  abilityData = std::move(ability);
+  OnSelected = std::move(onSelected);
+  if (icon) {
+    icon->Setup(abilityData);
+    icon->DisalbeRaycastTarget();
+    if (auto* rt = dynamic_cast<Engine::RectTransform*>(icon->transform())) {
+      rt->SetAnchorMin({0, 0});
+      rt->SetAnchorMax({1, 1});
+      rt->SetSizeDelta({0, 0});
+      rt->SetAnchoredPosition({0, 0});
+    }
+  }
+  if (nameLabel) nameLabel->SetText(abilityData ? abilityData->name : std::string());
+  if (detailLabel) detailLabel->SetText(abilityData ? BuffDescriptionLines(abilityData->buffKey) : std::string());
+  if (cover) {
+    ResetCover();
+    SetShown(cover->gameObject(), enableCover);
+  }
+  // A covered cell takes taps once its cover has opened.
+  if (enableCover && cover) DisableButton();
+  Engine::Ref<PickAbilityUnit> self(this);
+  if (button)
+    button->Setup([self] {
+      if (self) self->OnUnitSelected();
+    });
+  ToDefaultColor();
+  if (topFrameImage && abilityData) topFrameImage->SetColor(RuntimeAbilityRarityColor(abilityData->rarity));
+}
+
+void PickAbilityUnit::OnUnitSelected() {
+  if (OnSelected) OnSelected(abilityData, this);
+}
+
+void PickAbilityUnit::EnableButton() {
+  if (button) button->SetEnabled(true);
+}
+void PickAbilityUnit::DisableButton() {
+  if (button) button->SetEnabled(false);
+}
+
+float PickAbilityUnit::ParentWidth() const {
+  auto* rt = dynamic_cast<const Engine::RectTransform*>(transform());
+  return rt ? rt->rect().width : 0.0f;
+}
+
+float PickAbilityUnit::CoverWidth() const { return cover ? cover->rect().width : 0.0f; }
+
+void PickAbilityUnit::SetCoverWidth(float width) {
+  if (!cover) return;
+  // Pinned to the cell's left edge, full height.
+  cover->SetAnchorMin({0, 0});
+  cover->SetAnchorMax({0, 1});
+  cover->SetPivot({0, 0.5f});
+  cover->SetSizeDelta({width, 0});
+  cover->SetAnchoredPosition({0, 0});
+}
+
+void PickAbilityUnit::ResetCover() {
+  if (!cover) return;
+  Engine::Tween::Kill(cover.get());
+  cover->SetAnchorMin({0, 0});
+  cover->SetAnchorMax({1, 1});
+  cover->SetPivot({0, 0.5f});
+  cover->SetSizeDelta({0, 0});
+  cover->SetAnchoredPosition({0, 0});
+}
+
+void PickAbilityUnit::PlayCoverAnimation_Open(float delay) {
+  if (!cover) {
+    EnableButton();
+    return;
+  }
+  Engine::Tween::Kill(cover.get());
+  SetCoverWidth(ParentWidth());
+  Engine::Ref<PickAbilityUnit> self(this);
+  Engine::Tween::To([self] { return self ? self->CoverWidth() : 0.0f; },
+                    [self](float w) {
+                      if (self) self->SetCoverWidth(w);
+                    },
+                    0.0f, CoverTime)
+      .SetDelay(delay)
+      .SetUpdate(true)
+      .SetTarget(cover.get())
+      .OnComplete([self] {
+        if (self) self->EnableButton();
+      });
+}
+
+void PickAbilityUnit::PlayCoverAnimation_Close(float delay) {
+  if (!cover) return;
+  Engine::Tween::Kill(cover.get());
+  SetCoverWidth(CoverWidth());
+  Engine::Ref<PickAbilityUnit> self(this);
+  Engine::Tween::To([self] { return self ? self->CoverWidth() : 0.0f; },
+                    [self](float w) {
+                      if (self) self->SetCoverWidth(w);
+                    },
+                    ParentWidth(), CoverTime)
+      .SetDelay(delay)
+      .SetUpdate(true)
+      .SetTarget(cover.get());
+}
+
+void PickAbilityUnit::ToDefaultColor() {
+  if (icon) icon->ToDefaultColor();
+  SetShown(maskImage ? maskImage->gameObject() : nullptr, false);
+}
+
+void PickAbilityUnit::ToOffColor() {
+  if (icon) icon->ToOffColor();
+  SetShown(maskImage ? maskImage->gameObject() : nullptr, true);
+}
+
+void PickAbilityUnit::ToSelectedColor() {
+  if (icon) icon->ToSelectedColor();
+  SetShown(maskImage ? maskImage->gameObject() : nullptr, false);
 }
 
 }  // namespace Game

@@ -10,6 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Color.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace Data {
@@ -23,9 +24,15 @@ using AbilityPtr = std::shared_ptr<const Data::RuntimeAbilityData>;
 // The rarity's colour of the colour configuration (rarity 1 is the first entry, clamped to
 // the table; white for an empty table).
 Engine::Color RuntimeAbilityRarityColor(int rarity);
-// Loads an ability icon ("atlas:sprite" or a texture path) into the image; false, and the
-// image untouched, when there is nothing to load.
+// The rarity's gradient on a gradient effect (clamped like the colours); untouched without one.
+void SetAbilityRarityGradient(Engine::UIGradient* gradient, int rarity);
+// Loads an ability icon ("atlas:sprite" or a texture address, the PNG under resources/) into the
+// image; false, and the image untouched, when there is nothing to load.
 bool LoadAbilityIcon(Engine::Image* image, const std::string& iconPath);
+// Each buff's table description of a buff key list, one per line, no trailing line break.
+std::string BuffDescriptionLines(const std::string& buffKey);
+
+class CharacterIcon;
 
 // One segment of the ability dial with its highlight covers.
 class PickAbilityArcBase : public Engine::Component {
@@ -55,8 +62,10 @@ class PickAbilityArc : public PickAbilityArcBase {
   using Extends = Engine::Extends<PickAbilityArc, PickAbilityArcBase>;
   static constexpr const char* PlayerPrefPickedKeyPrefix = "RuntimeAbilityPicked_";
   Engine::Ref<Engine::Image> icon, frame, background, newImage;
-  Engine::Ref<Engine::GameObject> characterIcon, usefulSkillFX;
+  Engine::Ref<CharacterIcon> characterIcon;
+  Engine::Ref<Engine::GameObject> usefulSkillFX;
   Engine::Ref<Engine::Text> skillName;
+  Engine::Ref<Engine::UIGradient> uIGradient;
   AbilityPtr data;
   std::function<void(AbilityPtr, PickAbilityArc*)> OnSelect;
   template <class V>
@@ -68,6 +77,7 @@ class PickAbilityArc : public PickAbilityArcBase {
     v("characterIcon", characterIcon);
     v("skillName", skillName);
     v("usefulSkillFX", usefulSkillFX);
+    v("uIGradient", uIGradient);
     v("newImage", newImage);
   }
   static std::string GetPickedPrefKey(const std::string& abilityKey) { return PlayerPrefPickedKeyPrefix + abilityKey; }
@@ -100,12 +110,14 @@ class AbilityDisplayIcon : public Engine::Component {
   Engine::Ref<RavikCommon::ButtonEx> button;
   Engine::Ref<Engine::Image> AbilityImage;
   std::vector<Engine::Ref<Engine::Image>> IconFrames;
+  Engine::Ref<Engine::UIGradient> uIGradient;
   template <class V>
   void VisitFields(V& v) {
     Component::VisitFields(v);
     v("button", button);
     v("AbilityImage", AbilityImage);
     v("IconFrames", IconFrames);
+    v("uIGradient", uIGradient);
   }
   static AbilityDisplayIcon* CreateInstance(Engine::Transform* parent);
   void Setup(const AbilityPtr& ability);
@@ -159,6 +171,52 @@ class PickAbilityIcon : public Engine::Component {
   void ToOffColor();
   void ToSelectedColor();
   void DisalbeRaycastTarget();
+};
+
+// The old list screen's cell: an ability's icon, name and buff lines, with a cover that slides
+// open before the cell takes taps.
+class PickAbilityUnit : public Engine::Component {
+ public:
+  using Extends = Engine::Extends<PickAbilityUnit, Engine::Component>;
+  RESOURCE_INFO(PickAbilityUnit, {10101, "UI/PickAbility/PickAbilityUnit"})
+  static constexpr float CoverTime = 0.25f;
+  Engine::Ref<PickAbilityIcon> icon;
+  Engine::Ref<Engine::Text> nameLabel, detailLabel;
+  Engine::Ref<Engine::RectTransform> cover;
+  Engine::Ref<RavikCommon::ButtonEx> button;
+  Engine::Ref<Engine::Image> highlightImage, maskImage, topFrameImage;
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("icon", icon);
+    v("nameLabel", nameLabel);
+    v("detailLabel", detailLabel);
+    v("cover", cover);
+    v("button", button);
+    v("highlightImage", highlightImage);
+    v("maskImage", maskImage);
+    v("topFrameImage", topFrameImage);
+  }
+  AbilityPtr abilityData;
+  std::function<void(AbilityPtr, PickAbilityUnit*)> OnSelected;
+
+  static PickAbilityUnit* CreateInstance(Engine::Transform* parent);
+  void Setup(AbilityPtr ability, std::function<void(AbilityPtr, PickAbilityUnit*)> onSelected, bool enableCover);
+  void OnUnitSelected();
+  void EnableButton();
+  void DisableButton();
+  void ResetCover();
+  void PlayCoverAnimation_Open(float delay);
+  void PlayCoverAnimation_Close(float delay);
+  void ToDefaultColor();
+  void ToOffColor();
+  void ToSelectedColor();
+  // The cover's width as the animations move it.
+  float CoverWidth() const;
+
+ private:
+  void SetCoverWidth(float width);
+  float ParentWidth() const;
 };
 
 }  // namespace Game

@@ -52,6 +52,15 @@ void GamePlayPause_View::Setup(const std::any& given) {
         });
     }
   }
+  if (settingPanelRoot) {
+    for (Engine::Component* c : settingPanelRoot->gameObject()->GetComponentsInChildren<Engine::Component>(false))
+      if (auto* setting = dynamic_cast<IUIGameSetting*>(c); setting && c->isActiveAndEnabled()) setting->Setup();
+  }
+  // The selectors store their setting first; the battle then reads it again.
+  for (SettingSelector* selector : {graphicQualitySelector.get(), postProcessingSelector.get()})
+    if (selector) selector->ToggleAction = [self](bool) {
+        if (self && self->gpSystem) self->gpSystem->UpdateRuntimeSetting();
+      };
   if (backButton) backButton->Setup(Translate::T("UI/Continue"), [self] {
       if (self) self->Kill();
     });

@@ -6,6 +6,7 @@
 
 #include "GeneralModule/UIComponent/ButtonEx/ButtonExBase.h"
 #include "GeneralModule/View/ViewCore/View.h"
+#include "Programme/UI/SettingUI/SettingControls.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -19,7 +20,8 @@ class GamePlaySystem_Project;
 namespace Game {
 
 // The battle's pause pop-up (view 1005): the theater's name, a copy of the stage strip, the
-// abilities picked so far (their descriptions on tap), and Continue, Retry and Give up. It
+// abilities picked so far (their descriptions on tap), the in-battle settings (the graphics
+// and post-processing selectors apply to the running battle at once), and Continue, Retry and Give up. It
 // pauses the battle at set-up; Continue, Retry and Give up resume it before anything else.
 class GamePlayPause_View : public RavikCommon::View {
  public:
@@ -39,6 +41,7 @@ class GamePlayPause_View : public RavikCommon::View {
   Engine::Ref<Engine::GameObject> abilityDescriptionPanel;
   Engine::Ref<Engine::Text> abilityTitleLabel, abilityDescriptionLabel;
   Engine::Ref<Engine::RectTransform> settingPanelRoot;
+  Engine::Ref<SettingSelector> graphicQualitySelector, postProcessingSelector;
   Engine::Ref<RavikCommon::ButtonEx> retryButton, giveUpButton, backButton, settingButton;
   template <class V>
   void VisitFields(V& v) {
@@ -51,6 +54,8 @@ class GamePlayPause_View : public RavikCommon::View {
     v("abilityTitleLabel", abilityTitleLabel);
     v("abilityDescriptionLabel", abilityDescriptionLabel);
     v("settingPanelRoot", settingPanelRoot);
+    v("graphicQualitySelector", graphicQualitySelector);
+    v("postProcessingSelector", postProcessingSelector);
     v("retryButton", retryButton);
     v("giveUpButton", giveUpButton);
     v("backButton", backButton);

@@ -137,13 +137,16 @@ void PickAbility_View::WriteRerollLabel() {
 }
 
 void PickAbility_View::Show(std::function<void()> onComplete) {
-  if (bgCanvasGroup) {
-    bgCanvasGroup->alpha = 0;
-    Engine::Ref<Engine::CanvasGroup> bg = bgCanvasGroup;
-    Engine::UITween::Fade(bg.get(), 1, 0.25f).SetUpdate(true);
-  }
   if (rerollAnimation) rerollAnimation->Play("SkillAppearAnimation");
   if (abilityContentCanvasGroup) abilityContentCanvasGroup->alpha = 0;
+  PickAbilityViewBase::Show(std::move(onComplete));
+}
+
+void PickAbilityViewBase::Show(std::function<void()> onComplete) {
+  if (bgCanvasGroup) {
+    bgCanvasGroup->alpha = 0;
+    Engine::UITween::Fade(bgCanvasGroup.get(), 1, 0.25f).SetUpdate(true);
+  }
   if (deviceRoot) {
     deviceRoot->SetAnchoredPosition({deviceRoot->anchoredPosition().x, -400});
     Engine::RectTransform* d = deviceRoot.get();
@@ -168,8 +171,12 @@ void PickAbility_View::AfterShow() {
   if (abilityContentCanvasGroup) Engine::UITween::Fade(abilityContentCanvasGroup.get(), 1, 0.25f).SetUpdate(true);
 }
 
-void PickAbility_View::Dismiss(std::function<void()> onComplete, ViewIdentifier) {
+void PickAbility_View::Dismiss(std::function<void()> onComplete, ViewIdentifier nextViewID) {
   CleanUpInputEvent();
+  PickAbilityViewBase::Dismiss(std::move(onComplete), nextViewID);
+}
+
+void PickAbilityViewBase::Dismiss(std::function<void()> onComplete, ViewIdentifier) {
   // A closing pick takes no more touches: the battle goes on under its exit.
   if (auto* g = gameObject()->GetComponent<Engine::CanvasGroup>()) g->blocksRaycasts = false;
   if (confirmButton) confirmButton->SetEnabled(false);
@@ -196,7 +203,7 @@ void PickAbility_View::OnDestroy() {
   View::OnDestroy();
 }
 
-const std::string& PickAbility_View::Description(const AbilityPtr& ability) {
+const std::string& PickAbilityViewBase::Description(const AbilityPtr& ability) {
   auto it = abilityDescCache.find(ability->id);
   if (it != abilityDescCache.end()) return it->second;
   const Data::BuffTextSource& source = Data::DataExtension::GetBuffTextSource();
@@ -211,7 +218,7 @@ const std::string& PickAbility_View::Description(const AbilityPtr& ability) {
   return abilityDescCache.emplace(ability->id, std::move(text)).first->second;
 }
 
-void PickAbility_View::Refresh(const AbilityPtr& ability) {
+void PickAbilityViewBase::Refresh(const AbilityPtr& ability) {
   if (!ability) {
     if (abilityTitleLabel) abilityTitleLabel->SetText("");
     if (abilityContentLabel) abilityContentLabel->SetText("");
@@ -222,12 +229,12 @@ void PickAbility_View::Refresh(const AbilityPtr& ability) {
   LoadAbilityIcon(descImage.get(), ability->iconPath);
 }
 
-void PickAbility_View::SwitchConfirmButton(bool on) {
+void PickAbilityViewBase::SwitchConfirmButton(bool on) {
   SetShown(confirmBlocker.get(), !on);
   if (confirmButton) confirmButton->SetEnabled(on);
 }
 
-void PickAbility_View::SwitchRerollButton(bool on) {
+void PickAbilityViewBase::SwitchRerollButton(bool on) {
   SetShown(rerollBlocker.get(), !on);
   if (rerollButton) rerollButton->SetEnabled(on);
 }

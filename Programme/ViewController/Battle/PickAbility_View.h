@@ -23,13 +23,60 @@ struct DragEventData;
 
 namespace Game {
 
+// What the two ability pick screens share: the sliding panel over a dimmed background, the
+// confirm and reroll switches, and the title, description and icon of the ability shown.
+class PickAbilityViewBase : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<PickAbilityViewBase, RavikCommon::View>;
+  Engine::Ref<Engine::RectTransform> deviceRoot;
+  Engine::Ref<Engine::CanvasGroup> bgCanvasGroup;
+  Engine::Ref<RavikCommon::ButtonEx> rerollButton;
+  Engine::Ref<Engine::Image> rerollBlocker;
+  Engine::Ref<RavikCommon::ButtonEx> confirmButton;
+  Engine::Ref<Engine::Image> confirmBlocker;
+  Engine::Ref<Engine::CanvasGroup> abilityContentCanvasGroup;
+  Engine::Ref<Engine::Text> abilityTitleLabel, abilityContentLabel;
+  Engine::Ref<Engine::Image> descImage;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("deviceRoot", deviceRoot);
+    v("bgCanvasGroup", bgCanvasGroup);
+    v("rerollButton", rerollButton);
+    v("rerollBlocker", rerollBlocker);
+    v("confirmButton", confirmButton);
+    v("confirmBlocker", confirmBlocker);
+    v("abilityContentCanvasGroup", abilityContentCanvasGroup);
+    v("abilityTitleLabel", abilityTitleLabel);
+    v("abilityContentLabel", abilityContentLabel);
+    v("descImage", descImage);
+  }
+
+  std::vector<AbilityPtr> runtimeAbilityDataList;
+  AbilityPtr pickedAbility;
+  std::map<int, std::string> abilityDescCache;
+
+  // Background in over 0.25 s, the panel up from y -400 over 0.2 s; done at once.
+  void Show(std::function<void()> onComplete) override;
+  // Background out, then the panel down to y -1200; done when it is down.
+  void Dismiss(std::function<void()> onComplete, RavikCommon::ViewIdentifier nextViewID) override;
+
+  void Refresh(const AbilityPtr& ability);
+  void SwitchConfirmButton(bool on);
+  void SwitchRerollButton(bool on);
+  const std::string& Description(const AbilityPtr& ability);
+
+ protected:
+  bool confirmed_ = false;
+};
+
 // The in-run ability pick (view 1004): three rolled abilities on a dial of three arcs, chosen by
 // a tap (a second tap confirms) or a drag of the needle (confirmed when the drag ends on an
 // arc), with up to three rerolls paid by a rewarded ad, by stone, or free in a development run.
 // The chosen ability goes to the parameter's callback once, before the pop-up closes.
-class PickAbility_View : public RavikCommon::View {
+class PickAbility_View : public PickAbilityViewBase {
  public:
-  using Extends = Engine::Extends<PickAbility_View, RavikCommon::View>;
+  using Extends = Engine::Extends<PickAbility_View, PickAbilityViewBase>;
   static constexpr int kViewId = 1004;
   static constexpr const char* TutorialPickAbilityKey = "TutorialPickAbility";
 
@@ -39,50 +86,30 @@ class PickAbility_View : public RavikCommon::View {
     int rerollCount = 3;
   };
 
-  Engine::Ref<Engine::RectTransform> deviceRoot, rotationPanelRoot, rotationFinger;
+  Engine::Ref<Engine::RectTransform> rotationPanelRoot, rotationFinger;
   std::vector<Engine::Ref<PickAbilityArc>> unitList;
-  Engine::Ref<Engine::CanvasGroup> bgCanvasGroup;
   Engine::Ref<Engine::Image> block;
-  Engine::Ref<RavikCommon::ButtonEx> rerollButton;
-  Engine::Ref<Engine::Image> rerollBlocker;
   Engine::Ref<Engine::Text> rerollLabel;
-  Engine::Ref<RavikCommon::ButtonEx> confirmButton;
-  Engine::Ref<Engine::Image> confirmBlocker;
   Engine::Ref<Engine::RectTransform> instructionRoot;
   Engine::Ref<Engine::Image> instructionArrow, instructionFinger;
   Engine::Ref<Engine::UIClipPlayer> rerollAnimation;
-  Engine::Ref<Engine::CanvasGroup> abilityContentCanvasGroup;
-  Engine::Ref<Engine::Text> abilityTitleLabel, abilityContentLabel;
-  Engine::Ref<Engine::Image> descImage, debugImage;
+  Engine::Ref<Engine::Image> debugImage;
   template <class V>
   void VisitFields(V& v) {
-    View::VisitFields(v);
-    v("deviceRoot", deviceRoot);
+    PickAbilityViewBase::VisitFields(v);
     v("rotationPanelRoot", rotationPanelRoot);
     v("rotationFinger", rotationFinger);
     v("unitList", unitList);
-    v("bgCanvasGroup", bgCanvasGroup);
     v("block", block);
-    v("rerollButton", rerollButton);
-    v("rerollBlocker", rerollBlocker);
     v("rerollLabel", rerollLabel);
-    v("confirmButton", confirmButton);
-    v("confirmBlocker", confirmBlocker);
     v("instructionRoot", instructionRoot);
     v("instructionArrow", instructionArrow);
     v("instructionFinger", instructionFinger);
     v("rerollAnimation", rerollAnimation);
-    v("abilityContentCanvasGroup", abilityContentCanvasGroup);
-    v("abilityTitleLabel", abilityTitleLabel);
-    v("abilityContentLabel", abilityContentLabel);
-    v("descImage", descImage);
     v("debugImage", debugImage);
   }
 
   Parameter param;
-  std::vector<AbilityPtr> runtimeAbilityDataList;
-  AbilityPtr pickedAbility;
-  std::map<int, std::string> abilityDescCache;
   bool isRerollAvailable = false;
   // The arc index under the needle; kNoArc before the first sample of a drag on this roll.
   static constexpr int kNoArc = 100;
@@ -102,9 +129,6 @@ class PickAbility_View : public RavikCommon::View {
   void Dismiss(std::function<void()> onComplete, RavikCommon::ViewIdentifier nextViewID) override;
   void OnDestroy() override;
 
-  void Refresh(const AbilityPtr& ability);
-  void SwitchConfirmButton(bool on);
-  void SwitchRerollButton(bool on);
   void SetReroll(bool available);
   void SetupInstruction();
   void EndTutorial();
@@ -123,12 +147,10 @@ class PickAbility_View : public RavikCommon::View {
   // The ability on the arc of dial index -1, 0 or 1 (null when the roll has none there).
   AbilityPtr AbilityAt(int index) const;
   PickAbilityArc* ArcAt(int index) const;
-  const std::string& Description(const AbilityPtr& ability);
 
  private:
   void SetupRoll();
   void WriteRerollLabel();
-  bool confirmed_ = false;
   bool nothingOnOffer_ = false;
   bool hasDragToken_ = false;
   std::uint64_t dragToken_ = 0, endToken_ = 0;

@@ -12,6 +12,11 @@
 #include "Programme/ViewController/Battle/GamePlayScoreResult.h"
 #include "Programme/ViewController/Battle/GameResultViews.h"
 #include "Programme/ViewController/Battle/PickAbility_View.h"
+#include "Programme/ViewController/Battle/PickAbility_View_Old.h"
+#include "GeneralModule/Scripts/ResourcesController.h"
+#include "Programme/Core/Controller/GamePref.h"
+#include "Programme/UI/Items/CharacterIcons.h"
+#include "engine/ui/Sprite.h"
 #include "combat/Input/InputTypes.h"
 #include "Programme/Database/RuntimeDB_Project.h"
 #include "Programme/Core/Scripts/GameCommon.h"
@@ -448,6 +453,188 @@ TEST(GamePlayScoreResult, FormulaExamples) {
   EXPECT_EQ(s.mvp, b);
 }
 
+
+// The older list pick over the shipped abilities: each cell shows the name and its buffs' table
+// descriptions, one per line; covers open one after another before the cells take taps; a tap
+// selects (the others dim), the confirm hands the selection back once; with nothing selected
+// the confirm is refused. Its reroll closes it and opens the dial pick over the same pool.
+TEST_F(BattleScreensTest, OlderListPickSelectsConfirmsAndHandsRerollsToTheDial) {
+  MiniBattle& b = Battle("Sample_1", {1001, 1002});
+  pool_ = Ravik::GamePlay::RuntimeAbilitySystem::CreateInstance({b.me, b.ally});
+  auto db = Game::RuntimeData::GetDatabase<Game::RuntimeDB_Project>();
+  std::vector<Game::AbilityPtr> shipped;
+  for (int id : {3001, 3003}) {
+    const auto* row = db->RuntimeAbilityDataDict().Find(id);
+    ASSERT_TRUE(row && *row) << id;
+    shipped.push_back(*row);
+  }
+  // Two buffs in one ability: two lines, no trailing line break.
+  auto two = std::make_shared<Data::RuntimeAbilityData>(*shipped[0]);
+  two->id = 3901;
+  two->name = "Two";
+  two->buffKey = "AtkUp, Frenzy";
+  shipped.push_back(two);
+
+  auto open = [&](Game::PickAbility_View_Old::Parameter param) {
+    auto* v = RavikCommon::ResourcesController::Create<Game::PickAbility_View_Old>(
+        "PickAbility_View_Old", ViewController::instance->popupViewLayer_T.get());
+    EXPECT_TRUE(v);
+    if (!v) return v;
+    v->gameObject()->SetActive(true);
+    v->Setup(std::any(std::move(param)));
+    v->Show([v] { v->AfterShow(); });
+    return v;
+  };
+  Game::PickAbility_View_Old::Parameter p;
+  p.runtimeAbilityDataList = shipped;
+  p.abilitySystem = pool_.get();
+  p.OnAbilityPicked = [this](const Data::RuntimeAbilityData* a) { picks_.push_back(a ? a->key : "<none>"); };
+  auto* v = open(p);
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->units.size(), 3u);
+  struct Cell {
+    const char* name;
+    const char* detail;
+  } cells[] = {
+      {"Bloodlust", "Each kill adds a stack of Frenzy."},
+      {"Last Stand", nullptr},
+      {"Two", "Attack +20% for 10 s.\nAttack speed +5% per stack, up to 5; all stacks end together."},
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(v->units[i]->nameLabel->text(), cells[i].name);
+    if (cells[i].detail) EXPECT_EQ(v->units[i]->detailLabel->text(), cells[i].detail);
+    EXPECT_FALSE(v->units[i]->button->enabled()) << "covered: " << i;
+  }
+  // The covers open 0.25 s each, 0.1 s apart: the first is open when the last is still closing.
+  Wait(0.3f);
+  EXPECT_TRUE(v->units[0]->button->enabled());
+  EXPECT_FALSE(v->units[2]->button->enabled());
+  Wait(0.3f);
+  for (auto& u : v->units) {
+    EXPECT_TRUE(u->button->enabled());
+    EXPECT_FLOAT_EQ(u->CoverWidth(), 0.0f);
+  }
+  v->confirmButton->InvokeClick();
+  EXPECT_TRUE(picks_.empty()) << "nothing selected yet";
+  v->units[1]->button->InvokeClick();
+  EXPECT_EQ(v->pickedAbility->key, "LastStand");
+  EXPECT_EQ(v->abilityTitleLabel->text(), Game::Translate::T("RuntimeAbility/LastStand"));
+  EXPECT_FALSE(v->units[1]->maskImage->gameObject()->activeSelf());
+  EXPECT_TRUE(v->units[0]->maskImage->gameObject()->activeSelf());
+  EXPECT_TRUE(v->units[2]->maskImage->gameObject()->activeSelf());
+  v->confirmButton->InvokeClick();
+  v->confirmButton->InvokeClick();
+  EXPECT_EQ(picks_, std::vector<std::string>{"LastStand"});
+  Frames(40);
+
+  // The reroll: this list closes and the dial opens on the same pool, its pick to the same callback.
+  picks_.clear();
+  v = open(p);
+  ASSERT_TRUE(v);
+  Engine::Ref<Game::PickAbility_View_Old> old(v);
+  v->rerollButton->InvokeClick();
+  Frames(40);
+  EXPECT_FALSE(old);
+  auto* dial = ViewController::GetPopupView<PickAbility_View>(ViewIdentifier(PickAbility_View::kViewId));
+  ASSERT_TRUE(dial);
+  EXPECT_EQ(dial->param.abilitySystem, pool_.get());
+  dial->unitList[0]->button->InvokeClick();
+  dial->unitList[0]->button->InvokeClick();
+  ASSERT_EQ(picks_.size(), 1u);
+  EXPECT_EQ(picks_[0], dial->runtimeAbilityDataList[0]->key);
+}
+
+// The pick's entrance and reroll are clip states of its template: the entrance grows and fades
+// the dial in, a reroll fades it in again, both on unscaled time while the battle is paused.
+TEST_F(BattleScreensTest, PickEntranceAndRerollStatesPlayWhileThePauseHolds) {
+  PickAbility_View* v = OpenPick();
+  ASSERT_TRUE(v && v->rerollAnimation && v->rotationPanelRoot);
+  battle_.system->gameSetting->isDevelopment = true;
+  Engine::Time::SetTimeScale(0);
+  auto* dial = v->rotationPanelRoot->gameObject()->GetComponent<Engine::CanvasGroup>();
+  ASSERT_TRUE(dial);
+  Frames(2);
+  EXPECT_EQ(v->rerollAnimation->current(), "SkillAppearAnimation");
+  EXPECT_LT(v->rotationPanelRoot->localScale().x, 0.95f);
+  EXPECT_LT(dial->alpha, 0.6f);
+  Wait(0.4f);
+  EXPECT_FLOAT_EQ(v->rotationPanelRoot->localScale().x, 1.0f);
+  EXPECT_FLOAT_EQ(dial->alpha, 1.0f);
+  v->rerollButton->InvokeClick();
+  Frames(2);
+  EXPECT_EQ(v->rerollAnimation->current(), "RerollSkillAnimation");
+  EXPECT_LT(dial->alpha, 0.6f);
+  Wait(0.4f);
+  EXPECT_FLOAT_EQ(dial->alpha, 1.0f);
+  Engine::Time::SetTimeScale(1);
+}
+
+// Icons: an ability's texture address shows its drawn picture, the frame takes the rarity's
+// colour; the arc's character badge is the portrait card of the one character the ability is
+// for, without its element mark, and absent for an ability any character may take.
+TEST_F(BattleScreensTest, AbilityIconsAndTheArcsCharacterBadge) {
+  auto db = Game::RuntimeData::GetDatabase<Game::RuntimeDB_Project>();
+  const auto* bloodlust = db->RuntimeAbilityDataDict().Find(3001);
+  const auto* adrenaline = db->RuntimeAbilityDataDict().Find(3002);
+  ASSERT_TRUE(bloodlust && adrenaline);
+  auto* icon = Game::AbilityDisplayIcon::CreateInstance(ViewController::instance->popupViewLayer_T.get());
+  ASSERT_TRUE(icon);
+  icon->Setup(*bloodlust);
+  EXPECT_TRUE(Engine::Sprites::Find(icon->AbilityImage->spriteName())) << icon->AbilityImage->spriteName();
+  const Engine::Color frame = icon->IconFrames[0]->color();
+  EXPECT_NEAR(frame.r, 0.62f, 1e-4f);
+  EXPECT_NEAR(frame.g, 0.62f, 1e-4f);
+  // A missing picture keeps the template's icon.
+  auto missing = std::make_shared<Data::RuntimeAbilityData>(**bloodlust);
+  missing->iconPath = "Icons/Ability/NoSuchIcon";
+  auto* plain = Game::AbilityDisplayIcon::CreateInstance(ViewController::instance->popupViewLayer_T.get());
+  const std::string before = plain->AbilityImage->spriteName();
+  plain->Setup(missing);
+  EXPECT_EQ(plain->AbilityImage->spriteName(), before);
+
+  PickAbility_View* v = OpenPick();
+  ASSERT_TRUE(v);
+  Game::PickAbilityArc* arc = v->unitList[0].get();
+  ASSERT_TRUE(arc->characterIcon);
+  arc->Setup(-1, *adrenaline, nullptr);
+  EXPECT_TRUE(arc->characterIcon->gameObject()->activeSelf());
+  EXPECT_EQ(arc->characterIcon->characterImage->spriteName(), "Icons/Character/Rowan:Whole");
+  EXPECT_FALSE(arc->characterIcon->elementRoot->gameObject()->activeSelf());
+  EXPECT_TRUE(Engine::Sprites::Find(arc->icon->spriteName()));
+  arc->Setup(-1, *bloodlust, nullptr);
+  EXPECT_FALSE(arc->characterIcon->gameObject()->activeSelf());
+}
+
+// The pause screen's selectors show the stored graphics and post-processing settings and store
+// a change at once, each change asking the running battle to read the settings again.
+TEST_F(BattleScreensTest, PauseSettingSelectorsStoreAndApplyAtOnce) {
+  Battle("Sample_1", {1001});
+  using T = Game::GamePref::SettingType;
+  Game::GamePref::SetBool(T::HighGraphicQuality, true);
+  Game::GamePref::SetBool(T::VisualEffectOn, false);
+  auto* v = Open<Game::GamePlayPause_View>(Game::GamePlayPause_View::kViewId, std::any(Game::GamePlayPause_View::Param{}));
+  ASSERT_TRUE(v && v->graphicQualitySelector && v->postProcessingSelector);
+  EXPECT_TRUE(v->graphicQualitySelector->onObject->activeSelf());
+  EXPECT_FALSE(v->graphicQualitySelector->offObject->activeSelf());
+  EXPECT_FALSE(v->postProcessingSelector->onObject->activeSelf());
+  EXPECT_TRUE(v->postProcessingSelector->offObject->activeSelf());
+  int applied = 0;
+  auto stored = v->postProcessingSelector->ToggleAction;
+  ASSERT_TRUE(stored);
+  v->postProcessingSelector->ToggleAction = [&](bool on) {
+    ++applied;
+    stored(on);
+  };
+  v->postProcessingSelector->OnButton->InvokeClick();
+  EXPECT_TRUE(Game::GamePref::GetBool(T::VisualEffectOn));
+  EXPECT_TRUE(v->postProcessingSelector->onObject->activeSelf());
+  EXPECT_EQ(applied, 1);
+  v->graphicQualitySelector->OffButton->InvokeClick();
+  EXPECT_FALSE(Game::GamePref::GetBool(T::HighGraphicQuality));
+  EXPECT_EQ(Engine::Time::timeScale(), 0.0f) << "a setting change keeps the battle paused";
+  v->backButton->InvokeClick();
+  EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
+}
 }  // namespace
 
 #if KORVANE_HAVE_WINDOW
@@ -543,7 +730,14 @@ TEST_F(BattleScreensWindowTest, PickVictoryReviveAndPauseInTheWindow) {
   ViewController::CloseAllPopUpView();
   Wait(0.8f);
 
-  ASSERT_TRUE(Open<Game::GamePlayPause_View>(Game::GamePlayPause_View::kViewId, std::any(Game::GamePlayPause_View::Param{})));
+  // The pause lists the run's picks by their icons.
+  Game::GamePlayPause_View::Param paused;
+  auto db = Game::RuntimeData::GetDatabase<Game::RuntimeDB_Project>();
+  for (int id : {3001, 3002, 3003})
+    if (const auto* row = db->RuntimeAbilityDataDict().Find(id)) paused.abilities.push_back(*row);
+  auto* pause = Open<Game::GamePlayPause_View>(Game::GamePlayPause_View::kViewId, std::any(paused));
+  ASSERT_TRUE(pause);
+  EXPECT_EQ(pause->abilityIconRoot->childCount(), 3);
   Wait(0.3f);
   Shoot("battle_pause");
   Ravik::GamePlay::TimeScaleController::ResumeGame();

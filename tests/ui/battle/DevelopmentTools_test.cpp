@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+// The development tools are left out of a shipping build.
+#ifndef KORVANE_SHIPPING
 
 #include "GeneralModule/Scripts/ResourcesController.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
@@ -8,7 +10,12 @@
 #include "combat/GamePlay/Data/CharacterDataBase.h"
 #include "combat/GamePlay/Data/StageData.h"
 #include "combat/GamePlay/Scripts/Core/GamePlaySystemSetup.h"
+#include "Programme/Core/Controller/PopUpPresenter.h"
+#include "Programme/ViewController/Popup/GetItemResult_View.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/services/Social.h"
 #include "engine/ui/DebugGui.h"
 #include "tests/ui/tutorial/TutorialFixture.h"
 
@@ -123,4 +130,57 @@ TEST_F(DevelopmentToolsTest, TheDebugToggleHidesAndRestoresTaggedObjects) {
   EXPECT_EQ(Engine::DebugGui::PassCount(), 0u);
 }
 
+// The testing shortcuts: releasing keypad plus opens the item result with 100 gems and 100
+// gold; keypad minus does nothing; the first match of a frame wins.
+TEST_F(DevelopmentToolsTest, KeypadPlusOpensTheItemResultAndMinusDoesNothing) {
+  auto& script = Engine::InputSystem::Install(world()).SetSource(Engine::ScriptedInputSource::Parse(
+      R"([{"keyDown": ["keypad -"]}, {"keyUp": ["keypad -"]}, {}, {"keyDown": ["keypad +"]}, {}, {"keyUp": ["keypad +"]}])"));
+  Engine::GameObject* go = world().CreateGameObject("TestingCenter");
+  go->AddComponent<Game::TestingCenter_UI>();
+  const RavikCommon::ViewIdentifier result(Game::kGetItemResultViewId);
+  Frames(4);
+  EXPECT_FALSE(RavikCommon::ViewController::IsPopupViewExist(result)) << "minus and a held plus open nothing";
+  Frames(4);
+  EXPECT_TRUE(script.finished());
+  auto* v = RavikCommon::ViewController::GetPopupView<Game::GetItemResult_View>(result);
+  ASSERT_TRUE(v) << "plus released";
+  ASSERT_EQ(v->param.items.size(), 2u);
+  using IT = Game::GameEnum::ItemType;
+  EXPECT_EQ(v->param.items[0]->ItemType(), IT::Gem);
+  EXPECT_EQ(v->param.items[0]->subID, 2);
+  EXPECT_EQ(v->param.items[0]->quantity, 100);
+  EXPECT_EQ(v->param.items[1]->ItemType(), IT::Gold);
+  EXPECT_EQ(v->param.items[1]->subID, 0);
+  EXPECT_EQ(v->param.items[1]->quantity, 100);
+}
+
+// The social test: creation reports an app activation (initialising the log when needed); the
+// button sends "PressedStart" with a timestamp and a debug id from 0 to 99999.
+TEST_F(DevelopmentToolsTest, TheSocialTestActivatesAndSendsItsEvent) {
+  Engine::Social::Reset();
+  Engine::GameObject* go = world().CreateGameObject("FbTest");
+  go->SetActive(false);
+  auto* button = go->AddComponent<RavikCommon::ButtonEx>();
+  auto* fb = go->AddComponent<Game::FbTestScene>();
+  fb->TestButton = Engine::Ref<RavikCommon::ButtonEx>(button);
+  go->SetActive(true);
+  Frames(2);
+  EXPECT_TRUE(Engine::Social::IsInitialized());
+  ASSERT_EQ(Engine::Social::RecordedEvents().size(), 1u);
+  EXPECT_EQ(Engine::Social::RecordedEvents()[0]["event"], "ActivateApp");
+  EXPECT_FALSE(fb->pressFlag);
+  button->InvokeClick();
+  EXPECT_TRUE(fb->pressFlag);
+  ASSERT_EQ(Engine::Social::RecordedEvents().size(), 2u);
+  const auto& sent = Engine::Social::RecordedEvents()[1];
+  EXPECT_EQ(sent["event"], "PressedStart");
+  ASSERT_TRUE(sent["parameters"]["timeStamp"].is_number_integer());
+  EXPECT_GT(sent["parameters"]["timeStamp"].get<std::int64_t>(), 0);
+  const float id = sent["parameters"]["debug_id"].get<float>();
+  EXPECT_GE(id, 0.0f);
+  EXPECT_LE(id, 99999.0f);
+  Engine::Social::Reset();
+}
+
 }  // namespace
+#endif
