@@ -105,7 +105,6 @@ TEST_F(CharacterWindowTest, TheCharacterScreensDrawInTheWindow) {
   p.selectedCharacterID = kaede->id;
   auto* lv = dynamic_cast<CharacterLevelUp_View*>(ViewController::ShowPopupView(ViewIdentifier::CharacterLevelUp_View, p, false));
   ASSERT_TRUE(lv);
-  lv->skillPanel->Setup(*kaede->GetCharacterDataCache()->ResourceData());
   EXPECT_GT(Colours(Shoot("character_levelup")), 8);
 
   lv->skillPanel->gameObject()->SetActive(false);
