@@ -263,7 +263,15 @@ TEST_F(StageCatalog, EventFoldersShowTheirBackground) {
     ASSERT_EQ(backgrounds().size(), 1u);
     EXPECT_EQ(backgrounds()[0]->gameObject()->activeSelf(), step.eventArt);
   }
+  // The event's card counts down to its end.
+  view->OnFolderSelected("Event/Frost/");
   Frames(2);
+  StageCatalogUnit* frost = nullptr;
+  for (auto* c : view->unitList)
+    if (c->data->id == "Event_Frost") frost = c;
+  ASSERT_TRUE(frost);
+  EXPECT_TRUE(frost->remainTimePanel->activeInHierarchy());
+  EXPECT_EQ(frost->remainTimeLabel->text().rfind("Ends in ", 0), 0u) << frost->remainTimeLabel->text();
   auto* rect = dynamic_cast<Engine::RectTransform*>(backgrounds()[0]->transform());
   ASSERT_TRUE(rect);
   EXPECT_EQ(rect->anchorMin(), (Engine::Vector2{0, 0}));
