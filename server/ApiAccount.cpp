@@ -212,7 +212,7 @@ Reply Api::ResetTeamSkillTree(const Session& s, const Json& body, std::int64_t n
   if (slot == body.end() || !slot->is_string()) return Reply::Fail(kBadRequest, "BadRequest");
   Json sets = TeamSets(s.account);
   if (!sets.contains(slot->get<std::string>())) return Reply::Fail(kFail, "NoSuchTeam");
-  if (!ChangeCurrency(s.account, path_, "stone", -std::max(SettingInt("resetSkillTreeStoneCost", 0), 0), now))
+  if (!ChangeCurrency(s.account, path_, "stone", -std::max(SettingInt("teamSkillTreeResetCost_Stone", 0), 0), now))
     return Reply::Fail(kFail, "NotEnoughStone");
   Json team = sets[slot->get<std::string>()];
   team["skillTree"] = Json::array();

@@ -91,6 +91,7 @@ Reply Api::LevelUpCharacter(const Session& s, const Json& body, std::int64_t now
   const std::int64_t capExp = Rules::ExpOfLevel(expTable, clamp);
   std::int64_t exp = std::max<std::int64_t>(InfoInt(info, "exp"), Rules::ExpOfLevel(expTable, level));
   int target = level;
+  std::int64_t added = 0;
   if (toTarget) {
     if (wanted <= level || wanted > clamp) return Reply::Fail(kFail, "LevelOutOfRange");
     target = static_cast<int>(wanted);
@@ -101,14 +102,20 @@ Reply Api::LevelUpCharacter(const Session& s, const Json& body, std::int64_t now
       auto per = expOf.find(material);
       if (per == expOf.end() || !per->is_number_integer()) return Reply::Fail(kBadRequest, "BadRequest");
       if (!TakeItem(s.account, material, count)) return Reply::Fail(kFail, "NotEnoughMaterial");
-      exp = std::min<std::int64_t>(exp + count * std::max<std::int64_t>(per->get<std::int64_t>(), 0), INT32_MAX);
+      added = std::min<std::int64_t>(added + count * std::max<std::int64_t>(per->get<std::int64_t>(), 0), INT32_MAX);
     }
     if (level >= clamp) return Reply::Fail(kFail, "LevelOutOfRange");
-    exp = std::min(exp, capExp);
+    exp = std::min(std::min<std::int64_t>(exp + added, INT32_MAX), capExp);
     target = std::min(Rules::RankFromExp(expTable, exp), clamp);
   }
-  const std::int64_t gold = Rules::LevelUpGold(
-      Rules::IntList(content_.setting.value("characterLevelUpCurrencyTable", Json::array())), level, target);
+  // Bought levels cost the table's entry of each level passed; experience items one gold a point.
+  std::int64_t gold = added;
+  if (toTarget) {
+    const auto price = Rules::CharacterLevelUpGold(
+        Rules::IntList(content_.setting.value("characterLevelUpCurrencyTable", Json::array())), level, target);
+    if (!price) return Reply::Fail(kFail, "LevelOutOfRange");
+    gold = *price;
+  }
   if (!ChangeCurrency(s.account, path_, "gold", -gold, now))
     return Reply::Fail(kFail, "NotEnoughGold");
   info["level"] = target;

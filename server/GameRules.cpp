@@ -350,6 +350,15 @@ std::int64_t LevelUpGold(const std::vector<int>& table, int from, int to) {
   return sum;
 }
 
+std::optional<std::int64_t> CharacterLevelUpGold(const std::vector<int>& table, int from, int to) {
+  std::int64_t sum = 0;
+  for (int level = from; level < to; ++level) {
+    if (level < 1 || level >= static_cast<int>(table.size())) return std::nullopt;
+    sum = std::min<std::int64_t>(sum + std::max(table[static_cast<size_t>(level)], 0), INT_MAX);
+  }
+  return sum;
+}
+
 AwakeRule AwakeRuleOf(int r) {
   if (r == 4) return {1, 4, false};
   if (r == 5) return {2, 4, false};

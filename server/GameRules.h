@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,9 @@ namespace Korvane::Server::Rules {
 // Gold to raise a level from `from` to `to`: the table's entry of each level passed (the last
 // entry repeating past the table), saturating at the int range.
 std::int64_t LevelUpGold(const std::vector<int>& table, int from, int to);
+// Gold to raise a character from `from` to `to`: the table's entry of each level passed, indexed
+// by the current level. None when a level passed is below 1 or past the table: refused.
+std::optional<std::int64_t> CharacterLevelUpGold(const std::vector<int>& table, int from, int to);
 // The highest level a grade allows: the clamp list's entry of the grade (clamped to the list).
 int LevelClamp(const Json& setting, int grade, const char* key = "characterLevelClamp");
 // Pieces an awakening spends besides the base, and whether they must be copies (the same kind) or

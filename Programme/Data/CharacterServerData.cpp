@@ -98,9 +98,8 @@ bool CharacterServerData::CanUpgrade() const {
   const AccountSource& source = AccountSource::Get();
   const int level = Level();
   if (auto setting = source.Setting(); setting && level < source.Rank()) {
-    const std::vector<int>& costs = setting->characterLevelUpCurrencyTable;
-    if (level >= 0 && level < static_cast<int>(costs.size())) {
-      if (source.Gold() >= costs[static_cast<size_t>(level)]) return true;
+    if (const auto cost = LevelUpCost(setting->characterLevelUpCurrencyTable, level)) {
+      if (source.Gold() >= *cost) return true;
     } else {
       EditorDebug::LogWarning("CanUpgrade: no level-up cost for level " + std::to_string(level));
     }
@@ -112,6 +111,11 @@ bool CharacterServerData::CanUpgrade() const {
   if (required.empty()) return false;
   const InventoryData* inventory = source.Inventory();
   return inventory && inventory->HoldsLimitBreakItems(required);
+}
+
+std::optional<int> CharacterServerData::LevelUpCost(const std::vector<int>& table, int level) {
+  if (level < 1 || level >= static_cast<int>(table.size())) return std::nullopt;
+  return std::max(table[static_cast<size_t>(level)], 0);
 }
 
 GameCommon::Status CharacterServerData::GetBaseStatus(int in_breakLevel) const {

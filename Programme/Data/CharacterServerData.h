@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <vector>
 
 #include "Programme/Core/Scripts/GameCommon.h"
@@ -55,6 +56,9 @@ class CharacterServerData : public ItemData {
   // break is affordable. Looks up the design row itself, so the answer never depends on what
   // was asked before.
   bool CanUpgrade() const;
+  // Gold for the step from `level` to the next: the cost table's entry of the current level.
+  // None below level 1 or past the table: that level-up is refused.
+  static std::optional<int> LevelUpCost(const std::vector<int>& table, int level);
 
   // -1 means the current break level. Every rounding goes up, in single precision.
   Status GetBaseStatus(int in_breakLevel = -1) const;

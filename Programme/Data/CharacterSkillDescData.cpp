@@ -33,4 +33,14 @@ std::string CharacterSkillDescData::EncodeToJson(const CharacterSkillDescData& t
   return EncodeToJsonNode(targetData).ToString();
 }
 
+std::shared_ptr<CharacterSkillDescRow> CharacterSkillDescRow::DecodeFromJson(const Engine::JSONNode& json) {
+  auto data = std::make_shared<CharacterSkillDescRow>();
+  RecordFields::Read(*data, RecordText::Nested(json));
+  return data;
+}
+
+std::shared_ptr<CharacterSkillDescRow> CharacterSkillDescRow::DecodeFromJson(std::string_view jsonStr) {
+  return DecodeFromJson(RecordText::ParseRow(jsonStr, "CharacterSkillDescRow"));
+}
+
 }  // namespace Data

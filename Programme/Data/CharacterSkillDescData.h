@@ -46,4 +46,19 @@ class CharacterSkillDescData {
   static Engine::JSONNode EncodeToJsonNode(const CharacterSkillDescData& targetData);
 };
 
+// A row of the skill-description table: one skill of the character `characterID`; a character's
+// skills are its rows in table order.
+class CharacterSkillDescRow : public CharacterSkillDescData {
+ public:
+  int characterID = 0;
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("characterID", characterID, RecordText::NumberText{});
+    CharacterSkillDescData::VisitFields(v);
+  }
+
+  KORVANE_RECORD_DECODERS(CharacterSkillDescRow)
+};
+
 }  // namespace Data

@@ -48,6 +48,24 @@ const Database::ById<Data::CharacterResourceData>& RuntimeDB_Project::CharacterR
   return *characterResourceDataDict;
 }
 
+const OrderedDictionary<int, std::vector<std::shared_ptr<Data::CharacterSkillDescRow>>>&
+RuntimeDB_Project::CharacterSkillDescDataDict() {
+  if (!characterSkillDescDataDict) {
+    characterSkillDescDataDict.emplace();
+    BuildGrouped<Data::CharacterSkillDescDataDB>(*characterSkillDescDataDict, Data::CharacterSkillDescDataDB::DB_Path,
+                                                 [](const auto& row) { return row.characterID; });
+  }
+  return *characterSkillDescDataDict;
+}
+
+std::vector<Data::CharacterSkillDescData> RuntimeDB_Project::CharacterSkills(int characterID) {
+  std::vector<Data::CharacterSkillDescData> out;
+  if (const auto* rows = CharacterSkillDescDataDict().Find(characterID))
+    for (const auto& row : *rows)
+      if (row) out.push_back(*row);
+  return out;
+}
+
 const OrderedDictionary<RuntimeDB_Project::TriggerTiming,
                         std::vector<std::shared_ptr<Data::CharacterTheaterDialogueData>>>&
 RuntimeDB_Project::CharacterTheaterDialogueDataDict() {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "Programme/Data/CharacterSkillDescData.h"
 #include "Programme/Data/CharacterTheaterDialogueData.h"
 #include "combat/Core/Scripts/Database.h"
 
@@ -30,6 +31,10 @@ class RuntimeDB_Project : public Database {
 
   // Resource rows by character id (repeated id: error).
   const ById<Data::CharacterResourceData>& CharacterResourceDataDict();
+  // Skill descriptions by character id, each list in table order.
+  const OrderedDictionary<int, std::vector<std::shared_ptr<Data::CharacterSkillDescRow>>>& CharacterSkillDescDataDict();
+  // The skills of one character (none without rows).
+  std::vector<Data::CharacterSkillDescData> CharacterSkills(int characterID);
   // Dialogue rows by trigger timing, each list in table order.
   const OrderedDictionary<TriggerTiming, std::vector<std::shared_ptr<Data::CharacterTheaterDialogueData>>>&
   CharacterTheaterDialogueDataDict();
@@ -46,6 +51,7 @@ class RuntimeDB_Project : public Database {
 
  protected:
   std::optional<ById<Data::CharacterResourceData>> characterResourceDataDict;
+  std::optional<OrderedDictionary<int, std::vector<std::shared_ptr<Data::CharacterSkillDescRow>>>> characterSkillDescDataDict;
   std::optional<OrderedDictionary<TriggerTiming, std::vector<std::shared_ptr<Data::CharacterTheaterDialogueData>>>>
       characterTheaterDialogueDataDict;
   std::optional<ById<Data::RuntimeAbilityData>> runtimeAbilityDataDict;

@@ -8,6 +8,7 @@
 #include "Programme/Data/AttackDataEx.h"
 #include "Programme/Data/CharacterData.h"
 #include "Programme/Data/CharacterResourceData.h"
+#include "Programme/Data/CharacterSkillDescData.h"
 #include "Programme/Data/CharacterTheaterDialogueData.h"
 #include "Programme/Data/GamePlayBalancingData.h"
 #include "Programme/Data/ProjectileDataEx.h"
@@ -36,6 +37,12 @@ class CharacterResourceDataDB : public GoogleSheetConnectTool::GoogleSheetLinked
  public:
   static constexpr std::string_view DB_Path = "CharacterResourceDataDB";
   KORVANE_TABLE_ASSET(CharacterResourceDataDB)
+};
+
+class CharacterSkillDescDataDB : public GoogleSheetConnectTool::GoogleSheetLinkedDB<CharacterSkillDescRow> {
+ public:
+  static constexpr std::string_view DB_Path = "CharacterSkillDescDataDB";
+  KORVANE_TABLE_ASSET(CharacterSkillDescDataDB)
 };
 
 class CharacterTheaterDialogueDataDB : public GoogleSheetConnectTool::GoogleSheetLinkedDB<CharacterTheaterDialogueData> {

@@ -133,6 +133,8 @@ TEST_F(AccountStats, CanUpgrade) {
       {"no requirement is no hint", 3, 0, 3, 0, 3, true, false},
       {"beyond the last break level", 3, 3, 3, 0, 3, true, false},
       {"no design row", 3, 2, 3, 0, 3, false, false},
+      {"the table's last level", 3, 0, 9, 300, 0, true, true},
+      {"just past the cost table", 4, 0, 9, 1000, 0, true, false},
       {"level beyond the cost table", 5, 0, 9, 1000, 0, true, false},
   };
   for (const Case& k : cases) {

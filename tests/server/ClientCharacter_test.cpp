@@ -56,12 +56,12 @@ TEST_F(ClientCharacter, LevelUpScreenBuysOneLevelAPressAtTheServersPrice) {
     SCOPED_TRACE(level);
     const int gold = user->gold;
     EXPECT_EQ(v->upgradeCostLabel->text(), "<sprite name=\"gold\"><color=#FFFFFF>" + std::to_string(gold) + "</color>/" +
-                                               std::to_string(table[static_cast<size_t>(level - 1)]));
+                                               std::to_string(table[static_cast<size_t>(level)]));
     ASSERT_TRUE(v->upgradeButton->interactable);
     v->UpgradeButtonOnClick();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Held("11_1001")->Level(), level + 1);
-    EXPECT_EQ(gold - user->gold, table[static_cast<size_t>(level - 1)]);
+    EXPECT_EQ(gold - user->gold, table[static_cast<size_t>(level)]);
     EXPECT_EQ(v->levelLabel->text(), "<size=60>" + std::to_string(level + 1) + "</size>/" + std::to_string(cap));
     ExpectBalancesMatch("level " + std::to_string(level));
   }

@@ -1,4 +1,7 @@
 #include "Programme/API/Character/GrowthRequests.h"
+#include "Programme/Data/CharacterServerData.h"
+
+#include <optional>
 #include "tests/server/SignedInClient.h"
 
 namespace {
@@ -37,10 +40,10 @@ TEST_F(ClientGrowth, CharacterStepsChargeWhatTheServerCounts) {
     return [this, g](API::CharacterCallback cb) { Send<API::API_GradeUpCharacter>("11_1001", g, cb); };
   };
   Row rows[] = {
-      {"to a target level: the gold of each level passed", target(3), true, 3, 0, 100 + 150, {}},
+      {"to a target level: the entry of each level passed", target(3), true, 3, 0, 150 + 200, {}},
       {"a target past the grade's clamp is refused", target(21), false, 3, 0, 0, {}},
       {"a target at or below the level is refused", target(3), false, 3, 0, 0, {}},
-      {"materials for experience, deducted on both sides", materials({{"6_1", 3}}), true, 6, 0, 200 + 260 + 330, {{"6_1", 2}}},
+      {"materials for experience, deducted on both sides", materials({{"6_1", 3}}), true, 6, 0, 300, {{"6_1", 2}}},
       {"a material without experience is refused", materials({{"8_1", 1}}), false, 6, 0, 0, {{"8_1", 10}}},
       {"more material than owned is refused", materials({{"6_1", 3}}), false, 6, 0, 0, {{"6_1", 2}}},
       {"a grade-up takes its step's cost", grade(0), true, 6, 1, 500, {{"7_1001", 0}}},
@@ -72,6 +75,44 @@ TEST_F(ClientGrowth, CharacterStepsChargeWhatTheServerCounts) {
     for (const auto& [id, count] : row.owned)
       EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '" + id + "' AND account_id = ?", acc_.id), count)
           << row.name << " " << id;
+  }
+}
+
+// A bought level costs the table's entry of the current level, on the server as on the client;
+// a level the table has no entry for is refused by both.
+TEST_F(ClientGrowth, CharacterLevelPriceAtTheTablesEdges) {
+  auto user = Game::RuntimeData::UserData();
+  const std::vector<int>& table = Game::RuntimeData::Setting()->characterLevelUpCurrencyTable;
+  ASSERT_EQ(table.size(), 20u) << "the shipped table: levels 1 to 19 priced";
+  struct Row {
+    const char* name;
+    int level, grade, target;
+    std::optional<int> clientPrice;  // of one level from `level`
+    bool answered;
+    int goldSpent;
+  } rows[] = {
+      {"level 1: the entry of level 1", 1, 0, 2, 150, true, 150},
+      {"the last priced level", 19, 1, 20, 2580, true, 2580},
+      {"past the table, inside the grade's clamp", 20, 1, 21, std::nullopt, false, 0},
+      {"a run that leaves the table", 18, 1, 21, 2360, false, 0},
+      {"a run of three levels", 5, 0, 8, 410, true, 410 + 500 + 600},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Exec("UPDATE inventory SET info = '{\"level\": " + std::to_string(row.level) + ", \"grade\": " + std::to_string(row.grade) +
+         "}' WHERE item_id = '11_1001' AND account_id = '" + acc_.id + "'");
+    Exec("UPDATE accounts SET gold = 100000 WHERE id = '" + acc_.id + "'");
+    user->gold = 100000;
+    EXPECT_EQ(Data::CharacterServerData::LevelUpCost(table, row.level), row.clientPrice);
+    bool called = false;
+    Send<API::API_LevelUpCharacter_Project>("11_1001", row.target, [&](Data::CharacterServerDataPtr) { called = true; });
+    for (auto* d : OpenDialogs()) {
+      if (row.answered) ADD_FAILURE() << Text(d);
+      Press(d, 0);
+    }
+    EXPECT_EQ(called, row.answered);
+    EXPECT_EQ(100000 - user->gold, row.goldSpent);
+    ExpectBalancesMatch(row.name);
   }
 }
 

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,12 @@ class ClientStage : public SignedInClient {
     Frames(2);
     return v;
   }
+  // Closes the dialogs and a sweep's result pop-up; the panel stays.
+  void CloseResult() {
+    for (auto* d : OpenDialogs()) Press(d, 0);
+    ViewController::ClosePopupView(RavikCommon::ViewIdentifier::GameVictory_View);
+    Frames(30);
+  }
   Data::UserDataPtr user_;
   std::vector<std::string> owned_;
 };
@@ -96,6 +104,24 @@ TEST_F(ClientStage, TheTeamEditorMovesSwapsEmptiesAndSavesOnSwitch) {
   ASSERT_TRUE(Settle());
   EXPECT_EQ(team->currTeamNumber, 2);
 
+  // The template's toggles: one per slot, the shown one on; a tap on another switches to it.
+  ASSERT_TRUE(team->switchTeamToggleGroup);
+  ASSERT_EQ(team->switchTeamToggleGroup->toggleList.size(), 3u);
+  auto on = [&] {
+    std::vector<bool> out;
+    for (auto& t : team->switchTeamToggleGroup->toggleList) out.push_back(t->isOn);
+    return out;
+  };
+  EXPECT_EQ(on(), (std::vector<bool>{false, false, true}));
+  team->switchTeamToggleGroup->toggleList[1]->button->InvokeClick();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(team->currTeamNumber, 1);
+  EXPECT_EQ(on(), (std::vector<bool>{false, true, false}));
+  team->rightArrowButton->InvokeClick();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(team->currTeamNumber, 2);
+  EXPECT_EQ(on(), (std::vector<bool>{false, false, true}));
+
   // A slot without a set gets the one being edited, filled.
   user_->teamSetDict.erase("2");
   team->RefreshTeamSetData();
@@ -113,6 +139,7 @@ TEST_F(ClientStage, TheTeamEditorMovesSwapsEmptiesAndSavesOnSwitch) {
   EXPECT_EQ(Engine::PlayerPrefs::GetInt("TeamSlotID"), 2);
   EXPECT_TRUE(team->isCurrTeamDirty);
   EXPECT_EQ(StoredTeam("2"), Members{});
+  EXPECT_EQ(on(), (std::vector<bool>{false, false, true})) << "the old slot's toggle stays on";
 
   // A fixed team is never saved.
   auto* fixed = RavikCommon::ResourcesController::Create<DisplayTeamView>("UI/StageCatalog/DisplayTeamView");
@@ -236,6 +263,113 @@ TEST_F(ClientStage, SweepNumbersAndTheDailyRoad) {
   EXPECT_EQ(SentPaths().size(), now);
 }
 
+// The normal sweep's dialog: its slider reaches floor(stamina / cost), each move rewrites the
+// content, and "UI/OK" sweeps the chosen count; "UI/Cancel" sends nothing.
+TEST_F(ClientStage, SweepSliderDialogSweepsTheChosenCount) {
+  Data::TheaterDataPtr sewer;
+  Send<API::API_TheaterList>([&](const API::API_TheaterList::Table& t) { t.TryGetValue("Sewer_1", sewer); }, [] {});
+  ASSERT_TRUE(sewer);
+  ASSERT_EQ(sewer->stamina, 8);
+  Exec("INSERT INTO theater_records(account_id, theater_id, ratings, completed_count, best_progress) VALUES('" + acc_.id +
+       "', 'Sewer_1', '[\"1\",\"2\"]', 1, 1)");
+  auto record = std::make_shared<Data::TheaterClearRecordData>();
+  record->ratingRecord = {"1", "2"};
+  user_->theaterClearRecordDict["Sewer_1"] = record;
+  StartGamePlay_View::Param p;
+  p.theaterData = sewer;
+  auto* panel = Open<StartGamePlay_View>(RavikCommon::ViewIdentifier::StartGamePlay_View, p);
+  ASSERT_TRUE(panel);
+  const int rs = Game::RuntimeData::Setting()->staminaRecoverSecond;
+  const auto sweeps = [&] {
+    const auto paths = SentPaths();
+    return std::count(paths.begin(), paths.end(), "/sweepTheater");
+  };
+  const auto serverStamina = [&] { return Rows(accountFile()).Int("SELECT stamina FROM accounts WHERE id = ?", acc_.id); };
+  const auto lastTime = user_->lastStaminaTime;
+  for (bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "OK" : "Cancel");
+    user_->stamina = 25 * rs;
+    user_->lastStaminaTime = 4102444800;  // no recovery while the dialog opens
+    const auto before = sweeps();
+    panel->SweepButtonOnClickHandle_Normal();
+    auto dialogs = OpenDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0]->titleText->text(), T("UI/Sweep"));
+    EXPECT_EQ(Text(dialogs[0]), "Use 8 stamina? (25 → 17)");
+    auto* slider = dialogs[0]->gameObject()->GetComponentInChildren<Game::ItemAmountSlider>();
+    ASSERT_TRUE(slider && slider->slider);
+    EXPECT_EQ(slider->slider->maxValue, 3.0f);
+    slider->AddAmount(1);
+    EXPECT_EQ(Text(dialogs[0]), "Use 16 stamina? (25 → 9)");
+    slider->SetMaxAmount();
+    EXPECT_EQ(Text(dialogs[0]), "Use 24 stamina? (25 → 1)");
+    slider->AddAmount(-1);
+    user_->lastStaminaTime = lastTime;
+    const std::int64_t stamina = serverStamina();
+    Press(dialogs[0], confirm ? 1 : 0);
+    ASSERT_TRUE(Settle());
+    CloseResult();
+    EXPECT_EQ(sweeps() - before, confirm ? 1 : 0);
+    if (confirm) {
+      EXPECT_EQ(stamina - serverStamina(), 16 * rs) << "two sweeps of 8";
+      ExpectBalancesMatch("after the sweep");
+    }
+  }
+}
+
+// The daily sweep with a video: a dialog offers it; a cancel or a skipped video sends nothing,
+// a watched one sweeps once.
+TEST_F(ClientStage, DailySweepAdRoad) {
+  Data::TheaterDataPtr daily;
+  Send<API::API_TheaterList>([&](const API::API_TheaterList::Table& t) { t.TryGetValue("Daily_Ember", daily); }, [] {});
+  ASSERT_TRUE(daily);
+  Exec("INSERT INTO daily_records(account_id, theater_id, score, grade) VALUES('" + acc_.id + "', 'Daily_Ember', 900, 2)");
+  auto record = std::make_shared<Data::DailyMissionRecord>();
+  record->score = 900;
+  record->grade = 2;
+  user_->dailyMissionRecordDict["Daily_Ember"] = record;
+  StartGamePlay_View::Param p;
+  p.theaterData = daily;
+  auto* panel = Open<StartGamePlay_View>(RavikCommon::ViewIdentifier::StartGamePlay_View, p);
+  ASSERT_TRUE(panel);
+  const auto sweeps = [&] {
+    const auto paths = SentPaths();
+    return std::count(paths.begin(), paths.end(), "/sweepTheater");
+  };
+  struct Row {
+    const char* name;
+    int button;  // 0 "UI/Cancel", 1 "UI/OK"
+    std::optional<Engine::RewardedAds::Outcome> video;
+    int swept;
+  } rows[] = {
+      {"the video skipped", 1, Engine::RewardedAds::Outcome::Skipped, 0},
+      {"the video watched", 1, Engine::RewardedAds::Outcome::Watched, 1},
+      {"cancelled", 0, Engine::RewardedAds::Outcome::Watched, 0},
+  };
+  Engine::RewardedAds::Reset();
+  Game::AdvertisementManager::Init(nullptr);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.video) Engine::RewardedAds::Script(*row.video);
+    const auto before = sweeps();
+    const int left = user_->dailyMissionJoinCount;
+    panel->SweepButtonOnClickHandle_Daily();
+    auto dialogs = OpenDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0]->titleText->text(), T("UI/Sweep"));
+    EXPECT_EQ(Text(dialogs[0]), T("Dialog/WatchAdToSweep"));
+    EXPECT_EQ(sweeps(), before) << "nothing before the video";
+    Press(dialogs[0], row.button);
+    ASSERT_TRUE(Settle());
+    CloseResult();
+    EXPECT_EQ(sweeps() - before, row.swept);
+    EXPECT_EQ(left - user_->dailyMissionJoinCount, row.swept);
+    if (row.button == 1) EXPECT_EQ(Engine::RewardedAds::ShownPlacements().back(), "DefaultRewardVideo");
+    ExpectBalancesMatch(row.name);
+  }
+  Engine::RewardedAds::Reset();
+}
+
 TEST_F(ClientStage, SkillTreeTapsQueueConfirmAndResetThroughTheServer) {
   SetRank(5);
   Exec("UPDATE accounts SET stone = 50 WHERE id = '" + acc_.id + "'");
@@ -297,8 +431,26 @@ TEST_F(ClientStage, SkillTreeTapsQueueConfirmAndResetThroughTheServer) {
   EXPECT_FALSE(view->saveButton->ConfirmShown());
   view->RefreshView();
 
-  // The stone reset: the server's empty list.
+  // The stone reset costs the setting both sides read: short of it, nothing is sent.
+  ASSERT_EQ(Game::RuntimeData::Setting()->teamSkillTreeResetCost_Stone, 20);
   Engine::RewardedAds::SetAvailable(false);
+  Exec("UPDATE accounts SET stone = 19 WHERE id = '" + acc_.id + "'");
+  user_->stone = 19;
+  const size_t sent = SentPaths().size();
+  view->ResetButtonOnClick();
+  auto shortOf = OpenDialogs();
+  ASSERT_EQ(shortOf.size(), 1u);
+  auto* shortPair = shortOf[0]->gameObject()->GetComponentInChildren<Game::AdOrStoneButton>();
+  ASSERT_TRUE(shortPair);
+  shortPair->stoneButton->button->InvokeClick();
+  Frames(2);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(SentPaths().size(), sent);
+  EXPECT_EQ(user_->teamSetDict["0"]->skillTreeIDList, (std::vector<int>{4, 1, 1}));
+  for (auto* d : OpenDialogs()) Press(d, 0);
+  Exec("UPDATE accounts SET stone = 50 WHERE id = '" + acc_.id + "'");
+  user_->stone = 50;
+  // The stone reset: the server's empty list.
   view->ResetButtonOnClick();
   auto dialogs = OpenDialogs();
   ASSERT_EQ(dialogs.size(), 1u);

@@ -50,6 +50,7 @@ class WindowStageTest : public Korvane::Testing::SampleAccountWindowTest {
 };
 
 TEST_F(WindowStageTest, TheCatalogItsFoldersAndTheStartPanel) {
+  user_->rank = 5;  // the event root shows from rank 2
   Game::StageCatalog_View::Param param;
   param.dataList = theaters_;
   auto* catalog = dynamic_cast<Game::StageCatalog_View*>(ViewController::ShowPopupView(ViewIdentifier::StageCatalog_View, param, false));
@@ -59,6 +60,9 @@ TEST_F(WindowStageTest, TheCatalogItsFoldersAndTheStartPanel) {
   Shoot("stage_catalog_normal");
   catalog->OnFolderSelected("Normal/Sewerage/");
   Shoot("stage_catalog_sewerage");
+  catalog->OnFolderSelected("Event/Frost/");
+  Shoot("stage_catalog_event");
+  catalog->OnFolderSelected("Normal/Sewerage/");
   Game::StageCatalogUnit* card = nullptr;
   for (auto* c : catalog->unitList)
     if (c->data->id == "Sewer_1") card = c;

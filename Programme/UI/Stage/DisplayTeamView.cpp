@@ -55,8 +55,9 @@ void DisplayTeamView::Setup() {
   RefreshTeamSetData();
   RefreshTeamCharacter();
   isCurrTeamDirty = false;
-  if (leftArrowButton) leftArrowButton->Setup([this] { SwitchTeam((currTeamNumber - 1 + TeamSlotCount()) % TeamSlotCount()); });
-  if (rightArrowButton) rightArrowButton->Setup([this] { SwitchTeam((currTeamNumber + 1) % TeamSlotCount()); });
+  // The arrows switch on the neighbouring slot's toggle, wrapping at both ends.
+  if (leftArrowButton) leftArrowButton->Setup([this] { ToggleTeam((currTeamNumber - 1 + TeamSlotCount()) % TeamSlotCount()); });
+  if (rightArrowButton) rightArrowButton->Setup([this] { ToggleTeam((currTeamNumber + 1) % TeamSlotCount()); });
   auto setting = RuntimeData::Setting();
   if (setting && setting->enableTeamSkillTree) {
     RefreshSkillTreeButton();
@@ -87,6 +88,13 @@ void DisplayTeamView::LoadTeamData() { currTeamNumber = Engine::PlayerPrefs::Get
 void DisplayTeamView::ShowToggle(int index) {
   if (switchTeamToggleGroup && index < static_cast<int>(switchTeamToggleGroup->toggleList.size()))
     switchTeamToggleGroup->OnToggle(index, true, true);
+}
+
+void DisplayTeamView::ToggleTeam(int index) {
+  if (switchTeamToggleGroup && index >= 0 && index < static_cast<int>(switchTeamToggleGroup->toggleList.size()))
+    switchTeamToggleGroup->OnToggle(index, true);
+  else
+    SwitchTeam(index);
 }
 
 void DisplayTeamView::SwitchTeam(int index) {

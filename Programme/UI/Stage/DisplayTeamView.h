@@ -95,6 +95,8 @@ class DisplayTeamView : public Engine::Component {
   // Shows team slot `index` (what a toggle switched on does): the shown team is saved first, and
   // the slot changes only once that save succeeded; until then the old slot's toggle stays on.
   void SwitchTeam(int index);
+  // Switches on the slot's toggle, which switches the team (without toggles, switches it directly).
+  void ToggleTeam(int index);
   int TeamSlotCount() const;
   int MemberPlaceCount() const;
 

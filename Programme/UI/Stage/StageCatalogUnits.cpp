@@ -5,6 +5,7 @@
 
 #include "GeneralModule/Scripts/Core/GameBase.h"
 #include "GeneralModule/Scripts/ResourcesController.h"
+#include "Programme/Core/Scripts/Common_Project.h"
 #include "Programme/Core/Scripts/GameCommon.h"
 #include "Programme/Core/Scripts/Translate.h"
 #include "Programme/Data/DailyMissionRecord.h"
@@ -318,6 +319,7 @@ void StageCatalogUnit::Setup(const Data::TheaterDataPtr& theater,
     rareStarPanel->gameObject()->SetActive(false);
   }
   SetActive(remainTimePanel, data->endTime != 0);
+  StartRemainTime();
   SetActive(newIconObject, data->IsNewMainStage());
   (void)cleared;
   SetupDropItems(data->GetPossibleDropList());
@@ -379,8 +381,32 @@ void StageCatalogUnit::RefreshRankBlock() {
   BindSelect();
 }
 
+void StageCatalogUnit::RefreshRemainTime() {
+  if (!data || !remainTimeLabel) return;
+  remainTimeLabel->SetText(Translate::T(
+      "UI/RemainTime", Common::RemainTime_Short(data->endTime, Translate::T("UI/time_day"), Translate::T("UI/time_hour"),
+                                                Translate::T("UI/time_minute"), Translate::T("UI/time_second"))));
+}
+
+void StageCatalogUnit::StartRemainTime() {
+  if (remainTime_) StopCoroutine(remainTime_);
+  remainTime_ = {};
+  if (!data || data->endTime == 0) return;
+  RefreshRemainTime();
+  // Routines stop with the object: a hidden card starts again when it is shown.
+  if (gameObject()->activeInHierarchy() && Common::timestamp() < data->endTime) remainTime_ = StartCoroutine(RemainTimeRoutine());
+}
+
+Engine::Routine StageCatalogUnit::RemainTimeRoutine() {
+  while (data && Common::timestamp() < data->endTime) {
+    co_await Engine::Seconds{1.0f};
+    RefreshRemainTime();
+  }
+}
+
 void StageCatalogUnit::Show(float delay) {
   gameObject()->SetActive(true);
+  StartRemainTime();
   Slide(slide_, contentRoot, UIWidth(), 0.1f, delay);
   RefreshRankBlock();
 }

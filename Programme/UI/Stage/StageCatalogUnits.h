@@ -212,12 +212,18 @@ class StageCatalogUnit : public Engine::Component, public ListTreeNode {
   void Show(float delay) override;
   void Hide(float delay) override;
   bool RankLocked() const { return rankBlockT && rankBlockT->activeSelf(); }
+  // "UI/RemainTime" with the time left to the theater's end in one unit.
+  void RefreshRemainTime();
 
  protected:
   bool ReceivesUpdates() const override { return false; }
   void OnDestroy() override { slide_.Kill(); }
   void BindSelect();
+  // Refreshes the remaining time once a second until the end; after it the last text stays.
+  void StartRemainTime();
+  Engine::Routine RemainTimeRoutine();
   Engine::Tweener slide_;
+  Engine::RoutineId remainTime_;
 };
 
 void RegisterStageCatalogUnitClasses();

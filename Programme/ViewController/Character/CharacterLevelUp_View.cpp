@@ -15,6 +15,7 @@
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/Database/RuntimeDB_Project.h"
 #include "Programme/UI/Items/ItemWidgetParts.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/assets/AssetTypes.h"
@@ -71,6 +72,7 @@ void CharacterLevelUp_View::Setup(const std::any& obj) {
     fullScreenCharacterImageButton->Setup([self] {
       if (self) self->ShowFullScreenCharacterImage();
     });
+  SetupSkillPanel();
   SetupTutorial();
   if (backButton) {
     const bool asSubview = ViewController::IsSubviewOpened(viewIdentifier);
@@ -80,6 +82,14 @@ void CharacterLevelUp_View::Setup(const std::any& obj) {
         if (self) ViewController::ClosePopupView(self->viewIdentifier);
       });
   }
+}
+
+void CharacterLevelUp_View::SetupSkillPanel() {
+  if (!skillPanel || !param.characterData) return;
+  auto resource = param.characterData->ResourceData();
+  if (!resource) return;
+  auto db = RuntimeData::GetDatabase<RuntimeDB_Project>();
+  skillPanel->Setup(*resource, db ? db->CharacterSkills(resource->id) : std::vector<Data::CharacterSkillDescData>{});
 }
 
 void CharacterLevelUp_View::RefreshUpgradeButtonState() {
@@ -95,11 +105,9 @@ void CharacterLevelUp_View::SetUpgradeButtonState(bool interactable) {
 }
 
 std::optional<int> CharacterLevelUp_View::RequiredUpgradeCostAmount(int lv) const {
-  // Entry i is the price of the step from level i + 1, as the server charges it.
   auto setting = RuntimeData::Setting();
-  const int index = lv - 1;
-  if (!setting || index < 0 || index >= static_cast<int>(setting->characterLevelUpCurrencyTable.size())) return std::nullopt;
-  return setting->characterLevelUpCurrencyTable[static_cast<size_t>(index)];
+  if (!setting) return std::nullopt;
+  return Data::CharacterServerData::LevelUpCost(setting->characterLevelUpCurrencyTable, lv);
 }
 
 void CharacterLevelUp_View::RefreshUpgradeCostLabel(int lv) {
@@ -176,7 +184,7 @@ void CharacterLevelUp_View::UpgradeButtonOnClick() {
   }
   Engine::Ref<CharacterLevelUp_View> self(this);
   const std::string id = record->id;
-  // The local server's route takes the level to reach: one above the current one.
+  // The route takes the level to reach: one above the current one.
   const int target = record->Level() + 1;
   GameController::PurchaseItem(GameEnum::ItemType::Gold, *cost, [self, id, target] {
     if (!self) return;

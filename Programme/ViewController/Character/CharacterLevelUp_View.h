@@ -93,6 +93,8 @@ class CharacterLevelUp_View : public RavikCommon::View {
   void RefreshUpgradeCostLabel(int lv);
   // The gold of the level after `lv`; none beyond the table.
   std::optional<int> RequiredUpgradeCostAmount(int lv) const;
+  // The skill panel lists the character's abilities and its rows of the skill table.
+  void SetupSkillPanel();
   void ShowFullScreenCharacterImage();
   void SetupTutorial();
   void UpgradeFinishCallback(const Data::CharacterServerDataPtr& record);

@@ -12,10 +12,12 @@
 #include "Programme/Core/Scripts/Translate.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/UI/Event/EventStageBackground.h"
 #include "Programme/ViewController/Stage/StartGamePlay_View.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/ui/Layout.h"
 
@@ -203,8 +205,15 @@ void StageCatalog_View::OnFolderSelected(std::string path) {
     if (commonBgRoot) commonBgRoot->SetActive(common);
     if (eventBgRoot) eventBgRoot->SetActive(!common);
   };
-  if (!path.empty()) {
-    // Event folders keep the plain background: the event art is the home screen's.
+  for (auto& [address, bg] : eventStageBgInstanceDict)
+    if (bg) bg->gameObject()->SetActive(false);
+  EventStageBackground* eventBg = path.empty() ? nullptr : EventBackground(path);
+  if (eventBg) {
+    eventBg->gameObject()->SetActive(true);
+    if (challengeCountPanel) challengeCountPanel->SetActive(false);
+    SetScrollTop(-eventBg->scrollViewOffset);
+    setBg(false);
+  } else if (!path.empty()) {
     if (StartsWith(path, "Daily")) {
       if (challengeCountPanel) challengeCountPanel->SetActive(true);
       if (panelLabel) panelLabel->rectTransform()->SetAnchoredPosition({0, 10});
@@ -220,6 +229,8 @@ void StageCatalog_View::OnFolderSelected(std::string path) {
       SetScrollTop(FolderTop);
     }
     setBg(true);
+  }
+  if (!path.empty()) {
     auto group = theaterGroupRootDict.find(GetPrimaryPath(path));
     if (group != theaterGroupRootDict.end() && group->second) group->second->gameObject()->SetActive(true);
     auto node = folderNodeDict.find(path);
@@ -243,6 +254,31 @@ void StageCatalog_View::OnFolderSelected(std::string path) {
   }
   Refresh();
   SetupTutorial();
+}
+
+EventStageBackground* StageCatalog_View::EventBackground(const std::string& path) {
+  auto address = eventPathDict.find(path);
+  if (address == eventPathDict.end() || !eventBgRoot) return nullptr;
+  if (auto made = eventStageBgInstanceDict.find(address->second); made != eventStageBgInstanceDict.end() && made->second)
+    return made->second.get();
+  Engine::GameObject* object = RavikCommon::ResourcesController::Create(address->second, eventBgRoot->transform());
+  auto* bg = object ? object->GetComponent<EventStageBackground>() : nullptr;
+  if (!bg) {
+    Engine::Log::Warning("StageCatalog_View: no event background at " + address->second);
+    if (object) Engine::Destroy(object);
+    return nullptr;
+  }
+  if (auto* rect = dynamic_cast<Engine::RectTransform*>(bg->transform())) {
+    rect->SetAnchorMin({0, 0});
+    rect->SetAnchorMax({1, 1});
+    rect->SetOffsetMin({0, 0});
+    rect->SetOffsetMax({0, 0});
+  }
+  if (auto id = eventPathToIDDict.find(path); id != eventPathToIDDict.end())
+    if (const Data::EventDataPtr* data = RuntimeData::GetInstance().eventDataDict.Find(id->second); data && *data)
+      bg->Setup(*data);
+  eventStageBgInstanceDict[address->second] = Engine::Ref<EventStageBackground>(bg);
+  return bg;
 }
 
 void StageCatalog_View::BackOneDirectory() {

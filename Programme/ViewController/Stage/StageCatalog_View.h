@@ -9,6 +9,7 @@
 #include "GeneralModule/UIComponent/ButtonEx/ButtonExBase.h"
 #include "GeneralModule/View/ViewCore/View.h"
 #include "Programme/Data/TheaterData.h"
+#include "Programme/UI/Event/EventStageBackground.h"
 #include "Programme/UI/Stage/StageCatalogUnits.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
@@ -59,6 +60,8 @@ class StageCatalog_View : public RavikCommon::View, public ListTreeNode {
   std::map<std::string, StageCatalogUnit_Folder*> folderNodeDict;
   std::map<std::string, Engine::RectTransform*> theaterGroupRootDict;
   std::map<std::string, std::string> eventPathToIDDict, eventPathDict;
+  // Event backgrounds by address: made on the first entry of their folder, then kept hidden.
+  std::map<std::string, Engine::Ref<EventStageBackground>> eventStageBgInstanceDict;
   std::vector<std::string> newMainStagePaths;
 
   const std::vector<Data::TheaterDataPtr>& DataList() const { return param.dataList; }
@@ -97,6 +100,9 @@ class StageCatalog_View : public RavikCommon::View, public ListTreeNode {
 
  private:
   void SetScrollTop(float top);
+  // The event background of a folder path, made on first use; null without one or when its
+  // template cannot be made (the folder then takes the plain background).
+  EventStageBackground* EventBackground(const std::string& path);
   Engine::Tweener naviTween_;
 };
 

@@ -113,6 +113,12 @@ void StartGamePlay_View::SetupBuffContent(const std::vector<std::string>& buffKe
   if (!text.empty()) text.pop_back();
   label->SetText(text);
   tweens_.push_back(Engine::UITween::Fade(panel, 1.0f, 0.3f).SetDelay(0.2f));
+  // Shown 50 above its place, it comes back down while it fades in.
+  if (auto* rect = dynamic_cast<Engine::RectTransform*>(panel->transform())) {
+    const float rest = buffRestY_.try_emplace(panel, rect->anchoredPosition().y).first->second;
+    rect->SetAnchoredPosition({rect->anchoredPosition().x, rest + 50.0f});
+    tweens_.push_back(Engine::Tween::AnchorPosY(rect, rest, 0.3f).SetDelay(0.2f));
+  }
 }
 
 void StartGamePlay_View::SetupTutorial() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <any>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,8 @@ class StartGamePlay_View : public RavikCommon::View {
  private:
   std::weak_ptr<API::API_JoinBattle> joining_;
   std::vector<Engine::Tweener> tweens_;
+  // Each buff panel's authored height, where its entrance ends.
+  std::map<const Engine::CanvasGroup*, float> buffRestY_;
 };
 
 // The team editor alone as a pop-up; it saves a changed team when it closes.

@@ -16,6 +16,7 @@
 #include "Programme/Database/RuntimeDB_Project.h"
 #include "Programme/UI/CommonWidgets.h"
 #include "Programme/UI/Items/ItemWidgetParts.h"
+#include "Programme/ViewController/Equipment/EquipmentViews.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
@@ -393,7 +394,10 @@ void TeamSkillTree_View::ResetButtonOnClick() {
   auto dialogHolder = std::make_shared<DialogSystem::Dialog*>(nullptr);
   auto viaStone = [self, dialogHolder] {
     if (*dialogHolder) DialogSystem::DialogController::Dismiss(*dialogHolder);
-    GameController::PurchaseItem(GameEnum::ItemType::Stone, 1, [self] {
+    // The same price the server takes for the reset.
+    auto setting = RuntimeData::Setting();
+    const int price = setting ? std::max(setting->teamSkillTreeResetCost_Stone, 0) : 1;
+    GameController::PurchaseItem(GameEnum::ItemType::Stone, price, [self] {
       if (self) self->SendReset();
     });
   };
@@ -474,7 +478,9 @@ void TeamSkillTree_View::ScrollToNode(SkillTreeUnit* unit) {
 }
 
 void TeamSkillTree_View::Show(std::function<void()> onComplete) {
-  // The page fades in where it stands (a full-screen page has no place to walk in from).
+  // In local space: on the first show the canvas may not be placed yet, and a walk between world
+  // points read then ends away from the page's place.
+  WalkInFromBottomLocal(this, 0.2f, {});
   if (selfCanvasGroup) tweens_.push_back(Engine::UITween::Fade(selfCanvasGroup.get(), 1.0f, 0.25f).SetUpdate(true));
   if (middleScrollRect) middleScrollRect->SetEnabled(false);
   int start = skillTree ? skillTree->GetLastNode() : -1;

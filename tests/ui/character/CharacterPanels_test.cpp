@@ -202,6 +202,63 @@ TEST_F(CharacterPanelsTest, UpgradeResultCannotBeClosedDuringItsOpening) {
   EXPECT_FALSE(IsOpen(ViewIdentifier::UpgradeSuccess_View));
 }
 
+// The level-up screen lists the character's rows of the skill table in table order with their
+// shipped texts and types; a row's tap opens its full text as bullet lines. Every shipped row has
+// its three terms in both languages.
+TEST_F(CharacterPanelsTest, LevelUpScreenListsTheCharactersSkillsFromTheTable) {
+  auto kaede = std::dynamic_pointer_cast<Data::CharacterServerData>(Owned("11_1001"));
+  ASSERT_TRUE(kaede);
+  CharacterLevelUp_View::Param p;
+  p.characterServerData = kaede;
+  auto* v = Open<CharacterLevelUp_View>(ViewIdentifier::CharacterLevelUp_View, p);
+  ASSERT_TRUE(v && v->skillPanel && v->skillPanel->skillUnitRoot);
+  struct Row {
+    std::string name, shortDesc, type;
+  } expected[] = {
+      {"Rising Blade", "An upward cut that lifts the foe.", "Skill"},
+      {"Overdrive", "A storm of blows around her.", "Skill"},
+      {"Charge Slash", "Hold to charge a heavy slash.", "LongPress"},
+      {"Deflect", "Turns aside blows at the last moment.", "Passive"},
+  };
+  auto rows = v->skillPanel->skillUnitRoot->gameObject()->GetComponentsInChildren<CharacterSkillPanelUnit>(true);
+  ASSERT_EQ(rows.size(), std::size(expected));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i]->nameLabel->text(), expected[i].name);
+    EXPECT_EQ(rows[i]->descLabel->text(), expected[i].shortDesc);
+    EXPECT_EQ(rows[i]->typeLabel->text(), expected[i].type);
+  }
+  v->skillPanel->SwitchSubPageButtonOnClick(true);
+  ASSERT_TRUE(Shown(rows[2]));
+  rows[2]->selfButton->InvokeClick();
+  Frames(2);
+  ASSERT_TRUE(IsOpen(ViewIdentifier::CharacterSkillDetail_View));
+  auto* detail = dynamic_cast<CharacterSkillDetail_View*>(ViewController::GetPopupView(ViewIdentifier::CharacterSkillDetail_View));
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->titleLabel->text(), "Charge Slash");
+  EXPECT_EQ(detail->detailLabel->text(),
+            "<sprite name=\"diamond_on\"><indent=10%>Hold the attack button to charge.</indent>\n"
+            "<sprite name=\"diamond_on\"><indent=10%>Released at full charge, the slash breaks guards.</indent>");
+  ViewController::CloseAllPopUpView();
+  Wait(0.5f);
+
+  // A character without rows lists none.
+  auto db = RuntimeData::GetDatabase<RuntimeDB_Project>();
+  ASSERT_TRUE(db);
+  EXPECT_TRUE(db->CharacterSkills(1011).empty());
+  EXPECT_EQ(db->CharacterSkills(1002).size(), 3u);
+  const Engine::JSONNode tableRows = Engine::JSONNode::Parse(Korvane::Testing::ReadContentText("tables/CharacterSkillDescDataDB.json"));
+  ASSERT_EQ(tableRows.Count(), 7);
+  for (const char* language : {"i2/en.json", "i2/ja.json"}) {
+    const Engine::JSONNode terms = Engine::JSONNode::Parse(Korvane::Testing::ReadContentText(language));
+    for (int i = 0; i < tableRows.Count(); ++i)
+      for (const char* prefix : {"Character/SkillName_", "Character/SkillShortDesc_", "Character/SkillDesc_"}) {
+        const std::string term = prefix + tableRows[i]["skillKey"].AsString();
+        EXPECT_TRUE(terms["terms"].HasKey(term)) << language << " " << term;
+      }
+  }
+}
+
 // Detail lines become bullets; a skill with a clip shows it in the tall pop-up and lets the
 // clip's profile go on close; without one (or with a missing one) the pop-up is short.
 TEST_F(CharacterPanelsTest, SkillDetailBulletsItsLinesAndSizesByItsVideo) {

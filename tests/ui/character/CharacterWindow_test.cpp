@@ -14,6 +14,7 @@
 #include "Programme/Data/CharacterServerData.h"
 #include "Programme/Data/TeamSetData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/Database/RuntimeDB_Project.h"
 #include "Programme/ViewController/Character/CharacterFullImage_View.h"
 #include "Programme/ViewController/Character/CharacterLevelUp_View.h"
 #include "Programme/ViewController/Character/CharacterSkillViews.h"
@@ -105,8 +106,9 @@ TEST_F(CharacterWindowTest, TheCharacterScreensDrawInTheWindow) {
   p.selectedCharacterID = kaede->id;
   auto* lv = dynamic_cast<CharacterLevelUp_View*>(ViewController::ShowPopupView(ViewIdentifier::CharacterLevelUp_View, p, false));
   ASSERT_TRUE(lv);
-  lv->skillPanel->Setup(*kaede->GetCharacterDataCache()->ResourceData());
   EXPECT_GT(Colours(Shoot("character_levelup")), 8);
+  lv->skillPanel->SwitchSubPageButtonOnClick(true);
+  EXPECT_GT(Colours(Shoot("character_levelup_skills")), 8);
 
   lv->skillPanel->gameObject()->SetActive(false);
   lv->levelUpPanel->gameObject()->SetActive(true);
@@ -135,10 +137,10 @@ TEST_F(CharacterWindowTest, TheCharacterScreensDrawInTheWindow) {
   ViewController::CloseAllPopUpView();
   Wait(0.5f);
 
-  Data::CharacterSkillDescData skill;
-  skill.skillKey = "KaedeSlash";
-  skill.videoPath = "Preview/Character/Kaede";
-  ViewController::ShowPopupView(ViewIdentifier::CharacterSkillDetail_View, skill, false);
+  // A shipped skill row, with its clip.
+  const auto skills = RuntimeData::GetDatabase<RuntimeDB_Project>()->CharacterSkills(1001);
+  ASSERT_FALSE(skills.empty());
+  ViewController::ShowPopupView(ViewIdentifier::CharacterSkillDetail_View, skills.front(), false);
   Shoot("character_skill_detail");
   ViewController::CloseAllPopUpView();
   Wait(0.5f);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Programme/Core/Scripts/Translate.h"
 #include "Programme/Data/GameSettingData.h"
+#include "Programme/Data/TeamSetData.h"
+#include "Programme/ViewController/Stage/TeamSkillTree_View.h"
 #include "tests/ui/stage/StageFixture.h"
+#include "engine/core/Time.h"
 
 namespace {
 
@@ -227,6 +232,123 @@ TEST_F(StageCatalog, CardsShowLocksCostsDailyLinesAndOpenTheStartPanel) {
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->param.theaterData->id, "Sewer_1");
   EXPECT_EQ(panel->stageCatalogUnit, card("Sewer_1"));
+}
+
+// An event folder with a background shows that art over the event root (made once, kept hidden
+// elsewhere) and moves the scroll view down by its offset; a background that cannot be made
+// leaves the folder the plain branch.
+TEST_F(StageCatalog, EventFoldersShowTheirBackground) {
+  user_->rank = 5;
+  Clear("Sample_1");
+  StageCatalog_View* view = OpenCatalog();
+  ASSERT_TRUE(view);
+  auto backgrounds = [&] { return view->eventBgRoot->GetComponentsInChildren<Game::EventStageBackground>(true); };
+  struct Step {
+    const char* name;
+    std::string folder;
+    bool eventArt;
+    float top;
+  } steps[] = {
+      {"the event folder", "Event/Frost/", true, -440},
+      {"a plain folder hides it", "Normal/Sewerage/", false, -160},
+      {"back in the event folder: the same art", "Event/Frost/", true, -440},
+      {"the top level", "", false, -80},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    view->OnFolderSelected(step.folder);
+    EXPECT_EQ(view->eventBgRoot->activeSelf(), step.eventArt);
+    EXPECT_EQ(view->commonBgRoot->activeSelf(), !step.eventArt);
+    EXPECT_EQ(view->ScrollTop(), step.top);
+    ASSERT_EQ(backgrounds().size(), 1u);
+    EXPECT_EQ(backgrounds()[0]->gameObject()->activeSelf(), step.eventArt);
+  }
+  // The event's card counts down to its end.
+  view->OnFolderSelected("Event/Frost/");
+  Frames(2);
+  StageCatalogUnit* frost = nullptr;
+  for (auto* c : view->unitList)
+    if (c->data->id == "Event_Frost") frost = c;
+  ASSERT_TRUE(frost);
+  EXPECT_TRUE(frost->remainTimePanel->activeInHierarchy());
+  EXPECT_EQ(frost->remainTimeLabel->text().rfind("Ends in ", 0), 0u) << frost->remainTimeLabel->text();
+  auto* rect = dynamic_cast<Engine::RectTransform*>(backgrounds()[0]->transform());
+  ASSERT_TRUE(rect);
+  EXPECT_EQ(rect->anchorMin(), (Engine::Vector2{0, 0}));
+  EXPECT_EQ(rect->anchorMax(), (Engine::Vector2{1, 1}));
+  RavikCommon::ViewController::CloseAllSubview();
+  Frames(30);
+
+  // A background address with no template: the plain folder look.
+  for (auto& t : theaters_)
+    if (t->id == "Event_Frost") {
+      t = std::make_shared<Data::TheaterData>(*t);
+      t->backgroundPath = "EventBackground/Nowhere";
+    }
+  StageCatalog_View* plain = OpenCatalog();
+  ASSERT_TRUE(plain);
+  plain->OnFolderSelected("Event/Frost/");
+  EXPECT_TRUE(plain->commonBgRoot->activeSelf());
+  EXPECT_FALSE(plain->eventBgRoot->activeSelf());
+  EXPECT_EQ(plain->ScrollTop(), -160);
+  EXPECT_TRUE(plain->eventBgRoot->GetComponentsInChildren<Game::EventStageBackground>(true).empty());
+}
+
+// A theater with an end time counts down on its card once a second in one unit; after the end
+// the last text stays; a theater without one hides the panel. A hidden card picks the count up
+// again when it is shown.
+TEST_F(StageCatalog, StageCardCountsDownToTheTheatersEnd) {
+  auto* parent = root_->transform();
+  // Start just past a whole second of the clock, so each refresh lands inside one second.
+  const double clock = Engine::Time::UnixTimeAsDouble();
+  Wait(static_cast<float>(std::ceil(clock) - clock) + 0.1f);
+  const std::int64_t now = Engine::Time::UnixTime();
+  auto theater = std::make_shared<Data::TheaterData>(*Theater("Sewer_1"));
+  theater->endTime = now + 62;
+  StageCatalogUnit* card = StageCatalogUnit::CreateInstance(parent);
+  ASSERT_TRUE(card);
+  card->Setup(theater, nullptr);
+  EXPECT_TRUE(card->remainTimePanel->activeSelf());
+  EXPECT_EQ(card->remainTimeLabel->text(), "Ends in 1 m");
+  Wait(3.1f);
+  EXPECT_EQ(card->remainTimeLabel->text(), "Ends in 59 s");
+  card->Hide(0);
+  Wait(2.0f);
+  card->Show(0);
+  EXPECT_EQ(card->remainTimeLabel->text(), "Ends in 57 s");
+  Wait(60.0f);
+  EXPECT_EQ(card->remainTimeLabel->text(), "Ends in 0 s") << "the last text stays";
+  Wait(3.0f);
+  EXPECT_EQ(card->remainTimeLabel->text(), "Ends in 0 s");
+
+  StageCatalogUnit* plain = StageCatalogUnit::CreateInstance(parent);
+  ASSERT_TRUE(plain);
+  plain->Setup(Theater("Sewer_1"), nullptr);
+  EXPECT_FALSE(plain->remainTimePanel->activeSelf());
+}
+
+// Opened as a page (as the navigation bar does), the skill tree walks in from below and comes to
+// rest where its layer places it, faded in.
+TEST_F(StageCatalog, SkillTreePageWalksInToItsPlace) {
+  user_->rank = 6;
+  auto team = std::make_shared<TeamSetData>();
+  team->SetSlotID("0");
+  user_->teamSetDict["0"] = team;
+  RavikCommon::ViewController::Show(RavikCommon::ViewIdentifier::TeamSkillTree_View, Game::TeamSkillTree_View::Param{team},
+                                    true, true, false);
+  Frames(2);
+  auto* page = Find<Game::TeamSkillTree_View>();
+  ASSERT_TRUE(page);
+  auto* rect = dynamic_cast<Engine::RectTransform*>(page->transform());
+  ASSERT_TRUE(rect && rect->parent());
+  const float restY = rect->parent()->position().y;
+  EXPECT_LT(page->transform()->position().y, restY - 1.0f) << "below its place while it walks in";
+  Wait(1.0f);
+  EXPECT_NEAR(page->transform()->position().x, rect->parent()->position().x, 0.01f);
+  EXPECT_NEAR(page->transform()->position().y, restY, 0.01f);
+  EXPECT_NEAR(rect->anchoredPosition().x, 0.0f, 0.01f);
+  EXPECT_NEAR(rect->anchoredPosition().y, 0.0f, 0.01f);
+  EXPECT_EQ(page->selfCanvasGroup->alpha, 1.0f);
 }
 
 }  // namespace
