@@ -26,9 +26,11 @@ class StageTest : public SampleAccountTest {
     user_ = Game::RuntimeData::UserData();
     ASSERT_TRUE(user_);
     const Engine::JSONNode list = Engine::JSONNode::Parse(ReadContentText("server/theaters.json"))["theaterList"];
-    // The home screen's "Main" chapters are left to home: the catalog's own theaters.
+    // The home screen's "Main" chapters are left to home and the tutorial's battle to the first
+    // start: the catalog's own theaters.
     for (const Engine::JSONNode& t : list.Children())
-      if (t["path"].AsString() != "Main") theaters_.push_back(Data::TheaterData::DecodeFromJson(t));
+      if (t["path"].AsString() != "Main" && t["path"].AsString() != "Tutorial")
+        theaters_.push_back(Data::TheaterData::DecodeFromJson(t));
     ASSERT_EQ(theaters_.size(), 6u);
   }
   Data::TheaterDataPtr Theater(const std::string& id) const {
