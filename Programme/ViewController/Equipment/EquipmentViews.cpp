@@ -421,6 +421,11 @@ void EquipmentDetailInfoOnly_View_Korvane::Setup(const std::any& obj) {
   } else if (const auto* record = std::any_cast<EquipPtr>(&obj)) {
     param = Param{};
     param.equipmentServerData = *record;
+  } else if (const auto* card = std::any_cast<EquipmentDetailInfoOnlyPopUpParam>(&obj)) {
+    // The item cards' form.
+    param = Param{};
+    param.equipmentServerData = card->equipmentServerData;
+    param.equipmentSettingData = card->equipmentSettingData;
   }
   if (param.equipmentServerData) param.equipmentSettingData = param.equipmentServerData->GetSettingData();
   if (param.equipmentServerData) {
@@ -432,6 +437,11 @@ void EquipmentDetailInfoOnly_View_Korvane::Setup(const std::any& obj) {
     if (statHPLabel) statHPLabel->SetText(std::to_string(s.HP));
     const int tier = GameCommon::CalculateEquipmentDisplayRarity(copy->Rarity) + (param.previewNewEquip ? 1 : 0);
     if (subAttributeCellRoot) BuildAttributeCells(subAttributeCellRoot.get(), ArrangeAttributeRows(*copy, false, tier));
+  } else if (const auto& k = param.equipmentSettingData) {
+    if (equipmentNameLabel) equipmentNameLabel->SetText(EquipmentName(k->id, std::to_string(k->id)));
+    if (levelLabel) levelLabel->SetText("1");
+    if (statATKLabel) statATKLabel->SetText(std::to_string(k->baseATK));
+    if (statHPLabel) statHPLabel->SetText(std::to_string(k->baseHP));
   }
   auto close = [] { ViewController::ClosePopupView(ViewIdentifier::EquipmentDetailInfoOnly_View_Korvane); };
   if (closeButton) closeButton->Setup(close);
