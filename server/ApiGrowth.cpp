@@ -269,23 +269,26 @@ Reply Api::LevelUpEquipment(const Session& s, const Json& body, std::int64_t now
   const Json kind = content_.equipment.value(std::to_string(piece.value("subID", std::int64_t{0})), Json::object());
   Json info = piece["info"];
   const int level = std::max(InfoInt(info, "level"), 1);
-  const int clamp = Rules::LevelClamp(content_.setting, RarityOf(info) - 1, "equipmentLevelClamp");
+  // The cap is indexed by the rarity itself, as the client reads it.
+  const int clamp = Rules::LevelClamp(content_.setting, RarityOf(info), "equipmentLevelClamp");
   const std::vector<int> expTable = Rules::IntList(content_.setting.value("equipmentLevelExpTable", Json::array()));
   const Json expOf = content_.setting.value("reinforceStoneExp", Json::object());
   std::int64_t exp = std::max<std::int64_t>(InfoInt(info, "exp"), Rules::ExpOfLevel(expTable, level));
   int target = level;
   Json data = Json::object();
+  std::int64_t gold = 0;
   if (toTarget) {
+    // Level by level: each level's count of the kind's level-up material and its gold, from the
+    // settings' tables, as the client prices it; the experience follows the level.
     if (wanted <= level || wanted > clamp) return Reply::Fail(kFail, "LevelOutOfRange");
     const std::string material = kind.value("levelUpMaterial", std::string());
-    auto per = expOf.find(material);
-    if (material.empty() || per == expOf.end() || !per->is_number_integer() || per->get<std::int64_t>() <= 0)
-      return Reply::Fail(kFail, "NoLevelUpMaterial");
+    if (material.empty() || material == "9_0") return Reply::Fail(kFail, "NoLevelUpMaterial");
     target = static_cast<int>(wanted);
-    const std::int64_t needed = std::max<std::int64_t>(Rules::ExpOfLevel(expTable, target) - exp, 0);
-    const std::int64_t units = (needed + per->get<std::int64_t>() - 1) / per->get<std::int64_t>();
-    if (!TakeItem(s.account, material, units)) return Reply::Fail(kFail, "NotEnoughMaterial");
-    exp = Rules::ExpOfLevel(expTable, target);
+    const std::int64_t units = Rules::LevelStepCost(
+        Rules::IntList(content_.setting.value("equipmentLevelUpTableMaterial", Json::array())), level, target);
+    gold = Rules::LevelStepCost(Rules::IntList(content_.setting.value("equipmentLevelUpTableCurrency", Json::array())), level, target);
+    if (units > 0 && !TakeItem(s.account, material, units)) return Reply::Fail(kFail, "NotEnoughMaterial");
+    exp = std::max(exp, Rules::ExpOfLevel(expTable, target));
     data["MatRemoveAmount"] = units;
   } else {
     if (level >= clamp) return Reply::Fail(kFail, "LevelOutOfRange");
@@ -297,9 +300,8 @@ Reply Api::LevelUpEquipment(const Session& s, const Json& body, std::int64_t now
     }
     exp = std::min(exp, Rules::ExpOfLevel(expTable, clamp));
     target = std::min(Rules::RankFromExp(expTable, exp), clamp);
+    gold = Rules::LevelUpGold(Rules::IntList(content_.setting.value("equipmentLevelUpCurrencyTable", Json::array())), level, target);
   }
-  const std::int64_t gold = Rules::LevelUpGold(
-      Rules::IntList(content_.setting.value("equipmentLevelUpCurrencyTable", Json::array())), level, target);
   if (!ChangeCurrency(s.account, path_, "gold", -gold, now))
     return Reply::Fail(kFail, "NotEnoughGold");
   info["level"] = target;
@@ -379,10 +381,7 @@ Reply Api::AwakeEquipment(const Session& s, const Json& body, std::int64_t now) 
     if (RarityOf(other["info"]) != rule.rarity || !(rule.copies ? sameKind : sameType))
       return Reply::Fail(kFail, "WrongMaterial");
   }
-  const std::vector<int> goldCosts = Rules::IntList(content_.setting.value("equipmentAwakeCost_Gold", Json::array()));
-  const std::int64_t gold =
-      goldCosts.empty() ? 0 : goldCosts[static_cast<size_t>(std::clamp(rarity - 1, 0, static_cast<int>(goldCosts.size()) - 1))];
-  if (!ChangeCurrency(s.account, path_, "gold", -gold, now)) return Reply::Fail(kFail, "NotEnoughGold");
+  // An awakening itself costs no gold (the client's price reads 0).
   // Part of the levelling of the spent pieces comes back: their level-up material and gold. The
   // answer carries one material, so pieces levelled with another give back their gold only.
   const std::vector<int> matTable = Rules::IntList(content_.setting.value("equipmentLevelUpTableMaterial", Json::array()));

@@ -336,6 +336,13 @@ Json MergeItems(const Json& items) {
   return out;
 }
 
+std::int64_t LevelStepCost(const std::vector<int>& table, int from, int to) {
+  std::int64_t sum = 0;
+  for (std::int64_t i = std::max(from, 0) + std::int64_t{1}; i <= to && i < static_cast<std::int64_t>(table.size()); ++i)
+    sum = std::min<std::int64_t>(sum + std::max(table[static_cast<size_t>(i)], 0), INT_MAX);
+  return sum;
+}
+
 }  // namespace Korvane::Server::Rules
 
 namespace Korvane::Server::Rules {

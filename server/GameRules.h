@@ -148,5 +148,8 @@ std::int64_t ExpOfLevel(const std::vector<int>& table, int level);
 // 0..1) times the table's entries 1..level, an entry past the table or below 0 counting 0,
 // rounded half to even. Nothing at level 1 and below.
 std::int64_t LevelRefund(const std::vector<int>& table, double rate, int level);
+// The one-level-at-a-time price of raising a piece from `from` to `to`: the table's entries
+// from + 1 .. to (an entry past the table or below 0 counting 0), saturating at the int range.
+std::int64_t LevelStepCost(const std::vector<int>& table, int from, int to);
 
 }  // namespace Korvane::Server::Rules

@@ -28,6 +28,8 @@
 #include "Programme/ViewController/Mission/MissionPanel_View.h"
 #include "Programme/ViewController/Mission/MissionPassPanel_View.h"
 #include "Programme/ViewController/Popup/GetItemResult_View.h"
+#include "Programme/ViewController/Equipment/CharacterViewEquipmentPanel.h"
+#include "Programme/ViewController/Equipment/EquipmentLevelUp_View.h"
 #include "Programme/ViewController/Equipment/Equip_View.h"
 #include "Programme/ViewController/Equipment/EquipmentViews.h"
 #include "Programme/ViewController/Equipment/Inventory_View.h"
@@ -86,6 +88,12 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<EquipmentDetail_View_Korvane>("Game.EquipmentDetail_View_Korvane");
   ClassRegistry::Register<EquipViewBuffDetail_View>("Game.EquipViewBuffDetail_View");
   ClassRegistry::Register<BuffDetailDescriptionCell>("Game.BuffDetailDescriptionCell");
+  ClassRegistry::Register<SubAttributeDescriptionCell>("Game.SubAttributeDescriptionCell");
+  ClassRegistry::Register<EquipmentDetailInfoOnly_View_Korvane>("Game.EquipmentDetailInfoOnly_View_Korvane");
+  ClassRegistry::Register<EquipmentLevelUp_View>("Game.EquipmentLevelUp_View");
+  ClassRegistry::Register<EquipmentSkillPanel>("Game.EquipmentSkillPanel");
+  ClassRegistry::Register<EquipmentPanelCardBase>("Game.EquipmentPanelCardBase");
+  ClassRegistry::Register<CharacterViewEquipmentPanel>("Game.CharacterViewEquipmentPanel");
   ClassRegistry::Register<EquipmentAwake_View_Korvane>("Game.EquipmentAwake_View_Korvane");
   ClassRegistry::Register<ConsumeEquipmentRefundConfirm_View>("Game.ConsumeEquipmentRefundConfirm_View");
   ClassRegistry::Register<AwakeSuccess_View>("Game.AwakeSuccess_View");

@@ -81,7 +81,7 @@ class ViewsTest : public WorldTest {
 using Log = std::vector<std::string>;
 
 TEST(ViewRegistry, TableIdsAndTextForms) {
-  EXPECT_EQ(ViewRegistrations().size(), 72u);
+  EXPECT_EQ(ViewRegistrations().size(), 73u);  // with the equipment level-up screen (33)
   EXPECT_TRUE(ViewIdentifier(17) == 17);
   EXPECT_TRUE(17 == ViewIdentifier(17));
   EXPECT_EQ(ViewInfoAttribute(1, "Landing_View").ToString(), "1: Landing_View");

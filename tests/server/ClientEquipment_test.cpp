@@ -4,6 +4,7 @@
 
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Data/InventoryData.h"
+#include "Programme/Core/Scripts/GameEnum.h"
 #include "Programme/Data/UserData.h"
 #include "Programme/ViewController/Equipment/EquipmentEvents.h"
 #include "Programme/ViewController/Equipment/EquipmentViews.h"
@@ -144,7 +145,7 @@ TEST_F(ClientEquipment, AwakeningThroughTheServerRefreshesTheEquipmentScreen) {
   EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_id IN ('10_9602', '10_9603') AND account_id = ?", acc_.id), 0);
   EXPECT_NE(Cell(db, "SELECT info FROM inventory WHERE item_id = '10_9601' AND account_id = ?", acc_.id).find("\"rarity\":2"),
             std::string::npos);
-  EXPECT_LE(Game::RuntimeData::UserData()->gold, gold);
+  EXPECT_EQ(Game::RuntimeData::UserData()->gold, gold) << "the awakening costs nothing and level-1 pieces give nothing back";
   ExpectBalancesMatch("after the awakening");
 }
 
@@ -185,6 +186,57 @@ TEST_F(ClientEquipment, MultiSellCreditsTheAshTheServerCounts) {
   EXPECT_TRUE(v->itemIconDict.count("10_9704"));
   EXPECT_EQ(Owned("15_0") - ash, 330);
   ExpectBalancesMatch("after the sales");
+}
+
+// The detail pop-up prices one level from the settings' tables (content/server/settings.json:
+// equipmentLevelUpTableMaterial [0, 0, 1, 1, 0, ...], equipmentLevelUpTableCurrency
+// [0, 0, 50, 80, 120, ...]) and the server charges the same for each press.
+TEST_F(ClientEquipment, TheDetailPopUpsOneLevelUpgradeCostsWhatTheServerCharges) {
+  GivePiece("10_9801", 6301);
+  Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id +
+       "', '9_1', 9, 1, 1, '') ON CONFLICT(account_id, item_id) DO UPDATE SET quantity = 1");
+  auto& forge = Game::RuntimeData::Inventory()->inventoryDict[Game::GameEnum::ItemType::ForgeMaterial];
+  if (!forge.count("9_1")) forge["9_1"] = std::make_shared<Data::ItemData>(Data::ItemData::ItemTypeEnum::ForgeMaterial, 1, 1, 1);
+  forge["9_1"]->quantity = 1;
+  std::vector<std::string> upgraded;
+  auto token = Game::EquipmentDetailEvents::OnEquipmentUpgrade() += [&](Data::EquipmentServerDataPtr eq) { upgraded.push_back(eq->id); };
+  Game::EquipmentDetail_View_Korvane::Param p;
+  p.equipmentServerData = Data::EquipmentServerData::CastFromItemData(Game::RuntimeData::Inventory()->GetInventoryItem("10_9801"));
+  auto* detail = dynamic_cast<Game::EquipmentDetail_View_Korvane*>(
+      ViewController::ShowPopupView(ViewIdentifier::EquipmentDetail_View_Korvane, p, false));
+  ASSERT_TRUE(detail);
+  struct Step {
+    const char* what;
+    int level, forge, goldSpent;
+    bool refused;
+  } steps[] = {
+      {"level 2: one material and 50 gold", 2, 0, 50, false},
+      // The button is covered; pressed anyway, the server refuses and nothing changes.
+      {"level 3: one more material it lacks", 2, 0, 50, true},
+  };
+  const int gold = Game::RuntimeData::UserData()->gold;
+  ASSERT_TRUE(detail->upgradeButton->interactable) << detail->upgradeRequiredMatText->text();
+  for (const Step& s : steps) {
+    detail->upgradeButton->InvokeClick();
+    ASSERT_TRUE(Settle()) << s.what;
+    const auto dialogs = OpenDialogs();
+    EXPECT_EQ(dialogs.size(), s.refused ? 1u : 0u) << s.what;
+    for (auto* d : dialogs) {
+      if (s.refused) EXPECT_NE(Text(d).find("NotEnoughMaterial"), std::string::npos) << Text(d);
+      Press(d, 0);
+    }
+    EXPECT_EQ(detail->currLevel, s.level) << s.what;
+    EXPECT_EQ(Owned("9_1"), s.forge) << s.what;
+    EXPECT_EQ(Game::RuntimeData::UserData()->gold, gold - s.goldSpent) << s.what;
+    ExpectBalancesMatch(s.what);
+    Rows db(accountFile());
+    EXPECT_EQ(db.Int("SELECT COALESCE(SUM(quantity), 0) FROM inventory WHERE item_id = '9_1' AND account_id = ?", acc_.id), s.forge)
+        << s.what;
+  }
+  Game::EquipmentDetailEvents::OnEquipmentUpgrade() -= token;
+  EXPECT_EQ(upgraded, std::vector<std::string>{"10_9801"}) << "one answered upgrade";
+  EXPECT_FALSE(detail->upgradeButton->interactable) << "level 3 needs a material the player no longer has";
+  EXPECT_EQ(detail->levelLabel->text(), "<size=60>2</size>/20");
 }
 
 }  // namespace

@@ -140,7 +140,9 @@ TEST_F(ClientGrowth, EquipmentStepsChargeWhatTheServerCounts) {
   for (int n : {9001, 9002, 9003, 9004}) Give(*this, "10_" + std::to_string(n), 10, 5001, 1);
   Give(*this, "10_9005", 10, 5002, 1);
   Give(*this, "8_1", 8, 1, 100);
+  Give(*this, "9_1", 9, 1, 100);
   auto user = Game::RuntimeData::UserData();
+  const int forge = Owned("9_1");
   Data::EquipmentServerDataPtr got;
   auto keep = [&](Data::EquipmentServerDataPtr eq) { got = std::move(eq); };
   const int gold = user->gold;
@@ -151,7 +153,7 @@ TEST_F(ClientGrowth, EquipmentStepsChargeWhatTheServerCounts) {
   };
   Row rows[] = {
       {"level 1 to 3 for two materials", [&] { Send<API::API_LevelUpEquipment_Project>("10_9001", 3, keep); }, true},
-      {"above the rarity's level cap", [&] { Send<API::API_LevelUpEquipment_Project>("10_9001", 11, keep); }, false},
+      {"above the rarity's level cap", [&] { Send<API::API_LevelUpEquipment_Project>("10_9001", 21, keep); }, false},
       {"a grade-up from a grade it is not at", [&] { Send<API::API_GradeUpEquipment>("10_9001", 1, keep); }, false},
       {"a grade-up from grade 0", [&] { Send<API::API_GradeUpEquipment>("10_9001", 0, keep); }, true},
       {"a limit break on another kind", [&] { Send<API::API_LimitBreakEquipment>("10_9001", "10_9005", keep); }, false},
@@ -174,11 +176,14 @@ TEST_F(ClientGrowth, EquipmentStepsChargeWhatTheServerCounts) {
   EXPECT_EQ(piece->grade, 1);
   EXPECT_EQ(piece->breakLevel, 1);
   EXPECT_EQ(piece->Rarity, 2);
-  EXPECT_EQ(user->gold, gold - 130 - 800 - 1000 - 100);
-  EXPECT_EQ(Owned("8_1"), 110 - 2 - 5);  // level 3 starts at 120 experience: two of 100
+  // Levels 2 and 3 cost 1 + 1 of the kind's material "9_1" and 50 + 80 gold; the awakening is free.
+  EXPECT_EQ(user->gold, gold - 130 - 800 - 1000);
+  EXPECT_EQ(Owned("9_1"), forge - 2);
+  EXPECT_EQ(Owned("8_1"), 110 - 5);
   for (const char* spent : {"10_9002", "10_9003", "10_9004"}) EXPECT_EQ(Owned(spent), 0) << spent;
   Rows db(accountFile());
-  EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '8_1' AND account_id = ?", acc_.id), 103);
+  EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '8_1' AND account_id = ?", acc_.id), 105);
+  EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '9_1' AND account_id = ?", acc_.id), forge - 2);
   EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_type = 10 AND account_id = ?", acc_.id), 2);
 
   // Onto a character's slot by type; worn by another, the piece moves.
@@ -223,18 +228,18 @@ TEST_F(ClientGrowth, AnAwakeningGivesBackPartOfTheSpentLevelling) {
            acc_.id + "'");
       spent.push_back(id);
     }
-    const int gold = user->gold, material = Owned("8_1");
+    const int gold = user->gold, material = Owned("9_1");
     Data::EquipmentServerDataPtr got;
     Send<API::API_AwakeEquipment>(target, spent, [&](Data::EquipmentServerDataPtr eq) { got = std::move(eq); });
     for (auto* d : OpenDialogs()) ADD_FAILURE() << row.name << ": " << Text(d);
     ASSERT_TRUE(got) << row.name;
     EXPECT_EQ(got->Rarity, 2) << row.name;
-    EXPECT_EQ(Owned("8_1") - material, row.materialBack) << row.name;
-    EXPECT_EQ(user->gold - gold, row.goldBack - 100) << row.name << ": the rarity-1 awakening costs 100";
+    EXPECT_EQ(Owned("9_1") - material, row.materialBack) << row.name;
+    EXPECT_EQ(user->gold - gold, row.goldBack) << row.name << ": the awakening itself costs no gold";
     for (const auto& id : spent) EXPECT_EQ(Owned(id), 0) << row.name << " " << id;
     ExpectBalancesMatch(row.name);
     Rows db(accountFile());
-    EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '8_1' AND account_id = ?", acc_.id), Owned("8_1"))
+    EXPECT_EQ(db.Int("SELECT COALESCE(SUM(quantity), 0) FROM inventory WHERE item_id = '9_1' AND account_id = ?", acc_.id), Owned("9_1"))
         << row.name;
   }
 }

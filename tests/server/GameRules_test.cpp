@@ -145,6 +145,28 @@ TEST(GameRules, AwakeningRefundsAShareOfTheLevelling) {
   for (const Row& row : rows) EXPECT_EQ(LevelRefund(row.table, row.rate, row.level), row.back) << row.name;
 }
 
+// The one-level price: the entries of the levels reached, from + 1 .. to.
+TEST(GameRules, LevelStepsCostTheEntriesOfTheLevelsReached) {
+  using Rules::LevelStepCost;
+  struct Row {
+    const char* name;
+    std::vector<int> table;
+    int from, to;
+    std::int64_t cost;
+  } rows[] = {
+      {"level 1 to 2 costs entry 2", {0, 0, 50, 80, 120}, 1, 2, 50},
+      {"level 1 to 3 costs entries 2 and 3", {0, 0, 50, 80, 120}, 1, 3, 130},
+      {"no level reached costs nothing", {0, 0, 50}, 2, 2, 0},
+      {"a target below the level costs nothing", {0, 0, 50}, 2, 1, 0},
+      {"levels past the table count 0", {0, 0, 50}, 1, 9, 50},
+      {"negative entries count 0", {0, 0, -5, 7}, 1, 3, 7},
+      {"a level at the edge of the int range stops at the table", {0, 1, 1}, 0, INT_MAX, 2},
+      {"a negative level starts at entry 1", {0, 4, 5}, -7, 2, 9},
+      {"the sum saturates at the int range", {0, INT_MAX, INT_MAX}, 0, 2, INT_MAX},
+  };
+  for (const Row& row : rows) EXPECT_EQ(LevelStepCost(row.table, row.from, row.to), row.cost) << row.name;
+}
+
 namespace {
 
 using Ids = std::vector<std::int64_t>;

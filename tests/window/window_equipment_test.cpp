@@ -15,6 +15,9 @@
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/TeamSetData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/Data/CharacterServerData.h"
+#include "Programme/ViewController/Equipment/CharacterViewEquipmentPanel.h"
+#include "Programme/ViewController/Equipment/EquipmentLevelUp_View.h"
 #include "Programme/ViewController/Equipment/EquipmentViews.h"
 #include "Programme/ViewController/Equipment/Equip_View.h"
 #include "Programme/ViewController/Equipment/Inventory_View.h"
@@ -82,6 +85,39 @@ TEST_F(WindowEquipmentTest, TheEquipmentScreensDrawTheirParts) {
   Shoot("equipment_awake_refund");
   ViewController::CloseAllPopUpView();
 
+  // Kind 6301 at rarity 3: the break-level row, two open sub-attribute slots, base attribute 0 locked.
+  auto pendant = std::dynamic_pointer_cast<Data::EquipmentServerData>(Owned("10_e06"));
+  equip->ShowLevelUpView(pendant, false);
+  Frames(30);
+  Shoot("equipment_detail_rows");
+  auto* detail = ViewController::GetPopupView<Game::EquipmentDetail_View_Korvane>(ViewIdentifier::EquipmentDetail_View_Korvane);
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->subAttributeCellRoot->childCount(), 5);
+  detail->levelUpButton->InvokeClick();
+  Frames(30);
+  Shoot("equipment_level_up");
+  EXPECT_TRUE(ViewController::IsPopupViewExist(ViewIdentifier::EquipmentLevelUp_View));
+  ViewController::CloseAllPopUpView();
+  Frames(30);
+  ASSERT_TRUE(ViewController::ShowPopupView(ViewIdentifier::EquipmentDetailInfoOnly_View_Korvane,
+                                            Game::EquipmentDetailInfoOnly_View_Korvane::Param{pendant}, false));
+  Frames(30);
+  Shoot("equipment_card");
+  ViewController::CloseAllPopUpView();
+  Frames(30);
+
+  auto character = std::dynamic_pointer_cast<Data::CharacterServerData>(Owned("11_1001"));
+  ASSERT_TRUE(character);
+  character->equipmentDict = {{Game::GameEnum::EquipmentType::Weapon, "10_e11"}};
+  // A host's template would hold it: here it lies over the equipment page.
+  auto* panel = RavikCommon::ResourcesController::Create<Game::CharacterViewEquipmentPanel>(
+      "UI/KorvaneProject/CharacterViewEquipmentPanel", equip->transform());
+  ASSERT_TRUE(panel);
+  panel->Setup(character);
+  panel->TopPanelButtonOnTap(Game::GameEnum::EquipmentType::Weapon);
+  Frames(30);
+  Shoot("character_equipment_panel");
 }
+
 
 }  // namespace

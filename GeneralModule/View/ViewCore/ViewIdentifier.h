@@ -22,7 +22,8 @@ struct ViewIdentifier {
   static constexpr int MissionPanel_View = 15, MissionPassPanel_View = 16, Character_View = 17;
   static constexpr int CharacterLevelUp_View = 18, Character_PopupView = 20, StageCatalog_View = 21;
   static constexpr int StartGamePlay_View = 22, EquipmentDetail_View_Korvane = 30, EquipmentAwake_View_Korvane = 31;
-  static constexpr int CharacterDetailInfoOnly_View_Korvane = 32, GetItemResult_View = 40, ItemInfo_View = 41;
+  static constexpr int CharacterDetailInfoOnly_View_Korvane = 32, EquipmentLevelUp_View = 33;
+  static constexpr int GetItemResult_View = 40, ItemInfo_View = 41;
   static constexpr int ItemBundleContent_View = 42, Shop_View = 50, ProductDetail_View = 51, LoginEvent_View = 70;
   static constexpr int NewbieLoginEvent_View = 71, MonthlyPassReward_View = 72, ForeverPassReward_View = 73;
   static constexpr int HomeSetting_View = 80, DeleteAccountConfirm_View = 81, GachaRecord_View = 97;

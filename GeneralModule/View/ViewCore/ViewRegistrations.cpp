@@ -28,6 +28,7 @@ const std::vector<ViewRegistration>& ViewRegistrations() {
         {"EquipmentDetail_View_Korvane", 30, "EquipmentDetail_View_Korvane"},
         {"EquipmentAwake_View_Korvane", 31, "EquipmentAwake_View_Korvane"},
         {"CharacterDetailInfoOnly_View_Korvane", 32, "CharacterDetailInfoOnly_View_Korvane"},
+        {"EquipmentLevelUp_View", 33, "EquipmentLevelUp_View"},
         {"GetItemResult_View", 40, "GetItemResult_View"},
         {"ItemInfo_View", 41, "ItemInfo_View"},
         {"ItemBundleContent_View", 42, "ItemBundleContent_View"},

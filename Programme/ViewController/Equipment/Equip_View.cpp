@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "Programme/Core/Controller/TutorialManager.h"
+#include "engine/templates/EventList.h"
 #include <limits>
 
 #include "GeneralModule/View/DialogSystem/Dialog.h"
@@ -244,10 +247,44 @@ void Equip_View::Setup(const std::any& obj) {
   SetupWeaponPanelButtons();
   SetupEquipmentViewListener();
   RefreshTotalBaseStat(false);
+  SetupEquipmentTutorial();
+  if (inventoryScrollRect && !squishListening_) {
+    squishToken_ = inventoryScrollRect->onValueChanged.AddListener([self] {
+      if (self) self->SetViewDeltaSize();
+    });
+    squishListening_ = true;
+  }
+}
+
+void Equip_View::SetupEquipmentTutorial() {
+  if (!TutorialManager::IsInTutorial() || TutorialManager::CurrentStep() != TutorialRecord::TutorialStep::GotoEquipment) return;
+  if (!inventoryRect || inventoryRect->childCount() < 2) return;
+  auto buttons = inventoryRect->GetChild(1)->gameObject()->GetComponentsInChildren<RavikCommon::ButtonExBase>();
+  if (!buttons.empty()) TutorialManager::FocusButton(buttons.front(), nullptr);
+}
+
+float Equip_View::SetViewDeltaSize() {
+  if (!inventoryRect || !inventoryMask) return squish;
+  const float span = scrollSquishCompleteYThreshold - scrollUpDeltaYThreshold;
+  const float y = inventoryRect->anchoredPosition().y + inventoryMask->anchoredPosition().y - scrollUpDeltaYThreshold;
+  const float t = span != 0 && std::isfinite(y / span) ? std::clamp(y / span, 0.0f, 1.0f) : (y > 0 ? 1.0f : 0.0f);
+  squish = t;
+  if (auto* anim = inventoryViewAnimController.get(); anim && anim->Length("Default") > 0) {
+    if (anim->current() != "Default") anim->Play("Default", 0.0f);
+    anim->SetSpeed(0.0f);
+    anim->SetTime(t * anim->Length("Default"));
+    anim->Sample();
+  }
+  return t;
 }
 
 void Equip_View::Show(std::function<void()> onComplete) {
-  WalkInFromBottomLocal(this, 0.1f, std::move(onComplete));
+  // The list has its cells once the page is in: the tutorial looks again then.
+  Engine::Ref<Equip_View> self(this);
+  WalkInFromBottomLocal(this, 0.1f, [self, done = std::move(onComplete)] {
+    if (self) self->SetupEquipmentTutorial();
+    if (done) done();
+  });
   if (selfCanvasGroup) Engine::UITween::Fade(selfCanvasGroup.get(), 1.0f, 0.25f).SetUpdate(true);
 }
 
@@ -265,6 +302,8 @@ void Equip_View::Back() {
 
 void Equip_View::OnDestroy() {
   ClearEquipmentViewListener();
+  if (squishListening_ && inventoryScrollRect) inventoryScrollRect->onValueChanged.RemoveListener(squishToken_);
+  squishListening_ = false;
   listSource.OnCollectionChanged.Unsubscribe(listToken_);
   listSource.OnContentsChanged.Unsubscribe(contentsToken_);
   View::OnDestroy();

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/ui/UIAnimation.h"
+#include "engine/ui/Widgets.h"
 #include <any>
 #include <array>
 #include <functional>
@@ -41,6 +43,11 @@ class Equip_View : public RavikCommon::View {
   Engine::Ref<RavikCommon::ButtonEx> closeButton, BuffDetailButton, awakeButton, characterDetailButton;
   Engine::Ref<Engine::CanvasGroup> selfCanvasGroup;
   Engine::Ref<Engine::VirtualList> equipScrollView;
+  Engine::Ref<Engine::ScrollRect> inventoryScrollRect;
+  Engine::Ref<Engine::RectTransform> inventoryRect, inventoryMask;
+  // Its clip "Default" is sampled at the squish of the list, 0 .. 1 of its length.
+  Engine::Ref<Engine::UIClipPlayer> inventoryViewAnimController;
+  float scrollUpDeltaYThreshold = 100, scrollSquishCompleteYThreshold = 500;
   std::vector<Engine::Ref<SelectableInventoryEquipIcon>> WeaponPanelButtons;
   Engine::Ref<Engine::Text> HpStat, AtkStat;
   Engine::Ref<Engine::GameObject> CharacterUpgradeRedDot, AwakableRedDot;
@@ -54,6 +61,12 @@ class Equip_View : public RavikCommon::View {
     v("awakeButton", awakeButton);
     v("characterDetailButton", characterDetailButton);
     v("equipScrollView", equipScrollView);
+    v("inventoryScrollRect", inventoryScrollRect);
+    v("inventoryRect", inventoryRect);
+    v("inventoryMask", inventoryMask);
+    v("inventoryViewAnimController", inventoryViewAnimController);
+    v("scrollUpDeltaYThreshold", scrollUpDeltaYThreshold);
+    v("scrollSquishCompleteYThreshold", scrollSquishCompleteYThreshold);
     v("WeaponPanelButtons", WeaponPanelButtons);
     v("HpStat", HpStat);
     v("AtkStat", AtkStat);
@@ -112,6 +125,10 @@ class Equip_View : public RavikCommon::View {
   void GetCurrEquipping();
   void RefreshInventoryIcons();
   void SetupWeaponPanelButtons();
+  // The list's squish from the scroll: (content y + mask y - start) / (end - start), held to 0..1.
+  float SetViewDeltaSize();
+  float squish = 0;
+  void SetupEquipmentTutorial();
   void RefreshWeaponPanelButton(int index);
   void RefreshTotalBaseStat(bool playAnim);
   void RefreshItem(const std::string& id);
@@ -150,6 +167,8 @@ class Equip_View : public RavikCommon::View {
   Engine::Event<>::Token listToken_ = 0, contentsToken_ = 0;
   int listFills_ = 0;
   std::string statText_;
+  Engine::EventList::Token squishToken_{};
+  bool squishListening_ = false;
 };
 
 // The yes/no pop-up before equipping (view 224).

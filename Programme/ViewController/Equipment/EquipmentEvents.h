@@ -14,6 +14,13 @@ struct EquipmentDetailEvents {
   static Engine::Event<std::string>& OnEquipmentRemove();
 };
 
+// The equipment level-up screen's reports, heard by the character equipment panel.
+struct EquipmentLevelUpEvents {
+  static Engine::Event<std::string>& OnEquipmentChangeOwn();
+  static Engine::Event<Data::EquipmentServerDataPtr>& OnEquipmentUpgrade();
+  static Engine::Event<std::string>& OnEquipmentRemove();
+};
+
 // Raised after each awakening with the awakened record and the ids it used up.
 struct EquipmentAwakeEvents {
   static Engine::Event<Data::EquipmentServerDataPtr, std::vector<std::string>>& OnEquipmentAwake();

@@ -18,10 +18,20 @@
 #include "Programme/UI/Items/EquipmentCards.h"
 #include "Programme/UI/Items/ItemIcons.h"
 #include "Programme/ViewController/Equipment/EquipmentEvents.h"
+#include "Programme/ViewController/Equipment/EquipmentLevelUp_View.h"
 #include "Programme/ViewController/Equipment/Equip_View.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "GeneralModule/UIComponent/UIAnimationHelpers.h"
+#include "Programme/Core/Controller/GameController.h"
+#include "Programme/Core/Controller/TutorialManager.h"
+#include "Programme/Core/Scripts/Common_Project.h"
+#include "Programme/Core/Scripts/GameEnum.h"
+#include "Programme/UI/GameConfigAssets.h"
+#include "Programme/ViewController/Home/HomeLinks.h"
+#include "Programme/ViewController/Home/NavigationBar_View.h"
+#include "engine/ui/Layout.h"
 
 namespace Game {
 
@@ -38,6 +48,124 @@ void WalkInFromBottomLocal(RavikCommon::View* view, float yRatio, std::function<
   view->LocalWalkIn(view->AnimationTime, from, here, static_cast<int>(Engine::Ease::EaseOutCubic), {}, std::move(onComplete), true);
 }
 
+// ---- attribute rows
+
+SubAttributeDescriptionCell* SubAttributeDescriptionCell::CreateInstace(Engine::Transform* parent) {
+  auto* cell = RavikCommon::ResourcesController::Create<SubAttributeDescriptionCell>(RavikCommon::ResourceIdentifier(20002), parent, true);
+  if (!cell) return nullptr;
+  if (auto* rt = dynamic_cast<Engine::RectTransform*>(cell->transform())) rt->SetAnchoredPosition({0, 0});
+  cell->transform()->SetLocalScale({1, 1, 1});
+  return cell;
+}
+
+namespace {
+Engine::Color AttributeColour(int index) {
+  const auto& colours = GameConfig::ColorConfig().attributeRarityColor;
+  if (colours.empty()) return Engine::Color::white();
+  return colours[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(colours.size()) - 1))];
+}
+// The canvas text knows no indent tag: the tags go and the trailing line feeds with them.
+std::string WithoutIndent(std::string text) {
+  for (size_t at = text.find("<indent="); at != std::string::npos; at = text.find("<indent=", at)) {
+    const size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    text.erase(at, end - at + 1);
+  }
+  for (size_t at = text.find("</indent>"); at != std::string::npos; at = text.find("</indent>", at)) text.erase(at, 9);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+void ShowIf(Engine::Component* c, bool on) {
+  if (c) c->gameObject()->SetActive(on);
+}
+void ShowIf(Engine::GameObject* o, bool on) {
+  if (o) o->SetActive(on);
+}
+}  // namespace
+
+void SubAttributeDescriptionCell::Setup(const Data::SubAttributeInfoData& row, int rarity, bool unknownNew, bool locked) {
+  const Engine::Color c = AttributeColour(rarity);
+  if (unlockedImage) {
+    unlockedImage->SetColor(c);
+    ShowIf(unlockedImage.get(), !locked);
+  }
+  if (lockedImage) {
+    lockedImage->SetColor(c);
+    ShowIf(lockedImage.get(), locked);
+  }
+  const std::string code = locked ? "777777" : "000000";
+  const std::string content = unknownNew ? Translate::T(locked ? "UI/EQUnlockRandomBuff" : "UI/EQRandomBuff")
+                                         : WithoutIndent(row.GetTranslatedString(0, code, 30));
+  if (descriptionText) descriptionText->SetText("<color=#" + code + ">" + content + "</color>");
+}
+
+void SubAttributeDescriptionCell::Setup(const std::string& buffKey) {
+  if (unlockedImage) {
+    unlockedImage->SetColor(AttributeColour(0));
+    ShowIf(unlockedImage.get(), true);
+  }
+  ShowIf(lockedImage.get(), false);
+  if (descriptionText) descriptionText->SetText(WithoutIndent(GetBaseAttributeTranslatedString(buffKey, 0, "000000")));
+}
+
+std::string SubAttributeDescriptionCell::GetBaseAttributeTranslatedString(const std::string& baseAttributeKey, int indent,
+                                                                          const std::string& highColorCode) {
+  if (baseAttributeKey.empty()) return "<indent=" + std::to_string(indent) + "%></indent>";
+  return Data::AttributeLine::Build(indent, baseAttributeKey, highColorCode, -1.0f, -1.0f, 1, false);
+}
+
+std::vector<EquipmentAttributeRow> ArrangeAttributeRows(const Data::EquipmentServerData& eq, bool withBreakRow, int unlockTier) {
+  auto setting = eq.GetSettingData();
+  auto sub = [&](size_t k) {
+    if (k < eq.SubAttributes.size()) return Data::SubAttributeInfoData(eq.SubAttributes[k].buffKey, eq.SubAttributes[k].rolledValue);
+    return Data::SubAttributeInfoData(std::string(), -2);
+  };
+  auto base = [&](size_t k) {
+    std::string key = setting && k < setting->baseAttributeKeys.size() ? setting->baseAttributeKeys[k] : std::string();
+    return Data::SubAttributeInfoData(std::move(key), -1);
+  };
+  std::vector<Data::SubAttributeInfoData> order;
+  if (withBreakRow) {
+    std::string key = setting && !setting->breakLevelInfo.empty() ? setting->breakLevelInfo[0].buffKey : std::string();
+    order.emplace_back(std::move(key), -1);
+  }
+  order.push_back(sub(0));
+  order.push_back(sub(1));
+  order.push_back(base(0));
+  order.push_back(sub(2));
+  order.push_back(base(1));
+  std::vector<EquipmentAttributeRow> rows;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const bool unrolled = order[i].buffKey.empty();
+    if (unrolled && order[i].rolledValue > -2) continue;
+    rows.push_back({order[i], static_cast<int>(i), unrolled, static_cast<int>(i) > unlockTier});
+  }
+  return rows;
+}
+
+void BuildAttributeCells(Engine::RectTransform* root, const std::vector<EquipmentAttributeRow>& rows) {
+  if (!root) return;
+  for (const EquipmentAttributeRow& row : rows)
+    if (auto* cell = SubAttributeDescriptionCell::CreateInstace(root)) cell->Setup(row.info, row.index, row.unknownNew, row.locked);
+  Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+}
+
+namespace {
+// The term of the kind's name, else the fallback.
+std::string EquipmentName(int settingId, const std::string& fallback) {
+  std::string name;
+  if (!Translate::TryT("Equipment/Name_" + std::to_string(settingId), name)) name = fallback;
+  return name;
+}
+
+void ScaleInPanel(RavikCommon::View* view, Engine::RectTransform* panel) {
+  if (!panel) return;
+  panel->SetLocalScale({0, 0, 0});
+  RavikCommon::GameAnimation::ScaleIn(panel, {});
+  (void)view;
+}
+}  // namespace
+
 // ---- detail
 
 void EquipmentDetail_View_Korvane::Setup(const std::any& obj) {
@@ -47,46 +175,283 @@ void EquipmentDetail_View_Korvane::Setup(const std::any& obj) {
     param = Param{};
     param.equipmentSettingData = setting->equipmentSettingData;
   }
-  if (param.equipmentServerData) param.equipmentSettingData = param.equipmentServerData->GetSettingData();
-  const int id = param.equipmentSettingData ? param.equipmentSettingData->id : 0;
-  if (equipmentNameLabel) {
-    const std::string term = "Equipment/Name_" + std::to_string(id);
-    std::string name;
-    if (!Translate::TryT(term, name)) name = param.equipmentServerData ? param.equipmentServerData->id : std::to_string(id);
-    equipmentNameLabel->SetText(name);
-  }
-  if (const EquipPtr& r = param.equipmentServerData) {
-    const GameCommon::Status s = r->GetLevelStatus(r->Level, -1);
-    if (levelLabel) levelLabel->SetText("Lv." + std::to_string(r->Level) + "/" + std::to_string(r->MaxLevelClamped()));
-    if (statHPLabel) statHPLabel->SetText(std::to_string(s.HP));
-    if (statATKLabel) statATKLabel->SetText(std::to_string(s.ATK));
-  } else if (param.equipmentSettingData) {
-    if (levelLabel) levelLabel->SetText("Lv.1");
-    if (statHPLabel) statHPLabel->SetText(std::to_string(param.equipmentSettingData->baseHP));
-    if (statATKLabel) statATKLabel->SetText(std::to_string(param.equipmentSettingData->baseATK));
+  if (param.equipmentServerData) {
+    param.equipmentSettingData = param.equipmentServerData->GetSettingData();
+    currLevel = param.equipmentServerData->Level;
   }
   SetupEquipButton();
-  auto close = [] { ViewController::ClosePopupView(ViewIdentifier::EquipmentDetail_View_Korvane); };
-  if (closeButton) closeButton->Setup(close);
-  if (blockButton) blockButton->Setup(close);
+  SetUpUpgradeButton();
+  SetupDetailPanel();
+  if (param.equipmentServerData) {
+    SetupEquipmentInfo();
+    RefreshEquipmentStats(-1);
+  } else {
+    SetupNotOwnedEquipmentInfo();
+  }
+  if (closeButton) closeButton->Setup(CloseView);
+  if (blockButton) blockButton->Setup(CloseView);
+  if (levelUpButton) {
+    levelUpButton->gameObject()->SetActive(param.equipmentServerData != nullptr);
+    Engine::Ref<EquipmentDetail_View_Korvane> self(this);
+    levelUpButton->Setup([self] {
+      if (self) self->OpenLevelUpView();
+    });
+  }
+  SetupEquipmentTutorial();
 }
+
+void EquipmentDetail_View_Korvane::OpenLevelUpView() {
+  if (!param.equipmentServerData) return;
+  EquipmentLevelUp_View::Param p;
+  p.equipmentServerData = param.equipmentServerData;
+  p.isEquipping = isEquipping;
+  p.lockUpgrade = param.lockUpgrade;
+  Engine::Ref<EquipmentDetail_View_Korvane> self(this);
+  // An upgrade there is an upgrade of this pop-up's piece.
+  p.OnEquipmentDataUpdate = [self](Data::EquipmentServerDataPtr eq) {
+    if (self && eq) self->UpgradeFinishCallback(eq);
+  };
+  ViewController::ShowPopupView(ViewIdentifier::EquipmentLevelUp_View, p);
+}
+
+void EquipmentDetail_View_Korvane::Show(std::function<void()> onComplete) {
+  ScaleInPanel(this, panelRoot.get());
+  View::Show(std::move(onComplete));
+}
+
+void EquipmentDetail_View_Korvane::CloseView() { ViewController::ClosePopupView(ViewIdentifier::EquipmentDetail_View_Korvane); }
 
 void EquipmentDetail_View_Korvane::SetupEquipButton() {
   isEquipping = param.isEquipping;
+  // Only an owned piece can be put on or taken off.
+  const bool offered = param.equipmentServerData && !param.hideBottomPanel;
+  ShowIf(BottomPanel.get(), offered);
   if (!equipButton) return;
-  equipButton->gameObject()->SetActive(param.equipmentServerData && !param.hideBottomPanel);
-  if (equipButtonLabel) equipButtonLabel->SetText(Translate::T(isEquipping ? "UI/Unequip" : "UI/Equip"));
+  equipButton->gameObject()->SetActive(offered);
+  if (!offered) return;
+  PaintEquipButton();
   Engine::Ref<EquipmentDetail_View_Korvane> self(this);
   equipButton->Setup([self] {
     if (self) self->EquipButtonOnClickHandle();
   });
 }
 
+void EquipmentDetail_View_Korvane::PaintEquipButton() {
+  if (equipButtonLabel) equipButtonLabel->SetText(Translate::T(isEquipping ? "UI/Unequip" : "UI/Equip"));
+  if (equipButtonBg) equipButtonBg->SetColor(Common::HexToColor(isEquipping ? "#9C1B11" : "#0F9312"));
+}
+
 void EquipmentDetail_View_Korvane::EquipButtonOnClickHandle() {
   if (!param.equipmentServerData) return;
   EquipmentDetailEvents::OnEquipmentChangeOwn().Invoke(param.equipmentServerData->id);
   isEquipping = !isEquipping;
-  if (equipButtonLabel) equipButtonLabel->SetText(Translate::T(isEquipping ? "UI/Unequip" : "UI/Equip"));
+  PaintEquipButton();
+  using Step = Game::TutorialRecord::TutorialStep;
+  if (TutorialManager::IsInTutorial() && static_cast<int>(TutorialManager::CurrentStep()) <= static_cast<int>(Step::DirectEnterStage)) {
+    TutorialManager::SetCurrentStep(Step::DirectEnterStage);
+    SetupEquipmentTutorial();
+  }
+  CloseView();
+}
+
+void EquipmentDetail_View_Korvane::SetupEquipmentTutorial() {
+  if (!TutorialManager::IsInTutorial()) return;
+  using Step = Game::TutorialRecord::TutorialStep;
+  const Step step = TutorialManager::CurrentStep();
+  if (step == Step::GotoEquipment && equipButton) {
+    TutorialManager::FocusButton(equipButton.get());
+  } else if (step == Step::DirectEnterStage) {
+    if (auto* bar = ViewController::GetStaticView<NavigationBar_View>(HomeLinks::NavigationBar))
+      TutorialManager::FocusButton(bar->homeButton.get());
+  }
+}
+
+int EquipmentDetail_View_Korvane::RequiredUpgradeCostAmount(bool isMat) const {
+  auto setting = RuntimeData::Setting();
+  if (!setting) return 0;
+  const std::vector<int>& table = isMat ? setting->equipmentLevelUpTableMaterial : setting->equipmentLevelUpTableCurrency;
+  const std::int64_t i = std::int64_t{currLevel} + 1;
+  return i >= 0 && i < static_cast<std::int64_t>(table.size()) ? std::max(table[static_cast<size_t>(i)], 0) : 0;
+}
+
+void EquipmentDetail_View_Korvane::SetUpUpgradeButton() {
+  RefreshUpgradeRequireItem();
+  if (!upgradeButton) return;
+  Engine::Ref<EquipmentDetail_View_Korvane> self(this);
+  upgradeButton->Setup([self] {
+    if (self) self->UpgradeButtonOnClick();
+  });
+}
+
+void EquipmentDetail_View_Korvane::RefreshUpgradeRequireItem() {
+  auto setUpgradable = [this](bool on) {
+    if (upgradeButton) upgradeButton->interactable = on;
+    ShowIf(upgradeButtonBlock.get(), !on);
+  };
+  const EquipPtr& r = param.equipmentServerData;
+  if (!r) {
+    // A kind the player does not own: nothing to level.
+    if (upgradeRequiredMatText) upgradeRequiredMatText->SetText("");
+    setUpgradable(false);
+    return;
+  }
+  auto user = RuntimeData::UserData();
+  const std::int64_t gold = user ? user->gold : 0;
+  std::map<std::string, Data::ItemDataPtr> materials;
+  if (auto inventory = RuntimeData::Inventory()) {
+    auto it = inventory->inventoryDict.find(GameEnum::ItemType::ForgeMaterial);
+    if (it != inventory->inventoryDict.end()) materials = it->second;
+  }
+  if (currLevel >= r->MaxLevelClamped()) {
+    if (upgradeRequiredMatText) upgradeRequiredMatText->SetText(Translate::T("UI/ReachedMaxLevel"));
+    setUpgradable(false);
+    return;
+  }
+  const std::string material = r->LevelUpMaterial();
+  const int need = RequiredUpgradeCostAmount(true), cost = RequiredUpgradeCostAmount(false);
+  auto owned = materials.find(material);
+  const std::int64_t held = owned != materials.end() && owned->second ? owned->second->quantity : 0;
+  std::string text;
+  int met = 0;
+  if (material != "9_0") {
+    text += "<sprite name=\"" + material + "\">";
+    text += held < need ? "<color=#FF0000>" : "<color=#FFFFFF>";
+    text += std::to_string(held) + "/" + std::to_string(need) + "</color>   ";
+    if (held >= need) ++met;
+  }
+  text += "<sprite name=gold>";
+  text += gold < cost ? "<color=#FF0000>" : "<color=#FFFFFF>";
+  text += std::to_string(gold) + "/" + std::to_string(cost) + "</color>";
+  if (gold >= cost) ++met;
+  if (upgradeRequiredMatText) upgradeRequiredMatText->SetText(text);
+  setUpgradable(met == 2);
+}
+
+void EquipmentDetail_View_Korvane::UpgradeButtonOnClick() {
+  if (!param.equipmentServerData) return;
+  Engine::Ref<EquipmentDetail_View_Korvane> self(this);
+  const std::string id = param.equipmentServerData->id;
+  // The local server's route takes the level to reach: one above the current one.
+  const int target = currLevel + 1;
+  GameController::PurchaseItem(GameEnum::ItemType::Gold, RequiredUpgradeCostAmount(false), [self, id, target] {
+    std::make_shared<API::API_LevelUpEquipment_Project>(id, target, [self](Data::EquipmentServerDataPtr eq) {
+      if (self && eq) self->UpgradeFinishCallback(eq);
+    })->Request(true);
+  });
+}
+
+void EquipmentDetail_View_Korvane::UpgradeFinishCallback(const EquipPtr& eqData) {
+  if (!eqData) return;
+  param.equipmentServerData = eqData;
+  EquipmentDetailEvents::OnEquipmentUpgrade().Invoke(eqData);
+  if (param.OnEquipmentDataUpdate) param.OnEquipmentDataUpdate(eqData);
+  currLevel = eqData->Level;
+  RefreshEquipmentStats(-1);
+  SetUpUpgradeButton();
+  if (auto inventory = RuntimeData::Inventory()) inventory->ChangeEquipmentDict(eqData, 1);
+}
+
+void EquipmentDetail_View_Korvane::SetupDetailPanel() {
+  if (!subAttributeCellRoot || !param.equipmentServerData) return;
+  const int tier = GameCommon::CalculateEquipmentDisplayRarity(param.equipmentServerData->Rarity);
+  BuildAttributeCells(subAttributeCellRoot.get(), ArrangeAttributeRows(*param.equipmentServerData, true, tier));
+}
+
+void EquipmentDetail_View_Korvane::SetupEquipmentInfo() {
+  const EquipPtr& r = param.equipmentServerData;
+  if (equipmentNameLabel) equipmentNameLabel->SetText(EquipmentName(r->subID, r->id));
+  if (rarityLabel) {
+    const int tier = GameCommon::CalculateEquipmentDisplayRarity(r->Rarity);
+    const std::string tierName(Engine::EnumName(static_cast<GameEnum::EquipmentDisplayRarity>(tier)));
+    std::string rarity;
+    if (!tierName.empty() && Translate::TryT("Rarity/" + tierName, rarity)) {
+      const auto& colours = GameConfig::ColorConfig().textRarityColor;
+      if (!colours.empty()) rarityLabel->SetColor(colours[static_cast<size_t>(std::clamp(tier, 0, static_cast<int>(colours.size()) - 1))]);
+      rarityLabel->SetText(rarity + " " + GameCommon::ToRomanNumeral(GameCommon::CalculateEquipmentSubRarity(r->Rarity)));
+    } else {
+      rarityLabel->SetText("");
+    }
+  }
+}
+
+void EquipmentDetail_View_Korvane::RefreshEquipmentStats(int newBreakLevel) {
+  const EquipPtr& r = param.equipmentServerData;
+  if (!r) return;
+  if (levelLabel) levelLabel->SetText("<size=60>" + std::to_string(currLevel) + "</size>/" + std::to_string(r->MaxLevelClamped()));
+  const GameCommon::Status s = r->GetLevelStatus(r->Level, -1);
+  if (statATKLabel) {
+    ShowIf(statATKLabel->transform()->parent(), s.ATK > 0);
+    statATKLabel->SetText("+" + std::to_string(s.ATK));
+  }
+  if (statHPLabel) {
+    ShowIf(statHPLabel->transform()->parent(), s.HP > 0);
+    statHPLabel->SetText("+" + std::to_string(s.HP));
+  }
+  const GameCommon::Status n = r->GetLevelStatus(currLevel, newBreakLevel);
+  if (statNewATKLabel) statNewATKLabel->SetText(std::to_string(n.ATK));
+  if (statNewHPLabel) statNewHPLabel->SetText(std::to_string(n.HP));
+}
+
+void EquipmentDetail_View_Korvane::SetupNotOwnedEquipmentInfo() {
+  const auto& k = param.equipmentSettingData;
+  const int id = k ? k->id : 0;
+  if (equipmentNameLabel) equipmentNameLabel->SetText(EquipmentName(id, std::to_string(id)));
+  if (rarityLabel) rarityLabel->SetText("");
+  auto setting = RuntimeData::Setting();
+  if (levelLabel)
+    levelLabel->SetText("<color=#3C2D1D><size=60>1</size></color>/" + std::to_string(setting ? setting->GetEquipmentLevelClamp(0) : 0));
+  const int atk = k ? k->baseATK : 0, hp = k ? k->baseHP : 0;
+  if (statATKLabel) {
+    ShowIf(statATKLabel->transform()->parent(), atk > 0);
+    statATKLabel->SetText("+" + std::to_string(atk));
+  }
+  if (statHPLabel) {
+    ShowIf(statHPLabel->transform()->parent(), hp > 0);
+    statHPLabel->SetText("+" + std::to_string(hp));
+  }
+  if (statNewATKLabel) statNewATKLabel->SetText("");
+  if (statNewHPLabel) statNewHPLabel->SetText("");
+}
+
+// ---- read-only card
+
+void EquipmentDetailInfoOnly_View_Korvane::Setup(const std::any& obj) {
+  if (const auto* given = std::any_cast<Param>(&obj)) {
+    param = *given;
+  } else if (const auto* record = std::any_cast<EquipPtr>(&obj)) {
+    param = Param{};
+    param.equipmentServerData = *record;
+  } else if (const auto* card = std::any_cast<EquipmentDetailInfoOnlyPopUpParam>(&obj)) {
+    // The item cards' form.
+    param = Param{};
+    param.equipmentServerData = card->equipmentServerData;
+    param.equipmentSettingData = card->equipmentSettingData;
+  }
+  if (param.equipmentServerData) param.equipmentSettingData = param.equipmentServerData->GetSettingData();
+  if (param.equipmentServerData) {
+    const EquipPtr copy = param.equipmentServerData->Clone();
+    if (equipmentNameLabel) equipmentNameLabel->SetText(EquipmentName(copy->subID, copy->id));
+    if (levelLabel) levelLabel->SetText(std::to_string(copy->Level));
+    const GameCommon::Status s = copy->GetLevelStatus(copy->Level, -1);
+    if (statATKLabel) statATKLabel->SetText(std::to_string(s.ATK));
+    if (statHPLabel) statHPLabel->SetText(std::to_string(s.HP));
+    const int tier = GameCommon::CalculateEquipmentDisplayRarity(copy->Rarity) + (param.previewNewEquip ? 1 : 0);
+    if (subAttributeCellRoot) BuildAttributeCells(subAttributeCellRoot.get(), ArrangeAttributeRows(*copy, false, tier));
+  } else if (const auto& k = param.equipmentSettingData) {
+    if (equipmentNameLabel) equipmentNameLabel->SetText(EquipmentName(k->id, std::to_string(k->id)));
+    if (levelLabel) levelLabel->SetText("1");
+    if (statATKLabel) statATKLabel->SetText(std::to_string(k->baseATK));
+    if (statHPLabel) statHPLabel->SetText(std::to_string(k->baseHP));
+  }
+  auto close = [] { ViewController::ClosePopupView(ViewIdentifier::EquipmentDetailInfoOnly_View_Korvane); };
+  if (closeButton) closeButton->Setup(close);
+  if (blockButton) blockButton->Setup(close);
+  if (subAttributeCellRoot) Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(subAttributeCellRoot.get());
+}
+
+void EquipmentDetailInfoOnly_View_Korvane::Show(std::function<void()> onComplete) {
+  ScaleInPanel(this, panelRoot.get());
+  View::Show(std::move(onComplete));
 }
 
 // ---- stat breakdown

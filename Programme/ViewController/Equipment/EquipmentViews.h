@@ -16,6 +16,7 @@
 #include "Programme/Data/SubAttributeInfoData.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffEntry.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/FormulaEntry.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace Game {
@@ -26,8 +27,47 @@ void WalkInFromBottomLocal(RavikCommon::View* view, float yRatio, std::function<
 // The text of the label under a button: the term's translation.
 void SetButtonLabel(RavikCommon::ButtonEx* button, const char* term);
 
-// One piece of equipment (view 30): name, level, stats and the equip button, which reports
-// through EquipmentDetailEvents::OnEquipmentChangeOwn.
+// One attribute row of a piece (template 20002): unlocked or locked, a rolled buff or one still
+// to come.
+class SubAttributeDescriptionCell : public Engine::Component {
+ public:
+  using Extends = Engine::Extends<SubAttributeDescriptionCell, Engine::Component>;
+  GAME_RESOURCE_INFO(SubAttributeDescriptionCell)
+  Engine::Ref<Engine::Image> unlockedImage, lockedImage;
+  Engine::Ref<Engine::Text> descriptionText;
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("unlockedImage", unlockedImage);
+    v("lockedImage", lockedImage);
+    v("descriptionText", descriptionText);
+  }
+  static SubAttributeDescriptionCell* CreateInstace(Engine::Transform* parent);
+  // rarity: the row's index, which picks its colour.
+  void Setup(const Data::SubAttributeInfoData& row, int rarity, bool unknownNew, bool locked);
+  void Setup(const std::string& buffKey);
+  static std::string GetBaseAttributeTranslatedString(const std::string& baseAttributeKey, int indent, const std::string& highColorCode);
+
+ protected:
+  bool ReceivesUpdates() const override { return false; }
+};
+
+// The attribute rows of a piece in shown order: the break-level row (the detail pop-up only),
+// sub-attribute 0, 1, base attribute 0, sub-attribute 2, base attribute 1. A row with no key
+// shows only when not rolled yet (rolledValue -2 and below); row i is locked above the tier.
+struct EquipmentAttributeRow {
+  Data::SubAttributeInfoData info;
+  int index = 0;
+  bool unknownNew = false;
+  bool locked = false;
+};
+std::vector<EquipmentAttributeRow> ArrangeAttributeRows(const Data::EquipmentServerData& eq, bool withBreakRow, int unlockTier);
+// The rows as cells under root, its layout rebuilt at once.
+void BuildAttributeCells(Engine::RectTransform* root, const std::vector<EquipmentAttributeRow>& rows);
+
+// One piece of equipment (view 30): name, rarity, level, stats, the attribute rows, the equip
+// button, which reports through EquipmentDetailEvents::OnEquipmentChangeOwn, and a one-level
+// upgrade for its material and gold.
 class EquipmentDetail_View_Korvane : public RavikCommon::View {
  public:
   using Extends = Engine::Extends<EquipmentDetail_View_Korvane, RavikCommon::View>;
@@ -35,31 +75,95 @@ class EquipmentDetail_View_Korvane : public RavikCommon::View {
     Data::EquipmentServerDataPtr equipmentServerData;
     Data::EquipmentSettingDataPtr equipmentSettingData;
     std::function<void(Data::EquipmentServerDataPtr)> OnEquipmentDataUpdate;
+    std::string characterID;
+    bool lockUpgrade = false;
     bool isEquipping = false;
     bool hideBottomPanel = false;
+    std::vector<int> equippingSubIDs;
   };
-  Engine::Ref<RavikCommon::ButtonEx> closeButton, blockButton, equipButton;
-  Engine::Ref<Engine::Text> equipmentNameLabel, levelLabel, statHPLabel, statATKLabel, equipButtonLabel;
+  Engine::Ref<RavikCommon::ButtonEx> closeButton, blockButton, equipButton, upgradeButton, levelUpButton;
+  Engine::Ref<Engine::Text> equipmentNameLabel, rarityLabel, levelLabel, statHPLabel, statATKLabel, statNewHPLabel, statNewATKLabel,
+      equipButtonLabel, upgradeRequiredMatText;
+  Engine::Ref<Engine::Image> equipButtonBg;
+  Engine::Ref<Engine::GameObject> upgradeButtonBlock, BottomPanel;
+  Engine::Ref<Engine::RectTransform> subAttributeCellRoot, panelRoot;
   template <class V>
   void VisitFields(V& v) {
     View::VisitFields(v);
     v("closeButton", closeButton);
     v("blockButton", blockButton);
+    v("panelRoot", panelRoot);
     v("equipButton", equipButton);
+    v("equipButtonBg", equipButtonBg);
     v("equipButtonLabel", equipButtonLabel);
+    v("upgradeButton", upgradeButton);
+    v("upgradeButtonBlock", upgradeButtonBlock);
+    v("upgradeRequiredMatText", upgradeRequiredMatText);
+    v("equipmentNameLabel", equipmentNameLabel);
+    v("rarityLabel", rarityLabel);
+    v("levelLabel", levelLabel);
+    v("statHPLabel", statHPLabel);
+    v("statATKLabel", statATKLabel);
+    v("statNewHPLabel", statNewHPLabel);
+    v("statNewATKLabel", statNewATKLabel);
+    v("subAttributeCellRoot", subAttributeCellRoot);
+    v("BottomPanel", BottomPanel);
+    v("levelUpButton", levelUpButton);
+  }
+  Param param;
+  bool isEquipping = false;
+  int currLevel = 1;
+  // The growth screen of the piece (EquipmentLevelUp_View), over this pop-up.
+  void OpenLevelUpView();
+
+  void Setup(const std::any& obj) override;
+  void Show(std::function<void()> onComplete) override;
+  void EquipButtonOnClickHandle();
+  void UpgradeButtonOnClick();
+  void UpgradeFinishCallback(const Data::EquipmentServerDataPtr& eqData);
+  int RequiredUpgradeCostAmount(bool isMat) const;
+  void RefreshUpgradeRequireItem();
+  void RefreshEquipmentStats(int newBreakLevel);
+  static void CloseView();
+
+ private:
+  void SetupEquipButton();
+  void PaintEquipButton();
+  void SetUpUpgradeButton();
+  void SetupDetailPanel();
+  void SetupEquipmentInfo();
+  void SetupNotOwnedEquipmentInfo();
+  void SetupEquipmentTutorial();
+};
+
+// The read-only card of one piece (view 221): name, level, stats and five attribute rows.
+class EquipmentDetailInfoOnly_View_Korvane : public RavikCommon::View {
+ public:
+  using Extends = Engine::Extends<EquipmentDetailInfoOnly_View_Korvane, RavikCommon::View>;
+  struct Param {
+    Data::EquipmentServerDataPtr equipmentServerData;
+    Data::EquipmentSettingDataPtr equipmentSettingData;
+    bool previewNewEquip = false;
+  };
+  Engine::Ref<RavikCommon::ButtonEx> closeButton, blockButton, confirmButton;
+  Engine::Ref<Engine::Text> equipmentNameLabel, levelLabel, statHPLabel, statATKLabel;
+  Engine::Ref<Engine::RectTransform> subAttributeCellRoot, panelRoot;
+  template <class V>
+  void VisitFields(V& v) {
+    View::VisitFields(v);
+    v("closeButton", closeButton);
+    v("blockButton", blockButton);
+    v("confirmButton", confirmButton);
+    v("panelRoot", panelRoot);
     v("equipmentNameLabel", equipmentNameLabel);
     v("levelLabel", levelLabel);
     v("statHPLabel", statHPLabel);
     v("statATKLabel", statATKLabel);
+    v("subAttributeCellRoot", subAttributeCellRoot);
   }
   Param param;
-  bool isEquipping = false;
-
   void Setup(const std::any& obj) override;
-  void EquipButtonOnClickHandle();
-
- private:
-  void SetupEquipButton();
+  void Show(std::function<void()> onComplete) override;
 };
 
 // One line of the stat breakdown (template 20003).

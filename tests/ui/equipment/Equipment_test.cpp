@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GeneralModule/View/ViewCore/ViewController.h"
+#include "Programme/Core/Controller/TutorialManager.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/UserData.h"
 #include "Programme/UI/Items/ItemIcons.h"
@@ -107,6 +108,15 @@ TEST_F(EquipmentTest, TheDetailPopUpsEquipButtonReportsAndFlipsItsLabel) {
   EXPECT_EQ(detail->equipButtonLabel->text(), "Equip");
   detail->equipButton->InvokeClick();
   EXPECT_EQ(v->cachedCurrEquippings[2], "10_e06");
+  EXPECT_EQ(detail->equipButtonLabel->text(), "Unequip");
+  Frames(30);
+  EXPECT_FALSE(ViewController::GetPopupView<EquipmentDetail_View_Korvane>(ViewIdentifier::EquipmentDetail_View_Korvane))
+      << "the tap closes the pop-up";
+  // Opened again on the equipped piece, it offers to take it off.
+  v->ShowLevelUpView(piece, false);
+  Frames(2);
+  detail = ViewController::GetPopupView<EquipmentDetail_View_Korvane>(ViewIdentifier::EquipmentDetail_View_Korvane);
+  ASSERT_TRUE(detail);
   EXPECT_EQ(detail->equipButtonLabel->text(), "Unequip");
   detail->equipButton->InvokeClick();
   EXPECT_EQ(v->cachedCurrEquippings[2], "");
@@ -237,7 +247,7 @@ TEST_F(EquipmentTest, RefundPopUpMergesMaterialsAndAZeroRefundStillConfirms) {
   ASSERT_TRUE(view);
   Frames(1);
   ASSERT_EQ(view->refundMaterials.size(), 1u);
-  EXPECT_EQ(view->refundMaterials[0].first, "8_1");
+  EXPECT_EQ(view->refundMaterials[0].first, "9_1");
   EXPECT_EQ(view->refundMaterials[0].second, 16) << "two of 7.5, each rounded to 8";
   EXPECT_EQ(view->refundGold, 300);
   ASSERT_EQ(view->refundIconRoot->childCount(), 2) << "the material and the gold";
@@ -426,6 +436,49 @@ TEST_F(EquipmentTest, TheCloseButtonOnThePageGoesBackAndSavesTheSet) {
   EXPECT_NE(ViewController::CurrentViewId(), ViewIdentifier::Equip_View);
   ASSERT_TRUE(Equip_View::UnsavedEquippings()) << "the save was sent (no server here: it stays unsaved)";
   EXPECT_EQ(*Equip_View::UnsavedEquippings(), (std::vector<std::string>{"", "", "10_e06", "", "", "", "", ""}));
+}
+
+TEST_F(EquipmentTest, TheListSquishesWithItsScroll) {
+  Equip_View* v = OpenEquip();
+  ASSERT_TRUE(v);
+  ASSERT_TRUE(v->inventoryRect && v->inventoryMask && v->inventoryScrollRect);
+  const float mask = v->inventoryMask->anchoredPosition().y;
+  struct Row {
+    float contentY, squish;
+  } rows[] = {
+      {100 - mask, 0.0f},        // at the start threshold (100)
+      {300 - mask, 0.5f},        // halfway to 500
+      {500 - mask, 1.0f},        // complete
+      {5000 - mask, 1.0f},       // held to 1
+      {-400.0f - mask, 0.0f},    // held to 0
+  };
+  for (const Row& r : rows) {
+    Engine::Vector2 at = v->inventoryRect->anchoredPosition();
+    at.y = r.contentY;
+    v->inventoryRect->SetAnchoredPosition(at);
+    EXPECT_FLOAT_EQ(v->SetViewDeltaSize(), r.squish) << r.contentY;
+  }
+  v->scrollSquishCompleteYThreshold = v->scrollUpDeltaYThreshold;  // an empty range
+  EXPECT_FLOAT_EQ(v->SetViewDeltaSize(), 0.0f);
+}
+
+TEST_F(EquipmentTest, AtTheEquipmentStepTheTutorialFocusesTheFirstListedPiece) {
+  TutorialRecord r;
+  r.step = TutorialRecord::TutorialStep::GotoEquipment;
+  r.isCompleted = false;
+  TutorialManager::ReplaceTutorialRecord(r);
+  Equip_View* v = OpenEquip();
+  ASSERT_TRUE(v);
+  Frames(60);  // the walk-in
+  ASSERT_GE(v->inventoryRect->childCount(), 2);
+  auto* target = RavikCommon::ButtonExBase::RestrictTarget.get();
+  ASSERT_TRUE(target) << "a button is focused";
+  Engine::Transform* under = v->inventoryRect->GetChild(1);
+  bool inside = false;
+  for (Engine::Transform* t = target->transform(); t; t = t->parent()) inside = inside || t == under;
+  EXPECT_TRUE(inside) << "the focused button is the list's second child's";
+  TutorialManager::LostFocus();
+  TutorialManager::Clear();
 }
 
 }  // namespace

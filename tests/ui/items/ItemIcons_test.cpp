@@ -8,6 +8,7 @@
 #include "Programme/Core/Scripts/Translate.h"
 #include "Programme/Data/EquipmentServerData.h"
 #include "Programme/UI/Items/ItemIcons.h"
+#include "Programme/ViewController/Equipment/EquipmentViews.h"
 #include "Programme/ViewController/Popup/ItemBundleContent_View.h"
 #include "Programme/ViewController/Popup/ItemInfo_View.h"
 #include "engine/core/Log.h"
@@ -276,7 +277,12 @@ TEST_F(ItemIconsTest, TheCommonCardOpensEquipmentInfoWithTheRecord) {
   icon->Setup(Owned("10_e05"));
   icon->button->OnHold();
   Frames(2);
-  EXPECT_TRUE(log.Contains("view for 221"));
+  auto* card = ViewController::GetPopupView<EquipmentDetailInfoOnly_View_Korvane>(ViewIdentifier::EquipmentDetailInfoOnly_View_Korvane);
+  ASSERT_TRUE(card) << "the equipment card (221)";
+  ASSERT_TRUE(card->param.equipmentServerData);
+  EXPECT_EQ(card->param.equipmentServerData->id, "10_e05");
+  ViewController::CloseAllPopUpView();
+  Frames(30);
   log.Clear();
   icon = ItemIcon_Korvane::CreateInstance(Parent());
   icon->Setup(IT::Equipment, 6101, 1);
