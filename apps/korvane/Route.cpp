@@ -33,6 +33,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Singletons.h"
 #include "engine/core/Transform.h"
@@ -46,7 +47,12 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpContentSource.h"
 #include "engine/render/Screen.h"
+#include "engine/services/Store.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
 #include "engine/ui/Widgets.h"
 #include "server/GameServer.h"
 
@@ -62,15 +68,29 @@ constexpr double kTransferWait = 65;
 // The route's clock: 2027-01-01 00:00 UTC, so the server's days and the device's agree run by run.
 constexpr double kRouteStartTime = 1798761600.0;
 
+// A view's name in a route: its class's, or its template's where two views share a class.
+const std::vector<std::pair<std::string, int>>& ViewNames() {
+  static const std::vector<std::pair<std::string, int>> names = [] {
+    std::vector<std::pair<std::string, int>> out;
+    const auto& all = RavikCommon::ViewRegistrations();
+    for (const auto& r : all) {
+      const bool shared = std::count_if(all.begin(), all.end(), [&](const auto& o) { return o.className == r.className; }) > 1;
+      out.emplace_back(shared ? r.info.ViewAssetPath() : std::string(r.className), static_cast<int>(r.info.ViewID()));
+    }
+    return out;
+  }();
+  return names;
+}
+
 std::optional<int> ViewIdOf(const std::string& name) {
-  for (const auto& r : RavikCommon::ViewRegistrations())
-    if (r.info.ViewAssetPath() == name) return static_cast<int>(r.info.ViewID());
+  for (const auto& [n, id] : ViewNames())
+    if (n == name) return id;
   return std::nullopt;
 }
 
 std::string ViewNameOf(int id) {
-  for (const auto& r : RavikCommon::ViewRegistrations())
-    if (static_cast<int>(r.info.ViewID()) == id) return r.info.ViewAssetPath();
+  for (const auto& [n, i] : ViewNames())
+    if (i == id) return n;
   return std::to_string(id);
 }
 
@@ -263,12 +283,11 @@ std::string ShownNow(Engine::World& world) {
   std::string out = ViewNameOf(ViewController::CurrentViewId());
   for (int id : ViewController::SubViewStack()) out += " > " + ViewNameOf(id);
   std::vector<std::string> popups;
-  for (const auto& r : RavikCommon::ViewRegistrations()) {
-    const int id = r.info.ViewID();
+  for (const auto& [name, id] : ViewNames()) {
     View* v = ViewController::GetPopupView(id);
     if (v && !v->isClosing() && std::find(ViewController::SubViewStack().begin(), ViewController::SubViewStack().end(), id) ==
                                     ViewController::SubViewStack().end())
-      popups.push_back(r.info.ViewAssetPath());
+      popups.push_back(name);
   }
   std::sort(popups.begin(), popups.end());
   for (const auto& p : popups) out += " + " + p;
@@ -330,8 +349,27 @@ void DumpTree(Engine::Transform* t, const std::string& path) {
 }
 void DumpViews(Engine::World& world) {
   std::fprintf(stderr, "shown: %s\n", ShownNow(world).c_str());
-  for (const auto& r : RavikCommon::ViewRegistrations())
-    if (View* v = Shown(world, r.info.ViewID())) DumpTree(v->transform(), r.info.ViewAssetPath());
+  for (const auto& [name, id] : ViewNames())
+    if (View* v = Shown(world, id)) DumpTree(v->transform(), name);
+}
+
+// The store stand-in's catalogue: the store products the game's shop sells (the server's shop
+// table), priced as the table writes them, "$0.99" in US dollars.
+std::vector<Engine::Store::CatalogEntry> StoreCatalog() {
+  std::vector<Engine::Store::CatalogEntry> out;
+  std::ifstream in(Engine::Assets::ContentRoot() / "server/shop.json", std::ios::binary);
+  const nlohmann::json shop = nlohmann::json::parse(in, nullptr, false);
+  if (shop.is_discarded() || !shop.is_object() || !shop.contains("products") || !shop["products"].is_array()) {
+    Engine::Log::Warning("Route: content/server/shop.json has no product list; the store sells nothing");
+    return out;
+  }
+  for (const auto& p : shop["products"]) {
+    if (!p.is_object() || !p.value("storeProductKey", nlohmann::json()).is_string()) continue;
+    const std::string price = p.value("Price", nlohmann::json()).is_string() ? p["Price"].get<std::string>() : "";
+    const double amount = price.size() > 1 && price[0] == '$' ? std::atof(price.c_str() + 1) : 0;
+    out.push_back({p["storeProductKey"].get<std::string>(), {price, "USD", amount, p.value("id", std::string())}});
+  }
+  return out;
 }
 
 // Plays one step frame by frame.
@@ -479,12 +517,21 @@ class StepPlayer {
       why_ = "the widget took no taps (not interactable)";
       return false;
     }
+    if (auto* b = w.gameObject()->GetComponent<RavikCommon::ButtonExBase>(); b && !b->CanPassRestrict()) {
+      RavikCommon::ButtonExBase* focus = RavikCommon::ButtonExBase::RestrictTarget.get();
+      why_ = "the taps were held for another button" + (focus ? " (" + Clip(focus->gameObject()->name(), 40) + ")" : std::string());
+      return false;
+    }
     if (Game::GameBase_Project::IsApiLoadingShown() || Engine::Assets::PendingOperationCount() > 0) {
       why_ = "a request's or a download's cover stayed over the screen";
       return false;
     }
     if (!OnTop(w)) {
       why_ = "the widget stayed covered";
+      if (Engine::UISystem* ui = Engine::UISystem::Current(); ui && ui->eventSystem()) {
+        const auto hits = ui->eventSystem()->RaycastAll(ScreenCentre(w));
+        if (!hits.empty()) why_ += " by " + Clip(hits.front()->gameObject()->name(), 48);
+      }
       return false;
     }
     // A widget still moving (a screen walking in) is not pressed until it stands still.
@@ -672,9 +719,15 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
     // The server tells time by the world's clock.
     auto worldTime = std::make_shared<std::atomic<double>>(kRouteStartTime);
     ForgetIdentityOfANewServer(folder);
+    // The store stand-in signs its receipts with a key the server knows.
+    const std::string receiptKey = "korvane-route-store";
+    Engine::Store::Reset();
+    Engine::Store::SetStateFile(dataDir / "store.json");
+    Engine::Store::SetSigningKey(receiptKey);
+    Engine::Store::SetCatalog(StoreCatalog());
     std::unique_ptr<Server::GameServer> server =
         StartLocalServer(folder, static_cast<std::uint64_t>(options.seed), false,
-                         [worldTime] { return static_cast<std::int64_t>(std::floor(worldTime->load())); });
+                         [worldTime] { return static_cast<std::int64_t>(std::floor(worldTime->load())); }, receiptKey);
     std::string address;
     if (server) {
       address = server->url();
@@ -734,6 +787,13 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
         if (!advance(frame)) break;
         continue;
       }
+      // An answer can land in the frame its request went out or in the next, as the server's
+      // thread is quick or not: every answer under way lands before a step looks, costing no
+      // game time, so the steps see the same whatever the transfers take.
+      for (int i = 0; i < 100 && Engine::Net::HttpClient::Of(world).pending() > 0; ++i) {
+        Engine::Net::HttpClient::Of(world).WaitForAnswers(kTransferWait);
+        world.Tick(0);
+      }
       const RouteStep& step = route.steps[index];
       const StepPlayer::State state = player.Poll();
       auto name = "step " + std::to_string(index + 1) + " (" + step.Describe() + ")";
@@ -761,6 +821,7 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
         continue;  // the next step looks at the same frame
       }
       if (player.frames() * static_cast<double>(kStep) > step.limit) {
+        // For whoever writes a route: the shown views' widgets, by path, at the failure.
         if (std::getenv("KORVANE_ROUTE_DUMP")) DumpViews(world);
         fail(2, "route " + name + ": " + (player.why().empty() ? std::string("did not end") : player.why()) + " within " +
                     std::to_string(static_cast<int>(std::ceil(step.limit))) + " s");

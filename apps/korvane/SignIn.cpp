@@ -66,9 +66,10 @@ std::optional<std::string> OpenDialogText() {
 // `say`) when it does not start. `clock`: the server's Unix seconds (default: the system's).
 std::unique_ptr<Server::GameServer> StartLocalServer(const std::filesystem::path& folder,
                                                      std::optional<std::uint64_t> drawSeed, bool say,
-                                                     std::function<std::int64_t()> clock) {
+                                                     std::function<std::int64_t()> clock, std::string receiptKey) {
   Server::Options options;
   options.clock = std::move(clock);
+  options.receiptKey = std::move(receiptKey);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   options.accountFile = (folder / "accounts.sqlite").string();

@@ -31,9 +31,11 @@ class RunFrontEnd;
 std::optional<std::string> OpenDialogText();
 // A local server in this process, its accounts in `folder`; null (one line to stderr when
 // `say`) when it does not start. `clock`: the server's Unix seconds (default: the system's).
+// `receiptKey`: the key the store's receipts are signed with (empty: store claims are refused).
 std::unique_ptr<Server::GameServer> StartLocalServer(const std::filesystem::path& folder,
                                                      std::optional<std::uint64_t> drawSeed, bool say,
-                                                     std::function<std::int64_t()> clock = {});
+                                                     std::function<std::int64_t()> clock = {},
+                                                     std::string receiptKey = {});
 // A new account file knows no account: an identity kept from another server is dropped.
 void ForgetIdentityOfANewServer(const std::filesystem::path& folder);
 // The centre of a widget on the screen, in pixels from the bottom left.

@@ -75,8 +75,9 @@ Route Shipped() {
   return route ? *route : Route{};
 }
 
-// The shipped route from the first scene: registration, home, the settings' language, back to
-// the title and the second sign-in with the stored guest account.
+// The shipped route from the first scene: registration, home, two gem packs through the store
+// stand-in, a 10-pull, the settings' language, back to the title and the second sign-in with the
+// stored guest account.
 TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   TempDir dir;
   RouteOptions options;
@@ -92,35 +93,53 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   const std::vector<std::string> expected = {
       "start-up: the first scene \"GameStart\" against the local game server",
       "1. wait for Landing_View: Landing_View",
-      "2. tap Landing_View/ScreenButton: Landing_View",
+      // The tap registers a new guest and signs it in: its starting records come with the answer.
+      "2. tap Landing_View/ScreenButton: Landing_View; gems 0 -> 300, gold 0 -> 6000, item 11_1001 +1, item 11_1002 +1, item 8_1 +10, rank 0 -> 1, stamina 0 -> 18000",
       "3. wait for the answer to /register: Landing_View",
-      // The new guest's starting records arrive with the sign-in.
-      "4. wait for Home_View: Home_View; gems 0 -> 300, gold 0 -> 6000, item 11_1001 +1, item 11_1002 +1, item 8_1 +10, "
-      "rank 0 -> 1, stamina 0 -> 18000",
-      "5. tap Home_View/SettingButton: Home_View",
-      "6. wait for HomeSetting_View: Home_View + HomeSetting_View",
-      "7. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View",
-      "8. tap HomeSetting_View/Panel/Settings/Row4/Language/List/#1: Home_View + HomeSetting_View; language English -> Japanese",
-      "9. tap HomeSetting_View/Panel/BackToTitle: Home_View + HomeSetting_View",
+      "4. wait for Home_View: Home_View",
+      "5. tap NavigationBar_View/MainPanel/Tabs/Shop: Shop_View_Korvane",
+      "6. tap Shop_View_Korvane/Tabs/Tab4: Shop_View_Korvane",
+      // Two gem packs through the store stand-in (980, then 300 doubled once), then a 10-pull at 150 each.
+      "7. tap Shop_View_Korvane/Pages/Currency/Scroll/Content/Gems/#2/Buy: Shop_View_Korvane; gems 300 -> 1280",
+      "8. wait for the answer to /claimIAP: Shop_View_Korvane",
+      "9. tap Shop_View_Korvane/Pages/Currency/Scroll/Content/Gems/#1/Buy: Shop_View_Korvane; gems 1280 -> 1880",
+      "10. wait for the answer to /claimIAP: Shop_View_Korvane",
+      "11. tap Shop_View_Korvane/Tabs/Tab3: Shop_View_Korvane",
+      "12. tap Shop_View_Korvane/Pages/Gacha/Buttons/Pull10: Shop_View_Korvane + dialog \"<sprite name=\"gem\">Gems: 1580 → 80\"",
+      "13. answer the dialog with \"Confirm\": Shop_View_Korvane; gems 1880 -> 380, gold 6000 -> 13000, stone 0 -> 60",
+      "14. wait for the answer to /gacha: Shop_View_Korvane",
+      // The draw's screens: the lucky draw skipped to its result, closed; home through the bar.
+      "15. tap LuckyDrawController/NextButton: Shop_View_Korvane + LuckyDrawController",
+      "16. tap LuckyDrawController/SkipButton: Shop_View_Korvane + LuckyDrawController",
+      "17. tap GetItemResult_View/CloseButton: Shop_View_Korvane",
+      "18. tap NavigationBar_View/MainPanel/Tabs/Home: Home_View",
+      "19. wait for Home_View: Home_View",
+      "20. tap Home_View/SettingButton: Home_View",
+      "21. wait for HomeSetting_View: Home_View + HomeSetting_View",
+      "22. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View",
+      "23. tap HomeSetting_View/Panel/Settings/Row4/Language/List/#1: Home_View + HomeSetting_View; language English -> Japanese",
+      "24. tap HomeSetting_View/Panel/BackToTitle: Home_View + HomeSetting_View",
       // Back at the title the records are dropped; the stored guest signs in again and gets them back.
-      "10. wait for Landing_View: Landing_View; gems 300 -> 0, gold 6000 -> 0, item 11_1001 -1, item 11_1002 -1, item 8_1 -10, "
-      "rank 1 -> 0, stamina 18000 -> 0",
-      "11. tap Landing_View/ScreenButton: Landing_View",
-      "12. wait for the answer to /loginGuess: Landing_View; gems 0 -> 300, gold 0 -> 6000, item 11_1001 +1, item 11_1002 +1, "
-      "item 8_1 +10, rank 0 -> 1, stamina 0 -> 18000",
-      "13. wait for Home_View: Home_View",
-      "server: account 1: gold 6000, gems 0 paid + 300 free, stone 0, stamina 18000, rank 1, 3 item rows (12 in all)",
+      "25. wait for Landing_View: Landing_View; gems 380 -> 0, gold 13000 -> 0, item 11_1001 -1, item 11_1002 -1, item 8_1 -10, rank 1 -> 0, stamina 18000 -> 0, stone 60 -> 0",
+      "26. tap Landing_View/ScreenButton: Landing_View; gems 0 -> 380, gold 0 -> 13000, item 11_1001 +1, item 11_1002 +1, item 8_1 +10, rank 0 -> 1, stamina 0 -> 18000, stone 0 -> 60",
+      "27. wait for the answer to /loginGuess: Landing_View",
+      "28. wait for Home_View: Home_View",
+      "server: account 1: gold 13000, gems 80 paid + 300 free, stone 60, stamina 18000, rank 1, 3 item rows (12 in all)",
   };
   EXPECT_EQ(lines, expected);
 
   // One account on the server, signed in twice (one session each), its balances as the device showed.
-  const auto accounts = Query(result.accountFile, "SELECT id, gold, gem_paid, gem_free, stamina FROM accounts");
+  const auto accounts = Query(result.accountFile, "SELECT id, gold, gem_paid, gem_free, stone, stamina FROM accounts");
   ASSERT_EQ(accounts.size(), 1u);
-  EXPECT_EQ(accounts[0][1], "6000");
-  EXPECT_EQ(accounts[0][2], "0");
+  EXPECT_EQ(accounts[0][1], "13000");  // 6000 and seven draws of 1000
+  EXPECT_EQ(accounts[0][2], "80");     // 980 + 600 bought, 1500 drawn
   EXPECT_EQ(accounts[0][3], "300");
-  EXPECT_EQ(accounts[0][4], "18000");
+  EXPECT_EQ(accounts[0][4], "60");     // three draws of 20
+  EXPECT_EQ(accounts[0][5], "18000");
   EXPECT_EQ(Query(result.accountFile, "SELECT COUNT(*) FROM sessions")[0][0], "2");
+  // Each store purchase claimed once.
+  EXPECT_EQ(Query(result.accountFile, "SELECT product_id FROM iap_claims ORDER BY product_id"),
+            (std::vector<std::vector<std::string>>{{"gems_300_first"}, {"gems_980_x2"}}));
   const auto items = Query(result.accountFile, "SELECT item_id, quantity FROM inventory ORDER BY item_id");
   EXPECT_EQ(items, (std::vector<std::vector<std::string>>{{"11_1001", "1"}, {"11_1002", "1"}, {"8_1", "10"}}));
   // The device kept the guest's identity and the language picked.
