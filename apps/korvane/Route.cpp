@@ -109,7 +109,8 @@ std::string RouteStep::Describe() const {
     case Kind::Drag:
       return "drag " + path;
     case Kind::Type:
-      return "type \"" + Clip(text, 32) + "\" into " + path;
+      // The count only: a typed password stays off the report.
+      return "type " + std::to_string(text.size()) + " characters into " + path;
     case Kind::Dialog:
       return "answer the dialog with \"" + button + "\"";
     case Kind::Pick:
@@ -430,7 +431,8 @@ class StepPlayer {
             phase_ = 1;
           }
         } else if (phase_ == 1) {
-          auto* field = dynamic_cast<Engine::InputField*>(Find(s.path));
+          Engine::Transform* t = Find(s.path);
+          auto* field = t ? t->gameObject()->GetComponent<Engine::InputField>() : nullptr;
           if (!field || !field->isFocused()) {
             why_ = s.path + " is not a text field that takes typing";
             return State::Failed;

@@ -76,8 +76,8 @@ Route Shipped() {
 }
 
 // The shipped route from the first scene: registration, home, two gem packs through the store
-// stand-in, a 10-pull, the settings' language, back to the title and the second sign-in with the
-// stored guest account.
+// stand-in, a 10-pull, the settings' language, an e-mail bound, the logout and the second sign-in
+// with that account.
 TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   TempDir dir;
   RouteOptions options;
@@ -117,18 +117,29 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "20. tap Home_View/SettingButton: Home_View",
       "21. wait for HomeSetting_View: Home_View + HomeSetting_View",
       "22. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View",
+      // The language, then an e-mail bound to the guest and a logout, confirmed in Japanese.
       "23. tap HomeSetting_View/Panel/Settings/Row4/Language/List/#1: Home_View + HomeSetting_View; language English -> Japanese",
-      "24. tap HomeSetting_View/Panel/BackToTitle: Home_View + HomeSetting_View",
-      // Back at the title the records are dropped; the stored guest signs in again and gets them back.
-      "25. wait for Landing_View: Landing_View; gems 380 -> 0, gold 13000 -> 0, item 11_1001 -1, item 11_1002 -1, item 8_1 -10, rank 1 -> 0, stamina 18000 -> 0, stone 60 -> 0",
-      "26. tap Landing_View/ScreenButton: Landing_View; gems 0 -> 380, gold 0 -> 13000, item 11_1001 +1, item 11_1002 +1, item 8_1 +10, rank 0 -> 1, stamina 0 -> 18000, stone 0 -> 60",
-      "27. wait for the answer to /loginGuess: Landing_View",
-      "28. wait for Home_View: Home_View",
+      "24. tap HomeSetting_View/Panel/Account/NotLinked/Bind: Home_View + HomeSetting_View",
+      "25. type 16 characters into BindEmail_View/Panel/Email: Home_View + BindEmail_View + HomeSetting_View",
+      "26. type 15 characters into BindEmail_View/Panel/Password: Home_View + BindEmail_View + HomeSetting_View",
+      "27. tap BindEmail_View/Panel/OkButton: Home_View + HomeSetting_View",
+      "28. wait for the answer to /bindEmail: Home_View + HomeSetting_View",
+      "29. tap HomeSetting_View/Panel/Account/Logout: Home_View + HomeSetting_View + QuickMessage_View + dialog \"この端末からログアウトしますか？...\"",
+      "30. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View",
+      // Back at the title the records are dropped; the e-mail sign-in brings the same account back.
+      "31. wait for Landing_View: Landing_View; gems 380 -> 0, gold 13000 -> 0, item 11_1001 -1, item 11_1002 -1, item 8_1 -10, rank 1 -> 0, stamina 18000 -> 0, stone 60 -> 0",
+      "32. tap Landing_View/EmailLoginButton: Landing_View",
+      "33. type 16 characters into LoginEmail_View/Panel/Email: Landing_View + LoginEmail_View",
+      "34. type 15 characters into LoginEmail_View/Panel/Password: Landing_View + LoginEmail_View",
+      "35. tap LoginEmail_View/Panel/OkButton: Landing_View; gems 0 -> 380, gold 0 -> 13000, item 11_1001 +1, item 11_1002 +1, item 8_1 +10, rank 0 -> 1, stamina 0 -> 18000, stone 0 -> 60",
+      "36. wait for the answer to /loginEmail: Landing_View",
+      "37. wait for Home_View: Home_View",
       "server: account 1: gold 13000, gems 80 paid + 300 free, stone 60, stamina 18000, rank 1, 3 item rows (12 in all)",
   };
   EXPECT_EQ(lines, expected);
 
-  // One account on the server, signed in twice (one session each), its balances as the device showed.
+  // One account on the server, signed in twice (one session each, the first logged out), its
+  // balances as the device showed.
   const auto accounts = Query(result.accountFile, "SELECT id, gold, gem_paid, gem_free, stone, stamina FROM accounts");
   ASSERT_EQ(accounts.size(), 1u);
   EXPECT_EQ(accounts[0][1], "13000");  // 6000 and seven draws of 1000
@@ -136,13 +147,14 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   EXPECT_EQ(accounts[0][3], "300");
   EXPECT_EQ(accounts[0][4], "60");     // three draws of 20
   EXPECT_EQ(accounts[0][5], "18000");
+  EXPECT_EQ(Query(result.accountFile, "SELECT email FROM accounts")[0][0], "road@example.com");
   EXPECT_EQ(Query(result.accountFile, "SELECT COUNT(*) FROM sessions")[0][0], "2");
   // Each store purchase claimed once.
   EXPECT_EQ(Query(result.accountFile, "SELECT product_id FROM iap_claims ORDER BY product_id"),
             (std::vector<std::vector<std::string>>{{"gems_300_first"}, {"gems_980_x2"}}));
   const auto items = Query(result.accountFile, "SELECT item_id, quantity FROM inventory ORDER BY item_id");
   EXPECT_EQ(items, (std::vector<std::vector<std::string>>{{"11_1001", "1"}, {"11_1002", "1"}, {"8_1", "10"}}));
-  // The device kept the guest's identity and the language picked.
+  // The device keeps the account signed in last.
   const std::string prefs = Read((dir.path / "prefs.json").string());
   EXPECT_NE(prefs.find(accounts[0][0]), std::string::npos) << prefs;
 }
@@ -187,6 +199,23 @@ TEST(Route, BadRoutesNameTheStepAndExitTwo) {
     if (auto r = line.find("route R: "); r == 0) line = "korvane: route " + file + ": " + line.substr(9);
     EXPECT_EQ(err.substr(0, line.size()), line) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+TEST(Route, OptionsThatDoNotGoWithARouteAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--route", "r.json", "--battle"}, "korvane: --route takes no --battle, --start-up, --demo, --input or --audio\n"},
+      {{"--route", "r.json", "--start-up"}, "korvane: --route takes no --battle, --start-up, --demo, --input or --audio\n"},
+      {{"--server", "http://127.0.0.1:9"}, "korvane: the route plays against its own server and takes no --server or --screenshot\n"},
+      {{"--route", "/nonexistent/route.json"}, "korvane: cannot read the route /nonexistent/route.json\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out, err;
+    EXPECT_EQ(Main(c.args, out, err), 2) << c.line;
+    EXPECT_EQ(err, c.line);
   }
 }
 
