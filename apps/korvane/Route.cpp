@@ -746,6 +746,13 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
       done.isCompleted = true;
       done.isSkillTreeTutorialCompleted = true;
       Game::TutorialManager::ReplaceTutorialRecord(done);
+      // And its one-off notes shown.
+      Game::TutorialManager::SetDailyTutorialCompleted(true);
+      Game::TutorialManager::SetSkillReadyTutorialCompleted(true);
+      Game::TutorialManager::SetChangeCharacterTutorialCompleted(true);
+      Game::TutorialManager::SetTeamSkillTreeTutorialCompleted(true);
+      Game::TutorialManager::SetDeflectTutorialCompleted(true);
+      Game::TutorialManager::SetPurpleDeflectTutorialCompleted(true);
     }
 
     auto& inputSystem = Engine::InputSystem::Install(world);
