@@ -12,6 +12,7 @@
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/ViewController/ViewPopUpPresenter.h"
 #include "apps/korvane/HeadlessRun.h"
+#include "apps/korvane/Route.h"
 #include "apps/korvane/SignIn.h"
 #include "apps/korvane/WindowFrontEnd.h"
 #include "combat/Core/Scripts/RuntimeData.h"
@@ -72,27 +73,35 @@ class ConsoleLog {
 };
 
 const char* kUsage =
-    "usage: korvane [--input FILE] [--seed N] [--data DIR] [--server URL] [--audio MODE] [--quiet]\n"
-    "               [--window [--size WxH] [--screenshot FILE --at SECONDS]] | --demo [--server URL] [--quiet]\n"
+    "usage: korvane [--route FILE] [--seed N] [--data DIR] [--quiet] [--window [--size WxH]]\n"
+    "       korvane --window [--size WxH]\n"
+    "       korvane --battle [--input FILE] [--seed N] [--data DIR] [--server URL] [--audio MODE] [--quiet]\n"
+    "               [--window [--size WxH] [--screenshot FILE --at SECONDS]]\n"
     "       korvane --start-up [--data DIR] [--server URL] [--download-budget KIB] [--quiet]\n"
     "               [--window [--size WxH] [--screenshot FILE --at SECONDS]]\n"
-    "  (default)     play the sample theater headless, report it to the game server and print both\n"
+    "       korvane --demo [--server URL] [--quiet]\n"
+    "  (default)     play the route (the shipped content/input/route.json) through the game's screens\n"
+    "                against a game server started in this process, printing a line per step and the\n"
+    "                server's balances at the end; a failed step is named on stderr (exit 2)\n"
+    "  --route FILE  the route to play (steps: wait, tap, hold, drag, type, dialog, pick, battle)\n"
+    "  --window      alone: the game in a desktop window from its first scene, for a person to play;\n"
+    "                with a route or a battle: that, in a window at the wall clock. Without a display\n"
+    "                or OpenGL 3.3 it says why and plays headless\n"
+    "  --battle      play the sample theater headless, report it to the game server and print both\n"
     "  --start-up    the game from its first scene: the server's address, the landing, the first content\n"
     "                download, a tap on the landing, registration and sign-in, up to the tutorial battle's\n"
     "                entry (or the home entry, past the tutorial); prints the steps it went through.\n"
     "                Headless the landing is tapped once it takes taps; in the window a person clicks it\n"
     "  --download-budget KIB  with --start-up: download at most this many KiB of content a frame\n"
-    "  --input FILE  the input script (timed gestures, ability picks, revive answers); none: no input\n"
-    "  --seed N      the seed of the shared random (default 0)\n"
+    "  --input FILE  the battle's input script (timed gestures, ability picks, revive answers); none: no input\n"
+    "  --seed N      the seed of the shared random and the server's draws (default 0)\n"
     "  --data DIR    keep the run's device data here instead of a fresh temporary folder\n"
     "  --audio MODE  headless (default: sounds are recorded, not heard) or sdl (heard through SDL2's\n"
     "                device, SDL_AUDIODRIVER picks the driver; the run keeps pace with the wall clock)\n"
     "  --demo        run the engine demonstration and sign in on a game server\n"
     "  --server URL  use this game server instead of one started in this process\n"
     "  --quiet       do not print warnings and errors (the exit status still reports failed content)\n"
-    "  --window      play in a desktop window at the wall clock (mouse: drag to move, click to attack);\n"
-    "                without a display or OpenGL 3.3 it says why and plays headless\n"
-    "  --size WxH    the window's size (default 1280x720, with --start-up 540x960; portrait sizes too)\n"
+    "  --size WxH    the window's size (default 1280x720, 540x960 for the start-up and the route)\n"
     "  --screenshot FILE --at SECONDS  write the window's frame at that game time as a PNG and stop\n";
 
 // "WxH" with both sides 1..16384.
@@ -179,7 +188,8 @@ int RunDemo(ConsoleLog& console, bool quiet, const std::string& serverUrl, std::
 }  // namespace
 
 int Main(const std::vector<std::string>& args, std::string& out, std::string& err) {
-  bool quiet = false, demo = false, startUp = false;
+  bool quiet = false, demo = false, startUp = false, battle = false;
+  std::string routeFile;
   std::int64_t downloadKiB = 0;
   std::string serverUrl, inputFile, dataDir;
   int seed = 0;
@@ -195,6 +205,10 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
       demo = true;
     } else if (a == "--start-up") {
       startUp = true;
+    } else if (a == "--battle") {
+      battle = true;
+    } else if (a == "--route" && hasValue) {
+      routeFile = args[++i];
     } else if (a == "--download-budget" && hasValue) {
       const std::string& v = args[++i];
       auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), downloadKiB);
@@ -267,8 +281,63 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
     return 2;
   }
 
+  // A battle's own options choose the battle, as they did before the route.
+  if (!inputFile.empty() || playSound) battle = true;
+  const bool routeMode = !demo && !startUp && !battle;
+  if (!routeMode && !routeFile.empty()) {
+    err += "korvane: --route takes no --battle, --start-up, --demo, --input or --audio\n";
+    return 2;
+  }
+  if (routeMode && (!serverUrl.empty() || !windowOptions.screenshot.empty())) {
+    err += "korvane: the route plays against its own server and takes no --server or --screenshot\n";
+    return 2;
+  }
+
   ConsoleLog console(err, quiet);
   if (demo) return RunDemo(console, quiet, serverUrl, err);
+  if (routeMode) {
+    // Alone, the window is the game for a person: the start-up road, then free play.
+    const bool freePlay = window && routeFile.empty();
+    const std::string file = routeFile.empty() ? (Assets::ContentRoot() / "input/route.json").string() : routeFile;
+    Route route;
+    if (!freePlay) {
+      std::ifstream in(file, std::ios::binary);
+      if (!in) {
+        err += "korvane: cannot read the route " + file + "\n";
+        return 2;
+      }
+      const std::string text{std::istreambuf_iterator<char>(in), {}};
+      std::string why;
+      std::optional<Route> parsed = ParseRoute(text, Assets::ContentRoot().parent_path().string(), why);
+      if (!parsed) {
+        err += "korvane: route " + file + ": " + why + "\n";
+        return 2;
+      }
+      route = std::move(*parsed);
+    }
+    RouteOptions road;
+    road.seed = seed;
+    road.dataDir = dataDir;
+    road.playOn = freePlay;
+    if (window) {
+      if (!sized) windowOptions.width = 540, windowOptions.height = 960;
+      std::string why;
+      road.frontEnd = OpenWindowFrontEnd(windowOptions, why);
+      if (road.frontEnd) {
+        road.screenWidth = windowOptions.width;
+        road.screenHeight = windowOptions.height;
+      } else if (freePlay) {
+        err += "korvane: no window (" + why + "); nobody can play without one\n";
+        return 1;
+      } else {
+        std::fprintf(stderr, "korvane: no window (%s); the route plays headless\n", why.c_str());
+      }
+    }
+    RouteResult result = RunRoute(route, road);
+    out += result.report;
+    err += result.error;
+    return result.exitCode;
+  }
   if (startUp) {
     StartUpOptions road;
     road.dataDir = dataDir;

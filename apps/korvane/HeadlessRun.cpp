@@ -279,21 +279,18 @@ std::filesystem::path FreshDataFolder() {
 
 namespace {
 
-// The scripted gestures as touches on the screen, and the button and switch moments by frame.
-struct Schedule {
-  std::vector<std::pair<int, const ScriptedGesture*>> actions;  // skill buttons and switches
-};
-
 int FrameOf(double seconds) { return static_cast<int>(std::lround(seconds * 60.0)); }
 
-Schedule BuildTouches(const InputScript& script, Engine::ScriptedInputSource& source, int screenWidth,
-                      int screenHeight) {
-  Schedule schedule;
+}  // namespace
+
+GestureSchedule ScheduleGestures(const InputScript& script, Engine::ScriptedInputSource& source, int screenWidth,
+                                 int screenHeight, int firstFrame) {
+  GestureSchedule schedule;
   const Engine::Vector2 centre{screenWidth * 0.5f, screenHeight * 0.5f};
   const float diagonal = std::sqrt(float(screenWidth * screenWidth + screenHeight * screenHeight));
   int id = 0;
   for (const ScriptedGesture& g : script.gestures) {
-    const int start = FrameOf(g.at);
+    const int start = firstFrame + FrameOf(g.at);
     const float rad = static_cast<float>(g.angle) * 3.14159265f / 180.0f;
     const Engine::Vector2 dir{std::sin(rad), std::cos(rad)};  // clockwise from screen up
     const Engine::Vector2 end = centre + dir * (static_cast<float>(g.distance) * diagonal);
@@ -335,6 +332,8 @@ Schedule BuildTouches(const InputScript& script, Engine::ScriptedInputSource& so
   return schedule;
 }
 
+namespace {
+
 // The centre of a widget of the battle view in screen pixels; nullopt when the view or the
 // widget is not there or not shown.
 std::optional<Engine::Vector2> WidgetCentre(const std::string& path) {
@@ -347,6 +346,36 @@ std::optional<Engine::Vector2> WidgetCentre(const std::string& path) {
   return Engine::Vector2{p.x, p.y};
 }
 
+}  // namespace
+
+void PlayTouchGesture(const ScriptedGesture& g, Engine::Vector2 at, Engine::ScriptedInputSource& source, int screenWidth,
+                      int screenHeight) {
+  const int start = source.polls();
+  constexpr int touch = 9;  // apart from the screen gestures' fingers
+  const float diagonal = std::sqrt(float(screenWidth * screenWidth + screenHeight * screenHeight));
+  switch (g.kind) {
+    case ScriptedGesture::Kind::Hold:
+      source.At(start).TouchDown(touch, at);
+      source.At(start + std::max(1, FrameOf(g.time))).TouchUp(touch, at);
+      break;
+    case ScriptedGesture::Kind::Drag: {
+      const float rad = static_cast<float>(g.angle) * 3.14159265f / 180.0f;
+      const Engine::Vector2 end = at + Engine::Vector2{std::sin(rad), std::cos(rad)} * (static_cast<float>(g.distance) * diagonal);
+      const int frames = std::max(2, FrameOf(g.time));
+      const int reach = std::max(1, frames / 5);
+      source.At(start).TouchDown(touch, at);
+      for (int f = 1; f <= reach; ++f) source.At(start + f).TouchMove(touch, at + (end - at) * (float(f) / reach));
+      source.At(start + frames).TouchUp(touch, end);
+      break;
+    }
+    default:
+      source.At(start).Tap(touch, at);
+      break;
+  }
+}
+
+namespace {
+
 // A gesture on a widget of the battle view, played from the next poll of the source.
 void PlayOnWidget(const ScriptedGesture& g, Engine::ScriptedInputSource& source, int screenWidth, int screenHeight) {
   const std::string path = g.kind == ScriptedGesture::Kind::Skill
@@ -357,32 +386,13 @@ void PlayOnWidget(const ScriptedGesture& g, Engine::ScriptedInputSource& source,
     Engine::Log::Warning("Input script: no widget \"" + path + "\" in the battle view");
     return;
   }
-  const int start = source.polls();
-  constexpr int touch = 9;  // apart from the screen gestures' fingers
-  const float diagonal = std::sqrt(float(screenWidth * screenWidth + screenHeight * screenHeight));
-  switch (g.kind) {
-    case ScriptedGesture::Kind::Hold:
-      source.At(start).TouchDown(touch, *at);
-      source.At(start + std::max(1, FrameOf(g.time))).TouchUp(touch, *at);
-      break;
-    case ScriptedGesture::Kind::Drag: {
-      const float rad = static_cast<float>(g.angle) * 3.14159265f / 180.0f;
-      const Engine::Vector2 end = *at + Engine::Vector2{std::sin(rad), std::cos(rad)} * (static_cast<float>(g.distance) * diagonal);
-      const int frames = std::max(2, FrameOf(g.time));
-      const int reach = std::max(1, frames / 5);
-      source.At(start).TouchDown(touch, *at);
-      for (int f = 1; f <= reach; ++f) source.At(start + f).TouchMove(touch, *at + (end - *at) * (float(f) / reach));
-      source.At(start + frames).TouchUp(touch, end);
-      break;
-    }
-    default:
-      source.At(start).Tap(touch, *at);
-      break;
-  }
+  PlayTouchGesture(g, *at, source, screenWidth, screenHeight);
 }
 
-void RunAction(const ScriptedGesture& g, GamePlaySystem_Project& run, InputController& input,
-               Engine::ScriptedInputSource& source, int screenWidth, int screenHeight) {
+}  // namespace
+
+void PlayGestureAction(const ScriptedGesture& g, GamePlaySystem_Project& run, InputController* input,
+                       Engine::ScriptedInputSource& source, int screenWidth, int screenHeight) {
   using namespace Ravik::InputSystem;
   if (!g.target.empty()) {
     PlayOnWidget(g, source, screenWidth, screenHeight);
@@ -397,12 +407,16 @@ void RunAction(const ScriptedGesture& g, GamePlaySystem_Project& run, InputContr
         c->TriggerInputEvent(MakeConfiguration(function, TriggerType::Down), {});
         c->TriggerInputEvent(MakeConfiguration(function, TriggerType::Up), {});
       }
-      input.FireEvent(MakeConfiguration(function, TriggerType::Down), {});
-      input.FireEvent(MakeConfiguration(function, TriggerType::Up), {});
+      if (input) {
+        input->FireEvent(MakeConfiguration(function, TriggerType::Down), {});
+        input->FireEvent(MakeConfiguration(function, TriggerType::Up), {});
+      }
       return;
     }
-    input.FireEvent(MakeConfiguration(function, Ravik::InputSystem::TriggerType::Down), {});
-    input.FireEvent(MakeConfiguration(function, Ravik::InputSystem::TriggerType::Up), {});
+    if (input) {
+      input->FireEvent(MakeConfiguration(function, TriggerType::Down), {});
+      input->FireEvent(MakeConfiguration(function, TriggerType::Up), {});
+    }
     return;
   }
   const auto* setting = run.gameSetting.get();
@@ -414,6 +428,8 @@ void RunAction(const ScriptedGesture& g, GamePlaySystem_Project& run, InputContr
       return;
     }
 }
+
+namespace {
 
 // Counts the roads the run takes, from what the battle shows frame by frame, from the buffs the
 // enemies are given (a listener on each enemy's buffs), from the players' guards, from the hits
@@ -796,7 +812,7 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
 
     Engine::ScriptedInputSource* source = nullptr;
     InputController* input = nullptr;
-    Schedule schedule;
+    GestureSchedule schedule;
     if (run) {
       auto& inputSystem = Engine::InputSystem::Install(world);
       auto scripted = std::make_unique<Engine::ScriptedInputSource>();
@@ -808,7 +824,7 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
         inputSystem.SetSource(std::move(scripted));
       input = RavikCommon::ResourcesController::Create<InputController>("Input/InputController", nullptr);
       if (!input) fail("the input controller template \"Input/InputController\" did not load");
-      else schedule = BuildTouches(options.script, *source, options.screenWidth, options.screenHeight);
+      else schedule = ScheduleGestures(options.script, *source, options.screenWidth, options.screenHeight);
     }
 
     auto setting = std::make_shared<GamePlaySystem_Project::Setting_Project>();
@@ -863,8 +879,8 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
         if (alive) {
           follow();
           while (nextAction < schedule.actions.size() && schedule.actions[nextAction].first <= frame)
-            RunAction(*schedule.actions[nextAction++].second, *run, *input, *source, options.screenWidth,
-                      options.screenHeight);
+            PlayGestureAction(*schedule.actions[nextAction++].second, *run, input, *source, options.screenWidth,
+                              options.screenHeight);
           battleTime = run->battleTimeCount;
           if (run->battleRecord) record = run->battleRecord;
         }

@@ -8,10 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/Vector.h"
+
 namespace Engine {
 class InputSource;
+class ScriptedInputSource;
 class World;
 }  // namespace Engine
+namespace Ravik::GamePlay {
+class GamePlaySystem_Project;
+}
+namespace Ravik::InputSystem {
+class InputController;
+}
 
 namespace Korvane::App {
 
@@ -57,6 +66,24 @@ struct InputScript {
 // Reads a script; nullopt with one line in `error` when it is malformed (bad JSON, an unknown
 // gesture, a negative or not finite time or angle, a field of the wrong type).
 std::optional<InputScript> ParseInputScript(std::string_view text, std::string& error);
+
+// The script's screen gestures placed on `source` from poll `firstFrame` on, and the moments of
+// the rest (skill buttons, switches, gestures on widgets), by poll, for PlayGestureAction.
+struct GestureSchedule {
+  std::vector<std::pair<int, const ScriptedGesture*>> actions;
+};
+GestureSchedule ScheduleGestures(const InputScript& script, Engine::ScriptedInputSource& source, int screenWidth,
+                                 int screenHeight, int firstFrame = 0);
+// A scheduled gesture at its moment: on its widget of the battle view, a skill button (with the
+// battle view up, as the function button sends it; else through `input`, which may be null), or
+// a switch of the party member.
+void PlayGestureAction(const ScriptedGesture& g, Ravik::GamePlay::GamePlaySystem_Project& run,
+                       Ravik::InputSystem::InputController* input, Engine::ScriptedInputSource& source,
+                       int screenWidth, int screenHeight);
+// A tap, hold or drag (by the gesture's kind, time, angle and distance) of one finger at `at`
+// (screen pixels), from the source's next poll.
+void PlayTouchGesture(const ScriptedGesture& g, Engine::Vector2 at, Engine::ScriptedInputSource& source,
+                      int screenWidth, int screenHeight);
 
 struct RunOptions {
   InputScript script;

@@ -54,8 +54,6 @@
 
 namespace Korvane::App {
 
-namespace {
-
 std::optional<std::string> OpenDialogText() {
   auto* controller = DialogSystem::DialogController::GetInstance();
   if (!controller) return std::nullopt;
@@ -68,9 +66,10 @@ std::optional<std::string> OpenDialogText() {
 // `say`) when it does not start. `clock`: the server's Unix seconds (default: the system's).
 std::unique_ptr<Server::GameServer> StartLocalServer(const std::filesystem::path& folder,
                                                      std::optional<std::uint64_t> drawSeed, bool say,
-                                                     std::function<std::int64_t()> clock = {}) {
+                                                     std::function<std::int64_t()> clock, std::string receiptKey) {
   Server::Options options;
   options.clock = std::move(clock);
+  options.receiptKey = std::move(receiptKey);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   options.accountFile = (folder / "accounts.sqlite").string();
@@ -90,6 +89,8 @@ void ForgetIdentityOfANewServer(const std::filesystem::path& folder) {
   if (std::filesystem::exists(folder / "accounts.sqlite")) return;
   for (const char* key : {"id", "name", "guessToken", "email", "authID", "tutorial"}) Engine::PlayerPrefs::DeleteKey(key);
 }
+
+namespace {
 
 // A request of the game whose failures end in a line for the caller instead of the error
 // policy's dialogs: 503 is retried as the policy does, anything else is the failure.
@@ -317,6 +318,8 @@ std::string Joined(const std::vector<std::string>& list) {
   return out.empty() ? std::string("none") : out;
 }
 
+}  // namespace
+
 // The centre of a widget on the screen, in pixels from the bottom left (overlay canvases draw
 // in screen pixels; a camera's canvas through its camera).
 Engine::Vector2 ScreenCentre(const Engine::Component& widget) {
@@ -338,8 +341,6 @@ bool OnTop(const Engine::Component& widget) {
   const std::vector<Engine::Graphic*> hits = events->RaycastAll(ScreenCentre(widget));
   return !hits.empty() && hits.front()->transform()->IsChildOf(widget.transform());
 }
-
-}  // namespace
 
 StartUpResult RunStartUpRoad(const StartUpOptions& options) {
   StartUpResult result;

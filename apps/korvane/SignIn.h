@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,7 +9,9 @@
 #include <vector>
 
 namespace Engine {
+class Component;
 class World;
+struct Vector2;
 }
 namespace Data {
 class GamePlayResultData;
@@ -23,6 +26,22 @@ class BattleRecord;
 namespace Korvane::App {
 
 class RunFrontEnd;
+
+// The text of the first dialog open and not leaving; nullopt when none is.
+std::optional<std::string> OpenDialogText();
+// A local server in this process, its accounts in `folder`; null (one line to stderr when
+// `say`) when it does not start. `clock`: the server's Unix seconds (default: the system's).
+// `receiptKey`: the key the store's receipts are signed with (empty: store claims are refused).
+std::unique_ptr<Server::GameServer> StartLocalServer(const std::filesystem::path& folder,
+                                                     std::optional<std::uint64_t> drawSeed, bool say,
+                                                     std::function<std::int64_t()> clock = {},
+                                                     std::string receiptKey = {});
+// A new account file knows no account: an identity kept from another server is dropped.
+void ForgetIdentityOfANewServer(const std::filesystem::path& folder);
+// The centre of a widget on the screen, in pixels from the bottom left.
+Engine::Vector2 ScreenCentre(const Engine::Component& widget);
+// True when a finger at the widget's centre would land on it (or on a child of it) first.
+bool OnTop(const Engine::Component& widget);
 
 // Signs this device in on the game server and follows the sign-in road to where it leads
 // (the tutorial battle or the home menus). With an empty `serverUrl` a server is started in

@@ -153,7 +153,7 @@ TEST(HeadlessRun, OfflineTheRecordStaysStoredWithOneLine) {
 // Without any input the party never reaches a spot: the run is still going at the limit.
 TEST(HeadlessRun, ARunStillGoingAtFifteenMinutesIsATimeout) {
   std::string out, err;
-  EXPECT_EQ(Main({"--quiet"}, out, err), 3);
+  EXPECT_EQ(Main({"--battle", "--quiet"}, out, err), 3);
   EXPECT_NE(out.find("outcome: timeout\n"), std::string::npos) << out;
   EXPECT_NE(out.find("battle time: 899."), std::string::npos) << out;
 }

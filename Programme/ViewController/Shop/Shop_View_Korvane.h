@@ -13,19 +13,16 @@
 #include "Programme/Data/GachaData.h"
 #include "Programme/Data/GachaPoolEntryData.h"
 #include "Programme/UI/GachaMachine/GachaButtons.h"
+#include "Programme/ViewController/Gacha/LuckyDrawController.h"
 #include "Programme/UI/ShopProductCell/ProductCells.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 
 namespace Game {
 
-// What the lucky draw (view 10003) is opened with after a pull in the shop.
-struct ShopLuckyDrawParam {
-  std::vector<Data::GachaPoolEntryDataPtr> gachaEntryList;
-  std::vector<Data::ItemDataPtr> itemList;
-  std::function<void()> OnGachaEnd;
-  bool isEpicPool = false;
-};
+// What the lucky draw (view 10003) is opened with after a pull in the shop: its own parameter,
+// which it reads back by type.
+using ShopLuckyDrawParam = LuckyDrawController::Param;
 
 // The shop (view 10002): passes, character bundles, bundles, the gacha page and currency packs.
 class Shop_View_Korvane : public RavikCommon::View, public IShopPage {

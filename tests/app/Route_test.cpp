@@ -1,0 +1,242 @@
+// The route through the game's screens (`korvane`, `korvane --route FILE`): the shipped route
+// in-process against the local server, checked on the report and the server's rows; bad routes;
+// the same seed printing the same, in this process and in two others.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "apps/korvane/App.h"
+#include "apps/korvane/HeadlessRun.h"
+#include "apps/korvane/Route.h"
+#include "engine/assets/Assets.h"
+
+namespace {
+
+using namespace Korvane::App;
+
+std::string ContentFile(const std::string& rel) { return (Engine::Assets::ContentRoot() / rel).string(); }
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Each row as column texts, over a read-only connection of the test's own.
+std::vector<std::vector<std::string>> Query(const std::string& file, const std::string& sql) {
+  std::vector<std::vector<std::string>> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    ADD_FAILURE() << "cannot open " << file;
+    return out;
+  }
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        const auto* t = sqlite3_column_text(s, i);
+        row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+      }
+      out.push_back(std::move(row));
+    }
+  } else {
+    ADD_FAILURE() << sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) out.push_back(text.substr(from, nl - from));
+  return out;
+}
+
+struct TempDir {
+  std::filesystem::path path = FreshDataFolder();
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+Route Shipped() {
+  std::string error;
+  std::optional<Route> route = ParseRoute(Read(ContentFile("input/route.json")), Engine::Assets::ContentRoot().parent_path().string(), error);
+  EXPECT_TRUE(route) << error;
+  return route ? *route : Route{};
+}
+
+// The shipped route from the first scene: registration, home, two gem packs through the store
+// stand-in, a 10-pull, the settings' language, an e-mail bound, the logout and the second sign-in
+// with that account.
+TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
+  TempDir dir;
+  RouteOptions options;
+  options.dataDir = dir.path.string();
+  const Route route = Shipped();
+  ASSERT_FALSE(route.steps.empty());
+  const RouteResult result = RunRoute(route, options);
+  ASSERT_EQ(result.exitCode, 0) << result.report << result.error;
+  EXPECT_EQ(result.stepsDone, static_cast<int>(route.steps.size()));
+
+  const std::vector<std::string> lines = Lines(result.report);
+  ASSERT_EQ(lines.size(), route.steps.size() + 2) << result.report;  // start-up, the steps, the server
+  const std::vector<std::string> expected = {
+      "start-up: the first scene \"GameStart\" against the local game server",
+      "1. wait for Landing_View: Landing_View",
+      // The tap registers a new guest and signs it in: its starting records come with the answer.
+      "2. tap Landing_View/ScreenButton: Landing_View; gems 0 -> 300, gold 0 -> 6000, item 11_1001 +1, item 11_1002 +1, item 8_1 +10, rank 0 -> 1, stamina 0 -> 18000",
+      "3. wait for the answer to /register: Landing_View",
+      "4. wait for Home_View: Home_View",
+      "5. tap NavigationBar_View/MainPanel/Tabs/Shop: Shop_View_Korvane",
+      "6. tap Shop_View_Korvane/Tabs/Tab4: Shop_View_Korvane",
+      // Two gem packs through the store stand-in (980, then 300 doubled once), then a 10-pull at 150 each.
+      "7. tap Shop_View_Korvane/Pages/Currency/Scroll/Content/Gems/#2/Buy: Shop_View_Korvane; gems 300 -> 1280",
+      "8. wait for the answer to /claimIAP: Shop_View_Korvane",
+      "9. tap Shop_View_Korvane/Pages/Currency/Scroll/Content/Gems/#1/Buy: Shop_View_Korvane; gems 1280 -> 1880",
+      "10. wait for the answer to /claimIAP: Shop_View_Korvane",
+      "11. tap Shop_View_Korvane/Tabs/Tab3: Shop_View_Korvane",
+      "12. tap Shop_View_Korvane/Pages/Gacha/Buttons/Pull10: Shop_View_Korvane + dialog \"<sprite name=\"gem\">Gems: 1580 → 80\"",
+      "13. answer the dialog with \"Confirm\": Shop_View_Korvane; gems 1880 -> 380, gold 6000 -> 13000, stone 0 -> 60",
+      "14. wait for the answer to /gacha: Shop_View_Korvane",
+      // The draw's screens: the lucky draw skipped to its result, closed; home through the bar.
+      "15. tap LuckyDrawController/NextButton: Shop_View_Korvane + LuckyDrawController",
+      "16. tap LuckyDrawController/SkipButton: Shop_View_Korvane + LuckyDrawController",
+      "17. tap GetItemResult_View/CloseButton: Shop_View_Korvane",
+      "18. tap NavigationBar_View/MainPanel/Tabs/Home: Home_View",
+      "19. wait for Home_View: Home_View",
+      "20. tap Home_View/SettingButton: Home_View",
+      "21. wait for HomeSetting_View: Home_View + HomeSetting_View",
+      "22. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View",
+      // The language, then an e-mail bound to the guest and a logout, confirmed in Japanese.
+      "23. tap HomeSetting_View/Panel/Settings/Row4/Language/List/#1: Home_View + HomeSetting_View; language English -> Japanese",
+      "24. tap HomeSetting_View/Panel/Account/NotLinked/Bind: Home_View + HomeSetting_View",
+      "25. type 16 characters into BindEmail_View/Panel/Email: Home_View + BindEmail_View + HomeSetting_View",
+      "26. type 15 characters into BindEmail_View/Panel/Password: Home_View + BindEmail_View + HomeSetting_View",
+      "27. tap BindEmail_View/Panel/OkButton: Home_View + HomeSetting_View",
+      "28. wait for the answer to /bindEmail: Home_View + HomeSetting_View",
+      "29. tap HomeSetting_View/Panel/Account/Logout: Home_View + HomeSetting_View + QuickMessage_View + dialog \"この端末からログアウトしますか？...\"",
+      "30. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View",
+      // Back at the title the records are dropped; the e-mail sign-in brings the same account back.
+      "31. wait for Landing_View: Landing_View; gems 380 -> 0, gold 13000 -> 0, item 11_1001 -1, item 11_1002 -1, item 8_1 -10, rank 1 -> 0, stamina 18000 -> 0, stone 60 -> 0",
+      "32. tap Landing_View/EmailLoginButton: Landing_View",
+      "33. type 16 characters into LoginEmail_View/Panel/Email: Landing_View + LoginEmail_View",
+      "34. type 15 characters into LoginEmail_View/Panel/Password: Landing_View + LoginEmail_View",
+      "35. tap LoginEmail_View/Panel/OkButton: Landing_View; gems 0 -> 380, gold 0 -> 13000, item 11_1001 +1, item 11_1002 +1, item 8_1 +10, rank 0 -> 1, stamina 0 -> 18000, stone 0 -> 60",
+      "36. wait for the answer to /loginEmail: Landing_View",
+      "37. wait for Home_View: Home_View",
+      "server: account 1: gold 13000, gems 80 paid + 300 free, stone 60, stamina 18000, rank 1, 3 item rows (12 in all)",
+  };
+  EXPECT_EQ(lines, expected);
+
+  // One account on the server, signed in twice (one session each, the first logged out), its
+  // balances as the device showed.
+  const auto accounts = Query(result.accountFile, "SELECT id, gold, gem_paid, gem_free, stone, stamina FROM accounts");
+  ASSERT_EQ(accounts.size(), 1u);
+  EXPECT_EQ(accounts[0][1], "13000");  // 6000 and seven draws of 1000
+  EXPECT_EQ(accounts[0][2], "80");     // 980 + 600 bought, 1500 drawn
+  EXPECT_EQ(accounts[0][3], "300");
+  EXPECT_EQ(accounts[0][4], "60");     // three draws of 20
+  EXPECT_EQ(accounts[0][5], "18000");
+  EXPECT_EQ(Query(result.accountFile, "SELECT email FROM accounts")[0][0], "road@example.com");
+  EXPECT_EQ(Query(result.accountFile, "SELECT COUNT(*) FROM sessions")[0][0], "2");
+  // Each store purchase claimed once.
+  EXPECT_EQ(Query(result.accountFile, "SELECT product_id FROM iap_claims ORDER BY product_id"),
+            (std::vector<std::vector<std::string>>{{"gems_300_first"}, {"gems_980_x2"}}));
+  const auto items = Query(result.accountFile, "SELECT item_id, quantity FROM inventory ORDER BY item_id");
+  EXPECT_EQ(items, (std::vector<std::vector<std::string>>{{"11_1001", "1"}, {"11_1002", "1"}, {"8_1", "10"}}));
+  // The device keeps the account signed in last.
+  const std::string prefs = Read((dir.path / "prefs.json").string());
+  EXPECT_NE(prefs.find(accounts[0][0]), std::string::npos) << prefs;
+}
+
+// A bad route ends with one line naming the step and exit 2: malformed when read, a widget that
+// is not there, a wait past its limit.
+TEST(Route, BadRoutesNameTheStepAndExitTwo) {
+  const std::string start =
+      R"({"pastTutorial": true, "steps": [{"do": "wait", "view": "Landing_View", "limit": 120}, )";
+  struct Case {
+    const char* what;
+    std::string route;
+    std::string line;
+  } cases[] = {
+      {"not JSON", "{\"steps\": [", "route R: the route is not valid JSON"},
+      {"no steps", "{\"pastTutorial\": true}", "route R: the route must be an object with a list \"steps\""},
+      {"unknown step", start + R"({"do": "jump"}]})", "route R: step 2 (jump): unknown step \"jump\""},
+      {"unknown view", start + R"({"do": "tap", "path": "Nowhere_View/Button"}]})",
+       "route R: step 2 (tap): unknown view \"Nowhere_View\" in \"Nowhere_View/Button\""},
+      {"a wait for two things", start + R"({"do": "wait", "view": "Home_View", "answer": "/x"}]})",
+       "route R: step 2 (wait): waits for one \"view\" (a name) or one \"answer\" (a request path)"},
+      {"a limit out of range", start + R"({"do": "wait", "view": "Home_View", "limit": -1}]})",
+       "route R: step 2 (wait): \"limit\" must be seconds from 0.1 to 900"},
+      {"a pick past the offers", start + R"({"do": "pick", "index": 3}]})", "route R: step 2 (pick): \"index\" must be 0, 1 or 2"},
+      {"a battle without its script", start + R"({"do": "battle", "input": "input/missing.json"}]})",
+       "route R: step 2 (battle): cannot read the input script "},
+      {"an unknown widget", start + R"({"do": "tap", "path": "Landing_View/Nope", "limit": 2}]})",
+       "korvane: route step 2 (tap Landing_View/Nope): no widget \"Landing_View/Nope\" within 2 s\n"},
+      {"a wait that never ends", start + R"({"do": "wait", "view": "Gacha_View", "limit": 3}]})",
+       "korvane: route step 2 (wait for Gacha_View): Gacha_View was not shown within 3 s\n"},
+      {"an answer that never comes", start + R"({"do": "wait", "answer": "/gachaDraw", "limit": 1}]})",
+       "korvane: route step 2 (wait for the answer to /gachaDraw): no answer to /gachaDraw came within 1 s\n"},
+  };
+  TempDir dir;
+  const std::string file = (dir.path / "route.json").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.route;
+    std::string out, err;
+    EXPECT_EQ(Main({"--route", file, "--quiet"}, out, err), 2);
+    std::string line = c.line;
+    if (auto r = line.find("route R: "); r == 0) line = "korvane: route " + file + ": " + line.substr(9);
+    EXPECT_EQ(err.substr(0, line.size()), line) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+TEST(Route, OptionsThatDoNotGoWithARouteAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--route", "r.json", "--battle"}, "korvane: --route takes no --battle, --start-up, --demo, --input or --audio\n"},
+      {{"--route", "r.json", "--start-up"}, "korvane: --route takes no --battle, --start-up, --demo, --input or --audio\n"},
+      {{"--server", "http://127.0.0.1:9"}, "korvane: the route plays against its own server and takes no --server or --screenshot\n"},
+      {{"--route", "/nonexistent/route.json"}, "korvane: cannot read the route /nonexistent/route.json\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out, err;
+    EXPECT_EQ(Main(c.args, out, err), 2) << c.line;
+    EXPECT_EQ(err, c.line);
+  }
+}
+
+TEST(Route, TheSameSeedPrintsTheSameInThisProcessAndInTwoOthers) {
+  std::string first, second, err;
+  const std::vector<std::string> args = {"--seed", "7", "--quiet"};
+  ASSERT_EQ(Main(args, first, err), 0) << err;
+  ASSERT_EQ(Main(args, second, err), 0) << err;
+  EXPECT_EQ(first, second);
+  auto runBinary = [] {
+    const std::string command = std::string(KORVANE_BINARY) + " --seed 7 --quiet 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[512];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+      ::pclose(pipe);
+    }
+    return out;
+  };
+  EXPECT_EQ(runBinary(), first);
+  EXPECT_EQ(runBinary(), first);
+}
+
+}  // namespace
