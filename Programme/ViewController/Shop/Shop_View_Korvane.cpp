@@ -18,6 +18,7 @@
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
 #include "Programme/UI/Items/ItemWidgetParts.h"
 #include "Programme/ViewController/Battle/GamePlay_View.h"
+#include "Programme/ViewController/Home/NavigationBar_View.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/World.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
@@ -496,7 +497,8 @@ void Shop_View_Korvane::SetFreeCoinRedDots(bool toOn) {
   if (DotsFrozenByTutorial()) return;
   if (coinCells.size() > 1 && coinCells[1]) coinCells[1]->gameObject()->SetActive(!toOn);
   for (auto& dot : freeCoinRedDots) Parts::Show(dot.get(), toOn);
-  // The navigation bar's "freeGold" reason is the home helper's; it is dropped when the bar lands.
+  if (auto* bar = RavikCommon::ViewController::GetStaticView<NavigationBar_View>(102); bar && !toOn)
+    bar->UnRegisterShopViewNoti(NavigationBar_View::ShopViewNotiType::freeGold);
 }
 
 void Shop_View_Korvane::UpdatePurchaseLimit(const std::string& id) {
