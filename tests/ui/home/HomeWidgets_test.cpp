@@ -424,6 +424,7 @@ TEST_F(HomeWidgets, HintTakesTheFirstUnclearedGoalInListOrderAndThanksOncePerLis
       EXPECT_FALSE(ViewController::IsPopupViewExist(212));
     }
   }
+  TutorialManager::Clear();  // the record lives in memory past this test
 }
 
 }  // namespace
