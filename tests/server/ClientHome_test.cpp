@@ -1,6 +1,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "engine/io/PlayerPrefs.h"
 #include "tests/server/ClientFixture.h"
 #include "tests/server/Rows.h"
+#include "server/Api.h"
 
 namespace {
 
@@ -449,6 +452,45 @@ TEST_F(ClientHome, TheTeamDotListsALeadThatCanLevelUpAndTheShopDropsFreeGold) {
   EXPECT_TRUE(listed(bar->currShopViewNoti, S::freeGold));
   shop->SetFreeCoinRedDots(false);
   EXPECT_FALSE(listed(bar->currShopViewNoti, S::freeGold));
+}
+
+// The server's event table: optional, and a malformed one stops the content from loading with
+// the file named, never a half-read table.
+TEST(ServerEvents, AMissingTableIsNoEventAndABadOneNamesItsFile) {
+  namespace fs = std::filesystem;
+  Korvane::Testing::TempDir dir;
+  const fs::path shipped = KORVANE_TEST_CONTENT;
+  for (const auto& entry : fs::directory_iterator(shipped))
+    if (entry.path().filename() != "server") fs::create_directory_symlink(entry.path(), dir.path() / entry.path().filename());
+  fs::create_directory(dir.path() / "server");
+  for (const auto& entry : fs::directory_iterator(shipped / "server"))
+    if (entry.path().filename() != "events.json") fs::create_symlink(entry.path(), dir.path() / "server" / entry.path().filename());
+  struct Case {
+    const char* what;
+    const char* text;  // null: no file
+    bool loads;
+    size_t events;
+  } cases[] = {
+      {"no table", nullptr, true, 0},
+      {"the shipped event", R"([{"id":"Frost","startTime":1,"endTime":2}])", true, 1},
+      {"not an array", R"({"id":"Frost"})", false, 0},
+      {"an event without its window", R"([{"id":"Frost","startTime":1}])", false, 0},
+      {"an event without an id", R"([{"startTime":1,"endTime":2}])", false, 0},
+      {"cut off", R"([{"id":"Fro)", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir.path() / "server" / "events.json");
+    if (c.text) std::ofstream(dir.path() / "server" / "events.json") << c.text;
+    Korvane::Server::ServerContent content;
+    std::string error;
+    EXPECT_EQ(content.Load(dir.path().string(), error), c.loads) << error;
+    if (c.loads) {
+      EXPECT_EQ(content.events.size(), c.events);
+    } else {
+      EXPECT_NE(error.find("events.json"), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace
