@@ -212,6 +212,18 @@ bool ServerContent::Load(const std::string& contentRoot, std::string& error) {
     return false;
   }
   if (!LoadStages(contentRoot, error)) return false;
+  events = Json::array();
+  if (std::ifstream(dir + "events.json").good() && !ReadJsonFile(dir + "events.json", events, error)) return false;
+  if (!events.is_array()) {
+    error = dir + "events.json is not an array";
+    return false;
+  }
+  for (const Json& e : events)
+    if (!e.is_object() || !e.contains("id") || !e["id"].is_string() || e["id"].get<std::string>().empty() ||
+        !e.value("startTime", Json()).is_number_integer() || !e.value("endTime", Json()).is_number_integer()) {
+      error = dir + "events.json holds an event without an id, a startTime or an endTime";
+      return false;
+    }
   if (!server.is_object() || !settings.is_object() || !characters.is_object() || !missions.is_array() ||
       !passes.is_array() || !gifts.is_array() || !loginEvents.is_array() || !shop.is_object() ||
       !equipment.is_object()) {
@@ -981,7 +993,7 @@ Json Api::Payload(const std::string& account, std::int64_t now, bool newLogin) {
                {"missionData", missions},
                {"missionPassData", running(content_.passes)},
                {"giftData", giftData},
-               {"eventData", Json::array()}};
+               {"eventData", running(content_.events)}};
   if (content_.dynamicSetting.is_object()) data["dynamicSetting"] = content_.dynamicSetting;
   return data;
 }

@@ -66,6 +66,7 @@ struct ServerContent {
   Json shop;       // gachas, bundles, exchanges and store products
   Json skillTree;  // the shipped team skill-tree table: array of nodes
   Json equipment;  // equipment kinds by sub id
+  Json events;     // the live events: array of objects with an id and their window; none without a file
   // What each stage of the shipped stage table can spawn and the least it takes, by stage id.
   std::map<std::int64_t, Rules::StageLimit> stages;
   // False with `error` set when a file is missing or malformed.

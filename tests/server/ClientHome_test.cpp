@@ -1,6 +1,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +11,13 @@
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Core/Scripts/Common_Project.h"
 #include "Programme/UI/BackgroundController.h"
+#include "Programme/UI/Event/EventNaviIcon.h"
+#include "Programme/UI/Event/EventStageBackground.h"
+#include "Programme/Data/TheaterClearRecordData.h"
+#include "Programme/UI/Items/CharacterIcons.h"
+#include "Programme/ViewController/Home/EventStoryline_View.h"
+#include "Programme/ViewController/Stage/StageCatalog_View.h"
+#include "Programme/ViewController/Shop/Shop_View_Korvane.h"
 #include "Programme/UI/ScreenCovers.h"
 #include "Programme/ViewController/Home/AskForRating_View.h"
 #include "Programme/ViewController/Home/Home_View.h"
@@ -20,6 +29,7 @@
 #include "engine/io/PlayerPrefs.h"
 #include "tests/server/ClientFixture.h"
 #include "tests/server/Rows.h"
+#include "server/Api.h"
 
 namespace {
 
@@ -249,6 +259,238 @@ TEST_F(ClientHome, TooLittleStaminaAsksForRecoveryAndStartsNothing) {
   EXPECT_TRUE(ViewController::IsStaticViewExist(102));
   EXPECT_FALSE(Covered());
   EXPECT_FALSE(OpenDialogs().empty()) << "the stamina recovery dialog";
+}
+
+TEST_F(ClientHome, TheClaimFillsForPointSevenSecondsThenWaitsOneOrTwoStepsOfOnePointFive) {
+  struct Case {
+    const char* what;
+    std::string theater;
+    int best;
+    std::vector<std::string> claimable;
+    float seconds;
+  } cases[] = {
+      {"the final task claimable: 0.7 + 1.5 + 1.5", "Cliff", 3, {"h_cliff_1", "h_cliff_3"}, 3.7f},
+      {"only small icons: 0.7 + 1.5", "CarPark", 2, {"h_carpark_1", "h_carpark_2"}, 2.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Exec("DELETE FROM theater_records; DELETE FROM mission_tasks;");
+    Played(c.theater, c.best >= 3 ? 1 : 0, c.best);
+    for (const auto& task : c.claimable) TaskProgress(task, 3);
+    const Home_View* before = Home();
+    if (before) {
+      root_->FadeInLoadingCover();
+      ViewController::Show(2, Home_View::Param{}, true, true, true);
+    } else {
+      Game::LoginManager::StartLogin();
+    }
+    Home_View* home = nullptr;
+    ASSERT_TRUE(Pump([&] {
+      home = Home();
+      return home && home != before && home->homeRewardPanel && home->homeRewardPanel->Claiming();
+    }, 30));
+    // Fixed steps of game time from the claim's start to the end of its sequence.
+    const float dt = 0.02f;
+    float elapsed = 0, popUpAt = -1;
+    while (home->homeRewardPanel->Claiming() && elapsed < 10) {
+      world().Tick(dt);
+      elapsed += dt;
+      if (popUpAt < 0 && ViewController::IsPopupViewExist(40)) popUpAt = elapsed;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_NEAR(elapsed, c.seconds, 2 * dt);
+    ASSERT_TRUE(Pump([] { return ViewController::IsPopupViewExist(40); }));
+    if (popUpAt >= 0) EXPECT_GE(popUpAt, 0.7f) << "no pop-up while the bar fills";
+    ViewController::GetPopupView<Game::GetItemResult_View>(40)->Close();
+    ASSERT_TRUE(Pump([&] { return home->followUps.size() >= 3 && !Covered(); }));
+  }
+}
+
+TEST_F(ClientHome, EachTabOpensItsPageAndTappingTheCurrentTabGoesHome) {
+  SignIn();
+  auto* bar = ViewController::GetStaticView<Game::NavigationBar_View>(102);
+  ASSERT_TRUE(bar);
+  struct Case {
+    int tab, view;
+  } cases[] = {{Game::NavigationBar_View::Team, 4},
+               {Game::NavigationBar_View::Shop, 10002},
+               {Game::NavigationBar_View::SkillTree, 215},
+               {Game::NavigationBar_View::Home, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tab);
+    bar->OnTabToggle(c.tab);
+    ASSERT_TRUE(Pump([&] { return static_cast<int>(ViewController::CurrentViewId()) == c.view && !Covered(); }, 30));
+    if (c.view == 2) ASSERT_TRUE(Pump([this] { return Ready(); }, 30));
+    EXPECT_EQ(bar->lastToggleIndex, c.tab);
+  }
+  // The shop's tab again: the group refuses to switch it off and the bar goes home; Home again
+  // while on Home changes nothing.
+  bar->OnTabToggle(Game::NavigationBar_View::Shop);
+  ASSERT_TRUE(Pump([] { return static_cast<int>(ViewController::CurrentViewId()) == 10002; }, 30));
+  ASSERT_TRUE(bar->toggleGroup && bar->toggleGroup->toggleList.size() == 4u);
+  auto& shopTab = bar->toggleGroup->toggleList[Game::NavigationBar_View::Shop];
+  ASSERT_TRUE(shopTab && shopTab->button);
+  shopTab->button->InvokeClick();  // a tap on the tab that is on
+  ASSERT_TRUE(Pump([this] { return Ready(); }, 30));
+  EXPECT_EQ(bar->lastToggleIndex, Game::NavigationBar_View::Home);
+  const Home_View* home = Home();
+  bar->OnTabToggle(Game::NavigationBar_View::Home);
+  Frames(10);
+  EXPECT_EQ(Home(), home) << "Home is not opened again";
+}
+
+TEST_F(ClientHome, ForceGoHomeRunsItsCallbackAtOnceOnHomeAndAfterTheNewHomesSetUpElsewhere) {
+  SignIn();
+  auto* bar = ViewController::GetStaticView<Game::NavigationBar_View>(102);
+  ASSERT_TRUE(bar);
+  int ran = 0;
+  bar->ForceGoHome([&] { ++ran; });
+  EXPECT_EQ(ran, 1) << "already home";
+  const Home_View* first = Home();
+  bar->OnTabToggle(Game::NavigationBar_View::Shop);
+  ASSERT_TRUE(Pump([] { return static_cast<int>(ViewController::CurrentViewId()) == 10002; }, 30));
+  bar->ForceGoHome([&] { ++ran; });
+  EXPECT_EQ(ran, 1) << "not before the new home is set up";
+  ASSERT_TRUE(Pump([&] { return Home() && Home() != first && Ready(); }, 30));
+  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(Home()->followUps, (std::vector<std::string>{"cover", "afterSetup", "enterHome"}));
+  EXPECT_FALSE(bar->lastActionAfterSetup) << "handed on once";
+}
+
+TEST_F(ClientHome, TheServersEventGetsTheIconItsFolderHeaderAndItsStory) {
+  SignIn();
+  // The story's first chapter asks "Frost_Easy" cleared.
+  Game::RuntimeData::UserData()->theaterClearRecordDict["Frost_Easy"] = std::make_shared<Data::TheaterClearRecordData>();
+  auto& events = Game::RuntimeData::GetInstance().eventDataDict;
+  ASSERT_TRUE(events.Find("Frost")) << "the local server's event table";
+  Home_View* home = Home();
+  ASSERT_EQ(home->eventNaviIconList.size(), 1u);
+  Game::EventNaviIcon* icon = home->eventNaviIconList[0].get();
+  ASSERT_TRUE(icon && icon->button);
+  EXPECT_FALSE(icon->Blocked()) << "its theater asks rank 1";
+
+  // The icon covers the screen and opens the catalog at the event's folder.
+  Game::RuntimeData::UserData()->rank = 2;  // rank 1 sees no event theaters
+  icon->button->InvokeClick();
+  ASSERT_TRUE(Pump([] { return ViewController::IsSubviewOpened(21); }, 30));
+  auto* catalog = root_->GetComponentInChildren<Game::StageCatalog_View>();
+  ASSERT_TRUE(catalog);
+  EXPECT_EQ(catalog->currentSelectedFolder, "Event/Frost/");
+  ASSERT_TRUE(Pump([this] { return !Covered(); }));
+
+  // Its folder header from the event's template.
+  const auto event = *events.Find("Frost");
+  Engine::GameObject* made = RavikCommon::ResourcesController::Create("UI/Event/EventStageBackground_Frost", catalog->transform());
+  ASSERT_TRUE(made);
+  auto* header = made->GetComponent<Game::EventStageBackground>();
+  ASSERT_TRUE(header && header->eventNameLabel && header->eventTimeLabel && header->storyButton && header->exchangeCell);
+  header->Setup(event);
+  EXPECT_EQ(header->eventNameLabel->text(), "Frost Festival");
+  EXPECT_EQ(header->eventPathName, "Frost");
+  EXPECT_TRUE(Shown(header->exchangeCell.get()));
+  EXPECT_EQ(Text(header->exchangeCell->label), "0");
+  EXPECT_NE(header->eventTimeLabel->text().find(" d"), std::string::npos) << header->eventTimeLabel->text();
+  ASSERT_TRUE(Shown(header->storyButton.get()));
+
+  // The story: chapter 1's theater is cleared, chapter 3's is not.
+  header->storyButton->InvokeClick();
+  ASSERT_TRUE(Pump([] { return ViewController::GetPopupView<Game::EventStoryline_View>(213) != nullptr; }));
+  auto* story = ViewController::GetPopupView<Game::EventStoryline_View>(213);
+  ASSERT_EQ(story->param.contents.size(), 4u);
+  EXPECT_EQ(story->param.contents[2].requireTheaterID, "Frost_Hard");
+  EXPECT_EQ(Text(story->contentLabel), T("Event/Story_Frost_1"));
+  EXPECT_FALSE(Shown(story->lockLabel.get()));
+  EXPECT_EQ(Text(story->eventNameLabel), "Frost Festival");
+  story->OnChapter(2);
+  EXPECT_TRUE(Shown(story->lockLabel.get()));
+  EXPECT_EQ(Text(story->lockLabel), "Clear Frost Festival: Hard to unlock");
+  EXPECT_EQ(Text(story->contentLabel), "");
+}
+
+TEST_F(ClientHome, TheTeamDotListsALeadThatCanLevelUpAndTheShopDropsFreeGold) {
+  SignIn();
+  auto* bar = ViewController::GetStaticView<Game::NavigationBar_View>(102);
+  ASSERT_TRUE(bar);
+  using E = Game::NavigationBar_View::EquipViewNotiType;
+  using S = Game::NavigationBar_View::ShopViewNotiType;
+  auto listed = [](const auto& list, auto reason) { return std::find(list.begin(), list.end(), reason) != list.end(); };
+  // Every card opened once: only a lead that can level up raises the reason.
+  for (const auto& [key, c] : Game::RuntimeData::Inventory()->CharacterDict())
+    Engine::PlayerPrefs::SetInt("CharacterViewUnit_Opened_" + key, 1);
+  for (const auto& [id, setting] : Game::RuntimeData::GetInstance().characterSetting)
+    if (setting) Engine::PlayerPrefs::SetInt("CharacterViewUnit_Opened_" + std::to_string(setting->id), 1);
+  auto user = Game::RuntimeData::UserData();
+  struct Case {
+    const char* what;
+    int rank, gold;
+    bool upgradable;
+  } cases[] = {
+      {"level 1 at rank 1: at the rank's cap", 1, 5000, false},
+      {"rank 2 without gold", 2, 0, false},
+      {"rank 2 with the new account's gold", 2, 5000, true},
+      {"the gold spent again", 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    user->rank = c.rank;
+    user->gold = c.gold;
+    bar->CheckAnyCharacterUpgradable();
+    EXPECT_EQ(listed(bar->currEquipViewNoti, E::CharUpgradable), c.upgradable);
+  }
+  Engine::PlayerPrefs::DeleteKey("CharacterViewUnit_Opened_11_1002");
+  bar->CheckAnyCharacterUpgradable();
+  EXPECT_TRUE(listed(bar->currEquipViewNoti, E::CharUpgradable)) << "a card never opened";
+
+  // The server's "FreeBundle" and "CoinFree" raise free gold; the shop drops it when its free
+  // gold cell is used up, and only then.
+  bar->CheckFreeGachaPerSec();
+  ASSERT_TRUE(listed(bar->currShopViewNoti, S::freeGold));
+  bar->OnTabToggle(Game::NavigationBar_View::Shop);
+  ASSERT_TRUE(Pump([] { return ViewController::GetCurrentView<Game::Shop_View_Korvane>() != nullptr && !Game::GameBase_Project::IsApiLoadingShown(); }, 30));
+  auto* shop = ViewController::GetCurrentView<Game::Shop_View_Korvane>();
+  shop->SetFreeCoinRedDots(true);
+  EXPECT_TRUE(listed(bar->currShopViewNoti, S::freeGold));
+  shop->SetFreeCoinRedDots(false);
+  EXPECT_FALSE(listed(bar->currShopViewNoti, S::freeGold));
+}
+
+// The server's event table: optional, and a malformed one stops the content from loading with
+// the file named, never a half-read table.
+TEST(ServerEvents, AMissingTableIsNoEventAndABadOneNamesItsFile) {
+  namespace fs = std::filesystem;
+  Korvane::Testing::TempDir dir;
+  const fs::path shipped = KORVANE_TEST_CONTENT;
+  for (const auto& entry : fs::directory_iterator(shipped))
+    if (entry.path().filename() != "server") fs::create_directory_symlink(entry.path(), dir.path() / entry.path().filename());
+  fs::create_directory(dir.path() / "server");
+  for (const auto& entry : fs::directory_iterator(shipped / "server"))
+    if (entry.path().filename() != "events.json") fs::create_symlink(entry.path(), dir.path() / "server" / entry.path().filename());
+  struct Case {
+    const char* what;
+    const char* text;  // null: no file
+    bool loads;
+    size_t events;
+  } cases[] = {
+      {"no table", nullptr, true, 0},
+      {"the shipped event", R"([{"id":"Frost","startTime":1,"endTime":2}])", true, 1},
+      {"not an array", R"({"id":"Frost"})", false, 0},
+      {"an event without its window", R"([{"id":"Frost","startTime":1}])", false, 0},
+      {"an event without an id", R"([{"startTime":1,"endTime":2}])", false, 0},
+      {"cut off", R"([{"id":"Fro)", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir.path() / "server" / "events.json");
+    if (c.text) std::ofstream(dir.path() / "server" / "events.json") << c.text;
+    Korvane::Server::ServerContent content;
+    std::string error;
+    EXPECT_EQ(content.Load(dir.path().string(), error), c.loads) << error;
+    if (c.loads) {
+      EXPECT_EQ(content.events.size(), c.events);
+    } else {
+      EXPECT_NE(error.find("events.json"), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace

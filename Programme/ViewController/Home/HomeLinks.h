@@ -9,6 +9,7 @@
 #include "Programme/Data/MissionPassData.h"
 #include "Programme/Data/TeamSetData.h"
 #include "Programme/Data/TheaterData.h"
+#include "Programme/ViewController/Stage/StageCatalog_View.h"
 #include "combat/Core/Scripts/OrderedDictionary.h"
 
 namespace Game {
@@ -22,11 +23,8 @@ constexpr int Landing = 1, Home = 2, Inventory = 3, Equipment = 4, GiftBox = 14,
               GamePlay = 1001, Shop = 10002, Achievement = 10012;
 }  // namespace HomeLinks
 
-// View 21.
-struct StageCatalogViewParam {
-  std::vector<Data::TheaterDataPtr> dataList;
-  std::string quickAccessPath;  // the folder it opens; empty for its root
-};
+// View 21: the catalog's own parameter (the theaters, the folder it opens; empty for its root).
+using StageCatalogViewParam = StageCatalog_View::Param;
 
 using MissionTable = Game::OrderedDictionary<std::string, Data::MissionDataPtr>;
 

@@ -20,6 +20,7 @@
 #include "Programme/UI/BackgroundController.h"
 #include "Programme/UI/Event/EventNaviIcon.h"
 #include "Programme/ViewController/Home/AskForRating_View.h"
+#include "Programme/ViewController/Home/HomeHintPanel.h"
 #include "Programme/ViewController/Home/HomeLinks.h"
 #include "Programme/ViewController/Home/HomeRequests.h"
 #include "Programme/ViewController/Home/NavigationBar_View.h"
@@ -119,6 +120,8 @@ void Home_View::Setup(const std::any& obj) {
       Engine::PlayerPrefs::GetInt("GA_SkillTree_FirstLevelUp", -1) > 0)
     OncePerDevice("GA_SkillTreeTutorialCompleted_FirstBackToMain", "SkillTreeTutorialCompleted_FirstBackToMain");
   StartCoroutine(WaitSetUp());
+  // The hint line waits for the cover to lift (it may play its entrance then).
+  if (HomeHintPanel* hint = GetComponentInChildren<HomeHintPanel>(true)) hint->gameObject()->SetActive(false);
   Engine::Ref<Home_View> self(this);
   auto bind = [self](RavikCommon::ButtonExBase* button, void (Home_View::*method)()) {
     if (button) button->Setup([self, method] {
@@ -363,6 +366,7 @@ Engine::Routine Home_View::WaitSetUp() {
     if (!self) return;
     self->setupDone_ = true;
     self->followUps.push_back("cover");
+    if (HomeHintPanel* hint = self->GetComponentInChildren<HomeHintPanel>(true)) hint->UpdateNewContent();
     if (self->param.callbackAfterSetup) {
       self->followUps.push_back("afterSetup");
       auto cb = self->param.callbackAfterSetup;
@@ -644,6 +648,18 @@ void Home_View::AfterShowAction() {
     self->CheckRedDot();
   });
 }
+
+std::vector<std::string> Home_View::ReachedTheaterIDs() const {
+  std::vector<std::string> ids;
+  const int last = std::min(currentChapter, static_cast<int>(theaterList.size()) - 1);
+  for (int i = 0; i <= last; ++i)
+    if (theaterList[static_cast<size_t>(i)]) ids.push_back(theaterList[static_cast<size_t>(i)]->id);
+  return ids;
+}
+
+void Home_View::SetGiftDot(bool on) { ShowObject(giftBoxDot.get(), on); }
+void Home_View::SetAchievementDot(bool on) { ShowObject(achievementDot.get(), on); }
+void Home_View::SetMissionPassDot(bool on) { ShowObject(missionPassDot.get(), on); }
 
 void Home_View::CheckRedDot() {
   auto& runtime = RuntimeData::GetInstance();

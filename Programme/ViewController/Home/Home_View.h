@@ -8,6 +8,7 @@
 #include "GeneralModule/View/ViewCore/View.h"
 #include "Programme/Data/TheaterData.h"
 #include "Programme/UI/Mission/HomeRewardPanel.h"
+#include "Programme/ViewController/Mission/HomeMissionHost.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Event.h"
 #include "engine/tween/Tween.h"
@@ -22,7 +23,7 @@ class EventNaviIcon;
 // The home page (view 2): a browser over the "Main" chapters with their landmark scenes, the
 // chapter rewards, the entries to the gift box, missions, passes, settings and shop, and the event
 // icon. It lifts the loading cover only once every set-up step has reported.
-class Home_View : public RavikCommon::View {
+class Home_View : public RavikCommon::View, public IHomeMissionHost {
  public:
   using Extends = Engine::Extends<Home_View, RavikCommon::View>;
   struct Param {
@@ -121,6 +122,12 @@ class Home_View : public RavikCommon::View {
   void PrevChapter();
   void DirectStartStage();
   void SwitchGoBattleButton(bool toOn);
+
+  // The mission pop-ups' link: the chapters up to the one shown, and the entry dots.
+  std::vector<std::string> ReachedTheaterIDs() const override;
+  void SetGiftDot(bool on) override;
+  void SetAchievementDot(bool on) override;
+  void SetMissionPassDot(bool on) override;
 
  private:
   void GenTheaterList();

@@ -20,6 +20,7 @@
 #include "combat/GamePlay/Scripts/Core/GAEvents.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/tween/Tween.h"
 
 namespace Game {
 
@@ -402,7 +403,18 @@ void NavigationBar_View::Show(std::function<void()> onComplete) {
     });
     staminaTickRegistered_ = true;
   }
-  WalkInFromBottom_Half(std::move(onComplete));
+  // In from its height off the bottom edge to where its anchors put it: a bar made this frame
+  // has no laid-out world position yet, so the walk runs on the anchored position.
+  if (Engine::RectTransform* rt = rectT()) {
+    StopTweens();
+    const float height = rt->rect().height > 0 ? rt->rect().height : rt->sizeDelta().y;
+    rt->SetAnchoredPosition({rt->anchoredPosition().x, -height});
+    auto walk = Engine::Tween::AnchorPosY(rt, 0, AnimationTime).SetEase(Engine::Ease::EaseOutCubic).SetUpdate(true);
+    walk.SetTarget(transform());
+    if (onComplete) walk.OnComplete(std::move(onComplete));
+  } else if (onComplete) {
+    onComplete();
+  }
 }
 
 void NavigationBar_View::AfterShow() {

@@ -10,6 +10,7 @@
 #include "Programme/Core/Scripts/Translate.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/GameObject.h"
+#include "engine/tween/Tween.h"
 
 namespace Game {
 
@@ -102,7 +103,18 @@ void PlayerInfo_View::Show(std::function<void()> onComplete) {
   }
   auto user = RuntimeData::UserData();
   RefreshStamina(user ? user->stamina : 0);
-  WalkInFromTop_Half(std::move(onComplete));
+  // In from its height off the top edge to where its anchors put it: a bar made this frame
+  // has no laid-out world position yet, so the walk runs on the anchored position.
+  if (Engine::RectTransform* rt = rectT()) {
+    StopTweens();
+    const float height = rt->rect().height > 0 ? rt->rect().height : rt->sizeDelta().y;
+    rt->SetAnchoredPosition({rt->anchoredPosition().x, height});
+    auto walk = Engine::Tween::AnchorPosY(rt, 0, AnimationTime).SetEase(Engine::Ease::EaseOutCubic).SetUpdate(true);
+    walk.SetTarget(transform());
+    if (onComplete) walk.OnComplete(std::move(onComplete));
+  } else if (onComplete) {
+    onComplete();
+  }
 }
 
 void PlayerInfo_View::Unsubscribe() {

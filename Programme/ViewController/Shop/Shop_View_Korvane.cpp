@@ -489,7 +489,8 @@ void Shop_View_Korvane::SetFreeCoinRedDots(bool toOn) {
   if (DotsFrozenByTutorial()) return;
   if (coinCells.size() > 1 && coinCells[1]) coinCells[1]->gameObject()->SetActive(!toOn);
   for (auto& dot : freeCoinRedDots) Parts::Show(dot.get(), toOn);
-  // The navigation bar's "freeGold" reason is the home helper's; it is dropped when the bar lands.
+  if (auto* bar = RavikCommon::ViewController::GetStaticView<NavigationBar_View>(102); bar && !toOn)
+    bar->UnRegisterShopViewNoti(NavigationBar_View::ShopViewNotiType::freeGold);
 }
 
 void Shop_View_Korvane::UpdatePurchaseLimit(const std::string& id) {

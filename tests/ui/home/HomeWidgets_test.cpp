@@ -12,7 +12,11 @@
 #include "Programme/Data/TheaterClearRecordData.h"
 #include "Programme/UI/Event/EventNaviIcon.h"
 #include "Programme/UI/Mission/HomeRewardPanel.h"
+#include "Programme/Core/Controller/TutorialManager.h"
+#include "Programme/Core/Scripts/Translate.h"
 #include "Programme/ViewController/Home/AskForRating_View.h"
+#include "Programme/ViewController/Home/HomeHintPanel.h"
+#include "Programme/ViewController/ViewPopUpPresenter.h"
 #include "Programme/ViewController/Home/Home_View.h"
 #include "Programme/ViewController/Home/NavigationBar_View.h"
 #include "Programme/ViewController/Home/PlayerInfo_View.h"
@@ -341,6 +345,86 @@ TEST_F(HomeWidgets, EventIconLocksBelowTheEasiestTheatersRank) {
   }
   EXPECT_EQ(EventNaviIcon::FolderPath("Event/Harvest"), "Event/Harvest/");
   EXPECT_EQ(EventNaviIcon::FolderPath("Event/Harvest/"), "Event/Harvest/");
+}
+
+TEST_F(HomeWidgets, HintTakesTheFirstUnclearedGoalInListOrderAndThanksOncePerListLength) {
+  InstallViewPopUpPresenter();
+  Engine::GameObject* go = RavikCommon::ResourcesController::Create("UI/HomeHintPanel", Layer("ViewLayer"));
+  ASSERT_TRUE(go);
+  auto* hint = go->GetComponent<HomeHintPanel>();
+  ASSERT_TRUE(hint && hint->label && hint->button && hint->animControl);
+  ASSERT_EQ(hint->hintKeyPairs.size(), 3u);
+  EXPECT_GT(hint->animControl->Length(HomeHintPanel::EntranceAnimation), 0.0f);
+  auto user = RuntimeData::UserData();
+  auto clear = [&](std::initializer_list<const char*> ids) {
+    user->theaterClearRecordDict.clear();
+    for (const char* id : ids) user->theaterClearRecordDict[id] = std::make_shared<Data::TheaterClearRecordData>();
+  };
+
+  TutorialManager::StartTutorial();
+  hint->UpdateNewContent();
+  EXPECT_FALSE(go->activeSelf()) << "hidden during the tutorial";
+  TutorialRecord done;
+  done.isCompleted = true;
+  TutorialManager::ReplaceTutorialRecord(done);
+  Engine::PlayerPrefs::SetString(HomeHintPanel::NEW_THEATER_ID_PLAYERPREF, "Sewer_1");
+  hint->UpdateNewContent();
+  EXPECT_TRUE(go->activeSelf());
+  EXPECT_FALSE(Engine::PlayerPrefs::HasKey(HomeHintPanel::NEW_THEATER_ID_PLAYERPREF));
+
+  struct Case {
+    const char* what;
+    std::initializer_list<const char*> cleared;
+    std::string term;
+  } cases[] = {
+      {"nothing cleared", {}, "Hint/ClearChapter1"},
+      {"a later goal cleared first: the list's order holds", {"Sewer_1"}, "Hint/ClearChapter1"},
+      {"the first goal cleared", {"Sample_1"}, "Hint/ClearSewerage"},
+      {"every goal cleared: the default hint", {"Sample_1", "Sewer_1", "Factory_1"}, "Hint/AllClear"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear(c.cleared);
+    hint->UpdateLabel();
+    EXPECT_EQ(hint->label->text(), Translate::T(c.term));
+  }
+
+  // Thanks once per length of the list: not again at the same length, again once it grows and
+  // is cleared anew.
+  struct Thanks {
+    const char* what;
+    int stored;
+    bool extraHint;
+    bool queued;
+    int storedAfter;
+  } thanks[] = {
+      {"never thanked", -1, false, true, 3},
+      {"thanked at this length", 3, false, false, 3},
+      {"a fourth goal added and cleared", 3, true, true, 4},
+      {"thanked at four", 4, true, false, 4},
+  };
+  for (const Thanks& t : thanks) {
+    SCOPED_TRACE(t.what);
+    if (t.stored < 0)
+      Engine::PlayerPrefs::DeleteKey(ThankYouMessage_View::THANK_YOU_MESSAGE_KEY);
+    else
+      Engine::PlayerPrefs::SetInt(ThankYouMessage_View::THANK_YOU_MESSAGE_KEY, t.stored);
+    if (t.extraHint && hint->hintKeyPairs.size() == 3) {
+      hint->hintKeyPairs.push_back({"Metro", "Hint/ClearFactory", "Main/"});
+      user->theaterClearRecordDict["Metro"] = std::make_shared<Data::TheaterClearRecordData>();
+    }
+    hint->CheckShowThankYouMessage();
+    Frames(3);
+    EXPECT_EQ(ViewController::IsPopupViewExist(212), t.queued);
+    EXPECT_EQ(Engine::PlayerPrefs::GetInt(ThankYouMessage_View::THANK_YOU_MESSAGE_KEY, 0), t.storedAfter);
+    if (auto* popUp = ViewController::GetPopupView<ThankYouMessage_View>(212)) {
+      ASSERT_TRUE(popUp->closeButton);
+      popUp->closeButton->InvokeClick();
+      Frames(30);
+      EXPECT_FALSE(ViewController::IsPopupViewExist(212));
+    }
+  }
+  TutorialManager::Clear();  // the record lives in memory past this test
 }
 
 }  // namespace
