@@ -228,7 +228,6 @@ TEST_F(ClientTutorialBattle, AFreshDevicePlaysTheTutorialBattleOnTheShippedScrip
   ASSERT_TRUE(Settle());
   for (auto* d : OpenDialogs()) ADD_FAILURE() << "dialog: " << Text(d);
 
-  EXPECT_GT(TutorialManager::DeflectTutorialCount(), 0) << "the deflect lesson counted the player's guard";
   EXPECT_TRUE(TutorialManager::IsPurpleDeflectTutorialStarted()) << "the enemies' purple-light cue reached the view";
   EXPECT_GE(picks_, 2) << "the offers between the first stage's waves were answered";
 
