@@ -20,6 +20,7 @@
 #include "Programme/Core/Controller/BootLoader.h"
 #include "Programme/Core/Controller/GameBase_Project.h"
 #include "Programme/Core/Controller/GameClasses.h"
+#include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Core/Controller/TutorialManager.h"
 #include "Programme/Core/Scripts/ItemData.h"
 #include "Programme/Data/InventoryData.h"
@@ -732,6 +733,8 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
     Engine::Screen::SetSize(options.screenWidth, options.screenHeight);
     Engine::Random::InitState(options.seed);
     Game::RegisterAllClasses();
+    // The records' design rows and the theaters' stages, as the game has them.
+    Game::InstallRuntimeAccountSource();
     Engine::Localization::LoadDefaultLanguages();
 
     // The server tells time by the world's clock.
