@@ -654,9 +654,11 @@ class StepPlayer {
     // The tutorial's battle shows no result: it is over once the battle is gone and home is shown.
     if (!Ravik::GamePlay::GamePlaySystem::GetInstance() && Shown(world_, ViewIdentifier::Home_View)) return State::Done;
     why_ = "the battle did not end";
-    if (Game::TutorialManager::IsInTutorial())
-      why_ += " (tutorial lesson " + std::to_string(static_cast<int>(Game::TutorialManager::CurrentBattleSubStep())) +
-              ", time scale " + std::to_string(Engine::Time::timeScale()) + ")";
+    why_ += " (" +
+            (Game::TutorialManager::IsInTutorial()
+                 ? "tutorial lesson " + std::to_string(static_cast<int>(Game::TutorialManager::CurrentBattleSubStep())) + ", "
+                 : std::string()) +
+            "time scale " + std::to_string(Engine::Time::timeScale()) + ")";
     // An offer open: answered before the gestures go on (the battle is paused meanwhile).
     if (RavikCommon::ViewController::IsPopupViewExist(ViewIdentifier::PickAbility_View) || phase_ != 0) {
       // A player reads the offer first.
