@@ -20,6 +20,7 @@
 #include "Programme/Core/Controller/BootLoader.h"
 #include "Programme/Core/Controller/GameBase_Project.h"
 #include "Programme/Core/Controller/GameClasses.h"
+#include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Core/Controller/TutorialManager.h"
 #include "Programme/Core/Scripts/ItemData.h"
 #include "Programme/Data/InventoryData.h"
@@ -36,6 +37,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Singletons.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
@@ -392,6 +394,7 @@ class StepPlayer {
     nextPick_ = nextRevive_ = 0;
     schedule_ = {};
     handled_ = {};
+    pickWait_ = offerPolls_ = 0;
   }
 
   // Before each frame; `why()` tells what the step waits for when its limit has passed.
@@ -620,10 +623,15 @@ class StepPlayer {
                                                                            : view->runtimeAbilityDataList[i]->key);
         Touch({}, *view->unitList[i]->button);
         phase_ = 1;
+        pickWait_ = 0;
       }
     } else if (view->confirmButton && Tappable(*view->confirmButton)) {
       Touch({}, *view->confirmButton);
       phase_ = 2;
+    } else if (++pickWait_ > 30) {
+      // The card's tap came while the dial still turned in: once more.
+      pickWait_ = 0;
+      phase_ = 0;
     }
     return false;
   }
@@ -643,9 +651,19 @@ class StepPlayer {
     }
     if (Shown(world_, ViewIdentifier::GameVictory_View) || Shown(world_, ViewIdentifier::GameDefeat_View))
       return State::Done;
+    // The tutorial's battle shows no result: it is over once the battle is gone and home is shown.
+    if (!Ravik::GamePlay::GamePlaySystem::GetInstance() && Shown(world_, ViewIdentifier::Home_View)) return State::Done;
     why_ = "the battle did not end";
+    why_ += " (" +
+            (Game::TutorialManager::IsInTutorial()
+                 ? "tutorial lesson " + std::to_string(static_cast<int>(Game::TutorialManager::CurrentBattleSubStep())) + ", "
+                 : std::string()) +
+            "time scale " + std::to_string(Engine::Time::timeScale()) + ")";
     // An offer open: answered before the gestures go on (the battle is paused meanwhile).
     if (RavikCommon::ViewController::IsPopupViewExist(ViewIdentifier::PickAbility_View) || phase_ != 0) {
+      // A player reads the offer first.
+      if (phase_ == 0 && ++offerPolls_ < kReadOffer) return State::Going;
+      offerPolls_ = 0;
       const int pick = nextPick_ < step_->script.picks.size() ? step_->script.picks[nextPick_] : 0;
       if (PickAbility(pick)) ++nextPick_;
       return State::Going;
@@ -688,7 +706,8 @@ class StepPlayer {
   std::vector<std::string> picked_;
   const Engine::Component* lastWidget_ = nullptr;
   Engine::Vector2 lastCentre_{};
-  int steadyPolls_ = 0;
+  int steadyPolls_ = 0, pickWait_ = 0, offerPolls_ = 0;
+  static constexpr int kReadOffer = 40;
 };
 
 }  // namespace
@@ -716,6 +735,8 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
     Engine::Screen::SetSize(options.screenWidth, options.screenHeight);
     Engine::Random::InitState(options.seed);
     Game::RegisterAllClasses();
+    // The records' design rows and the theaters' stages, as the game has them.
+    Game::InstallRuntimeAccountSource();
     Engine::Localization::LoadDefaultLanguages();
 
     // The server tells time by the world's clock.

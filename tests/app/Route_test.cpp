@@ -159,6 +159,30 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   EXPECT_NE(prefs.find(accounts[0][0]), std::string::npos) << prefs;
 }
 
+// Home's battle button starts the current chapter's battle: the theater finds its stages and the
+// start spends the chapter's stamina on the server.
+TEST(Route, HomesBattleButtonStartsTheChaptersBattle) {
+  std::string error;
+  const std::optional<Route> route = ParseRoute(R"({"pastTutorial": true, "steps": [
+      {"do": "wait", "view": "Landing_View", "limit": 120},
+      {"do": "tap", "path": "Landing_View/ScreenButton", "limit": 120},
+      {"do": "wait", "view": "Home_View", "limit": 60},
+      {"do": "tap", "path": "Home_View/Bottom/BattleButton"},
+      {"do": "wait", "view": "GamePlay_View", "limit": 60}]})",
+                                                "", error);
+  ASSERT_TRUE(route) << error;
+  TempDir dir;
+  RouteOptions options;
+  options.dataDir = dir.path.string();
+  const RouteResult result = RunRoute(*route, options);
+  ASSERT_EQ(result.exitCode, 0) << result.report << result.error;
+  const std::vector<std::string> lines = Lines(result.report);
+  ASSERT_EQ(lines.size(), 7u) << result.report;
+  EXPECT_EQ(lines[4], "4. tap Home_View/Bottom/BattleButton: Home_View; stamina 18000 -> 16500");
+  EXPECT_EQ(lines[5], "5. wait for GamePlay_View: GamePlay_View");
+  EXPECT_EQ(Query(result.accountFile, "SELECT stamina FROM accounts")[0][0], "16500");
+}
+
 // A bad route ends with one line naming the step and exit 2: malformed when read, a widget that
 // is not there, a wait past its limit.
 TEST(Route, BadRoutesNameTheStepAndExitTwo) {
