@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Scripts/Common_Project.h"
 #include "Programme/Data/UserData.h"
@@ -165,6 +166,13 @@ TEST_F(GachaTest, FreeButtonCountsDownToTheStoredTimeAndComesBack) {
   free->cover = host->cover;
   auto gacha = Shipped("Ashfall");
   auto user = Game::RuntimeData::UserData();
+  // The clock starts at the wall's time; labels count whole seconds, so start a third of the way
+  // into one and no wait below crosses a second boundary by its frames' rounding.
+  for (int i = 0; i < 120; ++i) {
+    const double fraction = Engine::Time::UnixTimeAsDouble() - std::floor(Engine::Time::UnixTimeAsDouble());
+    if (fraction >= 0.2 && fraction < 0.4) break;
+    Frames(1);
+  }
   const std::int64_t start = Common::timestamp();
   user->refreshTimeDict["gacha"]["Ashfall"] = static_cast<int>(start + 30);
   int taps = 0;
