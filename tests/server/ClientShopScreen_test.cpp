@@ -387,6 +387,13 @@ TEST_F(ClientShopScreen, TheTutorialPullEndsPointingAtTheTeamEditor) {
   TM::ReplaceTutorialRecord(record);
   TM::SetCurrentLeaveStageAndStartGachaSubStep(TM::LeaveStageAndStartGachaSubStep::EnterSummonView);
   TM::SetCurrentAddTeamSubStep(TM::AddTeamSubStep::NONE);
+  // The bar the tutorial points at (the fixture signs in without it), in place before the shop
+  // opens: once its bundle list is answered it switches to its first page, which would close a
+  // shop opened before it.
+  ViewController::TemplateMapping[Game::HomeLinks::NavigationBar] = "NavigationBar_View";
+  ViewController::ShowStaticView(Game::HomeLinks::NavigationBar);
+  ASSERT_TRUE(Settle());
+  Frames(10);
   auto* shop = OpenShop(3);
   ASSERT_TRUE(shop);
   EXPECT_EQ(TM::CurrentLeaveStageAndStartGachaSubStep(), TM::LeaveStageAndStartGachaSubStep::StartSummon);
@@ -404,10 +411,6 @@ TEST_F(ClientShopScreen, TheTutorialPullEndsPointingAtTheTeamEditor) {
   EXPECT_FALSE(shop->gachaButtonTutorialObj->activeSelf());
   EXPECT_EQ(shop->gachaItemList.size(), 10u);
 
-  // The bar the tutorial points at (the fixture signs in without it).
-  ViewController::TemplateMapping[Game::HomeLinks::NavigationBar] = "NavigationBar_View";
-  ViewController::ShowStaticView(Game::HomeLinks::NavigationBar);
-  Frames(10);
   int narrativeDone = 0;
   Game::Narrative_View::Param narrative;
   narrative.collection = std::make_shared<Game::NarrativeCollection>();
@@ -418,6 +421,7 @@ TEST_F(ClientShopScreen, TheTutorialPullEndsPointingAtTheTeamEditor) {
   Frames(30);
   ASSERT_TRUE(Game::Narrative_View::Open());
 
+  ASSERT_EQ(ViewController::GetCurrentView<Shop_View_Korvane>(), shop) << "the shop is still the page shown";
   shop->OnGachaControlEnd();
   Frames(60);
   EXPECT_EQ(narrativeDone, 1);
