@@ -45,6 +45,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/WidgetHits.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/io/DataPaths.h"
 #include "engine/io/PlayerPrefs.h"
@@ -320,27 +321,8 @@ std::string Joined(const std::vector<std::string>& list) {
 
 }  // namespace
 
-// The centre of a widget on the screen, in pixels from the bottom left (overlay canvases draw
-// in screen pixels; a camera's canvas through its camera).
-Engine::Vector2 ScreenCentre(const Engine::Component& widget) {
-  const auto* rect = dynamic_cast<const Engine::RectTransform*>(widget.transform());
-  if (!rect) return {Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f};
-  const auto corners = rect->GetWorldCorners();
-  Engine::Vector3 centre = (corners[0] + corners[2]) * 0.5f;
-  const auto* canvas = widget.gameObject()->GetComponentInParent<Engine::Canvas>();
-  if (canvas && canvas->rootCanvas() && canvas->rootCanvas()->eventCamera())
-    centre = canvas->rootCanvas()->eventCamera()->WorldToScreenPoint(centre);
-  return {centre.x, centre.y};
-}
-
-// True when a finger at the widget's centre would land on it (or on a child of it) first.
-bool OnTop(const Engine::Component& widget) {
-  Engine::UISystem* ui = Engine::UISystem::Current();
-  Engine::EventSystem* events = ui ? ui->eventSystem() : nullptr;
-  if (!events) return false;
-  const std::vector<Engine::Graphic*> hits = events->RaycastAll(ScreenCentre(widget));
-  return !hits.empty() && hits.front()->transform()->IsChildOf(widget.transform());
-}
+Engine::Vector2 ScreenCentre(const Engine::Component& widget) { return Engine::WidgetScreenCentre(widget); }
+bool OnTop(const Engine::Component& widget) { return Engine::WidgetIsTopHit(widget); }
 
 StartUpResult RunStartUpRoad(const StartUpOptions& options) {
   StartUpResult result;

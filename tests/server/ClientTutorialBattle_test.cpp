@@ -14,6 +14,7 @@
 #include "Programme/ViewController/Battle/GamePlay_View.h"
 #include "Programme/ViewController/Battle/PickAbility_View.h"
 #include "Programme/UI/PickAbility/PickAbilityWidgets.h"
+#include "engine/ui/WidgetHits.h"
 #include "engine/ui/Canvas.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
@@ -84,26 +85,8 @@ int ScheduleGestures(const Json& script, Engine::ScriptedInputSource& source, in
   return scheduled;
 }
 
-// The centre of a widget on the screen, in pixels from the bottom left.
-Engine::Vector2 ScreenCentre(const Engine::Component& widget) {
-  const auto* rect = dynamic_cast<const Engine::RectTransform*>(widget.transform());
-  if (!rect) return {Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f};
-  const auto corners = rect->GetWorldCorners();
-  Engine::Vector3 centre = (corners[0] + corners[2]) * 0.5f;
-  const auto* canvas = widget.gameObject()->GetComponentInParent<Engine::Canvas>();
-  if (canvas && canvas->rootCanvas() && canvas->rootCanvas()->eventCamera())
-    centre = canvas->rootCanvas()->eventCamera()->WorldToScreenPoint(centre);
-  return {centre.x, centre.y};
-}
-
-// True when a finger at the widget's centre would land on it (or a child of it) first.
-bool OnTop(const Engine::Component& widget) {
-  Engine::UISystem* ui = Engine::UISystem::Current();
-  Engine::EventSystem* events = ui ? ui->eventSystem() : nullptr;
-  if (!events) return false;
-  const std::vector<Engine::Graphic*> hits = events->RaycastAll(ScreenCentre(widget));
-  return !hits.empty() && hits.front()->transform()->IsChildOf(widget.transform());
-}
+using Engine::WidgetIsTopHit;
+using Engine::WidgetScreenCentre;
 
 class ClientTutorialBattle : public ClientTest {
  public:
@@ -142,7 +125,7 @@ class ClientTutorialBattle : public ClientTest {
 
   // A click on the widget from the next poll, as the mouse gives it.
   void Click(const Engine::Component& widget) {
-    source_->At(source_->polls()).MouseMove(ScreenCentre(widget)).MouseDown();
+    source_->At(source_->polls()).MouseMove(WidgetScreenCentre(widget)).MouseDown();
     source_->At(source_->polls() + 1).MouseUp();
   }
   // The ability offers between waves: the player takes the offer in front (the script's
@@ -157,12 +140,12 @@ class ClientTutorialBattle : public ClientTest {
     }
     if (++pickShownFor_ < 40 || (pickShownFor_ % 20) != 0) return;
     // The card first; once it is chosen, the confirm button.
-    if (pickClicks_++ % 2 == 1 && pick->confirmButton && OnTop(*pick->confirmButton)) {
+    if (pickClicks_++ % 2 == 1 && pick->confirmButton && WidgetIsTopHit(*pick->confirmButton)) {
       Click(*pick->confirmButton);
       return;
     }
     for (auto& arc : pick->unitList)
-      if (arc && arc->button && arc->button->gameObject()->activeInHierarchy() && OnTop(*arc->button)) {
+      if (arc && arc->button && arc->button->gameObject()->activeInHierarchy() && WidgetIsTopHit(*arc->button)) {
         Click(*arc->button);
         return;
       }
