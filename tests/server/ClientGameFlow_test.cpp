@@ -188,16 +188,19 @@ TEST_F(ClientGameFlow, HomeEntryReportsTheUnreportedRecordFirstAndKeepsTheCurren
   Game::LoginManager::StartLogin();
   ASSERT_TRUE(Pump([] { return GameFlow::CurrentPlace() == GameFlow::Place::Home; }));
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(SentPaths().back(), "/battleReport");
   EXPECT_TRUE(OpenDialogs().empty());
   EXPECT_FALSE(Engine::PlayerPrefs::HasKey(Ravik::GamePlay::BattleRecord::UnreportedPrefKey));
   // The current record was not cleared: it stays on the device, unreported.
   auto kept = Ravik::GamePlay::BattleRecord::LoadFromLocal();
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->battleID, current.battleID);
-  int reports = 0;
-  for (const auto& p : SentPaths()) reports += p == "/battleReport";
-  EXPECT_EQ(reports, 1);
+  // One report, the set-aside record's; home's own loads may go out before or after it.
+  std::vector<std::string> reported;
+  for (auto* r : RavikCommon::API::ApiRequest::Kept())
+    if (r->fullPath.ends_with("/battleReport")) reported.push_back(r->requestJson);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_NE(reported[0].find(cleared.battleID), std::string::npos);
+  EXPECT_EQ(reported[0].find(current.battleID), std::string::npos);
 }
 
 }  // namespace
