@@ -78,6 +78,27 @@ TEST_F(WindowEquipmentTest, TheEquipmentScreensDrawTheirParts) {
   Shoot("equipment_detail");
   ViewController::CloseAllPopUpView();
 
+  // Awakening: the rarity-6 ring 10_e08 as the base takes one material of its rarity and kind.
+  {
+    auto ring = std::dynamic_pointer_cast<Data::EquipmentServerData>(Owned("10_e08"));
+    ASSERT_TRUE(ring);
+    auto twin = std::make_shared<Data::EquipmentServerData>(*ring);
+    twin->id = "10_twin";
+    Game::RuntimeData::Inventory()->inventoryDict[IT::Equipment][twin->id] = twin;
+    Game::RuntimeData::Inventory()->RefreshEquipmentDict();
+    equip->RefreshOwnedEquips();
+    equip->ShowAwakeView();
+    Frames(2);
+    auto* awake = ViewController::GetPopupView<Game::EquipmentAwake_View_Korvane>(ViewIdentifier::EquipmentAwake_View_Korvane);
+    ASSERT_TRUE(awake);
+    awake->OnCellTap(ring, true);
+    Shoot("equipment_awaken");
+    EXPECT_EQ(awake->selectedItemIconKeys[0], "10_e08");
+    EXPECT_TRUE(awake->selectMaterialButtonDisabledCover[2]->activeSelf()) << "one material: the third slot covered";
+    ViewController::CloseAllPopUpView();
+    Frames(30);
+  }
+
   Game::ConsumeEquipmentRefundConfirm_View::Param refund;
   auto levelled = std::dynamic_pointer_cast<Data::EquipmentServerData>(Owned("10_e02"));
   refund.eqDatas = {levelled};

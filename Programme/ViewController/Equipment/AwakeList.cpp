@@ -14,7 +14,9 @@ using RavikCommon::ViewController;
 using RavikCommon::ViewIdentifier;
 
 namespace {
-EquipmentAwake_View_Korvane* OpenAwakeView() {
+// The awakening pop-up the cell lies in, else the open one.
+EquipmentAwake_View_Korvane* OwnerOf(const Engine::Component& c) {
+  if (auto* popup = c.gameObject()->GetComponentInParent<EquipmentAwake_View_Korvane>(true)) return popup;
   return ViewController::GetPopupView<EquipmentAwake_View_Korvane>(ViewIdentifier::EquipmentAwake_View_Korvane);
 }
 }  // namespace
@@ -45,15 +47,17 @@ void AwakeListViewItem::SetData(const EquipPair& data) {
     bound_ = true;
     Engine::Ref<AwakeListViewItem> self(this);
     cell->SetupOnTapEvent([self] {
-      if (auto* popup = OpenAwakeView(); popup && self && self->equipment) popup->OnCellTap(self->equipment, true);
+      if (!self || !self->equipment) return;
+      if (auto* popup = OwnerOf(*self)) popup->OnCellTap(self->equipment, true);
     });
     cell->SetupOnHoldEvent([self] {
-      if (auto* popup = OpenAwakeView(); popup && self && self->equipment) popup->OnCellTap(self->equipment, false);
+      if (!self || !self->equipment) return;
+      if (auto* popup = OwnerOf(*self)) popup->OnCellTap(self->equipment, false);
     });
   }
   if (!equipment) return;
   cell->Setup(equipment, false);
-  if (auto* popup = OpenAwakeView()) {
+  if (auto* popup = OwnerOf(*this)) {
     const int slot = popup->EquippedSlotOf(id);
     if (slot >= 0) popup->RefreshEquipedInventoryIcon(cell.get(), slot);
     popup->MarkCell(*this);

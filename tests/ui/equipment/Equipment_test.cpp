@@ -11,6 +11,7 @@
 #include "Programme/Data/UserData.h"
 #include "Programme/UI/Items/ItemIcons.h"
 #include "Programme/ViewController/Equipment/EquipmentEvents.h"
+#include "Programme/ViewController/Equipment/AwakeList.h"
 #include "Programme/ViewController/Equipment/EquipmentViews.h"
 #include "Programme/ViewController/Equipment/Equip_View.h"
 #include "tests/ui/items/ItemsFixture.h"
@@ -184,6 +185,20 @@ TEST_F(EquipmentTest, AwakeningMaterialsAndCandidatesByBaseRarity) {
     std::vector<std::string> want = r.candidates;
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << r.base;
+    // The covers: the third slot with one material; on the list, every piece that is neither
+    // the base nor a candidate.
+    ASSERT_EQ(awake->selectMaterialButtonDisabledCover.size(), 3u);
+    EXPECT_FALSE(awake->selectMaterialButtonDisabledCover[0]->activeSelf()) << r.base;
+    EXPECT_FALSE(awake->selectMaterialButtonDisabledCover[1]->activeSelf()) << r.base;
+    EXPECT_EQ(awake->selectMaterialButtonDisabledCover[2]->activeSelf(), r.materials == 1) << r.base;
+    size_t cells = 0;
+    awake->inventoryScrollView->ForEachVisibleItem([&](AwakeListViewItem& item) {
+      ++cells;
+      const bool candidate = std::find(want.begin(), want.end(), item.id) != want.end();
+      EXPECT_EQ(item.cell->selectedCover->activeSelf(), item.id == r.base) << r.base << ": " << item.id;
+      EXPECT_EQ(item.cell->disabledCover->activeSelf(), item.id != r.base && !candidate) << r.base << ": " << item.id;
+    });
+    EXPECT_EQ(cells, RuntimeData::Inventory()->EquipmentDict().size()) << "every owned piece is in view";
     ViewController::ClosePopupView(ViewIdentifier::EquipmentAwake_View_Korvane);
     Frames(30);
   }
@@ -211,6 +226,126 @@ TEST_F(EquipmentTest, AwakeningSelectionFillsTheSlotsUntilReady) {
   awake->SelectEquip(piece("10_e08"));  // the base again clears everything
   EXPECT_EQ(awake->selectedItemIconKeys, (std::array<std::string, 3>{"", "", ""}));
   EXPECT_FALSE(awake->upgradeButton->interactable);
+}
+
+// The pop-up's own controls: cells of its list, the slot buttons and the preview.
+TEST_F(EquipmentTest, AwakeningThroughTheListCellsSlotButtonsAndPreview) {
+  Copy("10_e08", "10_r6", 6);  // a second rarity-6 ring of kind 6501
+  RuntimeData::Inventory()->RefreshEquipmentDict();
+  RuntimeData::UserData()->currEquippings = {"10_e02", "10_e09", "10_e08"};
+  Equip_View* equip = OpenEquip();
+  ASSERT_TRUE(equip);
+  equip->awakeButton->InvokeClick();
+  Frames(2);
+  auto* awake = ViewController::GetPopupView<EquipmentAwake_View_Korvane>(ViewIdentifier::EquipmentAwake_View_Korvane);
+  ASSERT_TRUE(awake);
+  auto cell = [&](const std::string& id) {
+    AwakeListViewItem* found = nullptr;
+    awake->inventoryScrollView->ForEachVisibleItem([&](AwakeListViewItem& item) {
+      if (item.id == id) found = &item;
+    });
+    EXPECT_TRUE(found) << id;
+    return found ? found->cell.get() : nullptr;
+  };
+  auto slotCard = [&](int slot) {
+    return awake->selectMaterialButton[static_cast<size_t>(slot)]->gameObject()->GetComponentInChildren<SelectableInventoryEquipIcon>();
+  };
+  auto detail = [] { return ViewController::GetPopupView<EquipmentDetail_View_Korvane>(ViewIdentifier::EquipmentDetail_View_Korvane); };
+  auto closeDetail = [&] {
+    ViewController::ClosePopupView(ViewIdentifier::EquipmentDetail_View_Korvane);
+    Frames(30);
+  };
+
+  // Best first: rarity 12, 11, 10 ... 1; the equipped pieces wear their slot's marker.
+  const std::vector<std::string> listed = awake->ListedIds();
+  ASSERT_EQ(listed.size(), RuntimeData::Inventory()->EquipmentDict().size());
+  EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.begin() + 3), (std::vector<std::string>{"10_e10", "10_e09", "10_e05"}));
+  struct Marker {
+    const char* id;
+    int shown;  // -1 none
+  } markers[] = {{"10_e02", 0}, {"10_e09", 1}, {"10_e08", 2}, {"10_r6", -1}};
+  for (const Marker& m : markers)
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(cell(m.id)->EquippedIcon[static_cast<size_t>(i)]->activeSelf(), i == m.shown) << m.id << " marker " << i;
+  EXPECT_EQ(awake->upgradePriceLabel->text(), "0");
+  EXPECT_TRUE(awake->awakeCover->activeSelf());
+  EXPECT_TRUE(awake->awakeResultIcon->emptyImage->activeSelf());
+  EXPECT_FALSE(awake->awakeResultIcon->button->interactable);
+
+  // A hold opens the piece's detail without its equip panel and selects nothing.
+  cell("10_e04")->button->OnHold();
+  Frames(2);
+  ASSERT_TRUE(detail());
+  EXPECT_EQ(detail()->param.equipmentServerData->id, "10_e04");
+  EXPECT_FALSE(detail()->BottomPanel->activeSelf());
+  EXPECT_EQ(awake->selectedItemIconKeys[0], "");
+  closeDetail();
+
+  // The base: its card in slot 0, the preview one rarity up.
+  cell("10_e08")->button->InvokeClick();
+  EXPECT_EQ(awake->selectedItemIconKeys[0], "10_e08");
+  ASSERT_TRUE(slotCard(0));
+  EXPECT_EQ(slotCard(0)->eqData->id, "10_e08");
+  ASSERT_TRUE(awake->awakeResultIcon->eqData);
+  EXPECT_EQ(awake->awakeResultIcon->eqData->Rarity, 7);
+  EXPECT_EQ(Data::EquipmentServerData::CastFromItemData(Owned("10_e08"))->Rarity, 6) << "the preview is a copy";
+  EXPECT_FALSE(awake->awakeResultIcon->emptyImage->activeSelf());
+  EXPECT_TRUE(awake->awakeResultIcon->button->interactable);
+  EXPECT_TRUE(awake->selectMaterialButtonDisabledCover[2]->activeSelf()) << "rarity 6: one material";
+
+  // Not a candidate: nothing. The candidate fills slot 1 and the pop-up is ready.
+  cell("10_e09")->button->InvokeClick();
+  EXPECT_EQ(awake->selectedItemIconKeys[1], "");
+  cell("10_r6")->button->InvokeClick();
+  EXPECT_EQ(awake->selectedItemIconKeys[1], "10_r6");
+  ASSERT_TRUE(slotCard(1));
+  EXPECT_EQ(slotCard(1)->eqData->id, "10_r6");
+  EXPECT_TRUE(awake->readyToAwake);
+  EXPECT_FALSE(awake->awakeCover->activeSelf());
+  EXPECT_TRUE(awake->upgradeButton->interactable);
+  awake->inventoryScrollView->ForEachVisibleItem([&](AwakeListViewItem& item) {
+    const bool chosen = item.id == "10_e08" || item.id == "10_r6";
+    EXPECT_EQ(item.cell->selectedCover->activeSelf(), chosen) << item.id;
+    EXPECT_EQ(item.cell->disabledCover->activeSelf(), !chosen) << item.id << ": ready, every other cell disabled";
+  });
+
+  // Holding the preview shows the base awakened; holding a slot shows its piece.
+  awake->awakeResultIcon->button->OnHold();
+  Frames(2);
+  ASSERT_TRUE(detail());
+  EXPECT_EQ(detail()->param.equipmentServerData->id, "10_e08");
+  EXPECT_EQ(detail()->param.equipmentServerData->Rarity, 7);
+  EXPECT_FALSE(detail()->BottomPanel->activeSelf());
+  closeDetail();
+  awake->selectMaterialButton[1]->OnHold();
+  Frames(2);
+  ASSERT_TRUE(detail());
+  EXPECT_EQ(detail()->param.equipmentServerData->id, "10_r6");
+  closeDetail();
+  awake->selectMaterialButton[2]->OnHold();  // empty: nothing
+  Frames(2);
+  EXPECT_FALSE(detail());
+
+  // Tapping the material's slot takes it out: the candidates come back.
+  awake->selectMaterialButton[1]->InvokeClick();
+  EXPECT_EQ(awake->selectedItemIconKeys[1], "");
+  EXPECT_FALSE(awake->itemIconDict.count("10_r6")) << "the slot's card goes with it";
+  EXPECT_FALSE(cell("10_r6")->disabledCover->activeSelf());
+  EXPECT_TRUE(cell("10_e09")->disabledCover->activeSelf());
+  EXPECT_TRUE(awake->awakeCover->activeSelf());
+
+  // The base's cell again clears the base, the preview and every mark.
+  cell("10_r6")->button->InvokeClick();
+  cell("10_e08")->button->InvokeClick();
+  EXPECT_EQ(awake->selectedItemIconKeys, (std::array<std::string, 3>{"", "", ""}));
+  EXPECT_TRUE(awake->itemIconDict.empty());
+  EXPECT_TRUE(awake->awakeResultIcon->emptyImage->activeSelf());
+  EXPECT_FALSE(awake->awakeResultIcon->eqData);
+  EXPECT_FALSE(awake->awakeResultIcon->button->interactable);
+  awake->inventoryScrollView->ForEachVisibleItem([&](AwakeListViewItem& item) {
+    EXPECT_FALSE(item.cell->selectedCover->activeSelf()) << item.id;
+    EXPECT_FALSE(item.cell->disabledCover->activeSelf()) << item.id;
+  });
 }
 
 TEST_F(EquipmentTest, RefundRoundsHalvesToEven) {
