@@ -348,6 +348,36 @@ TEST_F(EquipmentTest, AwakeningThroughTheListCellsSlotButtonsAndPreview) {
   });
 }
 
+TEST_F(EquipmentTest, AwakeningCellsScrolledIntoViewTakeTheirMarks) {
+  // Forty low katanas sort to the end of the list, below the view; one of them is the base, so
+  // the rows that scroll in change from disabled to candidates.
+  for (int i = 0; i < 40; ++i) Copy("10_e01", "10_low" + std::to_string(100 + i), 1);
+  RuntimeData::Inventory()->RefreshEquipmentDict();
+  ASSERT_TRUE(OpenEquip());
+  ViewController::ShowPopupView(ViewIdentifier::EquipmentAwake_View_Korvane, EquipmentAwake_View_Korvane::Param{}, false);
+  Frames(1);
+  auto* awake = ViewController::GetPopupView<EquipmentAwake_View_Korvane>(ViewIdentifier::EquipmentAwake_View_Korvane);
+  ASSERT_TRUE(awake);
+  awake->SelectEquip(Data::EquipmentServerData::CastFromItemData(Owned("10_low100")));
+  EXPECT_EQ(awake->filteredDict.size(), 41u) << "its rarity and kind: the forty and 10_e01";
+  const std::string last = awake->ListedIds().back();
+  bool lastShown = false;
+  awake->inventoryScrollView->ForEachVisibleItem([&](AwakeListViewItem& item) { lastShown = lastShown || item.id == last; });
+  ASSERT_FALSE(lastShown) << "the end of the list starts out of view";
+
+  Engine::ScrollRect* sr = awake->inventoryScrollView->scrollRect();
+  sr->SetContentPosition({0, sr->content->rect().height - sr->viewRect()->rect().height});
+  Frames(2);
+  int shown = 0;
+  awake->inventoryScrollView->ForEachVisibleItem([&](AwakeListViewItem& item) {
+    ++shown;
+    lastShown = lastShown || item.id == last;
+    EXPECT_EQ(item.cell->disabledCover->activeSelf(), !awake->IsCandidate(item.id)) << item.id;
+  });
+  EXPECT_TRUE(lastShown);
+  EXPECT_GT(shown, 0);
+}
+
 TEST_F(EquipmentTest, RefundRoundsHalvesToEven) {
   struct Row {
     std::vector<int> table;
