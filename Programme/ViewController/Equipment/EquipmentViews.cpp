@@ -64,17 +64,6 @@ Engine::Color AttributeColour(int index) {
   if (colours.empty()) return Engine::Color::white();
   return colours[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(colours.size()) - 1))];
 }
-// The canvas text knows no indent tag: the tags go and the trailing line feeds with them.
-std::string WithoutIndent(std::string text) {
-  for (size_t at = text.find("<indent="); at != std::string::npos; at = text.find("<indent=", at)) {
-    const size_t end = text.find('>', at);
-    if (end == std::string::npos) break;
-    text.erase(at, end - at + 1);
-  }
-  for (size_t at = text.find("</indent>"); at != std::string::npos; at = text.find("</indent>", at)) text.erase(at, 9);
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
 void ShowIf(Engine::Component* c, bool on) {
   if (c) c->gameObject()->SetActive(on);
 }
@@ -95,7 +84,7 @@ void SubAttributeDescriptionCell::Setup(const Data::SubAttributeInfoData& row, i
   }
   const std::string code = locked ? "777777" : "000000";
   const std::string content = unknownNew ? Translate::T(locked ? "UI/EQUnlockRandomBuff" : "UI/EQRandomBuff")
-                                         : WithoutIndent(row.GetTranslatedString(0, code, 30));
+                                         : row.GetTranslatedString(0, code, 30);
   if (descriptionText) descriptionText->SetText("<color=#" + code + ">" + content + "</color>");
 }
 
@@ -105,7 +94,7 @@ void SubAttributeDescriptionCell::Setup(const std::string& buffKey) {
     ShowIf(unlockedImage.get(), true);
   }
   ShowIf(lockedImage.get(), false);
-  if (descriptionText) descriptionText->SetText(WithoutIndent(GetBaseAttributeTranslatedString(buffKey, 0, "000000")));
+  if (descriptionText) descriptionText->SetText(GetBaseAttributeTranslatedString(buffKey, 0, "000000"));
 }
 
 std::string SubAttributeDescriptionCell::GetBaseAttributeTranslatedString(const std::string& baseAttributeKey, int indent,
@@ -1123,15 +1112,10 @@ void AwakeSuccess_View::SetupEquipmentInfo() {
     if (a.buffKey.empty() && a.rolledValue >= -1) continue;
     shownAttributes.emplace_back(i, a.buffKey);
     if (!subAttributeCellRoot) continue;
-    if (auto* cell = BuffDetailDescriptionCell::CreateInstace(subAttributeCellRoot.get())) {
-      std::string text;
-      if (a.buffKey.empty())
-        Translate::TryT("UI/RandomAttribute", text);
-      else
-        Translate::TryT("Buff/" + a.buffKey, text);
-      if (cell->descriptionText) cell->descriptionText->SetText(text);
-    }
+    // An empty key below -1 is a roll still to come: the cell's random-attribute text.
+    if (auto* cell = SubAttributeDescriptionCell::CreateInstace(subAttributeCellRoot.get())) cell->Setup(a, i, a.buffKey.empty(), false);
   }
+  if (subAttributeCellRoot) Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(subAttributeCellRoot.get());
 }
 
 void AwakeSelectItem_View::Setup(const std::any& obj) {

@@ -84,7 +84,8 @@ TEST_F(EquipmentDetailTest, AttributeRowsUnlockByTierAndTheCardUnlocksEachOneTie
     // Unrolled sub-attribute slots read as random bonuses to come.
     for (size_t i : {1u, 2u, 4u}) EXPECT_EQ(shown[i].second, r.detailLocked[i] ? kLocked : kOpen) << r.what << " row " << i;
     EXPECT_NE(shown[0].second.find("#000000"), std::string::npos) << r.what << ": the break row is a described buff";
-    EXPECT_EQ(shown[0].second.find("indent"), std::string::npos) << r.what << ": the canvas text has no indent tag";
+    EXPECT_EQ(shown[0].second.rfind("<color=#000000><indent=0%>", 0), 0u) << r.what << ": the row's indented description";
+    EXPECT_TRUE(shown[0].second.ends_with("\n</indent></color>")) << r.what << ": " << shown[0].second;
     EXPECT_EQ(shown[3].second.find("Random"), std::string::npos) << r.what << ": base attribute 0 is its buff";
     ViewController::CloseAllPopUpView();
     Frames(30);

@@ -9,6 +9,7 @@
 #include "Programme/Core/Controller/TutorialManager.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/UI/GameConfigAssets.h"
 #include "Programme/UI/Items/ItemIcons.h"
 #include "Programme/ViewController/Equipment/EquipmentEvents.h"
 #include "Programme/ViewController/Equipment/AwakeList.h"
@@ -553,7 +554,18 @@ TEST_F(AwakePopUpsTest, TheResultCardPlacesTheSubAttributesAndThePickerMarksTheC
         ViewController::ShowPopupView(ViewIdentifier::AwakeSuccess_View, AwakeSuccess_View::Param{eq}, false));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->shownAttributes, r.shown);
-    EXPECT_EQ(card->subAttributeCellRoot->childCount(), static_cast<int>(r.shown.size()));
+    ASSERT_EQ(card->subAttributeCellRoot->childCount(), static_cast<int>(r.shown.size()));
+    // Attribute rows coloured by their position; an unrevealed roll reads as a random bonus.
+    const auto& colours = GameConfig::ColorConfig().attributeRarityColor;
+    for (size_t i = 0; i < r.shown.size(); ++i) {
+      auto* row = card->subAttributeCellRoot->GetChild(static_cast<int>(i))->gameObject()->GetComponent<SubAttributeDescriptionCell>();
+      ASSERT_TRUE(row);
+      ASSERT_LT(static_cast<size_t>(r.shown[i].first), colours.size());
+      EXPECT_EQ(row->unlockedImage->color(), colours[static_cast<size_t>(r.shown[i].first)]) << r.shown[i].second;
+      EXPECT_FALSE(row->lockedImage->gameObject()->activeSelf());
+      if (r.shown[i].second.empty()) EXPECT_EQ(row->descriptionText->text(), "<color=#000000>Random bonus</color>");
+      else EXPECT_NE(row->descriptionText->text().find("<indent=0%>"), std::string::npos) << row->descriptionText->text();
+    }
     EXPECT_EQ(card->levelLabel->text(), "Lv.1");
     ViewController::CloseAllPopUpView();
     Frames(30);
