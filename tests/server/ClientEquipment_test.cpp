@@ -10,6 +10,7 @@
 #include "Programme/Data/UserData.h"
 #include "Programme/ViewController/Equipment/AwakeList.h"
 #include "Programme/ViewController/Equipment/EquipmentEvents.h"
+#include "Programme/ViewController/Equipment/EquipmentLevelUp_View.h"
 #include "Programme/ViewController/Equipment/EquipmentViews.h"
 #include "Programme/ViewController/Equipment/Equip_View.h"
 #include "Programme/ViewController/Equipment/Inventory_View.h"
@@ -212,6 +213,46 @@ TEST_F(ClientEquipment, AwakeningALevelledMaterialThroughTheListCellsAndTheRefun
   const auto listed = awake->ListedIds();
   EXPECT_EQ(std::count(listed.begin(), listed.end(), "10_9612"), 0);
   EXPECT_EQ(std::count(listed.begin(), listed.end(), "10_9611"), 1);
+}
+
+// Kind 5001 (an old type-1 weapon) has three grade-up steps, the first for 800 gold and five
+// "8_1"; equipmentLevelClamp [10, 20, 30, 40, 50] gives the grade-up panel's caps by grade and
+// the piece's own cap by rarity.
+TEST_F(ClientEquipment, AGradeUpInTheLevelUpScreenRaisesTheCapsItShowsAtOnce) {
+  GivePiece("10_9901", 5001, 1);
+  Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id +
+       "', '8_1', 8, 1, 5, '') ON CONFLICT(account_id, item_id) DO UPDATE SET quantity = 5");
+  auto& stones = Game::RuntimeData::Inventory()->inventoryDict[Game::GameEnum::ItemType::ReinforceStone];
+  if (!stones.count("8_1")) stones["8_1"] = std::make_shared<Data::ItemData>(Data::ItemData::ItemTypeEnum::ReinforceStone, 1, 1, 1);
+  stones["8_1"]->quantity = 5;
+  Exec("UPDATE accounts SET gold = 5000 WHERE id = '" + acc_.id + "'");
+  Game::RuntimeData::UserData()->gold = 5000;
+  Game::EquipmentLevelUp_View::Param p;
+  p.equipmentServerData = Data::EquipmentServerData::CastFromItemData(Game::RuntimeData::Inventory()->GetInventoryItem("10_9901"));
+  auto* v = dynamic_cast<Game::EquipmentLevelUp_View*>(ViewController::ShowPopupView(ViewIdentifier::EquipmentLevelUp_View, p, false));
+  ASSERT_TRUE(v);
+  Frames(1);
+  v->bottonPanelToggleGroup->OnToggle(3, true);
+  auto* grade = v->gradeUpPanel.get();
+  ASSERT_TRUE(grade && grade->gameObject()->activeSelf());
+  EXPECT_EQ(grade->currMaxLevelLabel->text(), "10");
+  EXPECT_EQ(grade->nextMaxLevelLabel->text(), "20");
+  const std::string levelBefore = v->levelLabel->text();
+  EXPECT_EQ(levelBefore, "<color=#3C2D1D><size=60>1</size></color>/20") << "the piece's cap by its rarity 1";
+  // The panel counts forge materials as owned, not these reinforce stones: pressed directly.
+  grade->upgradeButton->InvokeClick();
+  ASSERT_TRUE(Settle());
+  for (auto* d : OpenDialogs()) ADD_FAILURE() << Text(d);
+
+  auto piece = Data::EquipmentServerData::CastFromItemData(Game::RuntimeData::Inventory()->GetInventoryItem("10_9901"));
+  ASSERT_TRUE(piece);
+  EXPECT_EQ(piece->grade, 1);
+  EXPECT_EQ(grade->currMaxLevelLabel->text(), "20") << "the new grade's cap, at once";
+  EXPECT_EQ(grade->nextMaxLevelLabel->text(), "30");
+  EXPECT_EQ(v->levelLabel->text(), levelBefore) << "the level label follows the piece's rarity, which a grade-up leaves";
+  EXPECT_EQ(Game::RuntimeData::UserData()->gold, 5000 - 800);
+  EXPECT_EQ(Owned("8_1"), 0);
+  ExpectBalancesMatch("after the grade-up");
 }
 
 TEST_F(ClientEquipment, MultiSellCreditsTheAshTheServerCounts) {

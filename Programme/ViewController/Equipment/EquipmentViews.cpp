@@ -88,6 +88,10 @@ void SubAttributeDescriptionCell::Setup(const Data::SubAttributeInfoData& row, i
   if (descriptionText) descriptionText->SetText("<color=#" + code + ">" + content + "</color>");
 }
 
+void SubAttributeDescriptionCell::Setup(const Data::EquipmentSettingData::SubAttributePoolInfo& pool) {
+  if (descriptionText) descriptionText->SetText(pool.GetTranslatedString(0, "FF7200", 30));
+}
+
 void SubAttributeDescriptionCell::Setup(const std::string& buffKey) {
   if (unlockedImage) {
     unlockedImage->SetColor(AttributeColour(0));

@@ -48,6 +48,8 @@ class SubAttributeDescriptionCell : public Engine::Component {
   static SubAttributeDescriptionCell* CreateInstace(Engine::Transform* parent);
   // rarity: the row's index, which picks its colour.
   void Setup(const Data::SubAttributeInfoData& row, int rarity, bool unknownNew, bool locked);
+  // A sub-attribute a kind can roll, with its range highlighted; the images stay as they are.
+  void Setup(const Data::EquipmentSettingData::SubAttributePoolInfo& pool);
   void Setup(const std::string& buffKey);
   static std::string GetBaseAttributeTranslatedString(const std::string& baseAttributeKey, int indent, const std::string& highColorCode);
 

@@ -103,6 +103,33 @@ TEST_F(EquipmentDetailTest, AttributeRowsUnlockByTierAndTheCardUnlocksEachOneTie
   }
 }
 
+// Kind 6301's pool: Vigor (0.1 to 0.2) and the group Offense (0.05 to 0.1) of two members.
+TEST_F(EquipmentDetailTest, ARowOfTheKindsPoolShowsItsRangeAndLeavesTheImages) {
+  const auto setting = Piece(1)->GetSettingData();
+  ASSERT_TRUE(setting);
+  ASSERT_EQ(setting->subAttributeInfo.size(), 2u);
+  auto* cell = SubAttributeDescriptionCell::CreateInstace(PopUpLayer());
+  ASSERT_TRUE(cell);
+  const Engine::Color tint(0.2f, 0.4f, 0.6f, 1);
+  cell->unlockedImage->SetColor(tint);
+  cell->lockedImage->gameObject()->SetActive(true);
+  cell->unlockedImage->gameObject()->SetActive(false);
+  struct Row {
+    size_t entry;
+    std::string text;
+  } rows[] = {
+      {0, "<indent=0%>Maximum HP +<color=#FF7200>10 - 20</color>%\n</indent>"},
+      {1, "<indent=0%>Attack +<color=#FF7200>5 - 10</color>% for 10 seconds\nAttack speed +<color=#FF7200>5 - 10</color>%\n</indent>"},
+  };
+  for (const Row& r : rows) {
+    cell->Setup(setting->subAttributeInfo[r.entry]);
+    EXPECT_EQ(cell->descriptionText->text(), r.text) << r.entry;
+    EXPECT_EQ(cell->unlockedImage->color(), tint) << r.entry << ": the images stay as they were";
+    EXPECT_TRUE(cell->lockedImage->gameObject()->activeSelf()) << r.entry;
+    EXPECT_FALSE(cell->unlockedImage->gameObject()->activeSelf()) << r.entry;
+  }
+}
+
 TEST_F(EquipmentDetailTest, TheUpgradeNeedsTheLevelsMaterialAndGoldAndStopsAtTheCap) {
   // Settings (content/server/settings.json): level 2 costs material entry 2 (1 "9_1") and gold
   // entry 2 (50); the cap at rarity 1 is equipmentLevelClamp[1] = 20.
