@@ -70,6 +70,18 @@ TEST_F(WindowEquipmentTest, TheEquipmentScreensDrawTheirParts) {
   ASSERT_TRUE(equip);
   EXPECT_FALSE(equip->listSource.empty());
   EXPECT_NE(Pixel(270, 300), (std::array<int, 3>{0, 0, 0})) << "the list";
+  // Scrolled up, the list grows over the top panel and the slot row rises with it.
+  {
+    Engine::Vector2 at = equip->inventoryRect->anchoredPosition();
+    const float start = at.y;
+    at.y = equip->scrollSquishCompleteYThreshold - equip->inventoryMask->anchoredPosition().y;
+    equip->inventoryRect->SetAnchoredPosition(at);
+    EXPECT_FLOAT_EQ(equip->SetViewDeltaSize(), 1.0f);
+    Shoot("equipment_screen_squished", 2);
+    at.y = start;
+    equip->inventoryRect->SetAnchoredPosition(at);
+    EXPECT_FLOAT_EQ(equip->SetViewDeltaSize(), 0.0f);
+  }
 
   equip->ShowBuffDetailView();
   Shoot("equipment_stat_breakdown");

@@ -629,11 +629,21 @@ TEST_F(EquipmentTest, TheListSquishesWithItsScroll) {
       {5000 - mask, 1.0f},       // held to 1
       {-400.0f - mask, 0.0f},    // held to 0
   };
+  // The template's clip "Default" grows the list's frame over the top panel by 280 (its bottom
+  // stays) and lifts the slot row with it.
+  ASSERT_TRUE(v->inventoryViewAnimController);
+  auto* frame = dynamic_cast<Engine::RectTransform*>(v->inventoryMask->parent());
+  auto* slots = dynamic_cast<Engine::RectTransform*>(v->WeaponPanelButtons[0]->transform()->parent());
+  ASSERT_TRUE(frame && slots);
   for (const Row& r : rows) {
     Engine::Vector2 at = v->inventoryRect->anchoredPosition();
     at.y = r.contentY;
     v->inventoryRect->SetAnchoredPosition(at);
     EXPECT_FLOAT_EQ(v->SetViewDeltaSize(), r.squish) << r.contentY;
+    EXPECT_NEAR(frame->sizeDelta().y, -760 + 280 * r.squish, 0.01) << r.contentY;
+    EXPECT_NEAR(frame->anchoredPosition().y, -360 + 140 * r.squish, 0.01) << r.contentY;
+    EXPECT_NEAR(slots->anchoredPosition().y, -630 + 280 * r.squish, 0.01) << r.contentY;
+    EXPECT_FLOAT_EQ(v->inventoryMask->anchoredPosition().y, mask) << "the scroll's own rect stays in its frame";
   }
   v->scrollSquishCompleteYThreshold = v->scrollUpDeltaYThreshold;  // an empty range
   EXPECT_FLOAT_EQ(v->SetViewDeltaSize(), 0.0f);
