@@ -1099,6 +1099,8 @@ void AwakeSuccess_View::SetupEquipmentInfo() {
   const EquipPtr& eq = param.equipmentServerData;
   if (infoPanelObj) infoPanelObj->SetActive(eq != nullptr);
   if (!eq) return;
+  if (!itemIcon && itemIconRoot) itemIcon = ItemIcon_Korvane::CreateInstance(itemIconRoot.get());
+  if (itemIcon) itemIcon->Setup(std::static_pointer_cast<Data::ItemData>(eq));
   if (equipmentNameLabel) {
     std::string name;
     if (!Translate::TryT("Equipment/Name_" + std::to_string(eq->subID), name)) name = eq->id;

@@ -21,6 +21,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/templates/EventList.h"
 #include "Programme/ViewController/Equipment/AwakeList.h"
+#include "Programme/UI/Items/ItemIcons.h"
 
 namespace Game {
 
@@ -377,13 +378,18 @@ class AwakeSuccess_View : public RavikCommon::View {
   struct Param {
     Data::EquipmentServerDataPtr equipmentServerData;
   };
+  Engine::Ref<Engine::Image> blockBGImage;
   Engine::Ref<RavikCommon::ButtonEx> blockButton;
   Engine::Ref<Engine::GameObject> infoPanelObj;
   Engine::Ref<Engine::Text> equipmentNameLabel, levelLabel, statHPLabel, statATKLabel;
-  Engine::Ref<Engine::RectTransform> subAttributeCellRoot;
+  Engine::Ref<Engine::RectTransform> subAttributeCellRoot, itemIconRoot;
+  // Made under itemIconRoot on the first set-up.
+  Engine::Ref<ItemIcon_Korvane> itemIcon;
   template <class V>
   void VisitFields(V& v) {
     View::VisitFields(v);
+    v("blockBGImage", blockBGImage);
+    v("itemIconRoot", itemIconRoot);
     v("blockButton", blockButton);
     v("infoPanelObj", infoPanelObj);
     v("equipmentNameLabel", equipmentNameLabel);

@@ -567,6 +567,8 @@ TEST_F(AwakePopUpsTest, TheResultCardPlacesTheSubAttributesAndThePickerMarksTheC
       else EXPECT_NE(row->descriptionText->text().find("<indent=0%>"), std::string::npos) << row->descriptionText->text();
     }
     EXPECT_EQ(card->levelLabel->text(), "Lv.1");
+    ASSERT_TRUE(card->itemIcon && card->itemIcon->ItemData());
+    EXPECT_EQ(card->itemIcon->ItemData()->id, "10_card");
     ViewController::CloseAllPopUpView();
     Frames(30);
   }
