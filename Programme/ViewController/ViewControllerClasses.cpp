@@ -28,6 +28,7 @@
 #include "Programme/ViewController/Mission/MissionPanel_View.h"
 #include "Programme/ViewController/Mission/MissionPassPanel_View.h"
 #include "Programme/ViewController/Popup/GetItemResult_View.h"
+#include "Programme/ViewController/Equipment/AwakeList.h"
 #include "Programme/ViewController/Equipment/CharacterViewEquipmentPanel.h"
 #include "Programme/ViewController/Equipment/EquipmentLevelUp_View.h"
 #include "Programme/ViewController/Equipment/Equip_View.h"
@@ -95,6 +96,9 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<EquipmentPanelCardBase>("Game.EquipmentPanelCardBase");
   ClassRegistry::Register<CharacterViewEquipmentPanel>("Game.CharacterViewEquipmentPanel");
   ClassRegistry::Register<EquipmentAwake_View_Korvane>("Game.EquipmentAwake_View_Korvane");
+  ClassRegistry::Register<AwakeScrollViewController>("Game.AwakeScrollViewController");
+  ClassRegistry::Register<AwakeListViewItem>("Game.AwakeListViewItem");
+  ClassRegistry::Register<AwakeResultIcon>("Game.AwakeResultIcon");
   ClassRegistry::Register<ConsumeEquipmentRefundConfirm_View>("Game.ConsumeEquipmentRefundConfirm_View");
   ClassRegistry::Register<AwakeSuccess_View>("Game.AwakeSuccess_View");
   ClassRegistry::Register<AwakeSelectItem_View>("Game.AwakeSelectItem_View");

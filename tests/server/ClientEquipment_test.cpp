@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -6,7 +8,9 @@
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Core/Scripts/GameEnum.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/ViewController/Equipment/AwakeList.h"
 #include "Programme/ViewController/Equipment/EquipmentEvents.h"
+#include "Programme/ViewController/Equipment/EquipmentLevelUp_View.h"
 #include "Programme/ViewController/Equipment/EquipmentViews.h"
 #include "Programme/ViewController/Equipment/Equip_View.h"
 #include "Programme/ViewController/Equipment/Inventory_View.h"
@@ -30,9 +34,9 @@ class ClientEquipment : public SignedInClient {
     Equip_View::UnsavedEquippings().reset();
     SignedInClient::TearDown();
   }
-  // A piece of the kind on both sides, at level 1.
-  void GivePiece(const std::string& id, int kind, int rarity = 1) {
-    const std::string info = "{\"rarity\": " + std::to_string(rarity) + ", \"level\": 1}";
+  // A piece of the kind on both sides.
+  void GivePiece(const std::string& id, int kind, int rarity = 1, int level = 1) {
+    const std::string info = "{\"rarity\": " + std::to_string(rarity) + ", \"level\": " + std::to_string(level) + "}";
     Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id + "', '" + id + "', 10, " +
          std::to_string(kind) + ", 1, '" + info + "')");
     auto item = std::make_shared<Data::ItemData>(Data::ItemData::ItemTypeEnum::Equipment, kind, 1, 1);
@@ -147,6 +151,108 @@ TEST_F(ClientEquipment, AwakeningThroughTheServerRefreshesTheEquipmentScreen) {
             std::string::npos);
   EXPECT_EQ(Game::RuntimeData::UserData()->gold, gold) << "the awakening costs nothing and level-1 pieces give nothing back";
   ExpectBalancesMatch("after the awakening");
+}
+
+// The settings' tables (content/server/settings.json): a piece at level 3 cost 0 + 1 + 1 forge
+// materials and 0 + 50 + 80 gold; half comes back (rates 0.5).
+TEST_F(ClientEquipment, AwakeningALevelledMaterialThroughTheListCellsAndTheRefundConfirm) {
+  GivePiece("10_9611", 6501, 6);
+  GivePiece("10_9612", 6501, 6, 3);
+  Game::RuntimeData::Inventory()->RefreshEquipmentDict();
+  Equip_View* v = OpenEquip();
+  ASSERT_TRUE(v);
+  Game::EquipmentDetailEvents::OnEquipmentChangeOwn().Invoke("10_9611");  // the base is worn
+  ASSERT_EQ(v->cachedCurrEquippings[4], "10_9611");
+  v->awakeButton->InvokeClick();
+  Frames(2);
+  auto* awake = ViewController::GetPopupView<Game::EquipmentAwake_View_Korvane>(ViewIdentifier::EquipmentAwake_View_Korvane);
+  ASSERT_TRUE(awake);
+  auto tap = [&](const std::string& id) {
+    bool found = false;
+    awake->inventoryScrollView->ForEachVisibleItem([&](Game::AwakeListViewItem& item) {
+      if (item.id != id || found) return;
+      found = true;
+      item.cell->button->InvokeClick();
+    });
+    EXPECT_TRUE(found) << id;
+  };
+  tap("10_9611");
+  tap("10_9612");
+  ASSERT_TRUE(awake->readyToAwake);
+  const int gold = Game::RuntimeData::UserData()->gold, forge = Owned("9_1");
+
+  awake->upgradeButton->InvokeClick();
+  Frames(2);
+  auto* refund = ViewController::GetPopupView<Game::ConsumeEquipmentRefundConfirm_View>(ViewIdentifier::ConsumeEquipmentRefundConfirm_View);
+  ASSERT_TRUE(refund) << "a levelled material asks first";
+  EXPECT_EQ(refund->refundMaterials, (std::vector<std::pair<std::string, int>>{{"9_1", 1}}));
+  EXPECT_EQ(refund->refundGold, 65);
+  EXPECT_TRUE(Game::RuntimeData::Inventory()->GetInventoryItem("10_9612")) << "nothing is sent before the confirm";
+  refund->confirmButton->InvokeClick();
+  ASSERT_TRUE(Settle());
+  for (auto* d : OpenDialogs()) ADD_FAILURE() << Text(d);
+
+  EXPECT_TRUE(ViewController::IsPopupViewExist(40)) << "the awakened piece is shown";
+  EXPECT_EQ(Game::RuntimeData::UserData()->gold, gold + 65);
+  EXPECT_EQ(Owned("9_1"), forge + 1);
+  ExpectBalancesMatch("after the refunded awakening");
+  EXPECT_FALSE(Game::RuntimeData::Inventory()->GetInventoryItem("10_9612"));
+
+  // The equipment screen, through the static event: the worn base is awakened in its slot.
+  ASSERT_TRUE(v->equipmentDict.count("10_9611"));
+  EXPECT_EQ(v->equipmentDict["10_9611"]->Rarity, 7);
+  EXPECT_FALSE(v->equipmentDict.count("10_9612"));
+  ASSERT_TRUE(v->WeaponPanelButtons[4]->eqData);
+  EXPECT_EQ(v->WeaponPanelButtons[4]->eqData->Rarity, 7);
+  for (const auto& [id, record] : v->listSource.items()) EXPECT_NE(id, "10_9612");
+  EXPECT_EQ(StoredSet(), R"(["","","","","10_9611","","",""])") << "the set is saved at once";
+
+  // The pop-up starts again from nothing over the new inventory.
+  EXPECT_EQ(awake->selectedItemIconKeys, (std::array<std::string, 3>{"", "", ""}));
+  EXPECT_FALSE(awake->awakeResultIcon->eqData);
+  const auto listed = awake->ListedIds();
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "10_9612"), 0);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "10_9611"), 1);
+}
+
+// Kind 5001 (an old type-1 weapon) has three grade-up steps, the first for 800 gold and five
+// "8_1"; equipmentLevelClamp [10, 20, 30, 40, 50] gives the grade-up panel's caps by grade and
+// the piece's own cap by rarity.
+TEST_F(ClientEquipment, AGradeUpInTheLevelUpScreenRaisesTheCapsItShowsAtOnce) {
+  GivePiece("10_9901", 5001, 1);
+  Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id +
+       "', '8_1', 8, 1, 5, '') ON CONFLICT(account_id, item_id) DO UPDATE SET quantity = 5");
+  auto& stones = Game::RuntimeData::Inventory()->inventoryDict[Game::GameEnum::ItemType::ReinforceStone];
+  if (!stones.count("8_1")) stones["8_1"] = std::make_shared<Data::ItemData>(Data::ItemData::ItemTypeEnum::ReinforceStone, 1, 1, 1);
+  stones["8_1"]->quantity = 5;
+  Exec("UPDATE accounts SET gold = 5000 WHERE id = '" + acc_.id + "'");
+  Game::RuntimeData::UserData()->gold = 5000;
+  Game::EquipmentLevelUp_View::Param p;
+  p.equipmentServerData = Data::EquipmentServerData::CastFromItemData(Game::RuntimeData::Inventory()->GetInventoryItem("10_9901"));
+  auto* v = dynamic_cast<Game::EquipmentLevelUp_View*>(ViewController::ShowPopupView(ViewIdentifier::EquipmentLevelUp_View, p, false));
+  ASSERT_TRUE(v);
+  Frames(1);
+  v->bottonPanelToggleGroup->OnToggle(3, true);
+  auto* grade = v->gradeUpPanel.get();
+  ASSERT_TRUE(grade && grade->gameObject()->activeSelf());
+  EXPECT_EQ(grade->currMaxLevelLabel->text(), "10");
+  EXPECT_EQ(grade->nextMaxLevelLabel->text(), "20");
+  const std::string levelBefore = v->levelLabel->text();
+  EXPECT_EQ(levelBefore, "<color=#3C2D1D><size=60>1</size></color>/20") << "the piece's cap by its rarity 1";
+  // The panel counts forge materials as owned, not these reinforce stones: pressed directly.
+  grade->upgradeButton->InvokeClick();
+  ASSERT_TRUE(Settle());
+  for (auto* d : OpenDialogs()) ADD_FAILURE() << Text(d);
+
+  auto piece = Data::EquipmentServerData::CastFromItemData(Game::RuntimeData::Inventory()->GetInventoryItem("10_9901"));
+  ASSERT_TRUE(piece);
+  EXPECT_EQ(piece->grade, 1);
+  EXPECT_EQ(grade->currMaxLevelLabel->text(), "20") << "the new grade's cap, at once";
+  EXPECT_EQ(grade->nextMaxLevelLabel->text(), "30");
+  EXPECT_EQ(v->levelLabel->text(), levelBefore) << "the level label follows the piece's rarity, which a grade-up leaves";
+  EXPECT_EQ(Game::RuntimeData::UserData()->gold, 5000 - 800);
+  EXPECT_EQ(Owned("8_1"), 0);
+  ExpectBalancesMatch("after the grade-up");
 }
 
 TEST_F(ClientEquipment, MultiSellCreditsTheAshTheServerCounts) {

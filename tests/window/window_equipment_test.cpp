@@ -70,6 +70,18 @@ TEST_F(WindowEquipmentTest, TheEquipmentScreensDrawTheirParts) {
   ASSERT_TRUE(equip);
   EXPECT_FALSE(equip->listSource.empty());
   EXPECT_NE(Pixel(270, 300), (std::array<int, 3>{0, 0, 0})) << "the list";
+  // Scrolled up, the list grows over the top panel and the slot row rises with it.
+  {
+    Engine::Vector2 at = equip->inventoryRect->anchoredPosition();
+    const float start = at.y;
+    at.y = equip->scrollSquishCompleteYThreshold - equip->inventoryMask->anchoredPosition().y;
+    equip->inventoryRect->SetAnchoredPosition(at);
+    EXPECT_FLOAT_EQ(equip->SetViewDeltaSize(), 1.0f);
+    Shoot("equipment_screen_squished", 2);
+    at.y = start;
+    equip->inventoryRect->SetAnchoredPosition(at);
+    EXPECT_FLOAT_EQ(equip->SetViewDeltaSize(), 0.0f);
+  }
 
   equip->ShowBuffDetailView();
   Shoot("equipment_stat_breakdown");
@@ -77,6 +89,27 @@ TEST_F(WindowEquipmentTest, TheEquipmentScreensDrawTheirParts) {
   equip->ShowLevelUpView(std::dynamic_pointer_cast<Data::EquipmentServerData>(Owned("10_e03")), false);
   Shoot("equipment_detail");
   ViewController::CloseAllPopUpView();
+
+  // Awakening: the rarity-6 ring 10_e08 as the base takes one material of its rarity and kind.
+  {
+    auto ring = std::dynamic_pointer_cast<Data::EquipmentServerData>(Owned("10_e08"));
+    ASSERT_TRUE(ring);
+    auto twin = std::make_shared<Data::EquipmentServerData>(*ring);
+    twin->id = "10_twin";
+    Game::RuntimeData::Inventory()->inventoryDict[IT::Equipment][twin->id] = twin;
+    Game::RuntimeData::Inventory()->RefreshEquipmentDict();
+    equip->RefreshOwnedEquips();
+    equip->ShowAwakeView();
+    Frames(2);
+    auto* awake = ViewController::GetPopupView<Game::EquipmentAwake_View_Korvane>(ViewIdentifier::EquipmentAwake_View_Korvane);
+    ASSERT_TRUE(awake);
+    awake->OnCellTap(ring, true);
+    Shoot("equipment_awaken");
+    EXPECT_EQ(awake->selectedItemIconKeys[0], "10_e08");
+    EXPECT_TRUE(awake->selectMaterialButtonDisabledCover[2]->activeSelf()) << "one material: the third slot covered";
+    ViewController::CloseAllPopUpView();
+    Frames(30);
+  }
 
   Game::ConsumeEquipmentRefundConfirm_View::Param refund;
   auto levelled = std::dynamic_pointer_cast<Data::EquipmentServerData>(Owned("10_e02"));

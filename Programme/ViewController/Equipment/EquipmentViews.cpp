@@ -64,17 +64,6 @@ Engine::Color AttributeColour(int index) {
   if (colours.empty()) return Engine::Color::white();
   return colours[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(colours.size()) - 1))];
 }
-// The canvas text knows no indent tag: the tags go and the trailing line feeds with them.
-std::string WithoutIndent(std::string text) {
-  for (size_t at = text.find("<indent="); at != std::string::npos; at = text.find("<indent=", at)) {
-    const size_t end = text.find('>', at);
-    if (end == std::string::npos) break;
-    text.erase(at, end - at + 1);
-  }
-  for (size_t at = text.find("</indent>"); at != std::string::npos; at = text.find("</indent>", at)) text.erase(at, 9);
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
 void ShowIf(Engine::Component* c, bool on) {
   if (c) c->gameObject()->SetActive(on);
 }
@@ -95,8 +84,12 @@ void SubAttributeDescriptionCell::Setup(const Data::SubAttributeInfoData& row, i
   }
   const std::string code = locked ? "777777" : "000000";
   const std::string content = unknownNew ? Translate::T(locked ? "UI/EQUnlockRandomBuff" : "UI/EQRandomBuff")
-                                         : WithoutIndent(row.GetTranslatedString(0, code, 30));
+                                         : row.GetTranslatedString(0, code, 30);
   if (descriptionText) descriptionText->SetText("<color=#" + code + ">" + content + "</color>");
+}
+
+void SubAttributeDescriptionCell::Setup(const Data::EquipmentSettingData::SubAttributePoolInfo& pool) {
+  if (descriptionText) descriptionText->SetText(pool.GetTranslatedString(0, "FF7200", 30));
 }
 
 void SubAttributeDescriptionCell::Setup(const std::string& buffKey) {
@@ -105,7 +98,7 @@ void SubAttributeDescriptionCell::Setup(const std::string& buffKey) {
     ShowIf(unlockedImage.get(), true);
   }
   ShowIf(lockedImage.get(), false);
-  if (descriptionText) descriptionText->SetText(WithoutIndent(GetBaseAttributeTranslatedString(buffKey, 0, "000000")));
+  if (descriptionText) descriptionText->SetText(GetBaseAttributeTranslatedString(buffKey, 0, "000000"));
 }
 
 std::string SubAttributeDescriptionCell::GetBaseAttributeTranslatedString(const std::string& baseAttributeKey, int indent,
@@ -677,12 +670,44 @@ EquipmentAwake_View_Korvane::AwakeRule EquipmentAwake_View_Korvane::RuleOf(int r
   return {false, true, 2};
 }
 
+GameEnum::EquipmentType EquipmentAwake_View_Korvane::IndexToEquipmentType(int index) {
+  if (index >= 0 && index <= 4) return static_cast<GameEnum::EquipmentType>(7 + index);
+  if (index == 5) return GameEnum::EquipmentType::Ring;
+  return GameEnum::EquipmentType::UNDEFINED;
+}
+
 void EquipmentAwake_View_Korvane::Setup(const std::any& obj) {
   if (const auto* given = std::any_cast<Param>(&obj)) param = *given;
   if (param.currEquippings.empty()) param.currEquippings.resize(Equip_View::kSlotCount);
+  if (titleLabel) titleLabel->SetText(Translate::T("UI/EquipAwake"));
+  const char* slotTerms[] = {"UI/AwakeBase", "UI/AwakeMaterial", "UI/AwakeMaterial", "UI/AwakeResult"};
+  for (size_t i = 0; i < slotLabels.size() && i < 4; ++i)
+    if (slotLabels[i]) slotLabels[i]->SetText(Translate::T(slotTerms[i]));
+  Engine::Ref<EquipmentAwake_View_Korvane> self(this);
+  if (inventoryScrollView) {
+    inventoryScrollView->Initialize();
+    if (auto* sr = inventoryScrollView->scrollRect(); sr && !scrollListening_) {
+      scrollToken_ = sr->onValueChanged.AddListener([self] {
+        if (self) self->UpdateDisableCovers(false);
+      });
+      scrollListening_ = true;
+    }
+  }
   RefreshInventoryPanel(true);
   if (closeButton) closeButton->Setup([] { ViewController::ClosePopupView(ViewIdentifier::EquipmentAwake_View_Korvane); });
-  Engine::Ref<EquipmentAwake_View_Korvane> self(this);
+  for (size_t i = 0; i < selectMaterialButton.size() && i < 3; ++i) {
+    RavikCommon::ButtonEx* slot = selectMaterialButton[i].get();
+    if (!slot) continue;
+    const int index = static_cast<int>(i);
+    slot->Setup([self, index] {
+      if (self) self->UnSelectIcon(index);
+    });
+    slot->SetupOnHoldEvent(
+        [self, index] {
+          if (self) self->OnHoldSelectIcon(index);
+        },
+        0.5f);
+  }
   SetButtonLabel(upgradeButton.get(), "UI/EquipAwake");
   if (upgradeButton) {
     upgradeButton->Setup([self] {
@@ -690,14 +715,37 @@ void EquipmentAwake_View_Korvane::Setup(const std::any& obj) {
     });
     upgradeButton->interactable = false;
   }
+  if (awakeResultIcon) {
+    awakeResultIcon->SetupEmpty();
+    awakeResultIcon->SetupOnHoldEvent([self] {
+      if (self) self->OnHoldSelectIcon(-1);
+    });
+  }
+  UpdatePriceLabel();
+}
+
+void EquipmentAwake_View_Korvane::Show(std::function<void()> onComplete) {
+  if (blockBGImage) {
+    blockBGImage->SetAlpha(0.0f);
+    Engine::UITween::Fade(blockBGImage.get(), 1.0f, 0.5f).SetUpdate(true);
+  }
+  WalkInFromBottomLocal(this, 0.1f, {});
+  if (selfCanvasGroup) {
+    selfCanvasGroup->alpha = 0;
+    Engine::UITween::Fade(selfCanvasGroup.get(), 1.0f, 0.25f).SetUpdate(true);
+  }
+  View::Show(std::move(onComplete));
 }
 
 void EquipmentAwake_View_Korvane::Dismiss(std::function<void()> onComplete, RavikCommon::ViewIdentifier nextViewID) {
   if (param.onDismiss) param.onDismiss();
+  if (scrollListening_ && inventoryScrollView)
+    if (auto* sr = inventoryScrollView->scrollRect()) sr->onValueChanged.RemoveListener(scrollToken_);
+  scrollListening_ = false;
   View::Dismiss(std::move(onComplete), nextViewID);
 }
 
-void EquipmentAwake_View_Korvane::RefreshInventoryPanel(bool) {
+void EquipmentAwake_View_Korvane::RefreshInventoryPanel(bool forceRefreshAll) {
   auto inventory = RuntimeData::Inventory();
   dataDict = inventory ? inventory->EquipmentDict() : std::map<std::string, EquipPtr>{};
   const std::string& base = selectedItemIconKeys[0];
@@ -728,10 +776,88 @@ void EquipmentAwake_View_Korvane::RefreshInventoryPanel(bool) {
     }
     cachedBaseEquipId = base;
   }
+  for (size_t i = 0; i < selectMaterialButtonDisabledCover.size() && i < 3; ++i)
+    ShowIf(selectMaterialButtonDisabledCover[i].get(), materialAmount < static_cast<int>(i));
+
+  if (inventoryScrollView) {
+    std::vector<EquipPtr> listed;
+    listed.reserve(dataDict.size());
+    for (const auto& [id, record] : dataDict)
+      if (record) listed.push_back(record);
+    std::stable_sort(listed.begin(), listed.end(), [](const EquipPtr& a, const EquipPtr& b) {
+      return GameCommon::GetEquipmentSortingScore(*a, false) > GameCommon::GetEquipmentSortingScore(*b, false);
+    });
+    auto& source = inventoryScrollView->source;
+    source.BeginUpdate();
+    source.Clear();
+    for (const EquipPtr& r : listed) source.Add({r->id, r});
+    source.EndUpdate();
+  }
+
   int filled = 0;
   for (int i = 1; i <= 2; ++i) filled += !selectedItemIconKeys[static_cast<size_t>(i)].empty();
   readyToAwake = filled >= materialAmount;
+  UpdateDisableCovers(forceRefreshAll);
+  ShowIf(awakeCover.get(), !readyToAwake);
   if (upgradeButton) upgradeButton->interactable = readyToAwake;
+}
+
+std::vector<std::string> EquipmentAwake_View_Korvane::ListedIds() const {
+  std::vector<std::string> out;
+  if (!inventoryScrollView) return out;
+  for (const auto& [id, record] : inventoryScrollView->source.items()) out.push_back(id);
+  return out;
+}
+
+void EquipmentAwake_View_Korvane::UpdateDisableCovers(bool forceRefreshAll) {
+  if (!inventoryScrollView) return;
+  if (forceRefreshAll) {
+    // Every shown cell is set up again, and marked on the way.
+    inventoryScrollView->source.NotifyContentsChanged();
+    return;
+  }
+  inventoryScrollView->ForEachVisibleItem([this](AwakeListViewItem& item) { MarkCell(item); });
+}
+
+void EquipmentAwake_View_Korvane::MarkCell(AwakeListViewItem& item) const {
+  if (!item.cell) return;
+  bool selected = false, disabled = false;
+  if (baseSelected()) {
+    selected = std::find(selectedItemIconKeys.begin(), selectedItemIconKeys.end(), item.id) != selectedItemIconKeys.end();
+    disabled = !selected && (!IsCandidate(item.id) || readyToAwake);
+  }
+  item.cell->SetSelected(selected);
+  item.cell->SetDisabled(disabled);
+}
+
+void EquipmentAwake_View_Korvane::UpdatePriceLabel() {
+  currUpgradeCost = 0;
+  if (!upgradePriceLabel) return;
+  auto user = RuntimeData::UserData();
+  const std::int64_t gold = user ? user->gold : 0;
+  upgradePriceLabel->SetText(std::to_string(currUpgradeCost));
+  upgradePriceLabel->SetColor(gold < currUpgradeCost ? Engine::Color(1, 0, 0, 1) : Engine::Color::white());
+}
+
+void EquipmentAwake_View_Korvane::OnCellTap(const EquipPtr& eqData, bool directSelect) {
+  ShowEquipDetail(eqData, !baseSelected(), false, true, directSelect);
+}
+
+void EquipmentAwake_View_Korvane::ShowEquipDetail(const EquipPtr& eqData, bool, bool, bool, bool directSelect) {
+  if (!eqData) return;
+  if (!directSelect) {
+    ShowDetailOf(eqData);
+    return;
+  }
+  const bool inSlot = std::find(selectedItemIconKeys.begin(), selectedItemIconKeys.end(), eqData->id) != selectedItemIconKeys.end();
+  if (inSlot || (IsCandidate(eqData->id) && !readyToAwake)) SelectEquip(eqData);
+}
+
+void EquipmentAwake_View_Korvane::ShowDetailOf(const EquipPtr& eq) {
+  EquipmentDetail_View_Korvane::Param p;
+  p.equipmentServerData = eq;
+  p.hideBottomPanel = true;
+  ViewController::ShowPopupView(ViewIdentifier::EquipmentDetail_View_Korvane, p);
 }
 
 void EquipmentAwake_View_Korvane::SelectEquip(const EquipPtr& eqData) {
@@ -741,10 +867,15 @@ void EquipmentAwake_View_Korvane::SelectEquip(const EquipPtr& eqData) {
       UnSelectIcon(i);
       return;
     }
-  if (!selectedItemIconKeys[0].empty() && (!IsCandidate(eqData->id) || readyToAwake)) return;
+  if (baseSelected() && (!IsCandidate(eqData->id) || readyToAwake)) return;
   for (int i = 0; i <= materialAmount && i < 3; ++i) {
     if (!selectedItemIconKeys[static_cast<size_t>(i)].empty()) continue;
     selectedItemIconKeys[static_cast<size_t>(i)] = eqData->id;
+    if (i == 0) {
+      UpdatePriceLabel();
+      if (awakeResultIcon) awakeResultIcon->Setup(eqData);
+    }
+    RefreshSelectedSlot(i);
     break;
   }
   RefreshInventoryPanel(false);
@@ -752,14 +883,70 @@ void EquipmentAwake_View_Korvane::SelectEquip(const EquipPtr& eqData) {
 
 void EquipmentAwake_View_Korvane::UnSelectIcon(int index) {
   if (index < 0 || index > 2 || selectedItemIconKeys[static_cast<size_t>(index)].empty()) return;
-  if (index == 0)
+  if (index == 0) {
     RemoveAllSelected();
-  else
+  } else {
+    RefreshSelectedSlot(index);  // the card goes with the id
     selectedItemIconKeys[static_cast<size_t>(index)].clear();
+  }
   RefreshInventoryPanel(false);
 }
 
-void EquipmentAwake_View_Korvane::RemoveAllSelected() { selectedItemIconKeys = {}; }
+void EquipmentAwake_View_Korvane::RemoveAllSelected() {
+  if (awakeResultIcon) awakeResultIcon->SetupEmpty();
+  for (auto& [id, card] : itemIconDict)
+    if (card) Engine::Destroy(card->gameObject());
+  itemIconDict.clear();
+  selectedItemIconKeys = {};
+  UpdatePriceLabel();
+}
+
+void EquipmentAwake_View_Korvane::RefreshSelectedSlot(int index) {
+  if (index < 0 || index > 2) return;
+  const std::string& id = selectedItemIconKeys[static_cast<size_t>(index)];
+  if (id.empty()) return;
+  auto shown = itemIconDict.find(id);
+  if (shown != itemIconDict.end()) {
+    if (shown->second) Engine::Destroy(shown->second->gameObject());
+    itemIconDict.erase(shown);
+    return;
+  }
+  auto eq = dataDict.find(id);
+  if (eq == dataDict.end() || !eq->second) return;
+  if (static_cast<size_t>(index) >= selectMaterialButton.size() || !selectMaterialButton[static_cast<size_t>(index)]) return;
+  auto* card = SelectableInventoryEquipIcon::CreateInstace(selectMaterialButton[static_cast<size_t>(index)]->transform());
+  if (!card) return;
+  card->FitToParentRect(false);
+  card->Setup(eq->second, false);
+  card->SetRaycastsTarget(false);
+  itemIconDict[id] = card;
+}
+
+void EquipmentAwake_View_Korvane::OnHoldSelectIcon(int index) {
+  if (index == -1) {
+    auto base = dataDict.find(selectedItemIconKeys[0]);
+    if (selectedItemIconKeys[0].empty() || base == dataDict.end() || !base->second) return;
+    ShowDetailOf(AwakenedLook(*base->second));
+    return;
+  }
+  if (index < 0 || index > 2) return;
+  auto it = dataDict.find(selectedItemIconKeys[static_cast<size_t>(index)]);
+  if (selectedItemIconKeys[static_cast<size_t>(index)].empty() || it == dataDict.end() || !it->second) return;
+  ShowDetailOf(it->second);
+}
+
+void EquipmentAwake_View_Korvane::RefreshEquipedInventoryIcon(SelectableInventoryEquipIcon* newEquipped, int panelSlot) {
+  if (!newEquipped) return;
+  newEquipped->SetEquipping(true, panelSlot == 4 ? 1 : panelSlot == 5 ? 2 : 0);
+}
+
+int EquipmentAwake_View_Korvane::EquippedSlotOf(const std::string& id) const {
+  if (id.empty()) return -1;
+  if (const Equip_View* equip = ViewController::GetCurrentView<Equip_View>()) return equip->SlotOf(id);
+  for (size_t i = 0; i < param.currEquippings.size(); ++i)
+    if (param.currEquippings[i] == id) return static_cast<int>(i);
+  return -1;
+}
 
 void EquipmentAwake_View_Korvane::UpgradeButtonOnClick() {
   if (selectedItemIconKeys[0].empty()) return;
@@ -783,14 +970,19 @@ void EquipmentAwake_View_Korvane::UpgradeButtonOnClick() {
 }
 
 void EquipmentAwake_View_Korvane::ConfirmUpgrade() {
-  // The awakening costs no gold: the price is always 0.
   std::vector<std::string> used;
   for (int i = 1; i <= materialAmount; ++i) used.push_back(selectedItemIconKeys[static_cast<size_t>(i)]);
+  const std::string base = selectedItemIconKeys[0];
   Engine::Ref<EquipmentAwake_View_Korvane> self(this);
-  std::make_shared<API::API_AwakeEquipment>(selectedItemIconKeys[0], used, [self, used](EquipPtr eq) {
-    if (self) self->UpgradeFinishCallback(eq);
-    else if (eq) EquipmentAwakeEvents::OnEquipmentAwake().Invoke(eq, used);
-  })->Request(true);
+  // The price is always 0: the purchase passes at once.
+  GameController::PurchaseItem(GameEnum::ItemType::Gold, currUpgradeCost, [self, base, used] {
+    std::make_shared<API::API_AwakeEquipment>(base, used, [self, used](EquipPtr eq) {
+      if (self)
+        self->UpgradeFinishCallback(eq);
+      else if (eq)
+        EquipmentAwakeEvents::OnEquipmentAwake().Invoke(eq, used);
+    })->Request(true);
+  });
 }
 
 void EquipmentAwake_View_Korvane::UpgradeFinishCallback(const EquipPtr& equipment) {
@@ -907,6 +1099,8 @@ void AwakeSuccess_View::SetupEquipmentInfo() {
   const EquipPtr& eq = param.equipmentServerData;
   if (infoPanelObj) infoPanelObj->SetActive(eq != nullptr);
   if (!eq) return;
+  if (!itemIcon && itemIconRoot) itemIcon = ItemIcon_Korvane::CreateInstance(itemIconRoot.get());
+  if (itemIcon) itemIcon->Setup(std::static_pointer_cast<Data::ItemData>(eq));
   if (equipmentNameLabel) {
     std::string name;
     if (!Translate::TryT("Equipment/Name_" + std::to_string(eq->subID), name)) name = eq->id;
@@ -924,15 +1118,10 @@ void AwakeSuccess_View::SetupEquipmentInfo() {
     if (a.buffKey.empty() && a.rolledValue >= -1) continue;
     shownAttributes.emplace_back(i, a.buffKey);
     if (!subAttributeCellRoot) continue;
-    if (auto* cell = BuffDetailDescriptionCell::CreateInstace(subAttributeCellRoot.get())) {
-      std::string text;
-      if (a.buffKey.empty())
-        Translate::TryT("UI/RandomAttribute", text);
-      else
-        Translate::TryT("Buff/" + a.buffKey, text);
-      if (cell->descriptionText) cell->descriptionText->SetText(text);
-    }
+    // An empty key below -1 is a roll still to come: the cell's random-attribute text.
+    if (auto* cell = SubAttributeDescriptionCell::CreateInstace(subAttributeCellRoot.get())) cell->Setup(a, i, a.buffKey.empty(), false);
   }
+  if (subAttributeCellRoot) Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(subAttributeCellRoot.get());
 }
 
 void AwakeSelectItem_View::Setup(const std::any& obj) {

@@ -18,6 +18,10 @@
 #include "combat/GamePlay/Scripts/Character/BuffSystem/Utility/FormulaEntry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Canvas.h"
+#include "engine/templates/EventList.h"
+#include "Programme/ViewController/Equipment/AwakeList.h"
+#include "Programme/UI/Items/ItemIcons.h"
 
 namespace Game {
 
@@ -45,6 +49,8 @@ class SubAttributeDescriptionCell : public Engine::Component {
   static SubAttributeDescriptionCell* CreateInstace(Engine::Transform* parent);
   // rarity: the row's index, which picks its colour.
   void Setup(const Data::SubAttributeInfoData& row, int rarity, bool unknownNew, bool locked);
+  // A sub-attribute a kind can roll, with its range highlighted; the images stay as they are.
+  void Setup(const Data::EquipmentSettingData::SubAttributePoolInfo& pool);
   void Setup(const std::string& buffKey);
   static std::string GetBaseAttributeTranslatedString(const std::string& baseAttributeKey, int indent, const std::string& highColorCode);
 
@@ -236,7 +242,8 @@ class EquipViewBuffDetail_View : public RavikCommon::View {
   void SetUpDetailCells();
 };
 
-// Awakening (view 31): a base and one or two materials by the base's rarity.
+// Awakening (view 31): a base and one or two materials by the base's rarity, picked from the
+// owned list, with the base's awakened look as the preview.
 class EquipmentAwake_View_Korvane : public RavikCommon::View {
  public:
   using Extends = Engine::Extends<EquipmentAwake_View_Korvane, RavikCommon::View>;
@@ -253,12 +260,32 @@ class EquipmentAwake_View_Korvane : public RavikCommon::View {
   };
   static AwakeRule RuleOf(int rarity);
 
+  Engine::Ref<Engine::Image> blockBGImage;
   Engine::Ref<RavikCommon::ButtonEx> closeButton, upgradeButton;
+  Engine::Ref<Engine::CanvasGroup> selfCanvasGroup;
+  Engine::Ref<Engine::Text> upgradePriceLabel, titleLabel;
+  Engine::Ref<Engine::GameObject> awakeCover;
+  Engine::Ref<AwakeScrollViewController> inventoryScrollView;
+  std::vector<Engine::Ref<RavikCommon::ButtonEx>> selectMaterialButton;
+  std::vector<Engine::Ref<Engine::GameObject>> selectMaterialButtonDisabledCover;
+  Engine::Ref<AwakeResultIcon> awakeResultIcon;
+  // Under the base, the two materials and the preview.
+  std::vector<Engine::Ref<Engine::Text>> slotLabels;
   template <class V>
   void VisitFields(V& v) {
     View::VisitFields(v);
+    v("blockBGImage", blockBGImage);
     v("closeButton", closeButton);
+    v("selfCanvasGroup", selfCanvasGroup);
+    v("titleLabel", titleLabel);
+    v("upgradePriceLabel", upgradePriceLabel);
     v("upgradeButton", upgradeButton);
+    v("awakeCover", awakeCover);
+    v("inventoryScrollView", inventoryScrollView);
+    v("selectMaterialButton", selectMaterialButton);
+    v("selectMaterialButtonDisabledCover", selectMaterialButtonDisabledCover);
+    v("awakeResultIcon", awakeResultIcon);
+    v("slotLabels", slotLabels);
   }
   Param param;
   std::array<std::string, 3> selectedItemIconKeys;
@@ -266,17 +293,48 @@ class EquipmentAwake_View_Korvane : public RavikCommon::View {
   bool readyToAwake = false;
   std::string cachedBaseEquipId;
   std::map<std::string, Data::EquipmentServerDataPtr> dataDict, filteredDict;
+  // The card shown in a slot, by piece id.
+  std::map<std::string, Engine::Ref<SelectableInventoryEquipIcon>> itemIconDict;
+  int currUpgradeCost = 0;
 
   void Setup(const std::any& obj) override;
+  void Show(std::function<void()> onComplete) override;
   void Dismiss(std::function<void()> onComplete, RavikCommon::ViewIdentifier nextViewID) override;
   void RefreshInventoryPanel(bool forceRefreshAll);
+  bool baseSelected() const { return !selectedItemIconKeys[0].empty(); }
+  // The marks of every cell in view; with forceRefreshAll every shown cell is set up again.
+  void UpdateDisableCovers(bool forceRefreshAll);
+  // Selected and disabled covers of one cell.
+  void MarkCell(AwakeListViewItem& item) const;
+  void UpdatePriceLabel();
+  // A hold (directSelect false) opens the piece's detail; a tap selects or deselects a piece in
+  // a slot, or a candidate while not ready.
+  void ShowEquipDetail(const Data::EquipmentServerDataPtr& eqData, bool isBaseEquip, bool isPreview, bool HideEquipButton,
+                       bool directSelect);
+  // A list cell's tap (directSelect) or hold.
+  void OnCellTap(const Data::EquipmentServerDataPtr& eqData, bool directSelect);
   void SelectEquip(const Data::EquipmentServerDataPtr& eqData);
   void UnSelectIcon(int index);
   void RemoveAllSelected();
+  void RefreshSelectedSlot(int index);
+  // -1: the base one rarity up; a slot: its piece.
+  void OnHoldSelectIcon(int index);
   void UpgradeButtonOnClick();
   void ConfirmUpgrade();
   void UpgradeFinishCallback(const Data::EquipmentServerDataPtr& equipment);
+  static void RefreshEquipedInventoryIcon(SelectableInventoryEquipIcon* newEquipped, int panelSlot);
+  // Slot 0..4: types 7..11; slot 5: the second ring (11).
+  static GameEnum::EquipmentType IndexToEquipmentType(int index);
+  // The slot of the equipment screen's set holding the id, else -1.
+  int EquippedSlotOf(const std::string& id) const;
   bool IsCandidate(const std::string& id) const { return filteredDict.count(id) > 0; }
+  // The ordered ids the list shows.
+  std::vector<std::string> ListedIds() const;
+
+ private:
+  void ShowDetailOf(const Data::EquipmentServerDataPtr& eq);
+  Engine::EventList::Token scrollToken_{};
+  bool scrollListening_ = false;
 };
 
 // The refund preview before levelled pieces are used up (view 222).
@@ -320,13 +378,18 @@ class AwakeSuccess_View : public RavikCommon::View {
   struct Param {
     Data::EquipmentServerDataPtr equipmentServerData;
   };
+  Engine::Ref<Engine::Image> blockBGImage;
   Engine::Ref<RavikCommon::ButtonEx> blockButton;
   Engine::Ref<Engine::GameObject> infoPanelObj;
   Engine::Ref<Engine::Text> equipmentNameLabel, levelLabel, statHPLabel, statATKLabel;
-  Engine::Ref<Engine::RectTransform> subAttributeCellRoot;
+  Engine::Ref<Engine::RectTransform> subAttributeCellRoot, itemIconRoot;
+  // Made under itemIconRoot on the first set-up.
+  Engine::Ref<ItemIcon_Korvane> itemIcon;
   template <class V>
   void VisitFields(V& v) {
     View::VisitFields(v);
+    v("blockBGImage", blockBGImage);
+    v("itemIconRoot", itemIconRoot);
     v("blockButton", blockButton);
     v("infoPanelObj", infoPanelObj);
     v("equipmentNameLabel", equipmentNameLabel);

@@ -84,7 +84,8 @@ TEST_F(EquipmentDetailTest, AttributeRowsUnlockByTierAndTheCardUnlocksEachOneTie
     // Unrolled sub-attribute slots read as random bonuses to come.
     for (size_t i : {1u, 2u, 4u}) EXPECT_EQ(shown[i].second, r.detailLocked[i] ? kLocked : kOpen) << r.what << " row " << i;
     EXPECT_NE(shown[0].second.find("#000000"), std::string::npos) << r.what << ": the break row is a described buff";
-    EXPECT_EQ(shown[0].second.find("indent"), std::string::npos) << r.what << ": the canvas text has no indent tag";
+    EXPECT_EQ(shown[0].second.rfind("<color=#000000><indent=0%>", 0), 0u) << r.what << ": the row's indented description";
+    EXPECT_TRUE(shown[0].second.ends_with("\n</indent></color>")) << r.what << ": " << shown[0].second;
     EXPECT_EQ(shown[3].second.find("Random"), std::string::npos) << r.what << ": base attribute 0 is its buff";
     ViewController::CloseAllPopUpView();
     Frames(30);
@@ -99,6 +100,33 @@ TEST_F(EquipmentDetailTest, AttributeRowsUnlockByTierAndTheCardUnlocksEachOneTie
     EXPECT_EQ(card->levelLabel->text(), "1") << r.what;
     ViewController::CloseAllPopUpView();
     Frames(30);
+  }
+}
+
+// Kind 6301's pool: Vigor (0.1 to 0.2) and the group Offense (0.05 to 0.1) of two members.
+TEST_F(EquipmentDetailTest, ARowOfTheKindsPoolShowsItsRangeAndLeavesTheImages) {
+  const auto setting = Piece(1)->GetSettingData();
+  ASSERT_TRUE(setting);
+  ASSERT_EQ(setting->subAttributeInfo.size(), 2u);
+  auto* cell = SubAttributeDescriptionCell::CreateInstace(PopUpLayer());
+  ASSERT_TRUE(cell);
+  const Engine::Color tint(0.2f, 0.4f, 0.6f, 1);
+  cell->unlockedImage->SetColor(tint);
+  cell->lockedImage->gameObject()->SetActive(true);
+  cell->unlockedImage->gameObject()->SetActive(false);
+  struct Row {
+    size_t entry;
+    std::string text;
+  } rows[] = {
+      {0, "<indent=0%>Maximum HP +<color=#FF7200>10 - 20</color>%\n</indent>"},
+      {1, "<indent=0%>Attack +<color=#FF7200>5 - 10</color>% for 10 seconds\nAttack speed +<color=#FF7200>5 - 10</color>%\n</indent>"},
+  };
+  for (const Row& r : rows) {
+    cell->Setup(setting->subAttributeInfo[r.entry]);
+    EXPECT_EQ(cell->descriptionText->text(), r.text) << r.entry;
+    EXPECT_EQ(cell->unlockedImage->color(), tint) << r.entry << ": the images stay as they were";
+    EXPECT_TRUE(cell->lockedImage->gameObject()->activeSelf()) << r.entry;
+    EXPECT_FALSE(cell->unlockedImage->gameObject()->activeSelf()) << r.entry;
   }
 }
 

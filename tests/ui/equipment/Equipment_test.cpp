@@ -9,8 +9,10 @@
 #include "Programme/Core/Controller/TutorialManager.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/UI/GameConfigAssets.h"
 #include "Programme/UI/Items/ItemIcons.h"
 #include "Programme/ViewController/Equipment/EquipmentEvents.h"
+#include "Programme/ViewController/Equipment/AwakeList.h"
 #include "Programme/ViewController/Equipment/EquipmentViews.h"
 #include "Programme/ViewController/Equipment/Equip_View.h"
 #include "tests/ui/items/ItemsFixture.h"
@@ -184,6 +186,20 @@ TEST_F(EquipmentTest, AwakeningMaterialsAndCandidatesByBaseRarity) {
     std::vector<std::string> want = r.candidates;
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << r.base;
+    // The covers: the third slot with one material; on the list, every piece that is neither
+    // the base nor a candidate.
+    ASSERT_EQ(awake->selectMaterialButtonDisabledCover.size(), 3u);
+    EXPECT_FALSE(awake->selectMaterialButtonDisabledCover[0]->activeSelf()) << r.base;
+    EXPECT_FALSE(awake->selectMaterialButtonDisabledCover[1]->activeSelf()) << r.base;
+    EXPECT_EQ(awake->selectMaterialButtonDisabledCover[2]->activeSelf(), r.materials == 1) << r.base;
+    size_t cells = 0;
+    awake->inventoryScrollView->ForEachVisibleItem([&](AwakeListViewItem& item) {
+      ++cells;
+      const bool candidate = std::find(want.begin(), want.end(), item.id) != want.end();
+      EXPECT_EQ(item.cell->selectedCover->activeSelf(), item.id == r.base) << r.base << ": " << item.id;
+      EXPECT_EQ(item.cell->disabledCover->activeSelf(), item.id != r.base && !candidate) << r.base << ": " << item.id;
+    });
+    EXPECT_EQ(cells, RuntimeData::Inventory()->EquipmentDict().size()) << "every owned piece is in view";
     ViewController::ClosePopupView(ViewIdentifier::EquipmentAwake_View_Korvane);
     Frames(30);
   }
@@ -211,6 +227,156 @@ TEST_F(EquipmentTest, AwakeningSelectionFillsTheSlotsUntilReady) {
   awake->SelectEquip(piece("10_e08"));  // the base again clears everything
   EXPECT_EQ(awake->selectedItemIconKeys, (std::array<std::string, 3>{"", "", ""}));
   EXPECT_FALSE(awake->upgradeButton->interactable);
+}
+
+// The pop-up's own controls: cells of its list, the slot buttons and the preview.
+TEST_F(EquipmentTest, AwakeningThroughTheListCellsSlotButtonsAndPreview) {
+  Copy("10_e08", "10_r6", 6);  // a second rarity-6 ring of kind 6501
+  RuntimeData::Inventory()->RefreshEquipmentDict();
+  RuntimeData::UserData()->currEquippings = {"10_e02", "10_e09", "10_e08"};
+  Equip_View* equip = OpenEquip();
+  ASSERT_TRUE(equip);
+  equip->awakeButton->InvokeClick();
+  Frames(2);
+  auto* awake = ViewController::GetPopupView<EquipmentAwake_View_Korvane>(ViewIdentifier::EquipmentAwake_View_Korvane);
+  ASSERT_TRUE(awake);
+  auto cell = [&](const std::string& id) {
+    AwakeListViewItem* found = nullptr;
+    awake->inventoryScrollView->ForEachVisibleItem([&](AwakeListViewItem& item) {
+      if (item.id == id) found = &item;
+    });
+    EXPECT_TRUE(found) << id;
+    return found ? found->cell.get() : nullptr;
+  };
+  auto slotCard = [&](int slot) {
+    return awake->selectMaterialButton[static_cast<size_t>(slot)]->gameObject()->GetComponentInChildren<SelectableInventoryEquipIcon>();
+  };
+  auto detail = [] { return ViewController::GetPopupView<EquipmentDetail_View_Korvane>(ViewIdentifier::EquipmentDetail_View_Korvane); };
+  auto closeDetail = [&] {
+    ViewController::ClosePopupView(ViewIdentifier::EquipmentDetail_View_Korvane);
+    Frames(30);
+  };
+
+  // Best first: rarity 12, 11, 10 ... 1; the equipped pieces wear their slot's marker.
+  const std::vector<std::string> listed = awake->ListedIds();
+  ASSERT_EQ(listed.size(), RuntimeData::Inventory()->EquipmentDict().size());
+  EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.begin() + 3), (std::vector<std::string>{"10_e10", "10_e09", "10_e05"}));
+  struct Marker {
+    const char* id;
+    int shown;  // -1 none
+  } markers[] = {{"10_e02", 0}, {"10_e09", 1}, {"10_e08", 2}, {"10_r6", -1}};
+  for (const Marker& m : markers)
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(cell(m.id)->EquippedIcon[static_cast<size_t>(i)]->activeSelf(), i == m.shown) << m.id << " marker " << i;
+  EXPECT_EQ(awake->upgradePriceLabel->text(), "0");
+  EXPECT_TRUE(awake->awakeCover->activeSelf());
+  EXPECT_TRUE(awake->awakeResultIcon->emptyImage->activeSelf());
+  EXPECT_FALSE(awake->awakeResultIcon->button->interactable);
+
+  // A hold opens the piece's detail without its equip panel and selects nothing.
+  cell("10_e04")->button->OnHold();
+  Frames(2);
+  ASSERT_TRUE(detail());
+  EXPECT_EQ(detail()->param.equipmentServerData->id, "10_e04");
+  EXPECT_FALSE(detail()->BottomPanel->activeSelf());
+  EXPECT_EQ(awake->selectedItemIconKeys[0], "");
+  closeDetail();
+
+  // The base: its card in slot 0, the preview one rarity up.
+  cell("10_e08")->button->InvokeClick();
+  EXPECT_EQ(awake->selectedItemIconKeys[0], "10_e08");
+  ASSERT_TRUE(slotCard(0));
+  EXPECT_EQ(slotCard(0)->eqData->id, "10_e08");
+  ASSERT_TRUE(awake->awakeResultIcon->eqData);
+  EXPECT_EQ(awake->awakeResultIcon->eqData->Rarity, 7);
+  EXPECT_EQ(Data::EquipmentServerData::CastFromItemData(Owned("10_e08"))->Rarity, 6) << "the preview is a copy";
+  EXPECT_FALSE(awake->awakeResultIcon->emptyImage->activeSelf());
+  EXPECT_TRUE(awake->awakeResultIcon->button->interactable);
+  EXPECT_TRUE(awake->selectMaterialButtonDisabledCover[2]->activeSelf()) << "rarity 6: one material";
+
+  // Not a candidate: nothing. The candidate fills slot 1 and the pop-up is ready.
+  cell("10_e09")->button->InvokeClick();
+  EXPECT_EQ(awake->selectedItemIconKeys[1], "");
+  cell("10_r6")->button->InvokeClick();
+  EXPECT_EQ(awake->selectedItemIconKeys[1], "10_r6");
+  ASSERT_TRUE(slotCard(1));
+  EXPECT_EQ(slotCard(1)->eqData->id, "10_r6");
+  EXPECT_TRUE(awake->readyToAwake);
+  EXPECT_FALSE(awake->awakeCover->activeSelf());
+  EXPECT_TRUE(awake->upgradeButton->interactable);
+  awake->inventoryScrollView->ForEachVisibleItem([&](AwakeListViewItem& item) {
+    const bool chosen = item.id == "10_e08" || item.id == "10_r6";
+    EXPECT_EQ(item.cell->selectedCover->activeSelf(), chosen) << item.id;
+    EXPECT_EQ(item.cell->disabledCover->activeSelf(), !chosen) << item.id << ": ready, every other cell disabled";
+  });
+
+  // Holding the preview shows the base awakened; holding a slot shows its piece.
+  awake->awakeResultIcon->button->OnHold();
+  Frames(2);
+  ASSERT_TRUE(detail());
+  EXPECT_EQ(detail()->param.equipmentServerData->id, "10_e08");
+  EXPECT_EQ(detail()->param.equipmentServerData->Rarity, 7);
+  EXPECT_FALSE(detail()->BottomPanel->activeSelf());
+  closeDetail();
+  awake->selectMaterialButton[1]->OnHold();
+  Frames(2);
+  ASSERT_TRUE(detail());
+  EXPECT_EQ(detail()->param.equipmentServerData->id, "10_r6");
+  closeDetail();
+  awake->selectMaterialButton[2]->OnHold();  // empty: nothing
+  Frames(2);
+  EXPECT_FALSE(detail());
+
+  // Tapping the material's slot takes it out: the candidates come back.
+  awake->selectMaterialButton[1]->InvokeClick();
+  EXPECT_EQ(awake->selectedItemIconKeys[1], "");
+  EXPECT_FALSE(awake->itemIconDict.count("10_r6")) << "the slot's card goes with it";
+  EXPECT_FALSE(cell("10_r6")->disabledCover->activeSelf());
+  EXPECT_TRUE(cell("10_e09")->disabledCover->activeSelf());
+  EXPECT_TRUE(awake->awakeCover->activeSelf());
+
+  // The base's cell again clears the base, the preview and every mark.
+  cell("10_r6")->button->InvokeClick();
+  cell("10_e08")->button->InvokeClick();
+  EXPECT_EQ(awake->selectedItemIconKeys, (std::array<std::string, 3>{"", "", ""}));
+  EXPECT_TRUE(awake->itemIconDict.empty());
+  EXPECT_TRUE(awake->awakeResultIcon->emptyImage->activeSelf());
+  EXPECT_FALSE(awake->awakeResultIcon->eqData);
+  EXPECT_FALSE(awake->awakeResultIcon->button->interactable);
+  awake->inventoryScrollView->ForEachVisibleItem([&](AwakeListViewItem& item) {
+    EXPECT_FALSE(item.cell->selectedCover->activeSelf()) << item.id;
+    EXPECT_FALSE(item.cell->disabledCover->activeSelf()) << item.id;
+  });
+}
+
+TEST_F(EquipmentTest, AwakeningCellsScrolledIntoViewTakeTheirMarks) {
+  // Forty low katanas sort to the end of the list, below the view; one of them is the base, so
+  // the rows that scroll in change from disabled to candidates.
+  for (int i = 0; i < 40; ++i) Copy("10_e01", "10_low" + std::to_string(100 + i), 1);
+  RuntimeData::Inventory()->RefreshEquipmentDict();
+  ASSERT_TRUE(OpenEquip());
+  ViewController::ShowPopupView(ViewIdentifier::EquipmentAwake_View_Korvane, EquipmentAwake_View_Korvane::Param{}, false);
+  Frames(1);
+  auto* awake = ViewController::GetPopupView<EquipmentAwake_View_Korvane>(ViewIdentifier::EquipmentAwake_View_Korvane);
+  ASSERT_TRUE(awake);
+  awake->SelectEquip(Data::EquipmentServerData::CastFromItemData(Owned("10_low100")));
+  EXPECT_EQ(awake->filteredDict.size(), 41u) << "its rarity and kind: the forty and 10_e01";
+  const std::string last = awake->ListedIds().back();
+  bool lastShown = false;
+  awake->inventoryScrollView->ForEachVisibleItem([&](AwakeListViewItem& item) { lastShown = lastShown || item.id == last; });
+  ASSERT_FALSE(lastShown) << "the end of the list starts out of view";
+
+  Engine::ScrollRect* sr = awake->inventoryScrollView->scrollRect();
+  sr->SetContentPosition({0, sr->content->rect().height - sr->viewRect()->rect().height});
+  Frames(2);
+  int shown = 0;
+  awake->inventoryScrollView->ForEachVisibleItem([&](AwakeListViewItem& item) {
+    ++shown;
+    lastShown = lastShown || item.id == last;
+    EXPECT_EQ(item.cell->disabledCover->activeSelf(), !awake->IsCandidate(item.id)) << item.id;
+  });
+  EXPECT_TRUE(lastShown);
+  EXPECT_GT(shown, 0);
 }
 
 TEST_F(EquipmentTest, RefundRoundsHalvesToEven) {
@@ -388,8 +554,21 @@ TEST_F(AwakePopUpsTest, TheResultCardPlacesTheSubAttributesAndThePickerMarksTheC
         ViewController::ShowPopupView(ViewIdentifier::AwakeSuccess_View, AwakeSuccess_View::Param{eq}, false));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->shownAttributes, r.shown);
-    EXPECT_EQ(card->subAttributeCellRoot->childCount(), static_cast<int>(r.shown.size()));
+    ASSERT_EQ(card->subAttributeCellRoot->childCount(), static_cast<int>(r.shown.size()));
+    // Attribute rows coloured by their position; an unrevealed roll reads as a random bonus.
+    const auto& colours = GameConfig::ColorConfig().attributeRarityColor;
+    for (size_t i = 0; i < r.shown.size(); ++i) {
+      auto* row = card->subAttributeCellRoot->GetChild(static_cast<int>(i))->gameObject()->GetComponent<SubAttributeDescriptionCell>();
+      ASSERT_TRUE(row);
+      ASSERT_LT(static_cast<size_t>(r.shown[i].first), colours.size());
+      EXPECT_EQ(row->unlockedImage->color(), colours[static_cast<size_t>(r.shown[i].first)]) << r.shown[i].second;
+      EXPECT_FALSE(row->lockedImage->gameObject()->activeSelf());
+      if (r.shown[i].second.empty()) EXPECT_EQ(row->descriptionText->text(), "<color=#000000>Random bonus</color>");
+      else EXPECT_NE(row->descriptionText->text().find("<indent=0%>"), std::string::npos) << row->descriptionText->text();
+    }
     EXPECT_EQ(card->levelLabel->text(), "Lv.1");
+    ASSERT_TRUE(card->itemIcon && card->itemIcon->ItemData());
+    EXPECT_EQ(card->itemIcon->ItemData()->id, "10_card");
     ViewController::CloseAllPopUpView();
     Frames(30);
   }
@@ -452,11 +631,21 @@ TEST_F(EquipmentTest, TheListSquishesWithItsScroll) {
       {5000 - mask, 1.0f},       // held to 1
       {-400.0f - mask, 0.0f},    // held to 0
   };
+  // The template's clip "Default" grows the list's frame over the top panel by 280 (its bottom
+  // stays) and lifts the slot row with it.
+  ASSERT_TRUE(v->inventoryViewAnimController);
+  auto* frame = dynamic_cast<Engine::RectTransform*>(v->inventoryMask->parent());
+  auto* slots = dynamic_cast<Engine::RectTransform*>(v->WeaponPanelButtons[0]->transform()->parent());
+  ASSERT_TRUE(frame && slots);
   for (const Row& r : rows) {
     Engine::Vector2 at = v->inventoryRect->anchoredPosition();
     at.y = r.contentY;
     v->inventoryRect->SetAnchoredPosition(at);
     EXPECT_FLOAT_EQ(v->SetViewDeltaSize(), r.squish) << r.contentY;
+    EXPECT_NEAR(frame->sizeDelta().y, -760 + 280 * r.squish, 0.01) << r.contentY;
+    EXPECT_NEAR(frame->anchoredPosition().y, -360 + 140 * r.squish, 0.01) << r.contentY;
+    EXPECT_NEAR(slots->anchoredPosition().y, -630 + 280 * r.squish, 0.01) << r.contentY;
+    EXPECT_FLOAT_EQ(v->inventoryMask->anchoredPosition().y, mask) << "the scroll's own rect stays in its frame";
   }
   v->scrollSquishCompleteYThreshold = v->scrollUpDeltaYThreshold;  // an empty range
   EXPECT_FLOAT_EQ(v->SetViewDeltaSize(), 0.0f);
