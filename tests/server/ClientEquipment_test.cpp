@@ -216,15 +216,15 @@ TEST_F(ClientEquipment, AwakeningALevelledMaterialThroughTheListCellsAndTheRefun
 }
 
 // Kind 5001 (an old type-1 weapon) has three grade-up steps, the first for 800 gold and five
-// "8_1"; equipmentLevelClamp [10, 20, 30, 40, 50] gives the grade-up panel's caps by grade and
+// forge material "9_1"; equipmentLevelClamp [10, 20, 30, 40, 50] gives the grade-up panel's caps by grade and
 // the piece's own cap by rarity.
 TEST_F(ClientEquipment, AGradeUpInTheLevelUpScreenRaisesTheCapsItShowsAtOnce) {
   GivePiece("10_9901", 5001, 1);
   Exec("INSERT INTO inventory(account_id, item_id, item_type, sub_id, quantity, info) VALUES('" + acc_.id +
-       "', '8_1', 8, 1, 5, '') ON CONFLICT(account_id, item_id) DO UPDATE SET quantity = 5");
-  auto& stones = Game::RuntimeData::Inventory()->inventoryDict[Game::GameEnum::ItemType::ReinforceStone];
-  if (!stones.count("8_1")) stones["8_1"] = std::make_shared<Data::ItemData>(Data::ItemData::ItemTypeEnum::ReinforceStone, 1, 1, 1);
-  stones["8_1"]->quantity = 5;
+       "', '9_1', 9, 1, 5, '') ON CONFLICT(account_id, item_id) DO UPDATE SET quantity = 5");
+  auto& forge = Game::RuntimeData::Inventory()->inventoryDict[Game::GameEnum::ItemType::ForgeMaterial];
+  if (!forge.count("9_1")) forge["9_1"] = std::make_shared<Data::ItemData>(Data::ItemData::ItemTypeEnum::ForgeMaterial, 1, 1, 1);
+  forge["9_1"]->quantity = 5;
   Exec("UPDATE accounts SET gold = 5000 WHERE id = '" + acc_.id + "'");
   Game::RuntimeData::UserData()->gold = 5000;
   Game::EquipmentLevelUp_View::Param p;
@@ -239,7 +239,7 @@ TEST_F(ClientEquipment, AGradeUpInTheLevelUpScreenRaisesTheCapsItShowsAtOnce) {
   EXPECT_EQ(grade->nextMaxLevelLabel->text(), "20");
   const std::string levelBefore = v->levelLabel->text();
   EXPECT_EQ(levelBefore, "<color=#3C2D1D><size=60>1</size></color>/20") << "the piece's cap by its rarity 1";
-  // The panel counts forge materials as owned, not these reinforce stones: pressed directly.
+  ASSERT_TRUE(grade->upgradeButton->interactable) << "five forge materials and the gold are owned";
   grade->upgradeButton->InvokeClick();
   ASSERT_TRUE(Settle());
   for (auto* d : OpenDialogs()) ADD_FAILURE() << Text(d);
@@ -251,7 +251,7 @@ TEST_F(ClientEquipment, AGradeUpInTheLevelUpScreenRaisesTheCapsItShowsAtOnce) {
   EXPECT_EQ(grade->nextMaxLevelLabel->text(), "30");
   EXPECT_EQ(v->levelLabel->text(), levelBefore) << "the level label follows the piece's rarity, which a grade-up leaves";
   EXPECT_EQ(Game::RuntimeData::UserData()->gold, 5000 - 800);
-  EXPECT_EQ(Owned("8_1"), 0);
+  EXPECT_EQ(Owned("9_1"), 0);
   ExpectBalancesMatch("after the grade-up");
 }
 

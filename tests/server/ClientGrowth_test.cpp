@@ -176,14 +176,15 @@ TEST_F(ClientGrowth, EquipmentStepsChargeWhatTheServerCounts) {
   EXPECT_EQ(piece->grade, 1);
   EXPECT_EQ(piece->breakLevel, 1);
   EXPECT_EQ(piece->Rarity, 2);
-  // Levels 2 and 3 cost 1 + 1 of the kind's material "9_1" and 50 + 80 gold; the awakening is free.
+  // Levels 2 and 3 cost 1 + 1 of the kind's material "9_1" and 50 + 80 gold, the grade-up 800 gold and
+  // five "9_1"; the awakening is free.
   EXPECT_EQ(user->gold, gold - 130 - 800 - 1000);
-  EXPECT_EQ(Owned("9_1"), forge - 2);
-  EXPECT_EQ(Owned("8_1"), 110 - 5);
+  EXPECT_EQ(Owned("9_1"), forge - 2 - 5);
+  EXPECT_EQ(Owned("8_1"), 110);
   for (const char* spent : {"10_9002", "10_9003", "10_9004"}) EXPECT_EQ(Owned(spent), 0) << spent;
   Rows db(accountFile());
-  EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '8_1' AND account_id = ?", acc_.id), 105);
-  EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '9_1' AND account_id = ?", acc_.id), forge - 2);
+  EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '8_1' AND account_id = ?", acc_.id), 110);
+  EXPECT_EQ(db.Int("SELECT quantity FROM inventory WHERE item_id = '9_1' AND account_id = ?", acc_.id), forge - 2 - 5);
   EXPECT_EQ(db.Int("SELECT COUNT(*) FROM inventory WHERE item_type = 10 AND account_id = ?", acc_.id), 2);
 
   // Onto a character's slot by type; worn by another, the piece moves.
