@@ -147,6 +147,23 @@ int TextureRegistry::Register(RenderTexture& texture) {
   return handle;
 }
 
+void TextureRegistry::Release(RenderTexture& texture) {
+  if (texture.name.empty()) return;
+  const int handle = Find(texture.name);
+  if (handle <= 0) return;
+  Entry& e = S().entries[handle];
+  if (!e.renderTarget) return;
+  e.renderTarget = false;
+  e.width = e.height = 0;
+  e.version = 0;
+}
+
+int TextureRegistry::renderTargetCount() {
+  int n = 0;
+  for (const Entry& e : S().entries) n += e.renderTarget ? 1 : 0;
+  return n;
+}
+
 int TextureRegistry::RequestCapture(Texture2D& target) {
   const int handle = Handle(NameOf(target, "Texture2D"));
   if (!GoodShape(handle, target.width, target.height, 4, "RequestCapture")) return -1;

@@ -47,6 +47,11 @@ class TextureRegistry {
   static int Register(Texture2D& texture);
   // A render texture by its name (one is given to an unnamed one), drawn by the front end.
   static int Register(RenderTexture& texture);
+  // The render texture is gone: its entry keeps the handle and name but no target, so what
+  // still names it draws white and a front end frees what it drew into.
+  static void Release(RenderTexture& texture);
+  // Entries that are render targets now.
+  static int renderTargetCount();
   // A screen capture into `target` (named like Register): the front end copies the frame it
   // draws next into the handle's pixels. The handle, or -1 when the target's size is bad.
   static int RequestCapture(Texture2D& target);
