@@ -75,8 +75,10 @@ void CharacterPreview::Prepare() {
   texture_->name = "CharacterPreview/" + std::to_string(slot_);
   texture_->Create();
 
+  // Turned about, so the model faces the scene's light (it comes from -Z) and the camera.
   Engine::GameObject* stage = world->CreateGameObject("CharacterPreviewStage");
   stage->transform()->SetPosition(StageSpot(slot_));
+  stage->transform()->SetRotation(Engine::Quaternion::Euler(0.0f, 180.0f, 0.0f));
   stage_ = Engine::Ref<Engine::GameObject>(stage);
   stage->SetLayer(kPreviewLayer);
 
@@ -94,8 +96,11 @@ void CharacterPreview::Prepare() {
   // In front of the model (which faces +Z), looking back at it.
   Engine::GameObject* cam = world->CreateGameObject("Camera", stage->transform());
   cam->SetLayer(kPreviewLayer);
-  cam->transform()->SetLocalPosition({0.0f, lookAtHeight, cameraDistance});
-  cam->transform()->SetLocalRotation(Engine::Quaternion::Euler(0.0f, 180.0f, 0.0f));
+  // A little above the look-at point, so the model's feet and its base show.
+  constexpr float kRaise = 0.3f;
+  const float pitch = std::atan2(kRaise, std::max(cameraDistance, 0.1f)) * 57.29578f;
+  cam->transform()->SetLocalPosition({0.0f, lookAtHeight + kRaise, cameraDistance});
+  cam->transform()->SetLocalRotation(Engine::Quaternion::Euler(pitch, 180.0f, 0.0f));
   auto* c = cam->AddComponent<Engine::Camera>();
   c->fieldOfView = fieldOfView;
   c->nearClipPlane = 0.1f;

@@ -29,9 +29,9 @@ class CharacterPreview : public Engine::Component {
   static constexpr const char* kPreviewState = "Idle";
 
   Engine::Ref<Engine::RawImage> rawImage;
-  float fieldOfView = 30.0f;
-  float cameraDistance = 4.6f;
-  float lookAtHeight = 0.95f;
+  float fieldOfView = 32.0f;
+  float cameraDistance = 3.9f;
+  float lookAtHeight = 0.9f;
   Engine::Color backgroundColor{0.0f, 0.0f, 0.0f, 0.0f};
   template <class V>
   void VisitFields(V& v) {
