@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -81,6 +82,8 @@ void CharacterPreview::Prepare() {
   stage->transform()->SetRotation(Engine::Quaternion::Euler(0.0f, 180.0f, 0.0f));
   stage_ = Engine::Ref<Engine::GameObject>(stage);
   stage->SetLayer(kPreviewLayer);
+  // It lives as long as the screen's scene does (a screen kept over scene loads keeps it).
+  if (Engine::Scene* scene = gameObject()->scene(); scene && scene != stage->scene()) world->MoveGameObjectToScene(stage, scene);
 
   Engine::GameObject* root = world->CreateGameObject("Model", stage->transform());
   root->SetLayer(kPreviewLayer);
@@ -98,11 +101,13 @@ void CharacterPreview::Prepare() {
   cam->SetLayer(kPreviewLayer);
   // A little above the look-at point, so the model's feet and its base show.
   constexpr float kRaise = 0.3f;
-  const float pitch = std::atan2(kRaise, std::max(cameraDistance, 0.1f)) * 57.29578f;
-  cam->transform()->SetLocalPosition({0.0f, lookAtHeight + kRaise, cameraDistance});
+  const float distance = std::isfinite(cameraDistance) ? std::clamp(cameraDistance, 0.5f, 40.0f) : 3.9f;
+  const float height = std::isfinite(lookAtHeight) ? std::clamp(lookAtHeight, -10.0f, 10.0f) : 0.9f;
+  const float pitch = std::atan2(kRaise, distance) * 57.29578f;
+  cam->transform()->SetLocalPosition({0.0f, height + kRaise, distance});
   cam->transform()->SetLocalRotation(Engine::Quaternion::Euler(pitch, 180.0f, 0.0f));
   auto* c = cam->AddComponent<Engine::Camera>();
-  c->fieldOfView = fieldOfView;
+  c->fieldOfView = std::isfinite(fieldOfView) ? std::clamp(fieldOfView, 5.0f, 120.0f) : 32.0f;
   c->nearClipPlane = 0.1f;
   c->farClipPlane = 50.0f;
   c->clearFlags = Engine::CameraClearFlags::SolidColor;

@@ -11,6 +11,7 @@
 #include "Programme/Data/UserData.h"
 #include "Programme/UI/CharacterPreview.h"
 #include "Programme/ViewController/Character/Character_View.h"
+#include "Programme/ViewController/Equipment/Equip_View.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -205,6 +206,39 @@ TEST_F(CharacterPreviewTest, AMissingPreviewTemplateLeavesThePreviewEmpty) {
     Close();
   }
   resource->preview3dPath = kept;
+}
+
+// The equipment page shows the selected character's model the same way: the lead by default,
+// the given character otherwise; none for a character not owned (an error, the page works);
+// leaving the page lets its texture go.
+TEST_F(CharacterPreviewTest, TheEquipmentPageShowsTheSelectedCharactersModel) {
+  const int liveBefore = Engine::RenderTexture::liveCount();
+  struct Case {
+    const char* what;
+    std::string selected;
+    std::vector<std::string> models;
+  } cases[] = {{"the lead of team 0", "", {"KaedePreview"}},
+               {"a chosen character", "11_1002", {"RowanPreview"}},
+               {"a character not owned", "11_1011", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine::LogCapture log;
+    Equip_View::Param p;
+    p.selectedCharacterID = c.selected;
+    ViewController::Show(ViewIdentifier::Equip_View, p, true, false);
+    Frames(2);
+    auto* v = ViewController::GetCurrentView<Equip_View>();
+    ASSERT_TRUE(v && v->preview && v->view3dRoot);
+    std::vector<std::string> models;
+    for (int i = 0; i < v->view3dRoot->childCount(); ++i) models.push_back(v->view3dRoot->GetChild(i)->gameObject()->name());
+    EXPECT_EQ(models, c.models);
+    EXPECT_EQ(log.Contains("Equip_View: no character"), c.models.empty());
+    EXPECT_EQ(v->preview->rawImage->texture, v->preview->texture()->name);
+    EXPECT_EQ(Engine::RenderTexture::liveCount(), liveBefore + 1);
+    ViewController::ForceClearAllView();
+    Frames(3);
+    EXPECT_EQ(Engine::RenderTexture::liveCount(), liveBefore);
+  }
 }
 
 }  // namespace
