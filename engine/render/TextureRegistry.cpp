@@ -144,6 +144,7 @@ int TextureRegistry::Register(RenderTexture& texture) {
   e.owned.clear();
   e.external = nullptr;
   e.renderTarget = true;
+  e.renderTargetOwner = texture.GetNativeTexturePtr();
   return handle;
 }
 
@@ -152,8 +153,9 @@ void TextureRegistry::Release(RenderTexture& texture) {
   const int handle = Find(texture.name);
   if (handle <= 0) return;
   Entry& e = S().entries[handle];
-  if (!e.renderTarget) return;
+  if (!e.renderTarget || e.renderTargetOwner != texture.GetNativeTexturePtr()) return;
   e.renderTarget = false;
+  e.renderTargetOwner = 0;
   e.width = e.height = 0;
   e.version = 0;
 }

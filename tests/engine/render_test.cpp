@@ -737,6 +737,23 @@ TEST_F(RenderTextureTest, CreateRegistersAndReleaseOrEndTakesItOut) {
   EXPECT_FALSE(TextureRegistry::Get(handle)->renderTarget) << "the end of the texture releases it";
   EXPECT_EQ(TextureRegistry::renderTargetCount(), targets);
 
+  // A texture that outlives its successor of the same name (a camera still held it) leaves the
+  // successor's entry alone when it goes.
+  {
+    auto old = std::make_shared<RenderTexture>(64, 64);
+    old->name = "Test/Shared";
+    ASSERT_TRUE(old->Create());
+    old->Release();
+    RenderTexture successor(32, 32);
+    successor.name = "Test/Shared";
+    ASSERT_TRUE(successor.Create());
+    old.reset();
+    const TextureRegistry::Entry* e = TextureRegistry::Get(TextureRegistry::Find("Test/Shared"));
+    EXPECT_TRUE(e->renderTarget);
+    EXPECT_EQ(e->width, 32);
+  }
+  EXPECT_FALSE(TextureRegistry::Get(TextureRegistry::Find("Test/Shared"))->renderTarget);
+
   // Unnamed ones get names of their own.
   RenderTexture a(8, 8), b(8, 8);
   ASSERT_TRUE(a.Create() && b.Create());
