@@ -2,6 +2,7 @@
 #include "Programme/UI/PickAbility/PickAbilityWidgets.h"
 
 #include "Programme/UI/BackgroundController.h"
+#include "Programme/UI/CharacterPreview.h"
 #include "Programme/UI/CommonWidgets.h"
 #include "Programme/UI/CutInCover.h"
 #include "Programme/UI/Event/EventNaviIcon.h"
@@ -41,6 +42,7 @@ namespace Game {
 
 void RegisterProgrammeUIClasses() {
   RegisterCutInCoverClasses();
+  RegisterCharacterPreviewClasses();
   RegisterDisplayTeamViewClasses();
   RegisterStageCatalogUnitClasses();
   using Engine::ClassRegistry;

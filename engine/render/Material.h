@@ -124,8 +124,8 @@ class Material : public ShaderProperties {
   std::vector<FloatProperty> floatProperties() const;
   void SetFloatProperties(const std::vector<FloatProperty>& floats);
 
-  // What templates author of a material: its name, shader, render queue, keywords and float
-  // properties ("floats").
+  // What templates author of a material: its name, shader, render queue, keywords, float
+  // properties ("floats") and its main colour ("color", only when one is given).
   template <class V>
   void VisitFields(V& v) {
     v("name", name);
@@ -135,6 +135,9 @@ class Material : public ShaderProperties {
     std::vector<FloatProperty> floats = floatProperties();
     v("floats", floats);
     SetFloatProperties(floats);
+    Color main = color();
+    v("color", main);
+    if (main != color()) SetColor(main);
   }
 
  private:

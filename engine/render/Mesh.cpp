@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -194,6 +195,86 @@ void Mesh::Clear(bool keepVertexLayout) {
   for (auto& s : subMeshes_) s.clear();
   if (!keepVertexLayout) subMeshes_.assign(1, {});
   bounds_ = Bounds();
+}
+
+}  // namespace Engine
+
+namespace Engine {
+namespace {
+
+void AddVertex(std::vector<Vector3>& v, std::vector<Vector3>& n, Vector3 p, Vector3 normal) {
+  v.push_back(p);
+  n.push_back(normal);
+}
+
+MeshPtr MakeCube() {
+  std::vector<Vector3> v, n;
+  std::vector<int> t;
+  const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const Vector3& f : normals) {
+    const Vector3 a = std::fabs(f.y) > 0.5f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
+    const Vector3 b = Vector3::Cross(f, a);
+    const int base = static_cast<int>(v.size());
+    for (int i = 0; i < 4; ++i) {
+      const float sa = (i == 1 || i == 2) ? 0.5f : -0.5f, sb = i >= 2 ? 0.5f : -0.5f;
+      AddVertex(v, n, f * 0.5f + a * sa + b * sb, f);
+    }
+    t.insert(t.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  auto mesh = std::make_shared<Mesh>("Cube");
+  mesh->SetVertices(std::move(v));
+  mesh->SetNormals(std::move(n));
+  mesh->SetTriangles(std::move(t));
+  return mesh;
+}
+
+// Rings of a sphere of radius 0.5 split at the equator, the halves `stretch` apart along Y.
+MeshPtr MakeRound(const char* name, float stretch) {
+  constexpr int kSlices = 24, kRings = 8;  // rings per half
+  constexpr float kPi = 3.14159265f;
+  std::vector<Vector3> v, n;
+  std::vector<int> t;
+  int rows = 0;
+  for (int half = 0; half < 2; ++half)
+    for (int r = 0; r <= kRings; ++r, ++rows) {
+      const float phi = half == 0 ? -kPi / 2 + (kPi / 2) * r / kRings : (kPi / 2) * r / kRings;
+      const float y = std::sin(phi) * 0.5f + (half == 0 ? -stretch : stretch) * 0.5f;
+      const float ring = std::cos(phi) * 0.5f;
+      for (int s = 0; s <= kSlices; ++s) {
+        const float th = 2 * kPi * s / kSlices;
+        AddVertex(v, n, {std::cos(th) * ring, y, std::sin(th) * ring},
+                  {std::cos(th) * std::cos(phi), std::sin(phi), std::sin(th) * std::cos(phi)});
+      }
+    }
+  for (int r = 0; r + 1 < rows; ++r)
+    for (int s = 0; s < kSlices; ++s) {
+      const int a = r * (kSlices + 1) + s, b = a + kSlices + 1;
+      t.insert(t.end(), {a, b, a + 1, a + 1, b, b + 1});
+    }
+  auto mesh = std::make_shared<Mesh>(name);
+  mesh->SetVertices(std::move(v));
+  mesh->SetNormals(std::move(n));
+  mesh->SetTriangles(std::move(t));
+  return mesh;
+}
+
+}  // namespace
+
+MeshPtr Mesh::Primitive(PrimitiveType shape) {
+  static const MeshPtr cube = MakeCube();
+  static const MeshPtr sphere = MakeRound("Sphere", 0.0f);
+  static const MeshPtr capsule = MakeRound("Capsule", 1.0f);
+  switch (shape) {
+    case PrimitiveType::Cube:
+      return cube;
+    case PrimitiveType::Sphere:
+      return sphere;
+    case PrimitiveType::Capsule:
+      return capsule;
+    case PrimitiveType::None:
+      break;
+  }
+  return nullptr;
 }
 
 }  // namespace Engine

@@ -5,11 +5,27 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/EnumNames.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 
 namespace Engine {
+
+// Built-in shapes, centred on the origin: a cube of side 1, a sphere of diameter 1, a capsule
+// of diameter 1 and height 2 along Y.
+enum class PrimitiveType { None, Cube, Sphere, Capsule };
+
+template <>
+struct EnumNames<PrimitiveType> {
+  static constexpr std::pair<PrimitiveType, std::string_view> entries[] = {{PrimitiveType::None, "None"},
+                                                                          {PrimitiveType::Cube, "Cube"},
+                                                                          {PrimitiveType::Sphere, "Sphere"},
+                                                                          {PrimitiveType::Capsule, "Capsule"}};
+};
+
+class Mesh;
+using MeshPtr = std::shared_ptr<Mesh>;
 
 // Geometry built at run time or loaded: vertex streams, triangle lists per sub-mesh and
 // blend-shape names. A copy is an independent mesh. Streams whose length does not match the
@@ -63,6 +79,9 @@ class Mesh {
   std::string GetBlendShapeName(int index) const;  // "" out of range
   int GetBlendShapeIndex(std::string_view shapeName) const;  // -1 when missing
 
+  // One shared, read-only mesh per shape, made on first use; null for None.
+  static MeshPtr Primitive(PrimitiveType shape);
+
   // Empties vertices, streams and triangles; keeps the sub-mesh count when keepVertexLayout.
   void Clear(bool keepVertexLayout = true);
 
@@ -80,6 +99,5 @@ class Mesh {
   Bounds bounds_;
 };
 
-using MeshPtr = std::shared_ptr<Mesh>;
 
 }  // namespace Engine

@@ -99,10 +99,23 @@ class Renderer : public Component {
 Bounds TransformBounds(const Bounds& local, const Transform& transform);
 
 // Holds the mesh a MeshRenderer on the same object draws. mesh() copies the shared mesh on
-// first access, like Renderer::material().
+// first access, like Renderer::material(). Templates pick a built-in shape ("primitive").
 class MeshFilter : public Component {
  public:
   using Extends = Engine::Extends<MeshFilter, Component>;
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    PrimitiveType shape = primitive_;
+    v("primitive", shape);
+    if (shape != primitive_) SetPrimitive(shape);
+  }
+  PrimitiveType primitive() const { return primitive_; }
+  // The shared built-in mesh of the shape (none for None).
+  void SetPrimitive(PrimitiveType shape) {
+    primitive_ = shape;
+    SetSharedMesh(Mesh::Primitive(shape));
+  }
   MeshPtr sharedMesh() const { return mesh_; }
   void SetSharedMesh(MeshPtr mesh) {
     mesh_ = std::move(mesh);
@@ -117,6 +130,7 @@ class MeshFilter : public Component {
  private:
   MeshPtr mesh_;
   bool owned_ = false;
+  PrimitiveType primitive_ = PrimitiveType::None;
 };
 
 class MeshRenderer : public Renderer {

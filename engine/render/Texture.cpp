@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/render/TextureRegistry.h"
 
 namespace Engine {
 namespace {
@@ -68,7 +69,32 @@ std::vector<Color> Texture2D::GetPixels() const {
   return pixels_;
 }
 
+namespace {
+std::atomic<int> liveRenderTextures{0};
+}  // namespace
+
 RenderTexture::RenderTexture(int width, int height, int depth_, RenderTextureFormat format_)
-    : Texture(width, height), depth(depth_), format(format_) {}
+    : Texture(width, height), depth(depth_), format(format_) {
+  ++liveRenderTextures;
+}
+
+RenderTexture::~RenderTexture() {
+  // A front end may have registered it for a camera without Create.
+  TextureRegistry::Release(*this);
+  --liveRenderTextures;
+}
+
+bool RenderTexture::Create() {
+  if (created_) return true;
+  created_ = TextureRegistry::Register(*this) > 0;
+  return created_;
+}
+
+void RenderTexture::Release() {
+  created_ = false;
+  TextureRegistry::Release(*this);
+}
+
+int RenderTexture::liveCount() { return liveRenderTextures.load(); }
 
 }  // namespace Engine

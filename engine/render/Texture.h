@@ -64,18 +64,28 @@ class Texture2D : public Texture {
   int applyCount_ = 0;
 };
 
+// A texture a camera draws into. Create registers it with the TextureRegistry under its name
+// (one is given to an unnamed one), so a raw image naming it shows what the camera drew;
+// Release, or the texture's end, takes it out again and a drawing front end frees its buffers.
 class RenderTexture : public Texture {
  public:
   RenderTexture(int width, int height, int depth = 24, RenderTextureFormat format = RenderTextureFormat::Default);
+  ~RenderTexture() override;
+  RenderTexture(const RenderTexture&) = delete;
+  RenderTexture& operator=(const RenderTexture&) = delete;
 
   int depth = 24;
   RenderTextureFormat format = RenderTextureFormat::Default;
   int antiAliasing = 1;
   bool useMipMap = false;
 
-  bool Create() { created_ = true; return true; }
-  void Release() { created_ = false; }
+  // False (with a log line) when the size cannot be drawn into.
+  bool Create();
+  void Release();
   bool IsCreated() const { return created_; }
+
+  // Render texture objects alive in the process.
+  static int liveCount();
 
  private:
   bool created_ = false;

@@ -144,7 +144,26 @@ int TextureRegistry::Register(RenderTexture& texture) {
   e.owned.clear();
   e.external = nullptr;
   e.renderTarget = true;
+  e.renderTargetOwner = texture.GetNativeTexturePtr();
   return handle;
+}
+
+void TextureRegistry::Release(RenderTexture& texture) {
+  if (texture.name.empty()) return;
+  const int handle = Find(texture.name);
+  if (handle <= 0) return;
+  Entry& e = S().entries[handle];
+  if (!e.renderTarget || e.renderTargetOwner != texture.GetNativeTexturePtr()) return;
+  e.renderTarget = false;
+  e.renderTargetOwner = 0;
+  e.width = e.height = 0;
+  e.version = 0;
+}
+
+int TextureRegistry::renderTargetCount() {
+  int n = 0;
+  for (const Entry& e : S().entries) n += e.renderTarget ? 1 : 0;
+  return n;
 }
 
 int TextureRegistry::RequestCapture(Texture2D& target) {

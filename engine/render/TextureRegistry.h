@@ -27,6 +27,8 @@ class TextureRegistry {
     std::uint64_t version = 0;  // 0: no pixels yet (drawn white)
     // A render texture: a front end draws its camera into it and binds what it drew; no pixels here.
     bool renderTarget = false;
+    // The render texture that registered it last (its native id): only that one releases it.
+    std::uintptr_t renderTargetOwner = 0;
     // A screen capture waits for the front end to copy the frame it draws in (then cleared).
     bool captureWanted = false;
     const std::uint8_t* pixels() const { return external ? external : (owned.empty() ? nullptr : owned.data()); }
@@ -47,6 +49,12 @@ class TextureRegistry {
   static int Register(Texture2D& texture);
   // A render texture by its name (one is given to an unnamed one), drawn by the front end.
   static int Register(RenderTexture& texture);
+  // The render texture is gone: its entry keeps the handle and name but no target, so what
+  // still names it draws white and a front end frees what it drew into. Nothing when another
+  // texture of the same name has registered since.
+  static void Release(RenderTexture& texture);
+  // Entries that are render targets now.
+  static int renderTargetCount();
   // A screen capture into `target` (named like Register): the front end copies the frame it
   // draws next into the handle's pixels. The handle, or -1 when the target's size is bad.
   static int RequestCapture(Texture2D& target);

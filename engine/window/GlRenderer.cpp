@@ -511,7 +511,8 @@ void GlRenderer::DrawCamera(const Camera& camera, std::span<const ScenePrimitive
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
     case CameraClearFlags::SolidColor:
-      glClearColor(bg.r, bg.g, bg.b, 1);
+      // A render texture keeps the colour's alpha, so what shows it can show through.
+      glClearColor(bg.r, bg.g, bg.b, camera.targetTexture ? bg.a : 1.0f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
     case CameraClearFlags::Depth:
@@ -600,6 +601,18 @@ void GlRenderer::RenderFrame(int width, int height, std::span<const ScenePrimiti
     DrawCamera(*cam, scene);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // Render textures that were released or went with their owner give their buffers back.
+  for (auto it = targets_.begin(); it != targets_.end();) {
+    const TextureRegistry::Entry* e = TextureRegistry::Get(it->first);
+    if (e && e->renderTarget) {
+      ++it;
+      continue;
+    }
+    glDeleteFramebuffers(1, &it->second.fbo);
+    glDeleteTextures(1, &it->second.color);
+    glDeleteRenderbuffers(1, &it->second.depth);
+    it = targets_.erase(it);
+  }
   for (Camera* cam : cameras_)
     if (!cam->targetTexture) DrawCamera(*cam, scene);
   // Overlays last, screen pixels as world units.

@@ -48,6 +48,8 @@ class GlRenderer {
   // One canvas's list with a world-to-clip matrix (used by RenderFrame; tests).
   void DrawCanvas(const Canvas& canvas, const Matrix4x4& worldToClip);
   const RenderStats& stats() const { return stats_; }
+  // Framebuffers held for render textures (freed the frame after their texture is released).
+  int renderTargetCount() const { return static_cast<int>(targets_.size()); }
 
  private:
   struct GpuCanvas {

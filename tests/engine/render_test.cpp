@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/json/JSONNode.h"
 #include "engine/render/Render.h"
+#include "engine/render/TextureRegistry.h"
 #include "engine/templates/Fields.h"
 #include "tests/support/TestWorld.h"
 
@@ -684,6 +685,160 @@ TEST_F(RenderScreenTest, SafeAreaFollowsScreenUntilSet) {
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
   Screen::ResetSafeArea();
   EXPECT_EQ(Screen::safeArea(), Rect(0, 0, 1080, 2000));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+class RenderTextureTest : public WorldTest {};
+
+// A render texture enters the texture registry when created, under its name, with its size;
+// a camera drawing into it takes the texture's size; release and the texture's end take the
+// entry's target away, and the live count follows the objects.
+TEST_F(RenderTextureTest, CreateRegistersAndReleaseOrEndTakesItOut) {
+  const int live = RenderTexture::liveCount();
+  const int targets = TextureRegistry::renderTargetCount();
+  int handle = -1;
+  {
+    auto rt = std::make_shared<RenderTexture>(320, 180, 24);
+    rt->name = "Test/Preview";
+    EXPECT_EQ(RenderTexture::liveCount(), live + 1);
+    EXPECT_FALSE(rt->IsCreated());
+    EXPECT_EQ(TextureRegistry::Find("Test/Preview"), -1) << "not registered before Create";
+    ASSERT_TRUE(rt->Create());
+    handle = TextureRegistry::Find("Test/Preview");
+    ASSERT_GT(handle, 0);
+    const TextureRegistry::Entry* e = TextureRegistry::Get(handle);
+    EXPECT_TRUE(e->renderTarget);
+    EXPECT_EQ(e->width, 320);
+    EXPECT_EQ(e->height, 180);
+    EXPECT_EQ(TextureRegistry::renderTargetCount(), targets + 1);
+
+    auto* cam = world().CreateGameObject("Cam")->AddComponent<Camera>();
+    cam->targetTexture = rt;
+    EXPECT_EQ(cam->pixelWidth(), 320);
+    EXPECT_EQ(cam->pixelHeight(), 180);
+    EXPECT_FLOAT_EQ(cam->aspect(), 320.0f / 180.0f);
+    cam->rect = Rect(0.5f, 0.0f, 0.5f, 1.0f);
+    EXPECT_EQ(cam->pixelWidth(), 160);
+
+    rt->Release();
+    EXPECT_FALSE(rt->IsCreated());
+    EXPECT_FALSE(TextureRegistry::Get(handle)->renderTarget);
+    EXPECT_EQ(TextureRegistry::renderTargetCount(), targets);
+    ASSERT_TRUE(rt->Create());
+    EXPECT_EQ(TextureRegistry::Find("Test/Preview"), handle) << "the name keeps its handle";
+    EXPECT_TRUE(TextureRegistry::Get(handle)->renderTarget);
+    cam->targetTexture.reset();
+  }
+  EXPECT_EQ(RenderTexture::liveCount(), live);
+  EXPECT_FALSE(TextureRegistry::Get(handle)->renderTarget) << "the end of the texture releases it";
+  EXPECT_EQ(TextureRegistry::renderTargetCount(), targets);
+
+  // A texture that outlives its successor of the same name (a camera still held it) leaves the
+  // successor's entry alone when it goes.
+  {
+    auto old = std::make_shared<RenderTexture>(64, 64);
+    old->name = "Test/Shared";
+    ASSERT_TRUE(old->Create());
+    old->Release();
+    RenderTexture successor(32, 32);
+    successor.name = "Test/Shared";
+    ASSERT_TRUE(successor.Create());
+    old.reset();
+    const TextureRegistry::Entry* e = TextureRegistry::Get(TextureRegistry::Find("Test/Shared"));
+    EXPECT_TRUE(e->renderTarget);
+    EXPECT_EQ(e->width, 32);
+  }
+  EXPECT_FALSE(TextureRegistry::Get(TextureRegistry::Find("Test/Shared"))->renderTarget);
+
+  // Unnamed ones get names of their own.
+  RenderTexture a(8, 8), b(8, 8);
+  ASSERT_TRUE(a.Create() && b.Create());
+  EXPECT_FALSE(a.name.empty());
+  EXPECT_NE(a.name, b.name);
+  EXPECT_NE(TextureRegistry::Find(a.name), TextureRegistry::Find(b.name));
+}
+
+// Sizes nothing can draw into are refused with a log line and count as no target.
+TEST_F(RenderTextureTest, SizesThatCannotBeDrawnAreRefused) {
+  struct Case {
+    int w, h;
+  } cases[] = {{0, 64}, {64, 0}, {-5, 64}, {20000, 16}, {16, 20000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    LogCapture log;
+    const int targets = TextureRegistry::renderTargetCount();
+    RenderTexture rt(c.w, c.h);
+    EXPECT_FALSE(rt.Create());
+    EXPECT_FALSE(rt.IsCreated());
+    EXPECT_GE(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(TextureRegistry::renderTargetCount(), targets);
+  }
+}
+
+// ---------------------------------------------------------------------------
+class MeshPrimitiveTest : public WorldTest {};
+
+// Templates give a mesh filter a built-in shape: its size, outward unit normals, one shared
+// mesh per shape that mesh() copies before a change; an unknown name is reported.
+TEST_F(MeshPrimitiveTest, TemplatesPickBuiltInShapes) {
+  struct Case {
+    const char* name;
+    Vector3 extents;
+  } cases[] = {{"Cube", {0.5f, 0.5f, 0.5f}}, {"Sphere", {0.5f, 0.5f, 0.5f}}, {"Capsule", {0.5f, 1.0f, 0.5f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* go = world().CreateGameObject(c.name);
+    auto* filter = go->AddComponent<MeshFilter>();
+    auto* renderer = go->AddComponent<MeshRenderer>();
+    std::vector<std::string> problems;
+    Fields::FromJson(*filter, JSONNode::Parse(std::string(R"({"primitive": ")") + c.name + "\"}"), nullptr, &problems);
+    EXPECT_TRUE(problems.empty());
+    MeshPtr mesh = filter->sharedMesh();
+    ASSERT_TRUE(mesh);
+    ExpectNear(mesh->bounds().center, Vector3::zero());
+    ExpectNear(mesh->bounds().extents, c.extents);
+    ASSERT_EQ(mesh->normals().size(), mesh->vertices().size());
+    for (size_t i = 0; i < mesh->vertices().size(); ++i) {
+      EXPECT_NEAR(mesh->normals()[i].magnitude(), 1.0f, 1e-3f);
+      EXPECT_GT(Vector3::Dot(mesh->normals()[i], mesh->vertices()[i]), 0.0f) << "normals point out";
+    }
+    EXPECT_EQ(mesh->triangles().size() % 3, 0u);
+    go->transform()->SetLocalScale({2.0f, 3.0f, 4.0f});
+    go->transform()->SetPosition({0.0f, 10.0f, 0.0f});
+    ExpectNear(renderer->bounds().extents, {c.extents.x * 2.0f, c.extents.y * 3.0f, c.extents.z * 4.0f});
+    ExpectNear(renderer->bounds().center, {0.0f, 10.0f, 0.0f});
+
+    auto* twin = world().CreateGameObject("Twin")->AddComponent<MeshFilter>();
+    twin->SetPrimitive(filter->primitive());
+    EXPECT_EQ(twin->sharedMesh(), mesh) << "one mesh per shape";
+    EXPECT_NE(twin->mesh(), mesh) << "changing one copies it";
+    EXPECT_EQ(Mesh::Primitive(filter->primitive()), mesh);
+  }
+  auto* none = world().CreateGameObject("None")->AddComponent<MeshFilter>();
+  std::vector<std::string> problems;
+  Fields::FromJson(*none, JSONNode::Parse(R"({"primitive": "Teapot"})"), nullptr, &problems);
+  EXPECT_FALSE(problems.empty());
+  EXPECT_FALSE(none->sharedMesh());
+  EXPECT_EQ(Mesh::Primitive(PrimitiveType::None), nullptr);
+}
+
+// A material authors its main colour; one without keeps none.
+TEST_F(MeshPrimitiveTest, MaterialsAuthorTheirColour) {
+  auto* r = world().CreateGameObject("Body")->AddComponent<MeshRenderer>();
+  Fields::FromJson(*r, JSONNode::Parse(R"({"sharedMaterials": [{"name": "Coat", "color": [0.2, 0.4, 0.6, 1]},
+                                                                {"name": "Plain"}]})"));
+  ASSERT_EQ(r->materialCount(), 2);
+  const Color coat = r->sharedMaterials()[0]->color();
+  EXPECT_FLOAT_EQ(coat.r, 0.2f);
+  EXPECT_FLOAT_EQ(coat.g, 0.4f);
+  EXPECT_FLOAT_EQ(coat.b, 0.6f);
+  EXPECT_FALSE(r->sharedMaterials()[1]->HasProperty("_Color"));
+  const JSONNode written = Fields::ToJson(*r);
+  EXPECT_FLOAT_EQ(written["sharedMaterials"][0]["color"][1].AsFloat(), 0.4f);
 }
 
 }  // namespace

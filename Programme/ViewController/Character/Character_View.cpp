@@ -83,6 +83,10 @@ void Character_View::Setup(const std::any& obj) {
     if (s && s->expose) characterSettings.push_back(s);
   std::stable_sort(characterSettings.begin(), characterSettings.end(), [](const auto& a, const auto& b) { return a->id > b->id; });
 
+  if (preview) {
+    preview->Prepare();
+    view3dRoot = Engine::Ref<Engine::Transform>(preview->modelRoot());
+  }
   param.selectedCharacterID = LeadID();
   setting.reset();
   if (auto lead = Owned(param.selectedCharacterID)) {
@@ -178,35 +182,25 @@ void Character_View::GenerateView3dModel() {
     Engine::Log::Error("Character_View: character " + std::to_string(setting->id) + " has no preview");
     return;
   }
-  auto asset = RavikCommon::ResourcesController::LoadAsset_Addressable<Engine::Asset>(resource->preview3dPath, "default");
-  if (auto tpl = std::dynamic_pointer_cast<Engine::TemplateAsset>(asset); tpl && tpl->objectTemplate) {
-    ShowPreviewClip(nullptr);
-    Engine::GameObject* model = RavikCommon::ResourcesController::Create(tpl->objectTemplate, view3dRoot.get());
-    if (!model) return;
-    model->transform()->SetLocalPosition({0, 0, 0});
-    model->transform()->SetLocalRotation(Engine::Quaternion::identity());
-    model->transform()->SetLocalScale({1, 1, 1});
+  auto tpl = CharacterPreview::LoadTemplate(resource->preview3dPath);
+  if (!tpl) {
+    Engine::Log::Error("Character_View: no preview template at \"" + resource->preview3dPath + "\"");
     return;
   }
-  if (auto bytes = std::dynamic_pointer_cast<Engine::BinaryAsset>(asset)) {
-    ShowPreviewClip(Engine::VideoClip::FromAsset(bytes));
+  if (preview && preview->modelRoot() == view3dRoot.get()) {
+    preview->Show(tpl);
     return;
   }
-  ShowPreviewClip(nullptr);
-  Engine::Log::Error("Character_View: no preview at \"" + resource->preview3dPath + "\"");
-}
-
-void Character_View::ShowPreviewClip(std::shared_ptr<Engine::VideoClip> clip) {
-  previewClip = std::move(clip);
-  if (!previewVideoPlayer) return;
-  previewVideoPlayer->gameObject()->SetActive(previewClip != nullptr);
-  previewVideoPlayer->SetClip(previewClip);
-  if (previewClip) previewVideoPlayer->Play();
+  Engine::GameObject* model = RavikCommon::ResourcesController::Create(tpl, view3dRoot.get());
+  if (!model) return;
+  model->transform()->SetLocalPosition({0, 0, 0});
+  model->transform()->SetLocalRotation(Engine::Quaternion::identity());
+  model->transform()->SetLocalScale({1, 1, 1});
 }
 
 void Character_View::OnDestroy() {
-  if (previewVideoPlayer) previewVideoPlayer->SetClip(nullptr);
-  previewClip.reset();
+  if (preview) preview->Release();
+  view3dRoot = {};
   View::OnDestroy();
 }
 

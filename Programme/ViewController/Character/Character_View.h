@@ -10,11 +10,11 @@
 #include "GeneralModule/View/ViewCore/View.h"
 #include "Programme/Data/CharacterServerData.h"
 #include "Programme/Data/CharacterSettingData.h"
+#include "Programme/UI/CharacterPreview.h"
 #include "Programme/UI/Items/CharacterIcons.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/video/VideoPlayer.h"
 
 namespace Data {
 class EquipmentServerData;
@@ -43,15 +43,16 @@ class Character_View : public RavikCommon::View {
 
   Engine::Ref<Engine::Text> characterNameLabel, characterLevelLabel, characterAttackLabel, characterHpLabel;
   Engine::Ref<Engine::GameObject> upgradeRedDot;
-  Engine::Ref<Engine::RectTransform> view3dRoot;
+  // The preview stage's model root (set at set-up from `preview`).
+  Engine::Ref<Engine::Transform> view3dRoot;
   Engine::Ref<Engine::CanvasGroup> selfCanvasGroup;
   Engine::Ref<Engine::RectTransform> characterRoot;
   Engine::Ref<RavikCommon::ButtonEx> closeButton, upgradeButton, BuyButton, equipCharacterButton;
   Engine::Ref<Engine::GameObject> equippedCharacterObj;
   Engine::Ref<RavikCommon::ButtonEx> equipmentButton;
   Engine::Ref<Engine::RectTransform> abilityIconRoot;
-  // Plays the preview when the character's preview is a clip rather than a template.
-  Engine::Ref<Engine::VideoPlayer> previewVideoPlayer;
+  // Draws the model under view3dRoot into the screen's raw image.
+  Engine::Ref<CharacterPreview> preview;
   template <class V>
   void VisitFields(V& v) {
     View::VisitFields(v);
@@ -60,7 +61,6 @@ class Character_View : public RavikCommon::View {
     v("characterAttackLabel", characterAttackLabel);
     v("characterHpLabel", characterHpLabel);
     v("upgradeRedDot", upgradeRedDot);
-    v("view3dRoot", view3dRoot);
     v("selfCanvasGroup", selfCanvasGroup);
     v("characterRoot", characterRoot);
     v("closeButton", closeButton);
@@ -70,10 +70,9 @@ class Character_View : public RavikCommon::View {
     v("equippedCharacterObj", equippedCharacterObj);
     v("equipmentButton", equipmentButton);
     v("abilityIconRoot", abilityIconRoot);
-    v("previewVideoPlayer", previewVideoPlayer);
+    v("preview", preview);
   }
   Param param;
-  std::shared_ptr<Engine::VideoClip> previewClip;
   std::map<std::string, Data::CharacterServerDataPtr> characterDict;
   std::vector<Data::CharacterSettingDataPtr> characterSettings;
   std::map<std::string, Engine::Ref<CharacterViewUnit>> characterIconDict;
@@ -118,7 +117,6 @@ class Character_View : public RavikCommon::View {
   void LockedTap(const Data::CharacterSettingDataPtr& s, CharacterViewUnit* cell);
   // Runs `then` once the character's content is ready (at once for none or an excluded label).
   void CheckDownload(int characterID, std::function<void()> then);
-  void ShowPreviewClip(std::shared_ptr<Engine::VideoClip> clip);
 };
 
 }  // namespace Game

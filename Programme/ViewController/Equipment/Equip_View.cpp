@@ -11,6 +11,8 @@
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/API/Character/GrowthRequests.h"
 #include "Programme/Core/Scripts/Translate.h"
+#include "Programme/Data/CharacterResourceData.h"
+#include "Programme/Data/CharacterSettingData.h"
 #include "Programme/Data/EquipmentSettingData.h"
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/TeamSetData.h"
@@ -248,12 +250,34 @@ void Equip_View::Setup(const std::any& obj) {
   SetupEquipmentViewListener();
   RefreshTotalBaseStat(false);
   SetupEquipmentTutorial();
+  if (preview) {
+    preview->Prepare();
+    view3dRoot = Engine::Ref<Engine::Transform>(preview->modelRoot());
+  }
+  GenerateView3dModel();
   if (inventoryScrollRect && !squishListening_) {
     squishToken_ = inventoryScrollRect->onValueChanged.AddListener([self] {
       if (self) self->SetViewDeltaSize();
     });
     squishListening_ = true;
   }
+}
+
+void Equip_View::GenerateView3dModel() {
+  auto setting = selectedCharacter ? selectedCharacter->GetSettingData() : nullptr;
+  if (!selectedCharacter || !setting || !view3dRoot) {
+    Engine::Log::Error("Equip_View: no character, setting or preview root for the 3D preview");
+    return;
+  }
+  if (preview) preview->Clear();
+  auto resource = setting->ResourceData();
+  auto tpl = resource ? CharacterPreview::LoadTemplate(resource->preview3dPath) : nullptr;
+  if (!tpl) {
+    Engine::Log::Error("Equip_View: no preview template for character " + std::to_string(setting->id) + " at \"" +
+                       (resource ? resource->preview3dPath : std::string()) + "\"");
+    return;
+  }
+  if (preview && preview->modelRoot() == view3dRoot.get()) preview->Show(tpl);
 }
 
 void Equip_View::SetupEquipmentTutorial() {

@@ -16,6 +16,7 @@
 #include "Programme/Core/Scripts/GameEnum.h"
 #include "Programme/Data/CharacterServerData.h"
 #include "Programme/Data/EquipmentServerData.h"
+#include "Programme/UI/CharacterPreview.h"
 #include "Programme/UI/Items/EquipmentCards.h"
 #include "engine/core/Event.h"
 #include "engine/ui/ObservableList.h"
@@ -52,6 +53,9 @@ class Equip_View : public RavikCommon::View {
   Engine::Ref<Engine::Text> HpStat, AtkStat;
   Engine::Ref<Engine::GameObject> CharacterUpgradeRedDot, AwakableRedDot;
   Engine::Ref<Engine::Text> titleLabel, buffDetailLabel, awakeLabel, characterDetailLabel;
+  // Draws the selected character's model (under view3dRoot, set at set-up) into the raw image.
+  Engine::Ref<CharacterPreview> preview;
+  Engine::Ref<Engine::Transform> view3dRoot;
   template <class V>
   void VisitFields(V& v) {
     View::VisitFields(v);
@@ -76,6 +80,7 @@ class Equip_View : public RavikCommon::View {
     v("buffDetailLabel", buffDetailLabel);
     v("awakeLabel", awakeLabel);
     v("characterDetailLabel", characterDetailLabel);
+    v("preview", preview);
   }
 
   std::map<std::string, Data::EquipmentServerDataPtr> equipmentDict;
@@ -129,6 +134,7 @@ class Equip_View : public RavikCommon::View {
   float SetViewDeltaSize();
   float squish = 0;
   void SetupEquipmentTutorial();
+  void GenerateView3dModel();
   void RefreshWeaponPanelButton(int index);
   void RefreshTotalBaseStat(bool playAnim);
   void RefreshItem(const std::string& id);

@@ -24,6 +24,7 @@
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/assets/AssetTypes.h"
 #include "engine/window/DesktopWindow.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/window/GlRenderer.h"
 #include "tests/ui/items/ItemsFixture.h"
 #include "tests/window/WindowFixture.h"
@@ -149,6 +150,69 @@ TEST_F(CharacterWindowTest, TheCharacterScreensDrawInTheWindow) {
   ASSERT_TRUE(art);
   ViewController::ShowPopupView(ViewIdentifier::CharacterFullImage_View, std::shared_ptr<const Engine::ObjectTemplate>(art->objectTemplate), false);
   EXPECT_GT(Colours(Shoot("character_full_image")), 4);
+}
+
+// The roster's preview: the lead's model drawn by the preview camera into the raw image's
+// texture, warm coat and skin over the panel's cool grey; a swap draws another model; leaving
+// the screen gives the framebuffer back.
+TEST_F(CharacterWindowTest, TheRosterDrawsTheCharactersModelIntoItsPreview) {
+  auto* roster = dynamic_cast<Character_View*>(ViewController::ShowPopupView(ViewIdentifier::Character_View, Character_View::Param{}, false));
+  ASSERT_TRUE(roster && roster->preview && roster->preview->rawImage);
+  auto* image = dynamic_cast<Engine::RectTransform*>(roster->preview->rawImage->transform());
+  ASSERT_TRUE(image);
+  // The raw image on the screen, in pixels from the top left: its corners in the root canvas's
+  // rect, which fills the window.
+  const auto kaede = Shoot("character_preview");
+  auto* canvas = image->GetComponentInParent<Engine::Canvas>();
+  ASSERT_TRUE(canvas);
+  Engine::Canvas* root = canvas->rootCanvas() ? canvas->rootCanvas() : canvas;
+  auto* rootRect = dynamic_cast<Engine::RectTransform*>(root->transform());
+  ASSERT_TRUE(rootRect);
+  const auto corners = image->GetWorldCorners();
+  const Engine::Rect r = rootRect->rect();
+  const int h = window_->drawableHeight(), w = window_->drawableWidth();
+  auto px = [&](Engine::Vector3 world, int& x, int& y) {
+    const Engine::Vector3 local = rootRect->InverseTransformPoint(world);
+    x = static_cast<int>((local.x - r.xMin()) / r.width * static_cast<float>(w));
+    y = h - static_cast<int>((local.y - r.yMin()) / r.height * static_cast<float>(h));
+  };
+  int x0 = 0, y1 = 0, x1 = 0, y0 = 0;
+  px(corners[0], x0, y1);
+  px(corners[2], x1, y0);
+  x0 = std::max(0, x0 + 2), x1 = std::min(w, x1 - 2), y0 = std::max(0, y0 + 2), y1 = std::min(h, y1 - 2);
+  ASSERT_GT(x1 - x0, 50);
+  ASSERT_GT(y1 - y0, 50);
+  // Pixels of the model: warm colours the panel behind it never has.
+  auto warm = [&](const std::vector<std::uint8_t>& p, int& total) {
+    int n = 0;
+    total = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x, ++total) {
+        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+        if (p[i] > 110 && p[i] > p[i + 2] + 50) ++n;
+      }
+    return n;
+  };
+  int total = 0;
+  const int kaedeWarm = warm(kaede, total);
+  EXPECT_GT(kaedeWarm, total / 15) << "the model fills a good part of the preview";
+  EXPECT_LT(kaedeWarm, total / 2) << "and the panel shows round it";
+  EXPECT_EQ(renderer_->renderTargetCount(), 1);
+
+  roster->characterIconDict.at("11_1002")->button->InvokeClick();
+  const auto rowan = Shoot("character_preview_rowan");
+  int changed = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+      changed += std::abs(kaede[i] - rowan[i]) + std::abs(kaede[i + 1] - rowan[i + 1]) > 60 ? 1 : 0;
+    }
+  EXPECT_GT(changed, total / 50) << "Rowan's model replaced Kaede's";
+
+  ViewController::CloseAllPopUpView();
+  Wait(0.5f);
+  renderer_->RenderFrame(window_->drawableWidth(), window_->drawableHeight(), {});
+  EXPECT_EQ(renderer_->renderTargetCount(), 0) << "the preview's framebuffer is freed";
 }
 
 }  // namespace
