@@ -207,7 +207,9 @@ TEST_F(ClientTutorialBattle, AFreshDevicePlaysTheTutorialBattleOnTheShippedScrip
         !Ravik::GamePlay::GamePlaySystem::GetInstance())
       break;
   }
-  EXPECT_EQ(subSteps, (std::vector<int>{11, 12, 13, 14, 15, 16}));
+  // The lessons in order; once the guard is counted the next guard cue moves on to the boss line
+  // (17), which the second stage opens with, and whose kill ends the battle's step.
+  EXPECT_EQ(subSteps, (std::vector<int>{11, 12, 13, 14, 15, 16, 17}));
   EXPECT_EQ(steps, (std::vector<int>{1, 4}));
   EXPECT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::Home);
   EXPECT_TRUE(ViewController::IsStaticViewExist(101) && ViewController::IsStaticViewExist(102));
@@ -215,6 +217,7 @@ TEST_F(ClientTutorialBattle, AFreshDevicePlaysTheTutorialBattleOnTheShippedScrip
   ASSERT_TRUE(Settle());
   for (auto* d : OpenDialogs()) ADD_FAILURE() << "dialog: " << Text(d);
 
+  EXPECT_GT(TutorialManager::DeflectTutorialCount(), 0) << "the deflect lesson counted the player's guard";
   EXPECT_TRUE(TutorialManager::IsPurpleDeflectTutorialStarted()) << "the enemies' purple-light cue reached the view";
   EXPECT_GE(picks_, 2) << "the offers between the first stage's waves were answered";
 
