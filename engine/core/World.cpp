@@ -237,24 +237,27 @@ void World::Tick(float dt) {
   clock_.deltaTime = std::min(dt, clock_.maximumDeltaTime) * clock_.timeScale;
   clock_.time += clock_.deltaTime;
 
+  // The calls posted before the frame began run in it; one posted from here on waits for the
+  // next frame, however quick its thread, so a frame's work does not hang on a thread's speed.
+  {
+    std::lock_guard lock(postedMutex_);
+    ready_.swap(posted_);
+  }
+
   RunFixedSteps();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PreUpdate();
   RunUpdate();
 
   // Routines and deferred calls.
   {
-    std::vector<std::function<void()>> posted;
-    {
-      std::lock_guard lock(postedMutex_);
-      posted.swap(posted_);
-    }
-    for (auto& fn : posted) {
+    for (size_t i = 0; i < ready_.size(); ++i) {
       try {
-        fn();
+        ready_[i]();
       } catch (const std::exception& e) {
         Log::Error(std::string("Posted call failed: ") + e.what());
       }
     }
+    ready_.clear();
     std::vector<std::function<void()>> deferred;
     deferred.swap(deferred_);
     for (auto& fn : deferred) {

@@ -80,7 +80,8 @@ class World {
   void StopRoutinesOf(const Component* owner);
   int runningRoutineCount() const;
 
-  // Thread-safe: runs `fn` on the main thread in the next routines step.
+  // Thread-safe: runs `fn` on the main thread in the routines step of the next frame that
+  // begins after the call (never in a frame already under way).
   void PostToMainThread(std::function<void()> fn);
   // Runs `fn` on the main thread in this frame's routines step (or the next one when past it).
   void Defer(std::function<void()> fn);
@@ -168,6 +169,7 @@ class World {
   std::vector<std::function<void()>> deferred_;
   std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;
+  std::vector<std::function<void()>> ready_;  // posted before this frame began; main thread only
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   World* previous_ = nullptr;
   bool destroying_ = false;

@@ -143,6 +143,7 @@ void HttpClient::Send(HttpRequest request, Completion done) {
 void HttpClient::SendOffMainThread(HttpRequest request, Completion done) {
   {
     std::lock_guard lock(mutex_);
+    ++offMain_;
     queue_.push_back(Job{std::move(request), std::move(done), timeoutSeconds_.load(), true});
   }
   wake_.notify_one();
@@ -164,6 +165,10 @@ void HttpClient::Run(Worker& worker) {
     if (job.onWorker) {
       lock.unlock();
       if (job.done) job.done(result);
+      lock.lock();
+      --offMain_;
+      lock.unlock();
+      answered_.notify_all();
       continue;
     }
     ++posted_;
@@ -184,7 +189,7 @@ void HttpClient::Run(Worker& worker) {
 bool HttpClient::WaitForAnswers(double seconds) {
   std::unique_lock lock(mutex_);
   return answered_.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)),
-                            [&] { return stopping_ || posted_ >= pending_.load(); });
+                            [&] { return stopping_ || (posted_ >= pending_.load() && offMain_ == 0); });
 }
 
 bool HttpClient::Stopping() {

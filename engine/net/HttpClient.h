@@ -78,9 +78,11 @@ class HttpClient : public WorldSystem {
 
   // Transfers started and not yet completed on the main thread.
   int pending() const { return pending_.load(); }
-  // Blocks until every pending transfer has ended, its completion waiting for the next routines
-  // step, or `seconds` pass (false then). For a caller that steps the world on a clock of its
-  // own: an answer then lands in the frame after its transfer, however long the transfer took.
+  // Blocks until every transfer under way has ended (a pending one's completion then waits for
+  // the next frame; an off-main-thread one's has run), or `seconds` pass (false then). Returns at
+  // once when none is under way. For a caller that steps the world on a clock of its own and
+  // waits before each frame: every answer lands in the frame after the one its request went out
+  // in, however long the transfer took.
   bool WaitForAnswers(double seconds);
 
  private:
@@ -99,7 +101,8 @@ class HttpClient : public WorldSystem {
   World& world_;
   std::atomic<double> timeoutSeconds_{kDefaultTimeoutSeconds};
   std::atomic<int> pending_{0};
-  int posted_ = 0;  // completions posted and not yet run; under mutex_
+  int posted_ = 0;    // completions posted and not yet run; under mutex_
+  int offMain_ = 0;   // off-main-thread transfers whose completion has not run; under mutex_
   std::condition_variable answered_;
 
   std::mutex mutex_;

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -12,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "engine/core/Time.h"
 #include "engine/net/HttpClient.h"
 #include "tests/support/TestWorld.h"
 
@@ -32,6 +36,10 @@ class LoopbackServer {
     server_.Post("/slow", [this](const httplib::Request&, httplib::Response& res) {
       for (int i = 0; i < 300 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       res.set_content("late", "text/plain");
+    });
+    server_.Get("/pause", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      res.set_content("paused", "text/plain");
     });
     server_.Post("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
     server_.Post("/status", [](const httplib::Request&, httplib::Response& res) {
@@ -156,6 +164,60 @@ TEST_F(NetClient, TransferOutlivingItsWorldIsDropped) {
   world().Tick(0.01f);
   world_.reset();  // cuts the slow transfer off; the finished one is never delivered
   EXPECT_FALSE(*called);
+}
+
+// A caller that waits for the answers before each frame sees every answer land in the frame
+// after the one its request went out in, however quick the worker: here the answer is already
+// posted when the frame that sent it reaches its routines step.
+TEST_F(NetClient, WaitingBeforeEachFrameLandsEveryAnswerInTheFrameAfterItsRequest) {
+  struct Sender : Engine::Component {
+    std::function<void()> onUpdate;
+    void Update() override {
+      if (onUpdate) onUpdate();
+    }
+  };
+  auto* sender = world().CreateGameObject("sender")->AddComponent<Sender>();
+  std::vector<std::pair<int, int>> landed;  // (frame sent, frame answered)
+  sender->onUpdate = [&] {
+    const int sent = Engine::Time::frameCount();
+    if (sent % 3 != 0 || landed.size() >= 6) return;
+    client().Send(HttpRequest{HttpMethod::Post, server_.Url("/echo"), {}, "{}"},
+                  [&, sent](const HttpResult& r) {
+                    EXPECT_TRUE(r.ok()) << r.errorText;
+                    landed.emplace_back(sent, Engine::Time::frameCount());
+                  });
+    ASSERT_TRUE(client().WaitForAnswers(5.0));  // posted before this frame's routines step
+  };
+  for (int i = 0; i < 40 && landed.size() < 6; ++i) {
+    ASSERT_TRUE(client().WaitForAnswers(5.0));
+    world().Tick(1.0f / 60.0f);
+  }
+  ASSERT_EQ(landed.size(), 6u);
+  for (const auto& [sent, answered] : landed) EXPECT_EQ(answered, sent + 1) << "sent in frame " << sent;
+  EXPECT_EQ(client().pending(), 0);
+}
+
+// An off-main-thread transfer is waited for too: its completion has run when the wait returns.
+TEST_F(NetClient, WaitForAnswersWaitsForOffMainThreadTransfers) {
+  EXPECT_TRUE(client().WaitForAnswers(0.0)) << "nothing under way";
+  auto body = std::make_shared<std::string>();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  HttpRequest request{HttpMethod::Get, server_.Url("/pause")};
+  request.onBody = [body](int, std::string_view bytes) {
+    body->append(bytes);
+    return true;
+  };
+  client().SendOffMainThread(std::move(request), [done](const HttpResult&) { *done = true; });
+  EXPECT_EQ(client().pending(), 0) << "not a main-thread completion";
+  ASSERT_TRUE(client().WaitForAnswers(5.0));
+  EXPECT_TRUE(*done);
+  EXPECT_EQ(*body, "paused");
+  // One cut short by the wait's limit: false, and the transfer still ends later.
+  *done = false;
+  client().SendOffMainThread(HttpRequest{HttpMethod::Get, server_.Url("/pause")}, [done](const HttpResult&) { *done = true; });
+  EXPECT_FALSE(client().WaitForAnswers(0.01));
+  EXPECT_TRUE(client().WaitForAnswers(5.0));
+  EXPECT_TRUE(*done);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/ClassRegistry.h"
@@ -214,6 +216,38 @@ TEST_F(RoutineTest, StartsAtOnceAndResumesEachFrame) {
   Frames(5);
   EXPECT_EQ(counter, 3);
   EXPECT_EQ(world().runningRoutineCount(), 0);
+}
+
+// A posted call runs in the routines step of the first frame that begins after it was posted:
+// from another thread between frames, from inside a frame (its Update, another posted call, a
+// deferred call) one frame later, never in the frame it was posted in.
+TEST_F(LifeCycleTest, PostedCallRunsInTheFirstFrameBegunAfterIt) {
+  Recorder* r = Make("r");
+  Frames(1);
+  std::vector<std::pair<std::string, int>> ran;  // (what, frame it ran in)
+  auto post = [&](std::string what) {
+    world().PostToMainThread([&, what] { ran.emplace_back(what, Time::frameCount()); });
+  };
+  std::thread([&] { post("thread"); }).join();
+  const int first = Time::frameCount() + 1;
+  r->onUpdate = [&](Recorder&) {
+    if (Time::frameCount() != first) return;
+    EXPECT_TRUE(ran.empty()) << "the thread's call runs after Update, in the routines step";
+    post("update");
+    world().Defer([&] { post("deferred"); });
+    world().PostToMainThread([&] {
+      ran.emplace_back("posted", Time::frameCount());
+      post("posted again");
+    });
+  };
+  Frames(1);
+  ASSERT_EQ(ran, (std::vector<std::pair<std::string, int>>{{"thread", first}}));
+  Frames(1);
+  EXPECT_EQ(ran, (std::vector<std::pair<std::string, int>>{
+                     {"thread", first}, {"update", first + 1}, {"posted", first + 1}, {"deferred", first + 1}}));
+  Frames(1);
+  ASSERT_EQ(ran.size(), 5u);
+  EXPECT_EQ(ran.back(), (std::pair<std::string, int>{"posted again", first + 2}));
 }
 
 TEST_F(RoutineTest, ScaledWaitHoldsAtTimeScaleZeroWhileRealWaitFires) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,11 +112,16 @@ class ClientTutorialBattle : public ClientTest {
     Engine::Assets::SetContentSource(nullptr);
     ClientTest::TearDown();
   }
-  // One frame of the game's own step; the answers of transfers under way land first.
+  // One frame of the game's own step; every transfer under way ends first, so each answer lands
+  // in the frame after its request and the run comes out the same whatever the threads take.
   void Frame() {
-    auto& http = Engine::Net::HttpClient::Of(world());
-    if (http.pending() > 0) http.WaitForAnswers(2.0);
+    ASSERT_TRUE(Engine::Net::HttpClient::Of(world()).WaitForAnswers(10.0)) << "a transfer still under way";
     world().Tick(kStep);
+  }
+  // Frames until `done`, at most `limit` of them.
+  bool Play(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) Frame();
+    return done();
   }
   Json ServerRow(const std::string& id, const char* column) {
     Rows rows(accountFile());
@@ -155,34 +161,30 @@ class ClientTutorialBattle : public ClientTest {
   int pickShownFor_ = 0, pickClicks_ = 0, picks_ = 0;
 };
 
-// Off: the battle's timing follows when the HTTP worker's answers land (this frame or the next),
-// and the shipped script only wins it in some runs.
-TEST_F(ClientTutorialBattle, DISABLED_AFreshDevicePlaysTheTutorialBattleOnTheShippedScriptAndGoesHome) {
+TEST_F(ClientTutorialBattle, AFreshDevicePlaysTheTutorialBattleOnTheShippedScriptAndGoesHome) {
   std::ifstream file(std::string(KORVANE_TEST_CONTENT) + "/input/tutorial.json");
   ASSERT_TRUE(file) << "content/input/tutorial.json";
   const Json script = Json::parse(file);
 
   // The first scene, the landing once its first content check is over, a tap on it.
   Engine::AssetHandle scene = Engine::SceneLoader::LoadSceneAsync("GameStart", true);
-  ASSERT_TRUE(Pump([&] { return scene.IsDone(); }));
+  ASSERT_TRUE(Play([&] { return scene.IsDone(); }, 60 * 30));
   ASSERT_EQ(scene.Status(), Engine::AsyncOperationStatus::Succeeded);
   Game::Landing_View* landing = nullptr;
-  ASSERT_TRUE(Pump([&] {
+  ASSERT_TRUE(Play([&] {
     landing = ViewController::GetCurrentView<Game::Landing_View>();
     return landing && landing->screenButton && landing->screenButton->interactable &&
            !ViewController::IsPopupViewExist(ViewIdentifier::DLC_View) && Engine::Assets::PendingOperationCount() == 0;
-  }, 60));
+  }, 60 * 60));
   landing->screenButton->InvokeClick();
 
   // Registration and sign-in lead to the tutorial battle; its view comes once the field is in.
-  ASSERT_TRUE(Pump([] { return GameFlow::CurrentPlace() == GameFlow::Place::TutorialBattle; }, 30));
+  ASSERT_TRUE(Play([] { return GameFlow::CurrentPlace() == GameFlow::Place::TutorialBattle; }, 60 * 30));
   const auto user = Game::RuntimeData::UserData();
   ASSERT_TRUE(user && !user->id.empty());
   EXPECT_EQ(TutorialManager::CurrentStep(), Step::EnterBattle);
   EXPECT_EQ(TutorialManager::CurrentBattleSubStep(), Sub::KorvaneTap_Instruct);
-  int guard = 0;
-  while (ViewController::CurrentViewId() != ViewIdentifier::GamePlay_View && ++guard < 60 * 30) Frame();
-  ASSERT_EQ(ViewController::CurrentViewId(), ViewIdentifier::GamePlay_View);
+  ASSERT_TRUE(Play([] { return ViewController::CurrentViewId() == ViewIdentifier::GamePlay_View; }, 60 * 30));
   auto* battle = Ravik::GamePlay::GamePlaySystem_Project::GetProjectInstance();
   ASSERT_TRUE(battle && battle->GameSetting());
   EXPECT_EQ(battle->GameSetting()->battleID, "tutorial");
@@ -205,7 +207,9 @@ TEST_F(ClientTutorialBattle, DISABLED_AFreshDevicePlaysTheTutorialBattleOnTheShi
         !Ravik::GamePlay::GamePlaySystem::GetInstance())
       break;
   }
-  EXPECT_EQ(subSteps, (std::vector<int>{11, 12, 13, 14, 15, 16}));
+  // The lessons in order; once the guard is counted the next guard cue moves on to the boss line
+  // (17), which the second stage opens with, and whose kill ends the battle's step.
+  EXPECT_EQ(subSteps, (std::vector<int>{11, 12, 13, 14, 15, 16, 17}));
   EXPECT_EQ(steps, (std::vector<int>{1, 4}));
   EXPECT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::Home);
   EXPECT_TRUE(ViewController::IsStaticViewExist(101) && ViewController::IsStaticViewExist(102));
@@ -213,6 +217,7 @@ TEST_F(ClientTutorialBattle, DISABLED_AFreshDevicePlaysTheTutorialBattleOnTheShi
   ASSERT_TRUE(Settle());
   for (auto* d : OpenDialogs()) ADD_FAILURE() << "dialog: " << Text(d);
 
+  EXPECT_GT(TutorialManager::DeflectTutorialCount(), 0) << "the deflect lesson counted the player's guard";
   EXPECT_TRUE(TutorialManager::IsPurpleDeflectTutorialStarted()) << "the enemies' purple-light cue reached the view";
   EXPECT_GE(picks_, 2) << "the offers between the first stage's waves were answered";
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Controller/TutorialManager.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/services/Analytics.h"
@@ -48,6 +49,9 @@ TEST_F(ClientTutorial, StepsAndTheCompletionReachTheServerAndTheCompletionWinsOn
   ASSERT_TRUE(Pump([] { return GameFlow::CurrentPlace() != GameFlow::Place::Landing; }));
   ASSERT_TRUE(Settle());
   ASSERT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::TutorialBattle);
+  // The battle's set-up reads the step as it ends (a later step outside the tutorial's theater
+  // completes the tutorial): the steps move on once the battle is shown.
+  ASSERT_TRUE(Pump([] { return RavikCommon::ViewController::CurrentViewId() == RavikCommon::ViewIdentifier::GamePlay_View; }));
   const auto user = Game::RuntimeData::UserData();
   const Account acc{user->id, user->guessToken, user->jsonWebToken, {}};
   Engine::Analytics::Initialize({.logFile = {}, .writeFile = false});  // the lessons' events from here

@@ -377,7 +377,11 @@ void GamePlay_View::_DoShowExqInstructTutorial(TutorialPage page) {
 
 void GamePlay_View::ShowDeflectReadyTutorial() {
   if (!TutorialManager::IsInTutorial()) return;
-  if (TutorialManager::IsDeflectTutorialCompleted()) SetBattleSubStep(NextOf(TutorialManager::CurrentBattleSubStep()));
+  // Once the guard is counted each later cue moves the lesson on, up to the boss line: the first
+  // battle has no sub-step past it (20 is the purple-light lesson's).
+  const BattleSubStep now = TutorialManager::CurrentBattleSubStep();
+  if (TutorialManager::IsDeflectTutorialCompleted() && now >= BattleSubStep::KorvaneTap_Instruct && now < BattleSubStep::KorvaneBoss)
+    SetBattleSubStep(NextOf(now));
   CharacterBase* me = system_ ? system_->character.get() : nullptr;
   if (TutorialManager::IsDeflectTutorialCompleted() || TutorialManager::CurrentBattleSubStep() != BattleSubStep::KorvaneDeflect ||
       HasBuff(me, "Shielded"))

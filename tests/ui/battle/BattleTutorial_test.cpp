@@ -152,7 +152,7 @@ TEST_F(BattleTutorialTest, ADevelopmentBattleOrAnotherStepShowsNoLesson) {
 }
 
 // The deflect event slows time and shows the parry page while no deflect is counted; once one
-// is, it only moves the sub-step on. "Shielded" keeps the slowdown off.
+// is, it only moves the sub-step on, up to the boss line. "Shielded" keeps the slowdown off.
 TEST_F(BattleTutorialTest, TheDeflectLessonSlowsTimeUntilADeflectIsCounted) {
   MiniBattle& battle = Battle();
   TutorialManager::StartTutorial();
@@ -178,6 +178,18 @@ TEST_F(BattleTutorialTest, TheDeflectLessonSlowsTimeUntilADeflectIsCounted) {
   view->ShowDeflectReadyTutorial();
   EXPECT_EQ(TutorialManager::CurrentBattleSubStep(), Sub::KorvaneBeatAllEnemy);
   EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1.0f);
+  // Every enemy of the first battle gives the cue: later ones move on to the boss line and stop
+  // there, never into values the first battle has no lesson for (20 is the purple light's).
+  view->ShowDeflectReadyTutorial();
+  EXPECT_EQ(TutorialManager::CurrentBattleSubStep(), Sub::KorvaneBoss);
+  for (int i = 0; i < 4; ++i) view->ShowDeflectReadyTutorial();
+  EXPECT_EQ(TutorialManager::CurrentBattleSubStep(), Sub::KorvaneBoss);
+  EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1.0f);
+  // Outside the first battle's step the sub-step reads NONE and its kept value stays as it is.
+  TutorialManager::SetCurrentStep(TutorialManager::TutorialStep::PurpleTutorial);
+  view->ShowDeflectReadyTutorial();
+  TutorialManager::SetCurrentStep(TutorialManager::TutorialStep::EnterBattle);
+  EXPECT_EQ(TutorialManager::CurrentBattleSubStep(), Sub::KorvaneBoss);
 }
 
 // The purple-light event protects the aimed enemy; with "Shielded" it forces no skill and keeps
