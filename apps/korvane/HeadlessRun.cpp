@@ -477,7 +477,6 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
     if (!d || (d->damage == 0 && d->immunityLevel > 0)) return;
     ++roads_["hit"];
     if (d->isWeakEvent) ++roads_["weakHit"];
-    if (dynamic_cast<Ravik::GamePlay::SupporterControl*>(d->attacker.get())) ++roads_["supporterHit"];
   }
 
   void OnBuffRemoved(Ravik::GamePlay::BuffSystem::BuffEntry*) override {}
