@@ -116,6 +116,7 @@ void BootLoader_SkillSetupScene::OnGamePlaySystemSetupComplete() {
   GamePlayViewParameter param;
   param.enableKeywordInput = enableKeyboardControl;
   param.characterSkillMap = SkillMap(players);
+  param.supportList = supporterPresetList;
   RavikCommon::ViewController::Show(RavikCommon::ViewIdentifier(RavikCommon::ViewIdentifier::GamePlay_View),
                                     std::any(std::move(param)));
   Ravik::GamePlay::CharacterBase* me = battle->character.get();

@@ -37,11 +37,14 @@
 #include "Programme/GamePlay/Scripts/ActionEvents/ActionEvent_Guard.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/StageObjects.h"
 #include "Programme/GamePlay/Scripts/Character/Control/NPCControl_Project.h"
+#include "Programme/GamePlay/Scripts/Character/CharacterMappingProject.h"
+#include "Programme/GamePlay/Scripts/Character/Control/SupporterControl.h"
 #include "Programme/GamePlay/Scripts/Character/EnemyWorldSpaceUI.h"
 #include "Programme/GamePlay/Scripts/OpaqueDither/OpaqueDither.h"
 #include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
 #include "combat/GamePlay/Scripts/Presentation/MPSoul.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/ParticleSystem.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleFlowHost.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
@@ -532,6 +535,7 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
     }
     if (dithered && !wasDithered_) ++roads_["dither"];
     wasDithered_ = dithered;
+    StageObjects(field);
     const int stage = run.StageID_WhenSetup();
     if (stage != lastStage_) {
       if (lastStage_ != 0) ++roads_["portal"];
@@ -586,6 +590,7 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
           if (dust->isPlaying && fresh(seen, dust->lifeTime, dust->lifeTime > seen.progress)) ++roads_["stepDust"];
         }
       }
+    SupporterEffects(run);
     auto* headless = Engine::Audio::AudioSystem::Get().headless();
     if (!headless) return;
     for (const Engine::Audio::AudioCall& call : headless->calls()) {
@@ -598,7 +603,70 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
     headless->Clear();
   }
 
+  // The battlefield's hit stage objects: an area block shown with its wall ("areaBlock"), a
+  // chest falling ("dropChest") and gone to the player ("dropChestCollected"), a character
+  // bounced off a rebounding wall ("rebound"). The objects are gathered once per battlefield.
+  void StageObjects(Engine::GameObject* field) {
+    using namespace Ravik::GamePlay;
+    if (field != field_.get()) {
+      field_ = field;
+      blocks_.clear();
+      chests_.clear();
+      if (field) {
+        for (auto* block : field->GetComponentsInChildren<AreaBlock>(true)) blocks_.push_back({block, false});
+        for (auto* chest : field->GetComponentsInChildren<DropChest>(true))
+          chests_.push_back({chest, chest->transform()->position(), false});
+        for (auto* wall : field->GetComponentsInChildren<ReboundingBlock>(true))
+          wall->onReboundEvent.AddListener([this] { ++roads_["rebound"]; });
+      }
+    }
+    for (auto& [block, shown] : blocks_) {
+      const bool now = block && block->gameObject()->activeInHierarchy() && block->meshRenderer;
+      if (now && !shown) ++roads_["areaBlock"];
+      shown = now;
+    }
+    for (auto& [chest, from, moved] : chests_) {
+      if (!chest) {
+        if (moved) ++roads_["dropChestCollected"];
+        moved = false;
+        continue;
+      }
+      if (!moved && chest->transform()->position() != from) {
+        moved = true;
+        ++roads_["dropChest"];
+      }
+    }
+    std::erase_if(chests_, [](const auto& c) { return !std::get<0>(c); });
+  }
+
+  // A supporter's entry and exit effect ("supporterFX"), emitting, and whether it stands at the
+  // supporter's centre ("supporterFXAtSupporter"). Looked for only while a supporter is out.
+  void SupporterEffects(GamePlaySystem_Project& run) {
+    bool out = false;
+    for (const auto& [id, supporter] : run.supporterDict) out |= supporter && supporter->gameObject()->activeSelf();
+    if (!out) return;
+    // (The effect's container takes no updates; its particle system does.)
+    for (auto* ps : run.gameObject()->world().FindObjectsOfType<Engine::ParticleSystem>()) {
+      auto* fx = ps->GetComponent<Ravik::GamePlay::EffectContainer>();
+      if (!fx) continue;
+      Seen& seen = shown_[fx->gameObject()->GetInstanceID()];
+      const bool isNew = seen.frame != frame_ - 1 || ps->time() < seen.progress;
+      seen = {frame_, ps->time()};
+      if (!ps->isPlaying() || !isNew) continue;
+      ++roads_["supporterFX"];
+      for (const auto& [id, supporter] : run.supporterDict) {
+        const Engine::Transform* centre = supporter ? supporter->CenterRoot() : nullptr;
+        if (centre && Engine::Vector3::Distance(centre->position(), fx->transform()->position()) < 0.1f)
+          ++roads_["supporterFXAtSupporter"];
+      }
+    }
+  }
+
+
   std::map<std::string, int>& roads_;
+  Engine::Ref<Engine::GameObject> field_;
+  std::vector<std::pair<Engine::Ref<Ravik::GamePlay::AreaBlock>, bool>> blocks_;
+  std::vector<std::tuple<Engine::Ref<Ravik::GamePlay::DropChest>, Engine::Vector3, bool>> chests_;
   Engine::Ref<GamePlaySystem_Project> run_;
   Engine::Ref<Ravik::GamePlay::GamePlayEventHandlerBase> handler_;
   Engine::Event<Ravik::GamePlay::HealInfo*>::Token healToken_ = 0;
@@ -851,6 +919,7 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
         Game::GamePlayViewParameter param;
         for (const auto& [instanceID, player] : run->playerDict)
           if (player) param.characterSkillMap[instanceID] = {player->rig ? player->rig->defaultSkillID : 0};
+        param.supportList = run->GameSetting() ? run->GameSetting()->supporterDataList : decltype(param.supportList){};
         RavikCommon::ViewController::Show(RavikCommon::ViewIdentifier::GamePlay_View, std::any(std::move(param)));
       });
 

@@ -341,7 +341,8 @@ Rect Mask::WorldClipRect() const {
 bool RectMask2D::ContainsWorldPoint(const Vector3& world) const {
   if (!transform()->IsRectTransform()) return false;
   auto* rt = static_cast<RectTransform*>(transform());
-  Vector3 l = rt->InverseTransformPoint(world);
+  Vector2 l;
+  if (!rt->LocalPlanePoint(world, l)) return false;
   Rect r = rt->rect();
   return l.x >= r.xMin() + padding.x && l.x <= r.xMax() - padding.z && l.y >= r.yMin() + padding.y &&
          l.y <= r.yMax() - padding.w;
@@ -374,7 +375,8 @@ bool Mask::ContainsWorldPoint(const Vector3& p) const {
   if (!transform()->IsRectTransform()) return false;
   auto* rt = static_cast<RectTransform*>(transform());
   if (!graphic()) return rt->ContainsWorldPoint(p);
-  Vector3 local = rt->InverseTransformPoint(p);
+  Vector2 local;
+  if (!rt->LocalPlanePoint(p, local)) return false;
   const VertexHelper& vh = Shape();
   // Inside a triangle of the mesh, where the alpha there (between its corners) is above zero.
   for (size_t i = 0; i + 2 < vh.indices.size(); i += 3) {

@@ -126,8 +126,19 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
           TransformPoint({r.xMax(), r.yMax(), 0}), TransformPoint({r.xMax(), r.yMin(), 0})};
 }
 
+bool RectTransform::LocalPlanePoint(const Vector3& world, Vector2& local) const {
+  const Vector3 ax = TransformVector({1, 0, 0}), ay = TransformVector({0, 1, 0}), d = world - position();
+  const float xx = Vector3::Dot(ax, ax), xy = Vector3::Dot(ax, ay), yy = Vector3::Dot(ay, ay);
+  const float det = xx * yy - xy * xy;
+  if (!(std::fabs(det) > 1e-20f)) return false;
+  const float dx = Vector3::Dot(ax, d), dy = Vector3::Dot(ay, d);
+  local = {(dx * yy - dy * xy) / det, (dy * xx - dx * xy) / det};
+  return true;
+}
+
 bool RectTransform::ContainsWorldPoint(const Vector3& world) const {
-  Vector3 local = InverseTransformPoint(world);
+  Vector2 local;
+  if (!LocalPlanePoint(world, local)) return false;
   Rect r = rect();
   return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
 }

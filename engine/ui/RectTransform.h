@@ -50,6 +50,10 @@ class RectTransform : public Transform {
   std::array<Vector3, 4> GetWorldCorners() const;
   // True when the world point lies inside the rectangle (seen along the local z axis).
   bool ContainsWorldPoint(const Vector3& world) const;
+  // A world point in the rect's local x-y plane, from its world x and y axes, so that a rect
+  // scaled flat in z (scale (s, s, 0): no inverse matrix) still has one; false when the rect
+  // has no area in the world.
+  bool LocalPlanePoint(const Vector3& world, Vector2& local) const;
 
   // Moves this element and its rect children to their anchors (see above).
   void ApplyAnchors();

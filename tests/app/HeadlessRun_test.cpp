@@ -215,6 +215,17 @@ TEST(HeadlessRun, TheVictoryScriptWins) {
   };
   for (const Shown& row : shown) EXPECT_GE(taken(row.road), 1) << row.road << ": " << row.what;
   EXPECT_EQ(taken("mpSoul") % 5, 0) << "five souls a kill";
+  // The Courtyard's stage objects and the supporter called in from the HUD's icon: the arena
+  // gate (an area block) stands with its wall through each of the Courtyard's two spot battles;
+  // each spot's end drops the chest, which flies to the player after the first (the boss
+  // stage's ends with the battle); a Husk flung by the rising blade into the rebounding wall is
+  // bounced back; the supporter's entry and exit effect plays twice, each at its centre.
+  EXPECT_EQ(taken("areaBlock"), 2);
+  EXPECT_EQ(taken("dropChest"), 2);
+  EXPECT_EQ(taken("dropChestCollected"), 1);
+  EXPECT_GE(taken("rebound"), 1);
+  EXPECT_EQ(taken("supporterFX"), 2);
+  EXPECT_EQ(taken("supporterFXAtSupporter"), 2);
   EXPECT_GE(std::count(run.hostCalls.begin(), run.hostCalls.end(), "ShowRollRuntimeAbility"), 3)
       << "between waves and after each stage";
   EXPECT_EQ(run.report.find("abilities picked: none"), std::string::npos);

@@ -7,6 +7,8 @@
 #include "Programme/UI/GamePlay/GamePlayInputWidgets.h"
 #include "Programme/UI/GamePlay/GamePlaySkillWidgets.h"
 #include "Programme/ViewController/Battle/GamePlay_View.h"
+#include "Programme/GamePlay/Scripts/Character/Control/SupporterControl.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
 #include "apps/korvane/HeadlessRun.h"
 #include "combat/GamePlay/Scripts/Character/Skill/SkillControlBase.h"
 #include "engine/input/InputSource.h"
@@ -23,6 +25,14 @@ class Watch : public Korvane::App::RunFrontEnd {
     ++frame;
     if (Game::GamePlay_View* view = Game::GamePlay_View::Instance()) {
       if (view->moveInputArea && view->moveInputArea->isActive()) areaPressed = true;
+      if (auto* run = view->gpSystem())
+        for (const auto& [id, supporter] : run->supporterDict)
+          if (supporter && supporter->gameObject()->activeSelf() && supporterFrame < 0) {
+            supporterFrame = frame;
+            const Engine::Transform* m = run->character ? run->character->transform() : nullptr;
+            if (m) supporterOffset = supporter->transform()->position() - (m->position() + m->forward() + m->right());
+          }
+      icons = view->supporterIconList.size();
       for (const auto& [id, button] : view->skillButtonDict) {
         Ravik::GamePlay::SkillControl* skill = button ? button->skillControl.get() : nullptr;
         if (skill && skill->skillOn && castFrame < 0) {
@@ -37,6 +47,9 @@ class Watch : public Korvane::App::RunFrontEnd {
   int castFrame = -1;  // the first frame after which the button's skill was running
   int castSkill = 0;
   bool areaPressed = false;
+  int supporterFrame = -1;  // the first frame after which a supporter was out
+  Engine::Vector3 supporterOffset;  // from one ahead and one right of the character on stage
+  size_t icons = 0;
 
  private:
   int frames_;
@@ -45,6 +58,9 @@ class Watch : public Korvane::App::RunFrontEnd {
 struct Played {
   int castFrame, castSkill;
   bool areaPressed;
+  int supporterFrame;
+  Engine::Vector3 supporterOffset;
+  size_t icons;
 };
 
 Played PlayOne(const std::string& gesture) {
@@ -57,7 +73,8 @@ Played PlayOne(const std::string& gesture) {
   options.frontEnd = watch;
   const Korvane::App::RunResult run = Korvane::App::RunHeadlessBattle(options);
   EXPECT_EQ(run.outcome, "closed") << run.error << run.report;
-  return {watch->castFrame, watch->castSkill, watch->areaPressed};
+  return {watch->castFrame, watch->castSkill, watch->areaPressed, watch->supporterFrame, watch->supporterOffset,
+          watch->icons};
 }
 
 // A tap on the skill button reaches the button, not the touch area under it, and casts the
@@ -73,6 +90,22 @@ TEST(HudGestures, ATapOnTheSkillButtonCastsItsSkill) {
   const Played missed = PlayOne(R"({"at": 1.0, "gesture": "tap", "target": "SkillSlot1/SkillControlButton"})");
   EXPECT_EQ(missed.castFrame, -1);
   EXPECT_FALSE(missed.areaPressed);
+}
+
+// The shipped run setting's one supporter has one icon on the HUD; a tap on it (not on the touch
+// area under it) calls the supporter in beside the character on stage, in the frame of the tap;
+// without a tap it stays away.
+TEST(HudGestures, ATapOnTheSupporterIconCallsTheSupporterIn) {
+  const Played tapped = PlayOne(R"({"at": 1.0, "gesture": "tap", "target": "Supporters/CharacterIcon"})");
+  EXPECT_EQ(tapped.icons, 1u);
+  EXPECT_GE(tapped.supporterFrame, 60);
+  EXPECT_LE(tapped.supporterFrame, 62);
+  EXPECT_LT(tapped.supporterOffset.magnitude(), 0.05f) << "one ahead and one right";
+  EXPECT_FALSE(tapped.areaPressed);
+
+  const Played idle = PlayOne(R"({"at": 1.0, "gesture": "tap", "target": "SkillSlot1/SkillControlButton"})");
+  EXPECT_EQ(idle.icons, 1u);
+  EXPECT_EQ(idle.supporterFrame, -1);
 }
 
 }  // namespace

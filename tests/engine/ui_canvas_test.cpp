@@ -351,6 +351,45 @@ TEST_F(UITest, HitsRespectGroupsRaycastTargetsMasksAndCanvasOrder) {
   }
 }
 
+// A widget scaled to fit with a flat z (scale (s, s, 0), as the fit-into-parent helper sets it)
+// has no inverse matrix: it is hit where it is drawn and nowhere else, and so is a mask scaled so.
+TEST_F(UITest, AWidgetScaledFlatInZIsHitWhereItIsDrawn) {
+  std::string log;
+  GameObject* low = Root(0);
+  GameObject* high = Root(5);
+  auto clickable = [&](const std::string& name, Transform* parent, Vector2 pos, Vector2 size) {
+    GameObject* go = Node(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, size, pos);
+    go->AddComponent<Image>();
+    go->AddComponent<ClickLog>()->log = &log;
+    return go;
+  };
+  clickable("Under", low->transform(), {0, 0}, {1080, 1920});
+  GameObject* card = clickable("Card", high->transform(), {-300, -700}, {200, 200});
+  card->transform()->SetLocalScale({0.5f, 0.5f, 0.0f});  // drawn 100 x 100 round (240, 260)
+  GameObject* window = Node("Window", high->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200}, {300, 700});
+  window->AddComponent<RectMask2D>();
+  window->transform()->SetLocalScale({0.5f, 0.5f, 0.0f});  // clips to 200 x 100 round (840, 1660)
+  clickable("Row", window->transform(), {0, 0}, {800, 200});
+  world().Tick(1.0f / 60);
+  struct Case {
+    Vector2 at;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {{240, 260}, "Card;"},   // the card's centre
+      {{285, 305}, "Card;"},   // inside its drawn corner
+      {{300, 260}, "Under;"},  // inside its unscaled size, outside the drawn one
+      {{540, 960}, "Under;"},  // the screen's centre
+      {{840, 1660}, "Row;"},   // inside the flat mask
+      {{960, 1660}, "Under;"}, // on the row, outside the mask
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    Tap(c.at);
+    EXPECT_EQ(log, c.expect) << c.at.x << "," << c.at.y;
+  }
+}
+
 TEST_F(UITest, DragScrollsTheListWithoutClickingARow) {
   GameObject* root = Root();
   GameObject* view = Node("View", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 400});

@@ -7,6 +7,8 @@
 #include "Programme/GamePlay/Scripts/OpaqueDither/OpaqueDither.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffControlBase.h"
 #include "combat/GamePlay/Scripts/Character/BuffSystem/BuffEntry.h"
+#include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
+#include "combat/GamePlay/Scripts/Battlefield/BattleSpot.h"
 #include "combat/GamePlay/Scripts/Core/GamePlayCommon.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/ObjectInstancePool.h"
 #include "combat/GamePlay/Scripts/Utils/ObjectPool/RuntimeObjectPoolItem.h"
@@ -192,6 +194,68 @@ TEST_F(StageObjectTest, AChestDropsWaitsAndFliesToWhereThePlayerStoodIntoThePool
   Seconds(0.7f);
   EXPECT_FALSE(go->activeSelf()) << "back in the pool";
   EXPECT_NEAR(go->transform()->position().x, player.x, 1e-3f) << "where the player stood at set-up";
+}
+
+// A stage's event list sets a chest up at the point record its event carries (a rebound's), at
+// an authored object's position, or, with neither, where the chest stands.
+TEST_F(StageObjectTest, AnEventListDropsAChestAtItsPointItsObjectOrWhereItStands) {
+  ASSERT_TRUE(ReadyRun({101}));
+  Engine::GameObject* marker = world().CreateGameObject("Marker");
+  marker->transform()->SetPosition({4, 3, 2});
+  struct Case {
+    const char* what;
+    std::vector<Engine::MessageArg> authored;
+    bool withPoint;
+    Engine::Vector3 expect;
+  };
+  const Engine::Vector3 point{-2, 5, 1}, direction{0, 0, 1}, stands{7, 6, 5};
+  const Case cases[] = {
+      {"a rebound's point", {}, true, point},
+      {"an authored object", {Engine::MessageArg(Engine::Ref<Engine::Object>(marker))}, true, {4, 3, 2}},
+      {"neither", {}, false, stands},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine::GameObject* go = world().CreateGameObject("Chest");
+    go->transform()->SetPosition(stands);
+    auto* chest = go->AddComponent<DropChest>();
+    Engine::EventList list;
+    list.Add(chest, "Setup", c.authored);
+    if (c.withPoint)
+      list.Invoke(&point, &direction);
+    else
+      list.Invoke();
+    EXPECT_EQ(go->transform()->position(), c.expect);
+    Seconds(0.5f);
+    EXPECT_LT(go->transform()->position().y, c.expect.y) << "falling";
+  }
+}
+
+// The shipped Courtyard: its first spot's start closes the arena gate (wall built, way back
+// carved) and its end opens it and drops the reward chest from above the spot to the ground.
+TEST_F(StageObjectTest, TheCourtyardSpotClosesItsGateAndDropsItsChest) {
+  ASSERT_TRUE(ReadyRun({101}));
+  BattleField* field = project_->battleField();
+  ASSERT_TRUE(field);
+  auto* gate = On<AreaBlock>(field, "ArenaGate");
+  auto* spot = On<BattleSpot>(field, "Spot1");
+  auto* chest = On<DropChest>(field, "RewardChest");
+  Engine::GameObject* drop = Child(field, "Spot1/ChestDrop");
+  ASSERT_TRUE(gate && spot && chest && drop);
+  ASSERT_EQ(gate->navMeshObstacleList.size(), 1u);
+  EXPECT_FALSE(gate->gameObject()->activeSelf()) << "open until the fight";
+  spot->OnSpotBattleStart.Invoke();
+  EXPECT_TRUE(gate->gameObject()->activeSelf());
+  EXPECT_TRUE(gate->meshRenderer);
+  EXPECT_TRUE(gate->navMeshObstacleList.front()->enabled());
+  EXPECT_TRUE(AreaBlock::offsetTweener) << "its wall scrolls";
+  spot->OnSpotBattleEnd.Invoke();
+  EXPECT_FALSE(gate->gameObject()->activeSelf());
+  EXPECT_FALSE(gate->navMeshObstacleList.front()->enabled());
+  EXPECT_FALSE(AreaBlock::offsetTweener);
+  EXPECT_EQ(chest->transform()->position(), drop->transform()->position());
+  Seconds(2.05f);
+  EXPECT_NEAR(chest->transform()->localPosition().y, chest->groundHeight, 1e-3f) << "on the ground";
 }
 
 // ---- the sample battlefield: way points, the end portal, the area block

@@ -461,6 +461,8 @@ void GameFlow::OnGamePlaySystemSetupComplete() {
   GamePlayViewParameter param;
   param.enableKeywordInput = false;
   for (auto* c : players) param.characterSkillMap[c->instanceID] = {c->rig ? c->rig->defaultSkillID : 0};
+  if (auto* run = dynamic_cast<Ravik::GamePlay::GamePlaySystem_Project*>(battle))
+    if (auto* setting = run->GameSetting()) param.supportList = setting->supporterDataList;
   if (TutorialManager::CurrentStep() == Step::EnterBattle) {
     for (auto* c : players)
       if (auto* buffs = c->BuffControl()) buffs->AddBuff("TutorialDieRecover", nullptr, 1);

@@ -7,6 +7,7 @@
 #include "Programme/API/Shop/ShopRequests.h"
 #include "Programme/Data/GamePlayResultData.h"
 #include "Programme/Data/TheaterData.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
 
 namespace Data {
 class RuntimeAbilityData;
@@ -25,6 +26,8 @@ struct GamePlayViewParameter {
   bool enableKeywordInput = false;
   // Player character instance id -> its skill ids (the default skill of its set-up).
   std::map<int, std::vector<int>> characterSkillMap;
+  // The battle's supporters, one icon each.
+  std::vector<Ravik::GamePlay::GamePlaySystem_Project::Setting_Project::SupporterPreset> supportList;
 };
 class IGamePlayPage {
  public:

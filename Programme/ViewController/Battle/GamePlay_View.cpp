@@ -14,12 +14,14 @@
 #include "Programme/UI/GamePlay/GamePlayProgressWidgets.h"
 #include "Programme/UI/GamePlay/GamePlaySkillWidgets.h"
 #include "Programme/UI/GamePlay/GamePlayStatusWidgets.h"
+#include "Programme/UI/Items/CharacterIcons.h"
 #include "Programme/UI/ProgressBars.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControlStates.h"
 #include "combat/GamePlay/Scripts/Core/BattleSystem.h"
 #include "combat/Input/InputController.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UIAnimation.h"
@@ -79,6 +81,8 @@ void GamePlay_View::Setup(const std::any& obj) {
   SetupPlayerPanel();
   // The off-stage members' buttons, so that a player can switch from the HUD.
   SetupOffStageCharacterIcons();
+  // The supporters' icons, so that a player can call one in from the HUD.
+  SetupSupporters();
   HideBossPanel();
   SetShown(coinRoot.get(), false);
   HideVictoryCover();
@@ -252,6 +256,26 @@ void GamePlay_View::SetupOffStageCharacterIcons() {
     switchCharacterButtonDict[id] = button;
   }
   SetShown(characterIconRoot.get(), switchCharacterButtonDict.size() > 2);
+}
+
+void GamePlay_View::SetupSupporters() {
+  for (auto& icon : supporterIconList)
+    if (icon) icon->gameObject()->world().Destroy(icon->gameObject());
+  supporterIconList.clear();
+  if (!supporterRoot) return;
+  Engine::Ref<GamePlay_View> self(this);
+  for (const auto& preset : param.supportList) {
+    CharacterIcon* icon = CharacterIcon::CreateInstance(supporterRoot.get());
+    if (!icon) break;
+    const int characterID = preset.characterID, skillID = preset.skillID;
+    icon->Setup(
+        [self, characterID, skillID] {
+          if (GamePlaySystem_Project* run = self ? self->gpSystem() : nullptr) run->PlaySupporterSkill(characterID, skillID);
+        },
+        std::to_string(characterID));
+    icon->FitScaleToParent();
+    supporterIconList.emplace_back(icon);
+  }
 }
 
 // ------------------------------------------------------------------ boss panel and events

@@ -31,6 +31,7 @@ class GamePlaySystem_Project;
 
 namespace Game {
 
+class CharacterIcon;
 class CutInCover;
 class EnemyStatusPanel;
 class InputControlArea;
@@ -127,6 +128,7 @@ class GamePlay_View : public RavikCommon::View,
   std::map<int, Engine::Ref<SkillControlButton>> skillButtonDict;
   std::map<int, Engine::Ref<SwitchCharacterButton>> switchCharacterButtonDict;
   std::vector<Engine::Ref<SwitchCharacterButton>> switchCharacterButtonPool;
+  std::vector<Engine::Ref<CharacterIcon>> supporterIconList;
   bool debugOn = false;
   int currentCollectedCoin = 0, currentWaveStackedCoin = 0, currentTotalStackedCoin = 0;
   Engine::Tweener _collectedCoinTween, _stackedCoinTween;
@@ -144,6 +146,8 @@ class GamePlay_View : public RavikCommon::View,
   void OnSkillPrepare(int toSkillID);
   void OnCharacterChanged(Ravik::GamePlay::CharacterBase* cc);
   void SetupOffStageCharacterIcons();
+  // One icon under supporterRoot per preset of param.supportList; a tap calls that supporter in.
+  void SetupSupporters();
   void SetupBossPanel(Ravik::GamePlay::CharacterBase* character);
   void HideBossPanel();
   void SetupPlayerPanel();

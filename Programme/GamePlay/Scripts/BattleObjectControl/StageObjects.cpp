@@ -199,6 +199,20 @@ void RegisterStageObjectClasses() {
   ClassRegistry::Register<BuffArea>("Ravik.GamePlay.BuffArea");
   ClassRegistry::Register<ReboundingBlock>("Ravik.GamePlay.ReboundingBlock");
   ClassRegistry::Register<DropChest>("Ravik.GamePlay.DropChest");
+  // From a stage's event list: at a point record (a rebound's), at an object's position, or
+  // where the chest stands.
+  ClassRegistry::RegisterMethod<DropChest>("Setup", [](DropChest& c, std::span<const Engine::MessageArg> args) {
+    Engine::Vector3 at = c.transform()->position();
+    if (!args.empty()) {
+      if (const auto* point = Engine::ArgAs<const Engine::Vector3>(args.front()))
+        at = *point;
+      else if (const auto* go = Engine::ArgAs<Engine::GameObject>(args.front()))
+        at = go->transform()->position();
+      else if (const auto* t = Engine::ArgAs<Engine::Transform>(args.front()))
+        at = t->position();
+    }
+    c.Setup(at);
+  });
   ClassRegistry::Register<StageDecoration>("Ravik.GamePlay.StageDecoration");
   ClassRegistry::RegisterMethod<StageDecoration>("Dismiss",
                                                  [](StageDecoration& d, std::span<const Engine::MessageArg>) { d.Dismiss(); });
