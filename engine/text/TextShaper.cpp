@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include <span>
 
@@ -99,6 +101,13 @@ FT_Library Library() {
 struct FontFace::Impl {
   FT_Face face = nullptr;
   hb_font_t* font = nullptr;
+  // Results in font units, so one entry serves every size. Shaped runs are dropped all at once
+  // when they pass the bound; boxes are bounded by the face's glyph count.
+  static constexpr size_t kMaxRuns = 4096, kMaxRunChars = 1 << 18;
+  std::mutex mutex;
+  std::unordered_map<std::u32string, std::vector<Shaped>> runs;
+  size_t runChars = 0;
+  std::unordered_map<std::uint32_t, GlyphBox> boxes;
   ~Impl() {
     if (font) hb_font_destroy(font);
     if (face) FT_Done_Face(face);
@@ -133,6 +142,8 @@ std::shared_ptr<FontFace> FontFace::Open(const std::string& file, std::string fa
 bool FontFace::HasGlyph(char32_t c) const { return FT_Get_Char_Index(impl_->face, c) != 0; }
 
 FontFace::GlyphBox FontFace::Box(std::uint32_t glyphIndex) const {
+  std::lock_guard lock(impl_->mutex);
+  if (auto it = impl_->boxes.find(glyphIndex); it != impl_->boxes.end()) return it->second;
   GlyphBox b;
   if (FT_Load_Glyph(impl_->face, glyphIndex, FT_LOAD_NO_SCALE) != 0) return b;
   const FT_Glyph_Metrics& m = impl_->face->glyph->metrics;
@@ -140,12 +151,14 @@ FontFace::GlyphBox FontFace::Box(std::uint32_t glyphIndex) const {
   b.bearingY = static_cast<float>(m.horiBearingY);
   b.width = static_cast<float>(m.width);
   b.height = static_cast<float>(m.height);
+  if (glyphIndex < static_cast<std::uint32_t>(std::max<FT_Long>(impl_->face->num_glyphs, 0))) impl_->boxes.emplace(glyphIndex, b);
   return b;
 }
 
 bool FontFace::Rasterize(std::uint32_t glyphIndex, int pixelSize, Bitmap& out) const {
   out = {};
   if (pixelSize < 1 || pixelSize > 4096) return false;
+  std::lock_guard lock(impl_->mutex);
   FT_Face face = impl_->face;
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
   if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) return false;
@@ -170,6 +183,13 @@ std::vector<FontFace::Shaped> FontFace::Shape(std::u32string_view text) const {
 void FontFace::Shape(std::u32string_view text, std::vector<Shaped>& out) const {
   out.clear();
   if (text.empty()) return;
+  std::lock_guard lock(impl_->mutex);
+  thread_local std::u32string key;
+  key.assign(text);
+  if (auto it = impl_->runs.find(key); it != impl_->runs.end()) {
+    out.assign(it->second.begin(), it->second.end());
+    return;
+  }
   hb_buffer_t* buf = hb_buffer_create();
   hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()), 0,
                       static_cast<int>(text.size()));
@@ -183,6 +203,14 @@ void FontFace::Shape(std::u32string_view text, std::vector<Shaped>& out) const {
     out.push_back({info[i].codepoint, info[i].cluster, static_cast<float>(pos[i].x_advance),
                    static_cast<float>(pos[i].x_offset), static_cast<float>(pos[i].y_offset)});
   hb_buffer_destroy(buf);
+  if (impl_->runs.size() >= Impl::kMaxRuns || impl_->runChars + text.size() > Impl::kMaxRunChars) {
+    impl_->runs.clear();
+    impl_->runChars = 0;
+  }
+  if (text.size() <= Impl::kMaxRunChars) {
+    impl_->runs.emplace(key, out);
+    impl_->runChars += text.size();
+  }
 }
 
 // ---- library
