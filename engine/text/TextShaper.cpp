@@ -101,12 +101,17 @@ FT_Library Library() {
 struct FontFace::Impl {
   FT_Face face = nullptr;
   hb_font_t* font = nullptr;
-  // Results in font units, so one entry serves every size. Shaped runs are dropped all at once
-  // when they pass the bound; boxes are bounded by the face's glyph count.
-  static constexpr size_t kMaxRuns = 4096, kMaxRunChars = 1 << 18;
+  // Results in font units, so one entry serves every size. Shaped runs sit in slots made once
+  // with their storage (a run takes the slot of its hash, a longer run is not kept), so a label
+  // rewritten every frame allocates nothing; boxes are bounded by the face's glyph count.
+  static constexpr size_t kRunSlots = 512, kSlotChars = 48;
+  struct RunSlot {
+    std::u32string text;
+    std::vector<Shaped> shaped;
+    bool used = false;
+  };
   std::mutex mutex;
-  std::unordered_map<std::u32string, std::vector<Shaped>> runs;
-  size_t runChars = 0;
+  std::vector<RunSlot> runs;
   std::unordered_map<std::uint32_t, GlyphBox> boxes;
   ~Impl() {
     if (font) hb_font_destroy(font);
@@ -184,10 +189,16 @@ void FontFace::Shape(std::u32string_view text, std::vector<Shaped>& out) const {
   out.clear();
   if (text.empty()) return;
   std::lock_guard lock(impl_->mutex);
-  thread_local std::u32string key;
-  key.assign(text);
-  if (auto it = impl_->runs.find(key); it != impl_->runs.end()) {
-    out.assign(it->second.begin(), it->second.end());
+  if (impl_->runs.empty()) {
+    impl_->runs.resize(Impl::kRunSlots);
+    for (Impl::RunSlot& slot : impl_->runs) {
+      slot.text.reserve(Impl::kSlotChars);
+      slot.shaped.reserve(Impl::kSlotChars);
+    }
+  }
+  Impl::RunSlot& slot = impl_->runs[std::hash<std::u32string_view>{}(text) % Impl::kRunSlots];
+  if (slot.used && slot.text == text) {
+    out.assign(slot.shaped.begin(), slot.shaped.end());
     return;
   }
   hb_buffer_t* buf = hb_buffer_create();
@@ -203,13 +214,10 @@ void FontFace::Shape(std::u32string_view text, std::vector<Shaped>& out) const {
     out.push_back({info[i].codepoint, info[i].cluster, static_cast<float>(pos[i].x_advance),
                    static_cast<float>(pos[i].x_offset), static_cast<float>(pos[i].y_offset)});
   hb_buffer_destroy(buf);
-  if (impl_->runs.size() >= Impl::kMaxRuns || impl_->runChars + text.size() > Impl::kMaxRunChars) {
-    impl_->runs.clear();
-    impl_->runChars = 0;
-  }
-  if (text.size() <= Impl::kMaxRunChars) {
-    impl_->runs.emplace(key, out);
-    impl_->runChars += text.size();
+  if (text.size() <= Impl::kSlotChars && out.size() <= Impl::kSlotChars) {
+    slot.text.assign(text);
+    slot.shaped.assign(out.begin(), out.end());
+    slot.used = true;
   }
 }
 
