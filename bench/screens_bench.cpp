@@ -138,7 +138,7 @@ Kind KindOf(int id) {
   return false;
 }
 
-void Close(ScreenRig& rig, int id, Kind kind) {
+[[gnu::noinline]] void Close(ScreenRig& rig, int id, Kind kind) {
   switch (kind) {
     case Kind::Page:
       // Without a page change to no page, which unloads the unused templates: the next open

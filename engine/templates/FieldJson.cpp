@@ -230,16 +230,44 @@ bool ReadQuaternion(const Json& j, Quaternion& q) {
 
 // ---------------------------------------------------------------- field list reader
 
+// Whether reading a value of `type` keeps its name (references and event lists remember it for
+// later messages, nested values build their own names from it).
+bool NeedsName(const FieldType& type) {
+  switch (type.kind) {
+    case FieldKind::ObjectRef:
+    case FieldKind::ComponentRef:
+    case FieldKind::Struct:
+    case FieldKind::List:
+    case FieldKind::EventList: return true;
+    default: return false;
+  }
+}
+
 class ReaderSink final : public FieldSink {
  public:
   ReaderSink(const Json& object, ReadContext& ctx, const std::string& prefix)
       : object_(object), ctx_(ctx), prefix_(prefix) {}
 
   void Field(std::string_view name, void* field, const FieldType& type) override {
-    auto it = object_.find(std::string(name));
-    if (it == object_.end()) return;
-    used_.push_back(&*it);
-    ReadValue(*it, field, type, ctx_, prefix_ + std::string(name));
+    // Authored objects hold a few of the many fields a class lists: a plain scan of the keys,
+    // and names built for messages and references only.
+    const Json* value = nullptr;
+    for (auto it = object_.begin(); it != object_.end(); ++it)
+      if (it.key() == name) {
+        value = &*it;
+        break;
+      }
+    if (!value) return;
+    if (ctx_.report) used_.push_back(value);
+    if (!ctx_.report && !NeedsName(type)) {
+      static const std::string unnamed;
+      return ReadValue(*value, field, type, ctx_, unnamed);
+    }
+    std::string full;
+    full.reserve(prefix_.size() + name.size());
+    full += prefix_;
+    full += name;
+    ReadValue(*value, field, type, ctx_, full);
   }
 
   void ReportUnused() {

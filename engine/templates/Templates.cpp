@@ -1,6 +1,8 @@
 #include "engine/templates/Templates.h"
 
+#include <cstring>
 #include <set>
+#include <unordered_map>
 #include <typeindex>
 
 #include "engine/anim/AnimatorController.h"
@@ -304,6 +306,208 @@ std::shared_ptr<TemplateData> DataFromLive(const GameObject& root, bool keepExte
   return data;
 }
 
+// ---------------------------------------------------------------- live objects copied directly
+
+// Collects a field list in visit order (the copy pairs two lists of one class by position).
+class CollectSink final : public FieldSink {
+ public:
+  explicit CollectSink(std::vector<std::pair<void*, const FieldType*>>& out) : out_(out) {}
+  void Field(std::string_view, void* field, const FieldType& type) override { out_.emplace_back(field, &type); }
+
+ private:
+  std::vector<std::pair<void*, const FieldType*>>& out_;
+};
+
+// A copy of a live tree made field by field, value to value. Objects and components inside the
+// tree that fields refer to become their copies; targets outside it are kept. Event lists go
+// through their authored form and bind under the copy, as a template's do.
+class LiveCopy {
+ public:
+  LiveCopy(World& world, const GameObject& root) : world_(world), root_(root) {}
+
+  GameObject* Run(Transform* parent, bool worldPositionStays) {
+    Snapshot(root_);  // before anything is made: the copy may go inside the original
+    map_.reserve(nodes_.size() * 4);
+    size_t cursor = 0;
+    Transform* buildParent = worldPositionStays ? nullptr : parent;
+    GameObject* go = Build(cursor, buildParent, true);
+    for (const PendingRef& r : refs_) r.type->refAssign(r.field, Map(r.target));
+    for (EventList* e : events_) e->Resolve(go);
+    if (worldPositionStays && parent) go->transform()->SetParent(parent, true);
+    Ref<GameObject> made(go);
+    if (root_.activeSelf()) go->SetActive(true);
+    return made.get();
+  }
+
+ private:
+  struct Node {
+    const GameObject* go;
+    int children;
+  };
+  struct PendingRef {
+    void* field;
+    const FieldType* type;
+    Object* target;
+  };
+  using FieldList = std::vector<std::pair<void*, const FieldType*>>;
+
+  void Snapshot(const GameObject& go) {
+    const size_t at = nodes_.size();
+    nodes_.push_back({&go, 0});
+    const Transform* t = go.transform();
+    for (int i = 0; i < t->childCount(); ++i) {
+      const GameObject* child = t->GetChild(i)->gameObject();
+      if (child->IsDestroyPending()) continue;
+      ++nodes_[at].children;
+      Snapshot(*child);
+    }
+  }
+
+  GameObject* Build(size_t& cursor, Transform* parent, bool isRoot) {
+    const Node node = nodes_[cursor++];
+    const GameObject& src = *node.go;
+    const Transform* st = src.transform();
+    const bool rect = st->IsRectTransform();
+    GameObject* go = world_.CreateGameObject(src.name(), parent, rect ? std::make_unique<RectTransform>() : nullptr);
+    if (isRoot || !src.activeSelf()) go->SetActive(false);  // the root wakes once the tree is filled in
+    go->SetLayer(src.layer());
+    go->SetTag(src.tag());
+    Transform* t = go->transform();
+    t->SetLocalRotation(st->localRotation());
+    t->SetLocalScale(st->localScale());
+    if (rect) {
+      auto* sr = static_cast<const RectTransform*>(st);
+      auto* r = static_cast<RectTransform*>(t);
+      r->SetAnchorMin(sr->anchorMin());
+      r->SetAnchorMax(sr->anchorMax());
+      r->SetPivot(sr->pivot());
+      r->SetSizeDelta(sr->sizeDelta());
+    }
+    t->SetLocalPosition(st->localPosition());
+    map_.emplace(&src, go);
+    map_.emplace(st, t);
+
+    for (const auto& c : src.components()) {
+      if (c.get() == st || c->IsDestroyPending()) continue;
+      const ClassInfo* info = ClassRegistry::Find(std::type_index(typeid(*c)));
+      if (!info || !info->addTo) {
+        if (warned_.insert(std::type_index(typeid(*c))).second)
+          Log::Warning("Copy of \"" + root_.name() + "\": component class " + typeid(*c).name() +
+                       " is not registered; left out of the copy");
+        continue;
+      }
+      Component* made = info->addTo(*go);
+      if (!made) continue;
+      if (!c->enabled()) made->SetEnabled(false);
+      map_.emplace(c.get(), made);
+      if (info->visitFields && typeid(*made) == typeid(*c))
+        CopyObject(info->visitFields, dynamic_cast<void*>(c.get()), dynamic_cast<void*>(made), fromFields_, toFields_);
+    }
+    for (int i = 0; i < node.children; ++i) Build(cursor, t, false);
+    return go;
+  }
+
+  // The copy of a target inside the tree, null for one inside it that was not copied, the
+  // target itself outside it.
+  Object* Map(Object* target) const {
+    if (!target) return nullptr;
+    if (auto it = map_.find(target); it != map_.end()) return it->second;
+    const GameObject* go = dynamic_cast<GameObject*>(target);
+    if (!go)
+      if (auto* c = dynamic_cast<Component*>(target)) go = c->gameObject();
+    for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
+      if (t->gameObject() == &root_) return nullptr;
+    return target;
+  }
+
+  // Pairs the field lists of two objects of one class by position. The component level reuses
+  // the copy's lists; nested structs take lists of their own.
+  void CopyObject(void (*visit)(void*, FieldSink&), void* from, void* to, FieldList& a, FieldList& b) {
+    a.clear();
+    b.clear();
+    CollectSink sa(a), sb(b);
+    visit(from, sa);
+    visit(to, sb);
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) CopyValue(a[i].first, b[i].first, *a[i].second);
+  }
+
+  void CopyValue(void* from, void* to, const FieldType& t) {
+    switch (t.kind) {
+      case FieldKind::Bool: *static_cast<bool*>(to) = *static_cast<const bool*>(from); return;
+      case FieldKind::Int:
+      case FieldKind::Enum: std::memcpy(to, from, t.intSize); return;
+      case FieldKind::Float: *static_cast<float*>(to) = *static_cast<const float*>(from); return;
+      case FieldKind::Double: *static_cast<double*>(to) = *static_cast<const double*>(from); return;
+      case FieldKind::String: *static_cast<std::string*>(to) = *static_cast<const std::string*>(from); return;
+      case FieldKind::Vector2: *static_cast<Vector2*>(to) = *static_cast<const Vector2*>(from); return;
+      case FieldKind::Vector3: *static_cast<Vector3*>(to) = *static_cast<const Vector3*>(from); return;
+      case FieldKind::Vector4: *static_cast<Vector4*>(to) = *static_cast<const Vector4*>(from); return;
+      case FieldKind::Vector2Int: *static_cast<Vector2Int*>(to) = *static_cast<const Vector2Int*>(from); return;
+      case FieldKind::Vector3Int: *static_cast<Vector3Int*>(to) = *static_cast<const Vector3Int*>(from); return;
+      case FieldKind::Quaternion: *static_cast<Quaternion*>(to) = *static_cast<const Quaternion*>(from); return;
+      case FieldKind::Color: *static_cast<Color*>(to) = *static_cast<const Color*>(from); return;
+      case FieldKind::Rect: *static_cast<Rect*>(to) = *static_cast<const Rect*>(from); return;
+      case FieldKind::Bounds: *static_cast<Bounds*>(to) = *static_cast<const Bounds*>(from); return;
+      case FieldKind::List: {
+        const size_t n = t.listSize(from);
+        t.listResize(to, n);
+        struct Pair {
+          LiveCopy* self;
+          const FieldType* type;
+          void* list;
+          void* from;
+          size_t i;
+        } p{this, &t, to, nullptr, 0};
+        for (size_t i = 0; i < n; ++i) {
+          p.i = i;
+          t.listElement(from, i, &p, [](void* ctx, void* fromElement) {
+            auto& q = *static_cast<Pair*>(ctx);
+            q.from = fromElement;
+            q.type->listElement(q.list, q.i, ctx, [](void* ctx2, void* toElement) {
+              auto& r = *static_cast<Pair*>(ctx2);
+              r.self->CopyValue(r.from, toElement, *r.type->element);
+            });
+          });
+        }
+        return;
+      }
+      case FieldKind::Struct: {
+        if (t.isNull && t.isNull(from)) {
+          if (t.reset) t.reset(to);
+          return;
+        }
+        FieldList a, b;
+        CopyObject(t.visit, from, to, a, b);
+        return;
+      }
+      case FieldKind::ObjectRef:
+      case FieldKind::ComponentRef: refs_.push_back({to, &t, t.refGet(from)}); return;
+      case FieldKind::EventList: {
+        FieldJson::WriteContext w;
+        w.root = &root_;
+        std::vector<Ref<Object>> externals;
+        w.externals = &externals;
+        Json authored = FieldJson::WriteEventList(*static_cast<const EventList*>(from), w);
+        FieldJson::ReadContext r;
+        r.externals = &externals;
+        r.deferredEvents = &events_;
+        FieldJson::ReadEventList(authored, *static_cast<EventList*>(to), r, std::string());
+        return;
+      }
+    }
+  }
+
+  World& world_;
+  const GameObject& root_;
+  std::vector<Node> nodes_;
+  std::unordered_map<const Object*, Object*> map_;
+  std::vector<PendingRef> refs_;
+  std::vector<EventList*> events_;
+  FieldList fromFields_, toFields_;
+  std::set<std::type_index> warned_;
+};
+
 void DebugNode(const GameObject& go, int depth, std::string& out) {
   std::string pad(static_cast<size_t>(depth) * 2, ' ');
   out += pad + go.name() + (go.activeSelf() ? "" : " (inactive)") + " layer " + std::to_string(go.layer()) +
@@ -371,8 +575,13 @@ std::string DebugString(const GameObject& root) {
 
 GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
   if (!original || !original->handle()->alive()) return nullptr;
-  auto copy = Templates::FromObject(*original);
-  return Templates::Instantiate(*copy, parent, worldPositionStays);
+  World* world = World::Current();
+  if (!world) {
+    Log::Error("Copy of \"" + original->name() + "\": no world to instantiate into");
+    return nullptr;
+  }
+  LiveCopy copy(*world, *original);
+  return copy.Run(parent, worldPositionStays);
 }
 
 namespace TemplatesDetail {

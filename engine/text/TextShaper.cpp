@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include <span>
 
@@ -99,6 +101,18 @@ FT_Library Library() {
 struct FontFace::Impl {
   FT_Face face = nullptr;
   hb_font_t* font = nullptr;
+  // Results in font units, so one entry serves every size. Shaped runs sit in slots made once
+  // with their storage (a run takes the slot of its hash, a longer run is not kept), so a label
+  // rewritten every frame allocates nothing; boxes are bounded by the face's glyph count.
+  static constexpr size_t kRunSlots = 512, kSlotChars = 48;
+  struct RunSlot {
+    std::u32string text;
+    std::vector<Shaped> shaped;
+    bool used = false;
+  };
+  std::mutex mutex;
+  std::vector<RunSlot> runs;
+  std::unordered_map<std::uint32_t, GlyphBox> boxes;
   ~Impl() {
     if (font) hb_font_destroy(font);
     if (face) FT_Done_Face(face);
@@ -133,6 +147,8 @@ std::shared_ptr<FontFace> FontFace::Open(const std::string& file, std::string fa
 bool FontFace::HasGlyph(char32_t c) const { return FT_Get_Char_Index(impl_->face, c) != 0; }
 
 FontFace::GlyphBox FontFace::Box(std::uint32_t glyphIndex) const {
+  std::lock_guard lock(impl_->mutex);
+  if (auto it = impl_->boxes.find(glyphIndex); it != impl_->boxes.end()) return it->second;
   GlyphBox b;
   if (FT_Load_Glyph(impl_->face, glyphIndex, FT_LOAD_NO_SCALE) != 0) return b;
   const FT_Glyph_Metrics& m = impl_->face->glyph->metrics;
@@ -140,12 +156,14 @@ FontFace::GlyphBox FontFace::Box(std::uint32_t glyphIndex) const {
   b.bearingY = static_cast<float>(m.horiBearingY);
   b.width = static_cast<float>(m.width);
   b.height = static_cast<float>(m.height);
+  if (glyphIndex < static_cast<std::uint32_t>(std::max<FT_Long>(impl_->face->num_glyphs, 0))) impl_->boxes.emplace(glyphIndex, b);
   return b;
 }
 
 bool FontFace::Rasterize(std::uint32_t glyphIndex, int pixelSize, Bitmap& out) const {
   out = {};
   if (pixelSize < 1 || pixelSize > 4096) return false;
+  std::lock_guard lock(impl_->mutex);
   FT_Face face = impl_->face;
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
   if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) return false;
@@ -170,6 +188,19 @@ std::vector<FontFace::Shaped> FontFace::Shape(std::u32string_view text) const {
 void FontFace::Shape(std::u32string_view text, std::vector<Shaped>& out) const {
   out.clear();
   if (text.empty()) return;
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->runs.empty()) {
+    impl_->runs.resize(Impl::kRunSlots);
+    for (Impl::RunSlot& slot : impl_->runs) {
+      slot.text.reserve(Impl::kSlotChars);
+      slot.shaped.reserve(Impl::kSlotChars);
+    }
+  }
+  Impl::RunSlot& slot = impl_->runs[std::hash<std::u32string_view>{}(text) % Impl::kRunSlots];
+  if (slot.used && slot.text == text) {
+    out.assign(slot.shaped.begin(), slot.shaped.end());
+    return;
+  }
   hb_buffer_t* buf = hb_buffer_create();
   hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()), 0,
                       static_cast<int>(text.size()));
@@ -183,6 +214,11 @@ void FontFace::Shape(std::u32string_view text, std::vector<Shaped>& out) const {
     out.push_back({info[i].codepoint, info[i].cluster, static_cast<float>(pos[i].x_advance),
                    static_cast<float>(pos[i].x_offset), static_cast<float>(pos[i].y_offset)});
   hb_buffer_destroy(buf);
+  if (text.size() <= Impl::kSlotChars && out.size() <= Impl::kSlotChars) {
+    slot.text.assign(text);
+    slot.shaped.assign(out.begin(), out.end());
+    slot.used = true;
+  }
 }
 
 // ---- library

@@ -22,13 +22,16 @@ bool Ignored(RectTransform* rt) {
   return le && le->enabled() && le->ignoreLayout;
 }
 
+// Layout elements and controllers; the class lookup spares most components the casts below.
+bool IsLayoutClass(const Component& c) { return UIClassTraits::Of(c).kinds & UIClassTraits::kLayout; }
+
 // The value of the highest-priority element with an opinion (ties: the largest).
 float Property(RectTransform* rt, float (ILayoutElement::*get)() const, float fallback) {
   if (!rt) return 0;
   float best = fallback;
   int bestPriority = -1000000;
   for (auto& c : rt->gameObject()->components()) {
-    auto* e = dynamic_cast<ILayoutElement*>(c.get());
+    auto* e = IsLayoutClass(*c) ? dynamic_cast<ILayoutElement*>(c.get()) : nullptr;
     if (!e || !c->enabled()) continue;
     if (auto* le = dynamic_cast<LayoutElement*>(c.get()); le && le->ignoreLayout) continue;
     float v = (e->*get)();
@@ -48,7 +51,7 @@ void CalcInputs(Transform* t, int axis) {
   if (!t->gameObject()->activeInHierarchy()) return;
   for (int i = 0; i < t->childCount(); ++i) CalcInputs(t->GetChild(i), axis);
   for (auto& c : t->gameObject()->components())
-    if (auto* e = dynamic_cast<ILayoutElement*>(c.get()); e && c->enabled()) {
+    if (auto* e = IsLayoutClass(*c) ? dynamic_cast<ILayoutElement*>(c.get()) : nullptr; e && c->enabled()) {
       if (axis == 0)
         e->CalculateLayoutInputHorizontal();
       else
@@ -61,7 +64,8 @@ void SetLayouts(Transform* t, int axis) {
   // Fitters size the rect first, then groups place the children inside it.
   for (int pass = 0; pass < 2; ++pass)
     for (auto& c : t->gameObject()->components())
-      if (auto* l = dynamic_cast<ILayoutController*>(c.get()); l && c->enabled() && l->isSelfController() == (pass == 0)) {
+      if (auto* l = IsLayoutClass(*c) ? dynamic_cast<ILayoutController*>(c.get()) : nullptr;
+          l && c->enabled() && l->isSelfController() == (pass == 0)) {
         if (axis == 0)
           l->SetLayoutHorizontal();
         else

@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
+#include <iterator>
 
 #include "engine/text/GlyphAtlas.h"
 #include "engine/ui/Sprite.h"
@@ -83,22 +84,29 @@ const std::string& Text::mainTexture() const {
 }
 
 const TextLayout& Text::Get(Cache& c, Rect r, bool wrap) const {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "%g|%g|%g|%g|%d|%d|%d|%d|%g|%g|%g|%g,%g,%g,%g", r.x, r.y, r.width, r.height, alignment_,
-                wrap ? 1 : 0, static_cast<int>(overflow_), autoSize_ ? 1 : 0, fontSize_, fontSizeMin_, fontSizeMax_,
-                color_.r, color_.g, color_.b, color_.a);
-  thread_local std::string key;
-  key.assign(buf);
-  key += '|';
-  key += family_;
-  key += richText_ ? "|r|" : "|p|";
-  key += text_;
-  if (key != c.key) {
+  LayoutKey k;
+  const float numbers[13] = {r.x,         r.y,          r.width,      r.height, fontSize_, fontSizeMin_, fontSizeMax_,
+                             lineSpacing_, color_.r, color_.g, color_.b, color_.a, 0};
+  std::copy(std::begin(numbers), std::end(numbers), k.numbers);
+  k.alignment = alignment_;
+  k.overflow = static_cast<int>(overflow_);
+  k.wrap = wrap;
+  k.autoSize = autoSize_;
+  k.richText = richText_;
+  k.made = true;
+  // Numbers compare by their bits: a NaN in the rect lays out once, not on every call.
+  const bool same = c.key.made && std::memcmp(c.key.numbers, k.numbers, sizeof k.numbers) == 0 &&
+                    c.key.alignment == k.alignment && c.key.overflow == k.overflow && c.key.wrap == k.wrap &&
+                    c.key.autoSize == k.autoSize && c.key.richText == k.richText && c.family == family_ &&
+                    c.text == text_;
+  if (!same) {
     thread_local TextSettings s;
     FillSettings(s);
     s.wrap = wrap;
     LayoutText(text_, s, r, c.layout);
-    c.key = key;
+    c.key = k;
+    c.family = family_;
+    c.text = text_;  // keeps the storage: a counter's rewrite allocates nothing
   }
   return c.layout;
 }

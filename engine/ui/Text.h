@@ -85,8 +85,15 @@ class Text : public Graphic, public ILayoutElement {
   float fontSizeMin_ = 10, fontSizeMax_ = 40;
   float lineSpacing_ = 1;
 
+  // What a layout was made from: the rect, the settings and the text.
+  struct LayoutKey {
+    float numbers[13] = {};
+    int alignment = 0, overflow = 0;
+    bool wrap = false, autoSize = false, richText = false, made = false;
+  };
   struct Cache {
-    std::string key;
+    LayoutKey key;
+    std::string family, text;
     TextLayout layout;
   };
   mutable Cache at_, unbounded_, wrapped_;

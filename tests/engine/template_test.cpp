@@ -141,8 +141,27 @@ class Mover : public Component {
   }
 };
 
+// Fields a copy must not share with its original.
+class Keeper : public Component {
+ public:
+  using Extends = Engine::Extends<Keeper, Component>;
+  std::shared_ptr<Stats> shared;
+  std::shared_ptr<Stats> none;
+  std::vector<Ref<GameObject>> marks;
+  std::vector<bool> flags;
+  template <class V>
+  void VisitFields(V& v) {
+    Component::VisitFields(v);
+    v("shared", shared);
+    v("none", none);
+    v("marks", marks);
+    v("flags", flags);
+  }
+};
+
 void RegisterTestClasses() {
   ClassRegistry::Register<HitBox>("Korvane.Tests.HitBox");
+  ClassRegistry::Register<Keeper>("Korvane.Tests.Keeper");
   ClassRegistry::Register<Shaker>("Korvane.Tests.Shaker");
   ClassRegistry::Register<Mover>("Korvane.Tests.Mover");
   ClassRegistry::RegisterMethod<Shaker>("Shake", [](Shaker& s, std::span<const MessageArg> args) {
@@ -541,6 +560,54 @@ TEST_F(TemplateTest, CopiesOfLiveObjectsKeepFieldsAndRemapInnerReferences) {
   std::string text = Templates::DebugString(*original);
   EXPECT_NE(text.find("speed = 9.25"), std::string::npos) << text;
   EXPECT_NE(text.find("[Korvane.Tests.HitBox]"), std::string::npos) << text;
+}
+
+TEST_F(TemplateTest, CopiesOfLiveObjectsPointAtTheirOwnPartsAndShareNothing) {
+  GameObject* outside = world().CreateGameObject("Outside");
+  GameObject* root = world().CreateGameObject("Root");
+  GameObject* first = world().CreateGameObject("Twin", root->transform());
+  GameObject* second = world().CreateGameObject("Twin", root->transform());
+  second->AddComponent<HitBox>()->damage = 7;
+  auto* m = root->AddComponent<Mover>();
+  m->target = Ref<GameObject>(second);  // the second of two objects with one name
+  m->hitBox = Ref<HitBox>(second->GetComponent<HitBox>());
+  m->external = Ref<GameObject>(outside);
+  auto* k = root->AddComponent<Keeper>();
+  k->shared = std::make_shared<Stats>(Stats{4, 2.5f, {"x"}});
+  k->marks = {Ref<GameObject>(first), Ref<GameObject>(outside), Ref<GameObject>(root), nullptr};
+  k->flags = {true, false, true};
+
+  // Made inside the original: the copy holds what the original held before it.
+  GameObject* copy = Engine::Instantiate(root, first->transform());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->transform()->parent(), first->transform());
+  ASSERT_EQ(copy->transform()->childCount(), 2);
+  EXPECT_EQ(copy->transform()->GetChild(0)->childCount(), 0);
+  GameObject* copyFirst = copy->transform()->GetChild(0)->gameObject();
+  GameObject* copySecond = copy->transform()->GetChild(1)->gameObject();
+
+  auto* cm = copy->GetComponent<Mover>();
+  EXPECT_EQ(cm->target.get(), copySecond);
+  EXPECT_EQ(cm->hitBox.get(), copySecond->GetComponent<HitBox>());
+  EXPECT_EQ(copySecond->GetComponent<HitBox>()->damage, 7);
+  EXPECT_EQ(cm->external.get(), outside);
+
+  auto* ck = copy->GetComponent<Keeper>();
+  ASSERT_TRUE(ck->shared);
+  EXPECT_NE(ck->shared.get(), k->shared.get());
+  EXPECT_EQ(*ck->shared, *k->shared);
+  EXPECT_FALSE(ck->none);
+  ASSERT_EQ(ck->marks.size(), 4u);
+  EXPECT_EQ(ck->marks[0].get(), copyFirst);
+  EXPECT_EQ(ck->marks[1].get(), outside);
+  EXPECT_EQ(ck->marks[2].get(), copy);
+  EXPECT_FALSE(ck->marks[3]);
+  EXPECT_EQ(ck->flags, (std::vector<bool>{true, false, true}));
+
+  // The original is untouched but for the copy placed under it.
+  EXPECT_EQ(m->target.get(), second);
+  EXPECT_EQ(k->marks[0].get(), first);
+  EXPECT_EQ(first->transform()->childCount(), 1);
 }
 
 // ---------------------------------------------------------------- field serialiser

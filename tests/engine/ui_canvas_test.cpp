@@ -12,6 +12,7 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/templates/Fields.h"
 #include "engine/text/GlyphAtlas.h"
 #include "engine/text/TextShaper.h"
 #include "engine/ui/Canvas.h"
@@ -475,6 +476,81 @@ TEST_F(UITest, TextWrapsTruncatesAutoSizesAndReadsTags) {
   EXPECT_EQ(tags.glyphs[2].face->file().find("Bold") != std::string::npos, true);
   EXPECT_EQ(EncodeUtf8(tags.visibleText.substr(4)), "<nope>");  // unknown tags are literal
   EXPECT_EQ(DecodeUtf8("a\xff" "b"), std::u32string(U"a\uFFFDb"));
+}
+
+// A label keeps its layout until something it was made from changes; after each change it
+// matches a layout made afresh from the same values.
+TEST_F(UITest, ALabelLaysOutAgainWhenAnyOfItsInputsChanges) {
+  GameObject* root = Root();
+  GameObject* node = Node("Label", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 120});
+  auto* text = node->AddComponent<Text>();
+  text->SetText("one two three four five");
+  text->SetFontSize(30);
+  auto fresh = [&] {
+    TextSettings s;
+    s.family = text->font();
+    s.fontSize = text->fontSize();
+    s.color = text->color();
+    s.richText = text->richText();
+    s.wrap = text->wrap();
+    s.overflow = text->overflow();
+    s.alignment = text->alignment();
+    JSONNode fields = Fields::ComponentToJson(*text);
+    s.lineSpacing = fields["lineSpacing"].AsFloat();
+    return LayoutText(text->text(), s, RT(node)->rect());
+  };
+  auto same = [](const TextLayout& a, const TextLayout& b) {
+    if (a.glyphs.size() != b.glyphs.size() || a.lineCount != b.lineCount || a.height != b.height) return false;
+    for (size_t i = 0; i < a.glyphs.size(); ++i)
+      if (a.glyphs[i].quad != b.glyphs[i].quad || a.glyphs[i].color != b.glyphs[i].color) return false;
+    return true;
+  };
+  ASSERT_TRUE(same(text->layout(), fresh()));
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"text", [&] { text->SetText("one two three four five six"); }},
+      {"size", [&] { text->SetFontSize(24); }},
+      {"alignment", [&] { text->SetAlignment(4); }},
+      {"wrap", [&] { text->SetWrap(false); }},
+      {"overflow", [&] { text->SetWrap(true), text->SetOverflow(TextOverflow::Ellipsis); }},
+      {"colour", [&] { text->SetColor(Color(1, 0, 0, 1)); }},
+      {"font", [&] { text->SetFont("DejaVu Serif"); }},
+      {"line spacing", [&] { Fields::ComponentFromJson(*text, JSONNode::Parse(R"({"lineSpacing": 2})")); }},
+      {"rect", [&] { RT(node)->SetSizeDelta({180, 400}); }},
+  };
+  for (const Change& c : changes) {
+    const TextLayout before = text->layout();
+    c.apply();
+    const TextLayout expected = fresh();
+    EXPECT_FALSE(same(before, expected)) << c.what << ": the change must show in a fresh layout";
+    EXPECT_TRUE(same(text->layout(), expected)) << c.what;
+  }
+}
+
+// Shaped runs are kept per face in font units: one run serves every size, and runs dropped at
+// the bound shape again the same.
+TEST_F(UITest, KeptShapedRunsServeEverySizeAndSurviveTheirBound) {
+  TextSettings s;
+  s.fontSize = 40;
+  const TextLayout big = LayoutText("Korvane", s, Rect(0, 0, 0, 0));
+  s.fontSize = 20;
+  const TextLayout small = LayoutText("Korvane", s, Rect(0, 0, 0, 0));
+  EXPECT_NEAR(small.width * 2, big.width, 1e-3);
+  FontFacePtr face = FontLibrary::Find("DejaVu Sans");
+  ASSERT_TRUE(face);
+  const auto first = face->Shape(U"Korvane");
+  for (int i = 0; i < 5000; ++i) face->Shape(U"run " + DecodeUtf8(std::to_string(i)));
+  const auto again = face->Shape(U"Korvane");
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(again[i].glyph, first[i].glyph);
+    EXPECT_EQ(again[i].advance, first[i].advance);
+  }
+  s.fontSize = 40;
+  EXPECT_EQ(LayoutText("Korvane", s, Rect(0, 0, 0, 0)).width, big.width);
 }
 
 TEST_F(UITest, ColourNamesAndPercentIndentsAreTags) {

@@ -7,6 +7,7 @@
 #include "Programme/Data/InventoryData.h"
 #include "Programme/ViewController/Shop/Shop_View.h"
 #include "Programme/ViewController/ViewPopUpPresenter.h"
+#include "engine/net/HttpClient.h"
 #include "tests/ui/shop/ShopFixture.h"
 
 using namespace Game;
@@ -91,6 +92,10 @@ TEST_F(OlderShopTest, AnExchangeNeedsItsEventItemsAndALimitLeft) {
     auto* c = DialogSystem::DialogController::GetInstance();
     return c ? static_cast<int>(c->dialogList.size()) : 0;
   };
+  // The view's own request fails here (no server); its retry dialog lands with the answer, which
+  // is counted before the exchanges are tried.
+  Engine::Net::HttpClient::Of(world()).WaitForAnswers(5.0);
+  Frames(2);
   const int before = dialogs();
   view->Exchange(exchanges_[3]);  // costs more than is owned
   Frames(2);
