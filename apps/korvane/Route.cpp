@@ -26,12 +26,16 @@
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/RuntimeAbilityData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/GamePlay/Scripts/BattleObjectControl/BattlePortal.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
 #include "Programme/ViewController/Battle/GameResultViews.h"
 #include "Programme/ViewController/Battle/PickAbility_View.h"
 #include "apps/korvane/SignIn.h"
 #include "combat/Core/Scripts/RuntimeData.h"
+#include "combat/GamePlay/Scripts/Camera/CameraSystem.h"
+#include "combat/GamePlay/Scripts/Character/CharacterBase.h"
 #include "engine/assets/Assets.h"
+#include "engine/assets/ContentSource.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -48,6 +52,7 @@
 #include "engine/math/Random.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpContentSource.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/services/Store.h"
 #include "engine/ui/EventSystem.h"
@@ -213,6 +218,37 @@ std::optional<Route> ParseRoute(std::string_view text, const std::string& baseDi
         std::optional<InputScript> script = ParseInputScript(body, why);
         if (!script) return bad("bad input script " + s.input + ": " + why);
         s.script = std::move(*script);
+        if (auto it = e.find("lessons"); it != e.end()) {
+          static const char* const kPages[] = {"AttackTutorial", "TapTutorial",  "ParryTutorial", "EvadeTutorial",
+                                               "SkillTutorial",  "ExqTutorial",  "HoldTutorial",  "KillAllTutorial"};
+          if (!it->is_object()) return bad("\"lessons\" must map a tutorial page to the gesture that answers it");
+          for (const auto& [page, gesture] : it->items()) {
+            if (std::find(std::begin(kPages), std::end(kPages), page) == std::end(kPages))
+              return bad("unknown tutorial page \"" + Clip(page, 32) + "\" in \"lessons\"");
+            nlohmann::json one = gesture;
+            if (one.is_object()) one["at"] = 0;
+            std::optional<InputScript> answer = ParseInputScript(nlohmann::json{{"gestures", {one}}}.dump(), why);
+            if (!answer || answer->gestures.size() != 1) return bad("the lesson " + page + "'s gesture: " + why);
+            s.lessons.emplace_back(page, answer->gestures[0]);
+          }
+        }
+        for (auto [key, flag] : {std::pair{"toPortal", &s.toPortal}, std::pair{"toEnemies", &s.toEnemies}}) {
+          auto it = e.find(key);
+          if (it == e.end()) continue;
+          if (!it->is_boolean()) return bad("\"" + std::string(key) + "\" must be true or false");
+          *flag = it->get<bool>();
+        }
+        if (auto it = e.find("dismiss"); it != e.end()) {
+          if (!it->is_array()) return bad("\"dismiss\" must list widget paths, as \"ViewName/Child/Button\"");
+          for (const auto& p : *it) {
+            if (!p.is_string() || p.get<std::string>().empty() || p.get<std::string>().size() > 200)
+              return bad("\"dismiss\" must list widget paths, as \"ViewName/Child/Button\"");
+            const std::string path = p.get<std::string>();
+            if (!ViewIdOf(path.substr(0, path.find('/'))))
+              return bad("unknown view \"" + Clip(path.substr(0, path.find('/'))) + "\" in \"" + Clip(path) + "\"");
+            s.dismiss.push_back(path);
+          }
+        }
         break;
       }
     }
@@ -352,6 +388,15 @@ void DumpTree(Engine::Transform* t, const std::string& path) {
 }
 void DumpViews(Engine::World& world) {
   std::fprintf(stderr, "shown: %s\n", ShownNow(world).c_str());
+  using TM = Game::TutorialManager;
+  if (TM::IsInTutorial())
+    std::fprintf(stderr, "tutorial: step %d, battle %d, leave-stage %d, add-team %d, go-stage %d, level-up %d\n",
+                 static_cast<int>(TM::CurrentStep()), static_cast<int>(TM::CurrentBattleSubStep()),
+                 static_cast<int>(TM::CurrentLeaveStageAndStartGachaSubStep()), static_cast<int>(TM::CurrentAddTeamSubStep()),
+                 static_cast<int>(TM::CurrentGoStageCatalogCharacterSubStep()),
+                 static_cast<int>(TM::CurrentLevelUpCharacterSubStep()));
+  if (auto* focus = RavikCommon::ButtonExBase::RestrictTarget.get())
+    std::fprintf(stderr, "taps held for: %s\n", focus->gameObject()->name().c_str());
   for (const auto& [name, id] : ViewNames())
     if (View* v = Shown(world, id)) DumpTree(v->transform(), name);
 }
@@ -375,6 +420,48 @@ std::vector<Engine::Store::CatalogEntry> StoreCatalog() {
   return out;
 }
 
+// The game server's content, each piece handed over once it has arrived: a frame's download
+// then takes the same bytes whatever the transfer's speed, as every answer lands before a frame.
+class ArrivedContentSource : public Engine::IContentSource {
+ public:
+  explicit ArrivedContentSource(std::shared_ptr<Engine::IContentSource> inner) : inner_(std::move(inner)) {}
+  std::string Describe() const override { return inner_->Describe(); }
+  std::optional<std::uint64_t> Size(std::string_view file) override { return inner_->Size(file); }
+  std::unique_ptr<Engine::ContentReader> Open(std::string_view file, std::string& error) override {
+    return Wrap(inner_->Open(file, error));
+  }
+  std::unique_ptr<Engine::ContentReader> OpenAt(std::string_view file, std::uint64_t offset, std::uint64_t maxBytes,
+                                                std::string& error) override {
+    return Wrap(inner_->OpenAt(file, offset, maxBytes, error));
+  }
+  std::unique_ptr<Engine::ContentReader> OpenManifest(std::string& error) override {
+    return Wrap(inner_->OpenManifest(error));
+  }
+
+ private:
+  class Reader : public Engine::ContentReader {
+   public:
+    explicit Reader(std::unique_ptr<Engine::ContentReader> inner) : inner_(std::move(inner)) {}
+    Chunk Read(std::span<char> buffer) override {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kTransferWait);
+      Chunk chunk = inner_->Read(buffer);
+      while (chunk.state == State::Pending && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        chunk = inner_->Read(buffer);
+      }
+      return chunk;
+    }
+    std::uint64_t startOffset() const override { return inner_->startOffset(); }
+
+   private:
+    std::unique_ptr<Engine::ContentReader> inner_;
+  };
+  static std::unique_ptr<Engine::ContentReader> Wrap(std::unique_ptr<Engine::ContentReader> r) {
+    return r ? std::make_unique<Reader>(std::move(r)) : nullptr;
+  }
+  std::shared_ptr<Engine::IContentSource> inner_;
+};
+
 // Plays one step frame by frame.
 class StepPlayer {
  public:
@@ -392,7 +479,9 @@ class StepPlayer {
     gesturesFrom_ = -1;
     nextAction_ = 0;
     nextPick_ = nextRevive_ = 0;
-    schedule_ = {};
+    fingerUntil_ = -1;
+    lessonPolls_ = walkPolls_ = 0;
+    answered_ = nullptr;
     handled_ = {};
     pickWait_ = offerPolls_ = 0;
   }
@@ -614,7 +703,8 @@ class StepPlayer {
       why_ = "no ability offer was shown";
       return false;
     }
-    const size_t i = std::min(static_cast<size_t>(index), view->unitList.size() - 1);
+    // Past the cards offered: the last one.
+    const size_t i = std::min({static_cast<size_t>(index), view->unitList.size() - 1, view->runtimeAbilityDataList.size() - 1});
     if (phase_ == 0) {
       if (i < view->unitList.size() && view->unitList[i] && view->unitList[i]->button &&
           Tappable(*view->unitList[i]->button)) {
@@ -647,7 +737,7 @@ class StepPlayer {
         return State::Going;
       }
       gesturesFrom_ = taps_.polls();
-      schedule_ = ScheduleGestures(step_->script, taps_, width_, height_, gesturesFrom_);
+      battleStart_ = Engine::Time::timeAsDouble();
     }
     if (Shown(world_, ViewIdentifier::GameVictory_View) || Shown(world_, ViewIdentifier::GameDefeat_View))
       return State::Done;
@@ -658,7 +748,9 @@ class StepPlayer {
             (Game::TutorialManager::IsInTutorial()
                  ? "tutorial lesson " + std::to_string(static_cast<int>(Game::TutorialManager::CurrentBattleSubStep())) + ", "
                  : std::string()) +
-            "time scale " + std::to_string(Engine::Time::timeScale()) + ")";
+            "time scale " + std::to_string(Engine::Time::timeScale()) + ", " +
+            std::to_string(static_cast<int>(Engine::Time::timeAsDouble() - battleStart_)) + " s of battle, gesture " +
+            std::to_string(nextAction_) + " of " + std::to_string(step_->script.gestures.size()) + ")";
     // An offer open: answered before the gestures go on (the battle is paused meanwhile).
     if (RavikCommon::ViewController::IsPopupViewExist(ViewIdentifier::PickAbility_View) || phase_ != 0) {
       // A player reads the offer first.
@@ -686,10 +778,119 @@ class StepPlayer {
       }
       return State::Going;
     }
-    if (run)
-      while (nextAction_ < schedule_.actions.size() && schedule_.actions[nextAction_].first <= taps_.polls())
-        PlayGestureAction(*schedule_.actions[nextAction_++].second, *run, nullptr, taps_, width_, height_);
+    if (!run) return State::Going;
+    // A note over the battle that waits for a tap (a narrative's button): tapped once a player
+    // could.
+    for (const std::string& path : step_->dismiss) {
+      Engine::Transform* t = Find(path);
+      if (!t || !t->gameObject()->activeInHierarchy()) continue;
+      const std::string why = why_;
+      Engine::Component* w = Reach(path);
+      why_ = why;
+      if (w) Touch({}, *w);
+      return State::Going;
+    }
+    // A tutorial page shown: a player reads it, then does what it says; again while the battle
+    // stays slowed for it. The script waits meanwhile.
+    const auto [page, answer] = LessonShown();
+    if (!page) answered_ = nullptr;
+    if (answer && (page != answered_ || Engine::Time::timeScale() < 1.0f)) {
+      if (++lessonPolls_ >= kReadOffer && taps_.polls() > fingerUntil_) {
+        Place(*answer, *run);
+        answered_ = page;
+        lessonPolls_ = 0;
+      }
+      return State::Going;
+    }
+    lessonPolls_ = 0;
+    // The script's gestures on the battle's game time: a slowed battle slows them too.
+    const double now = Engine::Time::timeAsDouble() - battleStart_;
+    // A player walks to the enemies when none is in reach, and into the portal once the field
+    // is cleared; the script waits meanwhile.
+    if (std::optional<Walk> walk = WalkGoal(*run)) {
+      if (++walkPolls_ >= walk->wait && taps_.polls() > fingerUntil_) {
+        ScriptedGesture drag;
+        drag.kind = ScriptedGesture::Kind::Drag;
+        drag.angle = walk->angle;
+        drag.time = walk->time;
+        Place(drag, *run);
+        walkPolls_ = 0;
+      }
+      return State::Going;
+    }
+    walkPolls_ = 0;
+    const auto& gestures = step_->script.gestures;
+    while (nextAction_ < gestures.size() && gestures[nextAction_].at <= now) {
+      const ScriptedGesture& g = gestures[nextAction_];
+      const bool onScreen = g.target.empty() && g.kind != ScriptedGesture::Kind::Skill && g.kind != ScriptedGesture::Kind::Switch;
+      if (onScreen && taps_.polls() <= fingerUntil_) break;  // the finger still on its way
+      Place(g, *run);
+      ++nextAction_;
+    }
     return State::Going;
+  }
+
+  // The tutorial page the battle view shows and the lesson's answer to it, if any.
+  std::pair<const Engine::Transform*, const ScriptedGesture*> LessonShown() {
+    if (step_->lessons.empty()) return {};
+    auto* view = Shown(world_, ViewIdentifier::GamePlay_View);
+    Engine::Transform* pages = view ? view->transform()->Find("TutorialView") : nullptr;
+    if (!pages || !pages->gameObject()->activeInHierarchy()) return {};
+    for (const auto& [name, gesture] : step_->lessons)
+      if (Engine::Transform* t = pages->Find(name); t && t->gameObject()->activeInHierarchy()) return {t, &gesture};
+    return {};
+  }
+
+  struct Walk {
+    double angle = 0;  // screen degrees clockwise from up
+    double time = 0;   // the finger's time down
+    int wait = 0;      // polls before the finger goes down
+  };
+  // Where a player would walk now: into an open portal once no enemy is left ("toPortal"), or
+  // to the nearest enemy when it stands out of reach ("toEnemies").
+  std::optional<Walk> WalkGoal(Ravik::GamePlay::GamePlaySystem_Project& run) {
+    if (!run.character || (!step_->toPortal && !step_->toEnemies)) return std::nullopt;
+    auto* cameras = run.cameraSystem();
+    Engine::Camera* camera = cameras ? cameras->gamePlayBaseCamera.get() : nullptr;
+    if (!camera) return std::nullopt;
+    const Engine::Vector3 at = run.character->transform()->position();
+    // The joystick's up walks along the battle camera's view over the ground.
+    auto toward = [&](Engine::Vector3 goal) {
+      const Engine::Vector3 f = camera->transform()->forward();
+      const double angle = (std::atan2(goal.x - at.x, goal.z - at.z) - std::atan2(f.x, f.z)) * 180.0 / 3.14159265358979;
+      return std::fmod(angle + 720.0, 360.0);
+    };
+    if (run.enemyDict.empty()) {
+      if (!step_->toPortal) return std::nullopt;
+      for (const auto& portal : run.portalList)
+        if (portal && portal->gameObject()->activeInHierarchy() && !portal->isTriggered && portal->IsColliderEnabled())
+          return Walk{toward(portal->transform()->position()), 1.0, kReadOffer};
+      return std::nullopt;
+    }
+    if (!step_->toEnemies) return std::nullopt;
+    const Ravik::GamePlay::CharacterBase* nearest = nullptr;
+    float best = 0;
+    for (const auto& [id, enemy] : run.enemyDict) {
+      if (!enemy) continue;
+      const Engine::Vector3 d = enemy->transform()->position() - at;
+      const float distance = std::sqrt(d.x * d.x + d.z * d.z);
+      if (!nearest || distance < best) nearest = enemy.get(), best = distance;
+    }
+    if (!nearest || best <= kReach) return std::nullopt;
+    return Walk{toward(nearest->transform()->position()), 0.4, 0};
+  }
+
+  // One gesture from the next poll: on the screen with one finger, or on its widget, a skill
+  // button or a switch.
+  void Place(const ScriptedGesture& g, Ravik::GamePlay::GamePlaySystem_Project& run) {
+    if (!g.target.empty() || g.kind == ScriptedGesture::Kind::Skill || g.kind == ScriptedGesture::Kind::Switch) {
+      PlayGestureAction(g, run, nullptr, taps_, width_, height_);
+      return;
+    }
+    one_.gestures.assign(1, g);
+    one_.gestures[0].at = 0;
+    ScheduleGestures(one_, taps_, width_, height_, taps_.polls());
+    fingerUntil_ = taps_.lastFrame();
   }
 
   Engine::World& world_;
@@ -698,7 +899,10 @@ class StepPlayer {
   const RouteStep* step_ = nullptr;
   int phase_ = 0, frames_ = 0, answersFrom_ = 0, busyUntil_ = -1, gesturesFrom_ = -1;
   size_t nextAction_ = 0, nextPick_ = 0, nextRevive_ = 0;
-  GestureSchedule schedule_;
+  double battleStart_ = 0;
+  int fingerUntil_ = -1, lessonPolls_ = 0, walkPolls_ = 0;
+  const Engine::Transform* answered_ = nullptr;
+  InputScript one_;
   struct {
     const View* revive = nullptr;
   } handled_;
@@ -708,6 +912,7 @@ class StepPlayer {
   Engine::Vector2 lastCentre_{};
   int steadyPolls_ = 0, pickWait_ = 0, offerPolls_ = 0;
   static constexpr int kReadOffer = 40;
+  static constexpr float kReach = 2.5f;  // metres on the ground from which a player attacks
 };
 
 }  // namespace
@@ -757,7 +962,8 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
       std::ifstream key(folder / "content-signing.key.pub", std::ios::binary);
       Engine::Assets::SetTrustedContentKey(std::string(std::istreambuf_iterator<char>(key), {}));
       Game::BootLoader::DefaultServerAddress = address;
-      Engine::Assets::SetContentSource(std::make_shared<Engine::Net::HttpContentSource>(address));
+      Engine::Assets::SetContentSource(
+          std::make_shared<ArrivedContentSource>(std::make_shared<Engine::Net::HttpContentSource>(address)));
     } else {
       fail(1, "the local game server did not start");
     }

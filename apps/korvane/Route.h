@@ -23,7 +23,14 @@ struct RouteStep {
   std::string button;  // dialog: the label of the button pressed, or "exit" for its close button
   int index = 0;       // pick: the offer taken (0..2)
   std::string input;   // battle: the input script's file, as written in the route
-  InputScript script;  // battle: the gestures (times from the battle's start), picks and revives
+  InputScript script;  // battle: the gestures (game time from the battle's start), picks and revives
+  // battle: the gesture that answers each instruction page of the tutorial while it is shown
+  // (the page's name under the battle view's "TutorialView", as "HoldTutorial")
+  std::vector<std::pair<std::string, ScriptedGesture>> lessons;
+  // battle: widgets tapped whenever shown (notes over the battle that wait for a tap)
+  std::vector<std::string> dismiss;
+  bool toPortal = false;   // battle: once a field is cleared, walk into its portal
+  bool toEnemies = false;  // battle: walk to the nearest enemy while none is in reach
   double time = 0.5, angle = 0, distance = 0.15;  // hold and drag
   double limit = 30;   // seconds of game time
   std::string Describe() const;

@@ -75,9 +75,10 @@ Route Shipped() {
   return route ? *route : Route{};
 }
 
-// The shipped route from the first scene: registration, home, two gem packs through the store
-// stand-in, a 10-pull, the settings' language, an e-mail bound, the logout and the second sign-in
-// with that account.
+// The shipped route from the first scene on a new device: registration, the tutorial battle, home's
+// tutorial (the shop's pull, two gem packs through the store stand-in, a 10-pull, the dropped piece
+// equipped, the chapter's battle), the settings' language, an e-mail bound, the logout and the
+// second sign-in with that account.
 TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   TempDir dir;
   RouteOptions options;
@@ -93,48 +94,62 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   const std::vector<std::string> expected = {
       "start-up: the first scene \"GameStart\" against the local game server",
       "1. wait for Landing_View: Landing_View",
-      // The tap registers a new guest and signs it in: its starting records come with the answer.
       "2. tap Landing_View/ScreenButton: Landing_View; gems 0 -> 300, gold 0 -> 6000, item 11_1001 +1, item 11_1002 +1, item 8_1 +10, rank 0 -> 1, stamina 0 -> 18000",
       "3. wait for the answer to /register: Landing_View",
-      "4. wait for Home_View: Home_View",
-      "5. tap NavigationBar_View/MainPanel/Tabs/Shop: Shop_View_Korvane",
-      "6. tap Shop_View_Korvane/Tabs/Tab4: Shop_View_Korvane",
+      // The first-start tutorial battle, each lesson answered as it shows; its drop is the piece the
+      // equipment lesson asks for.
+      "4. play the battle content/input/route_tutorial.json: Home_View; abilities Bloodlust, LastStand; item 10_6101 +1",
+      "5. wait for Home_View: Home_View",
+      // Home's tutorial points at the shop's tutorial pull; a new player has too few gems for it.
+      "6. tap NavigationBar_View/MainPanel/Tabs/Shop: Shop_View_Korvane",
+      "7. tap Shop_View_Korvane/Tabs/Tab3: Shop_View_Korvane",
+      "8. tap Shop_View_Korvane/Pages/Gacha/Tutorial/Pull: Shop_View_Korvane + dialog \"Not enough <sprite name=\"gem\">\"",
+      "9. answer the dialog with \"Go to the shop\": Shop_View_Korvane",
       // Two gem packs through the store stand-in (980, then 300 doubled once), then a 10-pull at 150 each.
-      "7. tap Shop_View_Korvane/Pages/Currency/Scroll/Content/Gems/#2/Buy: Shop_View_Korvane; gems 300 -> 1280",
-      "8. wait for the answer to /claimIAP: Shop_View_Korvane",
-      "9. tap Shop_View_Korvane/Pages/Currency/Scroll/Content/Gems/#1/Buy: Shop_View_Korvane; gems 1280 -> 1880",
-      "10. wait for the answer to /claimIAP: Shop_View_Korvane",
-      "11. tap Shop_View_Korvane/Tabs/Tab3: Shop_View_Korvane",
-      "12. tap Shop_View_Korvane/Pages/Gacha/Buttons/Pull10: Shop_View_Korvane + dialog \"<sprite name=\"gem\">Gems: 1580 → 80\"",
-      "13. answer the dialog with \"Confirm\": Shop_View_Korvane; gems 1880 -> 380, gold 6000 -> 13000, stone 0 -> 60",
-      "14. wait for the answer to /gacha: Shop_View_Korvane",
-      // The draw's screens: the lucky draw skipped to its result, closed; home through the bar.
-      "15. tap LuckyDrawController/NextButton: Shop_View_Korvane + LuckyDrawController",
-      "16. tap LuckyDrawController/SkipButton: Shop_View_Korvane + LuckyDrawController",
-      "17. tap GetItemResult_View/CloseButton: Shop_View_Korvane",
-      "18. tap NavigationBar_View/MainPanel/Tabs/Home: Home_View",
-      "19. wait for Home_View: Home_View",
-      "20. tap Home_View/SettingButton: Home_View",
-      "21. wait for HomeSetting_View: Home_View + HomeSetting_View",
-      "22. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View",
+      "10. tap Shop_View_Korvane/Pages/Currency/Scroll/Content/Gems/#2/Buy: Shop_View_Korvane; gems 300 -> 1280",
+      "11. wait for the answer to /claimIAP: Shop_View_Korvane",
+      "12. tap Shop_View_Korvane/Pages/Currency/Scroll/Content/Gems/#1/Buy: Shop_View_Korvane; gems 1280 -> 1880",
+      "13. wait for the answer to /claimIAP: Shop_View_Korvane",
+      "14. tap Shop_View_Korvane/Tabs/Tab3: Shop_View_Korvane",
+      "15. tap Shop_View_Korvane/Pages/Gacha/Buttons/Pull10: Shop_View_Korvane + dialog \"<sprite name=\"gem\">Gems: 1580 → 80\"",
+      "16. answer the dialog with \"Confirm\": Shop_View_Korvane; gems 1880 -> 380, gold 6000 -> 14000, stone 0 -> 40",
+      "17. wait for the answer to /gacha: Shop_View_Korvane",
+      // The draw's screens: the lucky draw skipped to its result, closed.
+      "18. tap LuckyDrawController/NextButton: Shop_View_Korvane + LuckyDrawController",
+      "19. tap LuckyDrawController/SkipButton: Shop_View_Korvane + LuckyDrawController",
+      "20. tap GetItemResult_View/CloseButton: Shop_View_Korvane + Narrative_View",
+      // The tutorial's equipment lesson: the dropped piece equipped, then home's battle button.
+      "21. tap NavigationBar_View/MainPanel/Tabs/Team: Equip_View + Narrative_View",
+      "22. tap Equip_View/List/Content/#0/#0: Equip_View + Narrative_View",
+      "23. tap EquipmentDetail_View_Korvane/Panel/Bottom/EquipButton: Equip_View + Narrative_View",
+      "24. tap NavigationBar_View/MainPanel/Tabs/Home: Home_View + Narrative_View",
+      "25. wait for Home_View: Home_View + Narrative_View",
+      "26. tap Home_View/Bottom/BattleButton: Home_View; stamina 18000 -> 16500",
+      // The chapter's battle (three fields) won through the HUD with ability picks.
+      "27. play the battle content/input/route_stage.json: GamePlay_View + GameVictory_View; abilities Bloodlust, LastStand, Bloodlust, LastStand, Adrenaline; gold 14000 -> 14150, stamina 16500 -> 16821",
+      "28. tap GameVictory_View/Panel/Confirm: GamePlay_View + GameVictory_View",
+      "29. wait for Home_View: Home_View",
+      "30. tap Home_View/SettingButton: Home_View; gems 380 -> 400, gold 14150 -> 14350, stamina 16821 -> 16828, stone 40 -> 45",
+      "31. wait for HomeSetting_View: Home_View + HomeSetting_View",
+      "32. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View",
       // The language, then an e-mail bound to the guest and a logout, confirmed in Japanese.
-      "23. tap HomeSetting_View/Panel/Settings/Row4/Language/List/#1: Home_View + HomeSetting_View; language English -> Japanese",
-      "24. tap HomeSetting_View/Panel/Account/NotLinked/Bind: Home_View + HomeSetting_View",
-      "25. type 16 characters into BindEmail_View/Panel/Email: Home_View + BindEmail_View + HomeSetting_View",
-      "26. type 15 characters into BindEmail_View/Panel/Password: Home_View + BindEmail_View + HomeSetting_View",
-      "27. tap BindEmail_View/Panel/OkButton: Home_View + HomeSetting_View",
-      "28. wait for the answer to /bindEmail: Home_View + HomeSetting_View",
-      "29. tap HomeSetting_View/Panel/Account/Logout: Home_View + HomeSetting_View + QuickMessage_View + dialog \"この端末からログアウトしますか？...\"",
-      "30. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View",
+      "33. tap HomeSetting_View/Panel/Settings/Row4/Language/List/#1: Home_View + HomeSetting_View; language English -> Japanese",
+      "34. tap HomeSetting_View/Panel/Account/NotLinked/Bind: Home_View + HomeSetting_View",
+      "35. type 16 characters into BindEmail_View/Panel/Email: Home_View + BindEmail_View + HomeSetting_View",
+      "36. type 15 characters into BindEmail_View/Panel/Password: Home_View + BindEmail_View + HomeSetting_View",
+      "37. tap BindEmail_View/Panel/OkButton: Home_View + HomeSetting_View",
+      "38. wait for the answer to /bindEmail: Home_View + HomeSetting_View",
+      "39. tap HomeSetting_View/Panel/Account/Logout: Home_View + HomeSetting_View + QuickMessage_View + dialog \"この端末からログアウトしますか？...\"; stamina 16828 -> 16829",
+      "40. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View",
       // Back at the title the records are dropped; the e-mail sign-in brings the same account back.
-      "31. wait for Landing_View: Landing_View; gems 380 -> 0, gold 13000 -> 0, item 11_1001 -1, item 11_1002 -1, item 8_1 -10, rank 1 -> 0, stamina 18000 -> 0, stone 60 -> 0",
-      "32. tap Landing_View/EmailLoginButton: Landing_View",
-      "33. type 16 characters into LoginEmail_View/Panel/Email: Landing_View + LoginEmail_View",
-      "34. type 15 characters into LoginEmail_View/Panel/Password: Landing_View + LoginEmail_View",
-      "35. tap LoginEmail_View/Panel/OkButton: Landing_View; gems 0 -> 380, gold 0 -> 13000, item 11_1001 +1, item 11_1002 +1, item 8_1 +10, rank 0 -> 1, stamina 0 -> 18000, stone 0 -> 60",
-      "36. wait for the answer to /loginEmail: Landing_View",
-      "37. wait for Home_View: Home_View",
-      "server: account 1: gold 13000, gems 80 paid + 300 free, stone 60, stamina 18000, rank 1, 3 item rows (12 in all)",
+      "41. wait for Landing_View: Landing_View; gems 400 -> 0, gold 14350 -> 0, item 10_6101 -1, item 11_1001 -1, item 11_1002 -1, item 8_1 -10, rank 1 -> 0, stamina 16829 -> 0, stone 45 -> 0",
+      "42. tap Landing_View/EmailLoginButton: Landing_View",
+      "43. type 16 characters into LoginEmail_View/Panel/Email: Landing_View + LoginEmail_View",
+      "44. type 15 characters into LoginEmail_View/Panel/Password: Landing_View + LoginEmail_View",
+      "45. tap LoginEmail_View/Panel/OkButton: Landing_View; gems 0 -> 400, gold 0 -> 14350, item 10_6101 +1, item 11_1001 +1, item 11_1002 +1, item 8_1 +10, rank 0 -> 1, stamina 0 -> 16821, stone 0 -> 45",
+      "46. wait for the answer to /loginEmail: Landing_View",
+      "47. wait for Home_View: Home_View",
+      "server: account 1: gold 14350, gems 80 paid + 320 free, stone 45, stamina 16821, rank 1, 4 item rows (13 in all)",
   };
   EXPECT_EQ(lines, expected);
 
@@ -142,18 +157,28 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   // balances as the device showed.
   const auto accounts = Query(result.accountFile, "SELECT id, gold, gem_paid, gem_free, stone, stamina FROM accounts");
   ASSERT_EQ(accounts.size(), 1u);
-  EXPECT_EQ(accounts[0][1], "13000");  // 6000 and seven draws of 1000
+  EXPECT_EQ(accounts[0][1], "14350");  // 6000, eight draws of 1000, the chapter's 150 and home's 200
   EXPECT_EQ(accounts[0][2], "80");     // 980 + 600 bought, 1500 drawn
-  EXPECT_EQ(accounts[0][3], "300");
-  EXPECT_EQ(accounts[0][4], "60");     // three draws of 20
-  EXPECT_EQ(accounts[0][5], "18000");
+  EXPECT_EQ(accounts[0][3], "320");
+  EXPECT_EQ(accounts[0][4], "45");     // two draws of 20 and home's 5
+  EXPECT_EQ(accounts[0][5], "16821");
   EXPECT_EQ(Query(result.accountFile, "SELECT email FROM accounts")[0][0], "road@example.com");
   EXPECT_EQ(Query(result.accountFile, "SELECT COUNT(*) FROM sessions")[0][0], "2");
   // Each store purchase claimed once.
   EXPECT_EQ(Query(result.accountFile, "SELECT product_id FROM iap_claims ORDER BY product_id"),
             (std::vector<std::vector<std::string>>{{"gems_300_first"}, {"gems_980_x2"}}));
   const auto items = Query(result.accountFile, "SELECT item_id, quantity FROM inventory ORDER BY item_id");
-  EXPECT_EQ(items, (std::vector<std::vector<std::string>>{{"11_1001", "1"}, {"11_1002", "1"}, {"8_1", "10"}}));
+  EXPECT_EQ(items, (std::vector<std::vector<std::string>>{{"10_6101", "1"}, {"11_1001", "1"}, {"11_1002", "1"}, {"8_1", "10"}}));
+  // The tutorial battle reported once and both battles cleared whole: the tutorial's two stages and
+  // the chapter's three, its experience on the rank.
+  EXPECT_EQ(Query(result.accountFile, "SELECT tutorial_reported, rank, rank_exp FROM accounts"),
+            (std::vector<std::vector<std::string>>{{"1", "1", "120"}}));
+  EXPECT_EQ(Query(result.accountFile, "SELECT theater_id, completed_count, best_progress FROM theater_records ORDER BY theater_id"),
+            (std::vector<std::vector<std::string>>{{"CarPark", "1", "3"}, {"Tutorial", "1", "2"}}));
+  // The tutorial's record on the server: past the battle (4), the pull (8), the piece (9) and the
+  // chapter's battle with its skill lesson (11); the purple-light lesson is still to come.
+  EXPECT_EQ(Query(result.accountFile, "SELECT tutorial_record FROM accounts")[0][0],
+            R"({"isCompleted":false,"isSkillTreeTutorialCompleted":false,"step":11})");
   // The device keeps the account signed in last.
   const std::string prefs = Read((dir.path / "prefs.json").string());
   EXPECT_NE(prefs.find(accounts[0][0]), std::string::npos) << prefs;
@@ -205,6 +230,16 @@ TEST(Route, BadRoutesNameTheStepAndExitTwo) {
       {"a pick past the offers", start + R"({"do": "pick", "index": 3}]})", "route R: step 2 (pick): \"index\" must be 0, 1 or 2"},
       {"a battle without its script", start + R"({"do": "battle", "input": "input/missing.json"}]})",
        "route R: step 2 (battle): cannot read the input script "},
+      {"a lesson for no tutorial page", start + R"({"do": "battle", "input": "content/input/victory.json", "lessons": {"Nope": {"gesture": "tap"}}}]})",
+       "route R: step 2 (battle): unknown tutorial page \"Nope\" in \"lessons\""},
+      {"a lesson's bad gesture", start + R"({"do": "battle", "input": "content/input/victory.json", "lessons": {"HoldTutorial": {"gesture": "jump"}}}]})",
+       "route R: step 2 (battle): the lesson HoldTutorial's gesture: "},
+      {"notes to dismiss not a list", start + R"({"do": "battle", "input": "content/input/victory.json", "dismiss": "Narrative_View/Bubble/Button"}]})",
+       "route R: step 2 (battle): \"dismiss\" must list widget paths, as \"ViewName/Child/Button\""},
+      {"a note on an unknown view", start + R"({"do": "battle", "input": "content/input/victory.json", "dismiss": ["Nowhere_View/Button"]}]})",
+       "route R: step 2 (battle): unknown view \"Nowhere_View\" in \"Nowhere_View/Button\""},
+      {"a walk that is not true or false", start + R"({"do": "battle", "input": "content/input/victory.json", "toPortal": 1}]})",
+       "route R: step 2 (battle): \"toPortal\" must be true or false"},
       {"an unknown widget", start + R"({"do": "tap", "path": "Landing_View/Nope", "limit": 2}]})",
        "korvane: route step 2 (tap Landing_View/Nope): no widget \"Landing_View/Nope\" within 2 s\n"},
       {"a wait that never ends", start + R"({"do": "wait", "view": "Gacha_View", "limit": 3}]})",
@@ -245,12 +280,12 @@ TEST(Route, OptionsThatDoNotGoWithARouteAreRefused) {
 
 TEST(Route, TheSameSeedPrintsTheSameInThisProcessAndInTwoOthers) {
   std::string first, second, err;
-  const std::vector<std::string> args = {"--seed", "7", "--quiet"};
+  const std::vector<std::string> args = {"--seed", "6", "--quiet"};
   ASSERT_EQ(Main(args, first, err), 0) << err;
   ASSERT_EQ(Main(args, second, err), 0) << err;
   EXPECT_EQ(first, second);
   auto runBinary = [] {
-    const std::string command = std::string(KORVANE_BINARY) + " --seed 7 --quiet 2>/dev/null";
+    const std::string command = std::string(KORVANE_BINARY) + " --seed 6 --quiet 2>/dev/null";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
       char buffer[512];

@@ -178,4 +178,23 @@ TEST_F(GamePlayTest, SampleTheaterPlaysFromFirstWaveToVictory) {
   EXPECT_EQ(Engine::PlayerPrefs::GetInt("GA_PlayedCount_Sample_1", -1), 2);
 }
 
+// A timed wave whose next wave waits for an ability pick asks for that pick once: the game stays
+// paused on one offer, however many frames pass before the player answers it.
+TEST_F(GamePlayTest, ATimedWaveAsksForOnePickWhileItsOfferWaits) {
+  Engine::LogCapture log;
+  ASSERT_TRUE(ReadyRun({102}));
+  host_->holdPicks = true;
+  EnterSpot(1);
+  ASSERT_EQ(reports_.Count("Wave:2"), 1);
+  Seconds(12.5f);
+  ASSERT_EQ(host_->pendingPicks.size(), 1u) << "the timed wave's end asks for a pick";
+  Seconds(3);
+  EXPECT_EQ(host_->pendingPicks.size(), 1u) << "one offer, not one a frame";
+  EXPECT_EQ(LinesWith(log, "Auto Next Wave!"), 1);
+  EXPECT_EQ(reports_.Count("Wave:4"), 0);
+  host_->Pick(3001);
+  EXPECT_EQ(reports_.Count("Wave:4"), 1) << "the next wave once the pick is made";
+  EXPECT_TRUE(host_->pendingPicks.empty());
+}
+
 }  // namespace

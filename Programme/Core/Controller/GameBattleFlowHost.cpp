@@ -4,6 +4,9 @@
 #include "Programme/Core/Controller/GameBase_Project.h"
 #include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Controller/GameFlow.h"
+#include "Programme/Core/Controller/TutorialManager.h"
+#include "Programme/ViewController/Battle/GamePlay_View.h"
+#include "engine/core/Time.h"
 #include "Programme/ViewController/Home/AskForRating_View.h"
 #include "Programme/ViewController/Tutorial/Narrative_View.h"
 #include "Programme/ViewController/Tutorial/TutorialVideo_View.h"
@@ -86,6 +89,8 @@ void GameBattleFlowHost::SendBattleReport(const Ravik::GamePlay::BattleRecord& r
 void GameBattleFlowHost::ShowGameVictoryResult(ResultPtr result, const std::string& theaterID,
                                                const Ravik::GamePlay::BattleRecord* record, Action onComplete) {
   Record("ShowGameVictoryResult");
+  // The battle's victory banner sorts above the pop-ups: it goes once the result is up.
+  if (auto* view = GamePlay_View::Instance()) view->HideVictoryCover();
   // The pop-up shows the frame after: whether it was made, not whether it is listed yet.
   if (!GameFlow::ShowGameVictoryResult(std::move(result), theaterID, record, onComplete)) Run(onComplete);
 }
@@ -140,5 +145,12 @@ void GameBattleFlowHost::Uninstall() {
 }
 
 void GameBattleFlowHost::SetLastBattleWin(bool won) { AskForRating_View::isLastBattleWin = won; }
+
+long long GameBattleFlowHost::NowSeconds() const { return Engine::Time::UnixTime(); }
+
+void GameBattleFlowHost::SetTutorialStep(int step) {
+  GamePlayViewHost<>::SetTutorialStep(step);
+  TutorialManager::SetCurrentStep(static_cast<TutorialManager::TutorialStep>(step));
+}
 
 }  // namespace Game

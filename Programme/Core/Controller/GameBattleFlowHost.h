@@ -28,6 +28,10 @@ class GameBattleFlowHost : public GamePlayViewHost<> {
   void CheckDisplayDialogue(Data::CharacterTheaterDialogueData::TriggerTiming timing, Action onComplete) override;
   void PlayBattleBGM() override;
   void SetLastBattleWin(bool won) override;
+  // The tutorial's main step, kept and sent as the tutorial state keeps it.
+  void SetTutorialStep(int step) override;
+  // The game's clock, as the rest of the game tells time.
+  long long NowSeconds() const override;
   void PlayBossBGM() override;
 
   // Installs this host (GameBase_Project does at its creation) / puts the default back if it is

@@ -354,6 +354,9 @@ void BattleSpot::Update() {
   switch (wave->autoEndType) {
     case Data::WaveEndType::NextWave:
       Engine::Log::Error("Auto Next Wave!");
+      // The next wave sets its own end time; a wave that starts later (after an ability pick)
+      // must not be asked for again every frame meanwhile.
+      waveEndTimeCount.reset();
       NextWave();
       break;
     case Data::WaveEndType::Lose:
