@@ -507,12 +507,32 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
       }
     // Souls flown from the dead, the targeted enemy's bar parts and kill icon, dithered scenery.
     Engine::World& world = run.gameObject()->world();
+    // What is found by walking the world or the battlefield is found again only when the
+    // hierarchy changed.
+    Engine::GameObject* field = run.battleField() ? run.battleField()->gameObject() : nullptr;
+    if (world.hierarchyVersion() != hierarchySeen_ || field != fieldSeen_) {
+      hierarchySeen_ = world.hierarchyVersion();
+      fieldSeen_ = field;
+      world.FindObjectsOfType(soulManagers_, true);
+      ditherObjects_.clear();
+      autoDithers_.clear();
+      if (field) {
+        ditherObjects_ = field->GetComponentsInChildren<Ravik::GamePlay::OpaqueDitherObject>(true);
+        autoDithers_ = field->GetComponentsInChildren<Ravik::GamePlay::AutoOpaqueDither>(true);
+      }
+    }
     // (A soul in the list that was not there a frame before is a new one: souls come from a pool.)
-    std::set<int> souls;
-    for (auto* manager : world.FindObjectsOfType<Ravik::GamePlay::MPSoulManager>())
+    souls_.swap(soulsBefore_);
+    souls_.clear();
+    for (auto* manager : soulManagers_) {
+      if (!manager->isActiveAndEnabled() || manager->IsDestroyPending()) continue;
       for (const auto& soul : manager->mpSoulList)
-        if (soul && souls.insert(soul->GetInstanceID()).second && !souls_.contains(soul->GetInstanceID())) ++roads_["mpSoul"];
-    souls_ = std::move(souls);
+        if (soul) souls_.push_back(soul->GetInstanceID());
+    }
+    std::sort(souls_.begin(), souls_.end());
+    souls_.erase(std::unique(souls_.begin(), souls_.end()), souls_.end());
+    for (int id : souls_)
+      if (!std::binary_search(soulsBefore_.begin(), soulsBefore_.end(), id)) ++roads_["mpSoul"];
     for (const auto& [id, enemy] : run.enemyDict) {
       auto* npc = dynamic_cast<Ravik::GamePlay::NPCControl_ProjectBase*>(enemy.get());
       if (!npc || enemy->IsDead()) continue;
@@ -528,11 +548,8 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
         ++roads_["killIcon"];
     }
     bool dithered = false;
-    Engine::GameObject* field = run.battleField() ? run.battleField()->gameObject() : nullptr;
-    if (field) {
-      for (auto* object : field->GetComponentsInChildren<Ravik::GamePlay::OpaqueDitherObject>()) dithered |= object->alpha < 1;
-      for (auto* object : field->GetComponentsInChildren<Ravik::GamePlay::AutoOpaqueDither>()) dithered |= object->alpha < 1;
-    }
+    for (auto* object : ditherObjects_) dithered |= object->gameObject()->activeInHierarchy() && object->alpha < 1;
+    for (auto* object : autoDithers_) dithered |= object->gameObject()->activeInHierarchy() && object->alpha < 1;
     if (dithered && !wasDithered_) ++roads_["dither"];
     wasDithered_ = dithered;
     StageObjects(field);
@@ -680,7 +697,13 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
   bool wasOn_ = false;
   const Ravik::GamePlay::SkillControlBase* lastSkill_ = nullptr;
   std::set<int> seen_;
-  std::set<int> souls_, shownHP_, shownPosture_, shownKill_;
+  std::set<int> shownHP_, shownPosture_, shownKill_;
+  std::vector<int> souls_, soulsBefore_;  // sorted instance ids of this frame's and the last
+  unsigned hierarchySeen_ = ~0u;
+  Engine::GameObject* fieldSeen_ = nullptr;
+  std::vector<Ravik::GamePlay::MPSoulManager*> soulManagers_;
+  std::vector<Ravik::GamePlay::OpaqueDitherObject*> ditherObjects_;
+  std::vector<Ravik::GamePlay::AutoOpaqueDither*> autoDithers_;
   bool wasDithered_ = false;
   std::vector<Engine::Ref<Ravik::GamePlay::BuffSystem::BuffControlBase>> heard_;
   std::set<int> seenPlayers_;

@@ -27,6 +27,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   c->gameObject_ = this;
   components_.push_back(std::move(component));
   ForgetLookups();
+  world_->HierarchyChanged();
   world_->Register(c);
   if (activeInHierarchy_) {
     c->awoken_ = true;

@@ -40,6 +40,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     world.ClearRoot(go);
   }
   parent_ = newParent;
+  world.HierarchyChanged();
   MarkWorldDirty();
   if (newParent) {
     newParent->children_.push_back(this);
@@ -115,6 +116,7 @@ void MoveTo(std::vector<T>& list, T item, int index) {
 }  // namespace
 
 void Transform::SetSiblingIndex(int index) {
+  gameObject()->world().HierarchyChanged();
   if (parent_) {
     MoveTo(parent_->children_, this, index);
   } else if (Scene* s = gameObject()->scene()) {

@@ -89,6 +89,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent, std::un
   auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), std::move(transform)));
   GameObject* raw = go.get();
   objects_.emplace(raw->GetInstanceID(), std::move(go));
+  ++hierarchyVersion_;
   if (parent) {
     raw->transform_->SetParent(parent, false);
   } else {
@@ -377,6 +378,7 @@ void World::DestroyComponentNow(Component* c) {
     updateListDirty_ = true;
   }
   c->MarkDead();
+  ++hierarchyVersion_;
   auto& comps = go->components_;
   for (auto it = comps.begin(); it != comps.end(); ++it) {
     if (it->get() == c) {
@@ -388,6 +390,7 @@ void World::DestroyComponentNow(Component* c) {
 
 void World::DestroyNow(GameObject* root) {
   if (!root || !root->handle()->alive()) return;
+  ++hierarchyVersion_;
   // Whole subtree, parents first.
   std::vector<GameObject*> subtree;
   std::vector<Transform*> stack{root->transform_};

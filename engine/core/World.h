@@ -108,6 +108,12 @@ class World {
   void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
   GameObject* FindObjectById(int instanceId) const;
   int objectCount() const { return static_cast<int>(objects_.size()); }
+  // Changes whenever an object is made or destroyed, a transform changes its parent or its
+  // place among its siblings, or a
+  // component is added or removed; what was found by walking the hierarchy stays true while
+  // it holds (activity is not part of it).
+  unsigned hierarchyVersion() const { return hierarchyVersion_; }
+  void HierarchyChanged() { ++hierarchyVersion_; }
   // True while the world itself is being destroyed (systems may skip callbacks then).
   bool isTearingDown() const { return destroying_; }
 
@@ -173,6 +179,7 @@ class World {
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   World* previous_ = nullptr;
   bool destroying_ = false;
+  unsigned hierarchyVersion_ = 0;
 };
 
 template <class T>

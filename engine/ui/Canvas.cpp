@@ -163,6 +163,7 @@ void Canvas::Collect(Transform* t, const Matrix4x4& parentMatrix, float alpha, b
   if (g && g->enabled() && !(mask && !mask->showMaskGraphic)) {
     Cached& c = cache_[g->GetInstanceID()];
     c.seen = true;
+    c.moved = false;
     RectTransform* rt = g->rectTransform();
     Vector2 size = rt ? rt->rect().size() : Vector2::zero();
     if (c.version != g->version() || c.size != size) {
@@ -170,7 +171,7 @@ void Canvas::Collect(Transform* t, const Matrix4x4& parentMatrix, float alpha, b
       ++meshBuilds_;
       c.version = g->version();
       c.size = size;
-      changed = true;
+      c.moved = true;
     }
     bool sameMasks = c.masks.size() == masks_.size();
     for (size_t i = 0; sameMasks && i < masks_.size(); ++i) sameMasks = c.masks[i].get() == masks_[i];
@@ -182,20 +183,20 @@ void Canvas::Collect(Transform* t, const Matrix4x4& parentMatrix, float alpha, b
       c.clip = clip;
       c.masks.clear();
       for (Graphic* mg : masks_) c.masks.emplace_back(mg);
-      changed = true;
+      c.moved = true;
     }
     int parts = 1 + static_cast<int>(c.mesh.subMeshes.size());
     for (int part = 0; part < parts; ++part) {
-      if (index >= static_cast<int>(drawList_.commands.size())) {
-        drawList_.commands.emplace_back();
-        changed = true;
-      }
+      if (index >= static_cast<int>(drawList_.commands.size())) drawList_.commands.emplace_back();
       DrawCommand& cmd = drawList_.commands[index];
-      if (cmd.graphic.get() != g || cmd.part != part) changed = true;
-      cmd.graphic = g;
-      cmd.part = part;
+      if (cmd.graphic.get() != g || cmd.part != part) {
+        c.moved = true;
+        cmd.graphic = g;
+        cmd.part = part;
+      }
       ++index;
     }
+    changed |= c.moved;
   }
   if (RectMask2D* rm = rectMask; rm && rm->enabled()) {
     clip = clipped ? Intersect(clip, rm->WorldClipRect()) : rm->WorldClipRect();
@@ -265,6 +266,9 @@ void Canvas::UpdateCanvas() {
     cmd.clipped = c.clipped;
     cmd.clipRect = c.clip;
     cmd.masks = c.masks;
+    if (RectTransform* rt = g->rectTransform()) cmd.bounds = WorldBounds(*rt);
+    // The vertices of a graphic whose mesh, matrix, alpha and place stayed are as they were.
+    if (!c.moved) continue;
     cmd.vertices.resize(static_cast<size_t>(v1 - v0));
     for (int i = v0; i < v1; ++i) {
       UIVertex v = mesh.vertices[static_cast<size_t>(i)];
@@ -275,7 +279,6 @@ void Canvas::UpdateCanvas() {
     cmd.indices.resize(static_cast<size_t>(i1 - i0));
     for (int i = i0; i < i1; ++i)
       cmd.indices[static_cast<size_t>(i - i0)] = mesh.indices[static_cast<size_t>(i)] - static_cast<std::uint32_t>(v0);
-    if (RectTransform* rt = g->rectTransform()) cmd.bounds = WorldBounds(*rt);
   }
 }
 

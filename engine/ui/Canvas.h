@@ -99,6 +99,7 @@ class Canvas : public Component {
     bool clipped = false;
     std::vector<Ref<Graphic>> masks;
     bool seen = false;
+    bool moved = false;  // mesh, matrix, alpha, clip, masks or place in the list changed this pass
   };
   void Collect(Transform* t, const Matrix4x4& parentMatrix, float groupAlpha, bool clipped, Rect clip, bool& changed,
                int& index);

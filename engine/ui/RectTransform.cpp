@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
 namespace Engine {
 
 namespace {
@@ -81,6 +84,7 @@ void RectTransform::SetOffsetMin(Vector2 v) {
   v = Finite(v);
   Vector2 offset = v - offsetMin();
   sizeDelta_ = sizeDelta_ - offset;
+  ++rectInputs_;
   SetAnchoredPosition(anchoredPosition() + Vector2::Scale(offset, Vector2::one() - pivot_));
 }
 
@@ -88,12 +92,18 @@ void RectTransform::SetOffsetMax(Vector2 v) {
   v = Finite(v);
   Vector2 offset = v - offsetMax();
   sizeDelta_ = sizeDelta_ + offset;
+  ++rectInputs_;
   SetAnchoredPosition(anchoredPosition() + Vector2::Scale(offset, pivot_));
 }
 
 Rect RectTransform::rect() const {
+  const unsigned hierarchy = gameObject()->world().hierarchyVersion();
+  if (rectInputsSeen_ == rectInputs_ && rectHierarchySeen_ == hierarchy) return rect_;
   Vector2 size = Vector2::Scale(ParentSize(), anchorMax_ - anchorMin_) + sizeDelta_;
-  return Rect(-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y);
+  rect_ = Rect(-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y);
+  rectInputsSeen_ = rectInputs_;
+  rectHierarchySeen_ = hierarchy;
+  return rect_;
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
@@ -116,6 +126,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
   anchorMin_ = amin;
   anchorMax_ = amax;
   sizeDelta_ = sd;
+  ++rectInputs_;
   pos[axis] = end ? -FiniteOr0(inset) - sd[axis] * (1 - pivot_[axis]) : FiniteOr0(inset) + sd[axis] * pivot_[axis];
   SetAnchoredPosition(pos);
 }

@@ -68,6 +68,7 @@ class RectTransform : public Transform {
   void KeepAnchored(F change) {
     Vector2 p = anchoredPosition();
     change();
+    ++rectInputs_;
     SetAnchoredPosition(p);
   }
 
@@ -78,6 +79,12 @@ class RectTransform : public Transform {
   Vector2 anchored_{0.0f, 0.0f};
   Vector2 appliedLocal_{0.0f, 0.0f};  // the local x, y the anchored position was last applied as
   Vector2 appliedRef_{0.0f, 0.0f};    // the anchor reference it was applied against
+  // rect() as last worked out, good while no rect transform's anchors, pivot or size changed
+  // and no object changed its parent since (a rectangle reads its parents' rectangles).
+  mutable Rect rect_;
+  mutable unsigned rectInputsSeen_ = 0;
+  mutable unsigned rectHierarchySeen_ = 0;
+  inline static unsigned rectInputs_ = 1;
 };
 
 }  // namespace Engine

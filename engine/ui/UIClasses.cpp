@@ -1,5 +1,6 @@
 #include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ClassRegistry.h"
@@ -14,19 +15,16 @@
 namespace Engine {
 
 const UIClassTraits& UIClassTraits::Of(const Component& c) {
-  struct Known {
-    const std::type_info* type;
-    UIClassTraits traits;
-  };
-  static std::vector<Known> known;
+  // By the dynamic type's identity: the canvas walks ask for every component of every frame.
+  static std::unordered_map<const std::type_info*, UIClassTraits> known;
   const std::type_info* t = &typeid(c);
-  for (Known& k : known)
-    if (k.type == t) {
-      // A class registered after its first sighting gets its field list now.
-      if ((k.traits.kinds & kLayout) && !k.traits.visitFields)
-        if (const ClassInfo* info = ClassRegistry::Find(std::type_index(*t))) k.traits.visitFields = info->visitFields;
-      return k.traits;
-    }
+  if (auto it = known.find(t); it != known.end()) {
+    UIClassTraits& k = it->second;
+    // A class registered after its first sighting gets its field list now.
+    if ((k.kinds & kLayout) && !k.visitFields)
+      if (const ClassInfo* info = ClassRegistry::Find(std::type_index(*t))) k.visitFields = info->visitFields;
+    return k;
+  }
   UIClassTraits u;
   auto* p = const_cast<Component*>(&c);
   if (dynamic_cast<Canvas*>(p)) u.kinds |= kCanvas;
@@ -36,8 +34,7 @@ const UIClassTraits& UIClassTraits::Of(const Component& c) {
   if (dynamic_cast<Graphic*>(p)) u.kinds |= kGraphic;
   if (dynamic_cast<ILayoutElement*>(p) || dynamic_cast<ILayoutController*>(p)) u.kinds |= kLayout;
   if (const ClassInfo* info = ClassRegistry::Find(std::type_index(*t))) u.visitFields = info->visitFields;
-  known.push_back({t, u});
-  return known.back().traits;
+  return known.emplace(t, u).first->second;
 }
 
 void RegisterUIClasses() {

@@ -234,6 +234,88 @@ TEST_F(UITest, UnchangedCanvasRebuildsNothing) {
   EXPECT_EQ(c->drawList().rebuilds, rebuilds + 1);
 }
 
+// Rectangles read their parents' rectangles and are kept between changes: each change of a
+// size, an anchor, a pivot or a parent shows at once in the rectangles below it.
+TEST_F(UITest, KeptRectanglesFollowEveryChangeAboveThem) {
+  GameObject* root = Root();
+  GameObject* outer = Node("Outer", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200});
+  GameObject* other = Node("Other", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 60});
+  GameObject* inner = Node("Inner", outer->transform(), {0, 0}, {1, 1}, {-20, -20});
+  GameObject* leaf = Node("Leaf", inner->transform(), {0, 0}, {0.5f, 1}, {0, 0});
+  world().Tick(1.0f / 60);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Rect inner, leaf;
+  };
+  const Case cases[] = {
+      {"as built", [] {}, Rect(-190, -90, 380, 180), Rect(-95, -90, 190, 180)},
+      {"outer resized", [&] { RT(outer)->SetSizeDelta({200, 100}); }, Rect(-90, -40, 180, 80), Rect(-45, -40, 90, 80)},
+      // 20 in from the left and the bottom, still 10 from the right and the top.
+      {"inner inset", [&] { RT(inner)->SetOffsetMin({20, 20}); }, Rect(-85, -35, 170, 70), Rect(-42.5f, -35, 85, 70)},
+      {"leaf anchors", [&] { RT(leaf)->SetAnchorMax({1, 1}); }, Rect(-85, -35, 170, 70), Rect(-85, -35, 170, 70)},
+      {"leaf pivot", [&] { RT(leaf)->SetPivot({0, 0}); }, Rect(-85, -35, 170, 70), Rect(0, 0, 170, 70)},
+      {"inner moved to other", [&] { RT(inner)->SetParent(other->transform(), false); }, Rect(-35, -15, 70, 30),
+       Rect(0, 0, 70, 30)},
+      {"other edge", [&] { RT(other)->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Left, 0, 300); },
+       Rect(-135, -15, 270, 30), Rect(0, 0, 270, 30)},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(RT(inner)->rect(), c.inner) << c.what;
+    EXPECT_EQ(RT(leaf)->rect(), c.leaf) << c.what;
+  }
+}
+
+// Only the commands of a graphic whose mesh, place, matrix or alpha changed are rebuilt; the
+// others keep their vertices, and every command matches its graphic after each change.
+TEST_F(UITest, DrawListRebuildsOnlyWhatMovedAndStaysTrue) {
+  GameObject* root = Root();
+  std::vector<GameObject*> nodes;
+  for (int i = 0; i < 4; ++i) {
+    nodes.push_back(Node("N" + std::to_string(i), root->transform(), {0, 0}, {0, 0}, {10, 10}, {100.0f * (i + 1), 50}));
+    nodes.back()->AddComponent<Image>();
+  }
+  world().Tick(1.0f / 60);
+  const DrawList& list = CanvasOf(root)->drawList();
+  auto names = [&] {
+    std::string out;
+    for (const DrawCommand& cmd : list.commands) out += cmd.name + " ";
+    return out;
+  };
+  // Each command's first corner is its graphic's lower left corner in the world, with its alpha.
+  auto checkAll = [&](const char* what) {
+    for (const DrawCommand& cmd : list.commands) {
+      Graphic* g = cmd.graphic.get();
+      ASSERT_NE(g, nullptr) << what;
+      const Vector2 min = RT(g->gameObject())->rect().min();
+      EXPECT_EQ(cmd.vertices[0].position, g->transform()->TransformPoint({min.x, min.y, 0})) << what << " " << cmd.name;
+      EXPECT_FLOAT_EQ(cmd.vertices[0].color.a, g->color().a * CanvasGroup::AlphaOf(g->transform())) << what;
+    }
+  };
+  checkAll("built");
+  EXPECT_EQ(names(), "N0 N1 N2 N3 ");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* order;
+  };
+  const Case cases[] = {
+      {"one moved", [&] { RT(nodes[1])->SetAnchoredPosition({120, 80}); }, "N0 N1 N2 N3 "},
+      {"one faded", [&] { nodes[2]->AddComponent<CanvasGroup>()->alpha = 0.25f; }, "N0 N1 N2 N3 "},
+      {"one first", [&] { nodes[3]->transform()->SetAsFirstSibling(); }, "N3 N0 N1 N2 "},
+      {"one hidden", [&] { nodes[0]->SetActive(false); }, "N3 N1 N2 "},
+      {"one shown again", [&] { nodes[0]->SetActive(true); }, "N3 N0 N1 N2 "},
+      {"one recoloured", [&] { nodes[1]->GetComponent<Image>()->SetColor({1, 1, 1, 0.5f}); }, "N3 N0 N1 N2 "},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    world().Tick(1.0f / 60);
+    EXPECT_EQ(names(), c.order) << c.what;
+    checkAll(c.what);
+  }
+}
+
 TEST_F(UITest, WorldCanvasDrawListFollowsItsHolderAndItsGraphics) {
   GameObject* holder = world().CreateGameObject("Holder");
   GameObject* board = Node("Board", holder->transform(), {0, 0}, {0, 0}, {2, 2});
