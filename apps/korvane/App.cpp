@@ -73,7 +73,8 @@ class ConsoleLog {
 };
 
 const char* kUsage =
-    "usage: korvane [--route FILE] [--seed N] [--data DIR] [--server URL] [--quiet] [--window [--size WxH]]\n"
+    "usage: korvane [--route FILE] [--seed N] [--data DIR] [--server URL] [--quiet]\n"
+    "               [--window [--size WxH] [--screenshots DIR]]\n"
     "       korvane --window [--size WxH]\n"
     "       korvane --battle [--input FILE] [--seed N] [--data DIR] [--server URL] [--audio MODE] [--quiet]\n"
     "               [--window [--size WxH] [--screenshot FILE --at SECONDS]]\n"
@@ -105,7 +106,9 @@ const char* kUsage =
     "                answers left it (the store stand-in signs receipts with \"korvane-route-store\")\n"
     "  --quiet       do not print warnings and errors (the exit status still reports failed content)\n"
     "  --size WxH    the window's size (default 1280x720, 540x960 for the start-up and the route)\n"
-    "  --screenshot FILE --at SECONDS  write the window's frame at that game time as a PNG and stop\n";
+    "  --screenshot FILE --at SECONDS  write the window's frame at that game time as a PNG and stop\n"
+    "  --screenshots DIR  with the route in the window: a PNG of each screen the first time it shows\n"
+    "                (DIR/route_NN_ViewName.png), once its walk-in is over\n";
 
 // "WxH" with both sides 1..16384.
 bool ParseSize(const std::string& v, int& w, int& h) {
@@ -194,7 +197,7 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
   bool quiet = false, demo = false, startUp = false, battle = false;
   std::string routeFile;
   std::int64_t downloadKiB = 0;
-  std::string serverUrl, inputFile, dataDir;
+  std::string serverUrl, inputFile, dataDir, shotsDir;
   int seed = 0;
   bool playSound = false;
   bool window = false, sized = false;
@@ -248,6 +251,8 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
         return 2;
       }
       sized = true;
+    } else if (a == "--screenshots" && hasValue) {
+      shotsDir = args[++i];
     } else if (a == "--screenshot" && hasValue) {
       windowOptions.screenshot = args[++i];
     } else if (a == "--at" && hasValue) {
@@ -270,6 +275,10 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
     }
   }
 
+  if (!window && !shotsDir.empty()) {
+    err += "korvane: --screenshots needs --window\n";
+    return 2;
+  }
   if (!window && (sized || !windowOptions.screenshot.empty())) {
     err += "korvane: --size and --screenshot need --window\n";
     return 2;
@@ -293,6 +302,10 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
   }
   if (routeMode && !windowOptions.screenshot.empty()) {
     err += "korvane: the route takes no --screenshot\n";
+    return 2;
+  }
+  if (!shotsDir.empty() && !routeMode) {
+    err += "korvane: --screenshots goes with the route\n";
     return 2;
   }
 
@@ -323,6 +336,7 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
     road.dataDir = dataDir;
     road.serverUrl = serverUrl;
     road.playOn = freePlay;
+    road.screenshotsDir = shotsDir;
     if (window) {
       if (!sized) windowOptions.width = 540, windowOptions.height = 960;
       std::string why;

@@ -30,6 +30,7 @@
 #include "Programme/ViewController/Battle/GameResultViews.h"
 #include "Programme/ViewController/Battle/PickAbility_View.h"
 #include "apps/korvane/RouteFaults.h"
+#include "apps/korvane/RouteShots.h"
 #include "apps/korvane/SignIn.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/assets/Assets.h"
@@ -100,6 +101,16 @@ std::string ViewNameOf(int id) {
 std::string Clip(const std::string& s, size_t n = 64) { return s.size() > n ? s.substr(0, n) + "..." : s; }
 
 }  // namespace
+
+std::vector<std::string> ShownScreens() {
+  using RavikCommon::ViewController;
+  std::vector<std::string> out;
+  for (const auto& [name, id] : ViewNames()) {
+    View* v = ViewController::CurrentViewId() == id ? ViewController::GetCurrentView() : ViewController::GetPopupView(id);
+    if (v && v->gameObject()->activeInHierarchy() && !v->isClosing()) out.push_back(name);
+  }
+  return out;
+}
 
 std::string RouteStep::Describe() const {
   switch (kind) {
@@ -805,6 +816,8 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
 
     StepPlayer player(world, *taps, options.screenWidth, options.screenHeight);
     RetryDialogPlayer retry(world, *taps, options.screenWidth, options.screenHeight);
+    RouteShots shots(options.frontEnd && !options.screenshotsDir.empty() ? options.frontEnd.get() : nullptr,
+                     options.screenshotsDir);
     size_t index = 0;
     Holdings before = Take();
     int answersFrom = 0, answersMark = 0;
@@ -840,7 +853,7 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
       const RouteStep& step = route.steps[index];
       // A lost connection's dialog: the player presses Retry; the step waits meanwhile, as it
       // does for a slow download.
-      if (retry.Busy(step) || (!options.frontEnd && HoldForSlowDownload())) {
+      if (retry.Busy(step) || shots.Busy() || (!options.frontEnd && HoldForSlowDownload())) {
         if (!advance(frame)) {
           fail(2, "the window closed at route step " + std::to_string(index + 1) + " (" + step.Describe() + ")");
           break;

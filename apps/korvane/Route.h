@@ -51,6 +51,8 @@ struct RouteOptions {
   std::shared_ptr<RunFrontEnd> frontEnd;  // shows the route; it then keeps pace with the wall clock
   // With a front end: after the last step the game goes on until the window closes (a person plays).
   bool playOn = false;
+  // With a front end: a PNG of each screen the first time it is shown, "route_NN_ViewName.png".
+  std::string screenshotsDir;
 };
 
 struct RouteResult {
@@ -68,5 +70,8 @@ struct RouteResult {
 // same report. A connection-failure dialog is answered with Retry (RetryDialogPlayer); the
 // step's line then ends with the count.
 RouteResult RunRoute(const Route& route, const RouteOptions& options);
+
+// The pages and pop-ups shown now (not the static bars), by their names in a route.
+std::vector<std::string> ShownScreens();
 
 }  // namespace Korvane::App
