@@ -73,7 +73,8 @@ class ConsoleLog {
 };
 
 const char* kUsage =
-    "usage: korvane [--route FILE] [--seed N] [--data DIR] [--quiet] [--window [--size WxH]]\n"
+    "usage: korvane [--route FILE] [--seed N] [--data DIR] [--server URL] [--quiet]\n"
+    "               [--window [--size WxH] [--screenshots DIR]]\n"
     "       korvane --window [--size WxH]\n"
     "       korvane --battle [--input FILE] [--seed N] [--data DIR] [--server URL] [--audio MODE] [--quiet]\n"
     "               [--window [--size WxH] [--screenshot FILE --at SECONDS]]\n"
@@ -82,7 +83,8 @@ const char* kUsage =
     "       korvane --demo [--server URL] [--quiet]\n"
     "  (default)     play the route (the shipped content/input/route.json) through the game's screens\n"
     "                against a game server started in this process, printing a line per step and the\n"
-    "                server's balances at the end; a failed step is named on stderr (exit 2)\n"
+    "                server's balances at the end; a failed step is named on stderr (exit 2). A dialog\n"
+    "                of a lost connection is answered with Retry, and the step's line counts the presses\n"
     "  --route FILE  the route to play (steps: wait, tap, hold, drag, type, dialog, pick, battle)\n"
     "  --window      alone: the game in a desktop window from its first scene, for a person to play;\n"
     "                with a route or a battle: that, in a window at the wall clock. Without a display\n"
@@ -99,10 +101,14 @@ const char* kUsage =
     "  --audio MODE  headless (default: sounds are recorded, not heard) or sdl (heard through SDL2's\n"
     "                device, SDL_AUDIODRIVER picks the driver; the run keeps pace with the wall clock)\n"
     "  --demo        run the engine demonstration and sign in on a game server\n"
-    "  --server URL  use this game server instead of one started in this process\n"
+    "  --server URL  use this game server instead of one started in this process; with the route, the\n"
+    "                device keeps the system's clock, and the last line is its account as the server's\n"
+    "                answers left it (the store stand-in signs receipts with \"korvane-route-store\")\n"
     "  --quiet       do not print warnings and errors (the exit status still reports failed content)\n"
     "  --size WxH    the window's size (default 1280x720, 540x960 for the start-up and the route)\n"
-    "  --screenshot FILE --at SECONDS  write the window's frame at that game time as a PNG and stop\n";
+    "  --screenshot FILE --at SECONDS  write the window's frame at that game time as a PNG and stop\n"
+    "  --screenshots DIR  with the route in the window: a PNG of each screen the first time it shows\n"
+    "                (DIR/route_NN_ViewName.png), once its walk-in is over\n";
 
 // "WxH" with both sides 1..16384.
 bool ParseSize(const std::string& v, int& w, int& h) {
@@ -191,7 +197,7 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
   bool quiet = false, demo = false, startUp = false, battle = false;
   std::string routeFile;
   std::int64_t downloadKiB = 0;
-  std::string serverUrl, inputFile, dataDir;
+  std::string serverUrl, inputFile, dataDir, shotsDir;
   int seed = 0;
   bool playSound = false;
   bool window = false, sized = false;
@@ -245,6 +251,8 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
         return 2;
       }
       sized = true;
+    } else if (a == "--screenshots" && hasValue) {
+      shotsDir = args[++i];
     } else if (a == "--screenshot" && hasValue) {
       windowOptions.screenshot = args[++i];
     } else if (a == "--at" && hasValue) {
@@ -267,6 +275,10 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
     }
   }
 
+  if (!window && !shotsDir.empty()) {
+    err += "korvane: --screenshots needs --window\n";
+    return 2;
+  }
   if (!window && (sized || !windowOptions.screenshot.empty())) {
     err += "korvane: --size and --screenshot need --window\n";
     return 2;
@@ -288,8 +300,12 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
     err += "korvane: --route takes no --battle, --start-up, --demo, --input or --audio\n";
     return 2;
   }
-  if (routeMode && (!serverUrl.empty() || !windowOptions.screenshot.empty())) {
-    err += "korvane: the route plays against its own server and takes no --server or --screenshot\n";
+  if (routeMode && !windowOptions.screenshot.empty()) {
+    err += "korvane: the route takes no --screenshot\n";
+    return 2;
+  }
+  if (!shotsDir.empty() && !routeMode) {
+    err += "korvane: --screenshots goes with the route\n";
     return 2;
   }
 
@@ -318,7 +334,9 @@ int Main(const std::vector<std::string>& args, std::string& out, std::string& er
     RouteOptions road;
     road.seed = seed;
     road.dataDir = dataDir;
+    road.serverUrl = serverUrl;
     road.playOn = freePlay;
+    road.screenshotsDir = shotsDir;
     if (window) {
       if (!sized) windowOptions.width = 540, windowOptions.height = 960;
       std::string why;

@@ -36,6 +36,8 @@ class RunFrontEnd {
   virtual std::unique_ptr<Engine::InputSource> TakeInputSource() = 0;
   // After each frame (draws it, reads the devices); false ends the run ("closed").
   virtual bool AfterFrame() = 0;
+  // Draws the world as it stands and writes it as a PNG; false when nothing was written.
+  virtual bool WriteScreenshot(const std::string&) { return false; }
 };
 
 // One scripted gesture. Times are seconds of game time from the run's start; angles are screen

@@ -30,6 +30,8 @@
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
 #include "Programme/ViewController/Battle/GameResultViews.h"
 #include "Programme/ViewController/Battle/PickAbility_View.h"
+#include "apps/korvane/RouteFaults.h"
+#include "apps/korvane/RouteShots.h"
 #include "apps/korvane/SignIn.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Scripts/Camera/CameraSystem.h"
@@ -104,6 +106,16 @@ std::string ViewNameOf(int id) {
 std::string Clip(const std::string& s, size_t n = 64) { return s.size() > n ? s.substr(0, n) + "..." : s; }
 
 }  // namespace
+
+std::vector<std::string> ShownScreens() {
+  using RavikCommon::ViewController;
+  std::vector<std::string> out;
+  for (const auto& [name, id] : ViewNames()) {
+    View* v = ViewController::CurrentViewId() == id ? ViewController::GetCurrentView() : ViewController::GetPopupView(id);
+    if (v && v->gameObject()->activeInHierarchy() && !v->isClosing()) out.push_back(name);
+  }
+  return out;
+}
 
 std::string RouteStep::Describe() const {
   switch (kind) {
@@ -934,8 +946,12 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
   const std::string defaultAddress = Game::BootLoader::DefaultServerAddress;
   const auto folder = dataDir / "server";
   result.accountFile = (folder / "accounts.sqlite").string();
+  const bool outside = !options.serverUrl.empty();
+  if (outside) result.accountFile.clear();
   {
-    Engine::World world(Engine::WorldOptions{.fixedDeltaTime = kStep, .startUnixTime = kRouteStartTime});
+    // An outside server keeps its own clock: the device's is the system's then.
+    Engine::World world(Engine::WorldOptions{
+        .fixedDeltaTime = kStep, .startUnixTime = outside ? std::nullopt : std::optional<double>(kRouteStartTime)});
     if (options.frontEnd) options.frontEnd->Attach(world);
     Engine::Screen::SetSize(options.screenWidth, options.screenHeight);
     Engine::Random::InitState(options.seed);
@@ -946,7 +962,7 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
 
     // The server tells time by the world's clock.
     auto worldTime = std::make_shared<std::atomic<double>>(kRouteStartTime);
-    ForgetIdentityOfANewServer(folder);
+    if (!outside) ForgetIdentityOfANewServer(folder);
     // The store stand-in signs its receipts with a key the server knows.
     const std::string receiptKey = "korvane-route-store";
     Engine::Store::Reset();
@@ -954,10 +970,16 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
     Engine::Store::SetSigningKey(receiptKey);
     Engine::Store::SetCatalog(StoreCatalog());
     std::unique_ptr<Server::GameServer> server =
-        StartLocalServer(folder, static_cast<std::uint64_t>(options.seed), false,
-                         [worldTime] { return static_cast<std::int64_t>(std::floor(worldTime->load())); }, receiptKey);
+        outside ? nullptr
+                : StartLocalServer(folder, static_cast<std::uint64_t>(options.seed), false,
+                                   [worldTime] { return static_cast<std::int64_t>(std::floor(worldTime->load())); }, receiptKey);
     std::string address;
-    if (server) {
+    if (outside) {
+      // Its manifest is signed with the key the shipped content trusts.
+      address = options.serverUrl;
+      Game::BootLoader::DefaultServerAddress = address;
+      Engine::Assets::SetContentSource(std::make_shared<Engine::Net::HttpContentSource>(address));
+    } else if (server) {
       address = server->url();
       std::ifstream key(folder / "content-signing.key.pub", std::ios::binary);
       Engine::Assets::SetTrustedContentKey(std::string(std::istreambuf_iterator<char>(key), {}));
@@ -993,11 +1015,15 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
 
     Engine::AssetHandle scene;
     if (result.exitCode == 0) {
-      line("start-up: the first scene \"GameStart\" against the local game server");
+      line(std::string("start-up: the first scene \"GameStart\" against ") +
+           (outside ? "the game server at " + address : std::string("the local game server")));
       scene = Engine::SceneLoader::LoadSceneAsync("GameStart", true);
     }
 
     StepPlayer player(world, *taps, options.screenWidth, options.screenHeight);
+    RetryDialogPlayer retry(world, *taps, options.screenWidth, options.screenHeight);
+    RouteShots shots(options.frontEnd && !options.screenshotsDir.empty() ? options.frontEnd.get() : nullptr,
+                     options.screenshotsDir);
     size_t index = 0;
     Holdings before = Take();
     int answersFrom = 0, answersMark = 0;
@@ -1031,6 +1057,15 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
         world.Tick(0);
       }
       const RouteStep& step = route.steps[index];
+      // A lost connection's dialog: the player presses Retry; the step waits meanwhile, as it
+      // does for a slow download.
+      if (retry.Busy(step) || shots.Busy() || (!options.frontEnd && HoldForSlowDownload())) {
+        if (!advance(frame)) {
+          fail(2, "the window closed at route step " + std::to_string(index + 1) + " (" + step.Describe() + ")");
+          break;
+        }
+        continue;
+      }
       const StepPlayer::State state = player.Poll();
       auto name = "step " + std::to_string(index + 1) + " (" + step.Describe() + ")";
       if (state == StepPlayer::State::Failed) {
@@ -1047,6 +1082,8 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
           text += "; abilities " + p;
         }
         if (!changed.empty()) text += "; " + changed;
+        if (const int pressed = retry.TakeStepPresses())
+          text += "; Retry pressed " + std::to_string(pressed) + (pressed == 1 ? " time" : " times");
         line(text);
         before = after;
         ++result.stepsDone;
@@ -1078,8 +1115,10 @@ RouteResult RunRoute(const Route& route, const RouteOptions& options) {
       world.Tick(kStep);
     }
     if (server) server->Stop();
+    result.retries = retry.presses();
+    if (outside && result.exitCode != 1) result.report += DeviceAccountLine();
   }
-  if (result.exitCode != 1) result.report += ServerBalances(result.accountFile);
+  if (!outside && result.exitCode != 1) result.report += ServerBalances(result.accountFile);
   Engine::Assets::SetContentSource(nullptr);
   Game::BootLoader::DefaultServerAddress = defaultAddress;
   Engine::Singletons::ResetAll();

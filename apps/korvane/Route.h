@@ -50,10 +50,16 @@ std::optional<Route> ParseRoute(std::string_view text, const std::string& baseDi
 struct RouteOptions {
   int seed = 0;
   std::string dataDir;    // empty: a fresh temporary folder, removed at the end
+  // The game server to play against; empty: one started in this process on the data folder.
+  // An outside server keeps the system's clock and its own draws, and the report ends with the
+  // device's account as its answers left it.
+  std::string serverUrl;
   int screenWidth = 1080, screenHeight = 1920;
   std::shared_ptr<RunFrontEnd> frontEnd;  // shows the route; it then keeps pace with the wall clock
   // With a front end: after the last step the game goes on until the window closes (a person plays).
   bool playOn = false;
+  // With a front end: a PNG of each screen the first time it is shown, "route_NN_ViewName.png".
+  std::string screenshotsDir;
 };
 
 struct RouteResult {
@@ -61,12 +67,18 @@ struct RouteResult {
   std::string report;     // one line per step, then the server's balances
   std::string error;      // one line when the route stopped short
   int stepsDone = 0;
+  int retries = 0;          // connection-failure dialogs answered with Retry
   std::string accountFile;  // the local server's account file (kept when `dataDir` is given)
 };
 
 // Plays the route from the first scene "GameStart" against a game server started in this
-// process on the data folder, on a fixed step of 1/60 s from a fixed clock, the draws and the
-// shared random seeded from `seed`: the same route and seed print the same report.
+// process on the data folder (or the one at `serverUrl`), on a fixed step of 1/60 s from a fixed
+// clock, the draws and the shared random seeded from `seed`: the same route and seed print the
+// same report. A connection-failure dialog is answered with Retry (RetryDialogPlayer); the
+// step's line then ends with the count.
 RouteResult RunRoute(const Route& route, const RouteOptions& options);
+
+// The pages and pop-ups shown now (not the static bars), by their names in a route.
+std::vector<std::string> ShownScreens();
 
 }  // namespace Korvane::App

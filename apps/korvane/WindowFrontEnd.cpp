@@ -48,6 +48,10 @@ class WindowFrontEnd final : public RunFrontEnd {
 #endif
   }
   std::unique_ptr<InputSource> TakeInputSource() override { return window_->MakeInputSource(); }
+  bool WriteScreenshot(const std::string& file) override {
+    Draw();
+    return window_->SaveScreenshot(file);
+  }
 
   bool AfterFrame() override {
     window_->PumpEvents();

@@ -268,7 +268,7 @@ TEST(Route, OptionsThatDoNotGoWithARouteAreRefused) {
   } cases[] = {
       {{"--route", "r.json", "--battle"}, "korvane: --route takes no --battle, --start-up, --demo, --input or --audio\n"},
       {{"--route", "r.json", "--start-up"}, "korvane: --route takes no --battle, --start-up, --demo, --input or --audio\n"},
-      {{"--server", "http://127.0.0.1:9"}, "korvane: the route plays against its own server and takes no --server or --screenshot\n"},
+      {{"--window", "--screenshot", "shot.png"}, "korvane: the route takes no --screenshot\n"},
       {{"--route", "/nonexistent/route.json"}, "korvane: cannot read the route /nonexistent/route.json\n"},
   };
   for (const Case& c : cases) {

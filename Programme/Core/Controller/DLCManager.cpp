@@ -131,7 +131,9 @@ void DLCManager::StartDownload(std::vector<std::string> labelList, std::int64_t 
 void DLCManager::Download(CheckPtr check, std::int64_t downloadByte, bool enableCover) {
   attemptDownloadByte = downloadByte;
   SendDownloadEvent(check->labels, "Start");
-  RavikCommon::ViewController::ShowPopupView(kDLCView, DLC_View::Param{enableCover, downloadByte}, true);
+  // A failed download leaves its pop-up open under the dialog: the next download shows in it.
+  if (!RavikCommon::ViewController::IsPopupViewExist(kDLCView))
+    RavikCommon::ViewController::ShowPopupView(kDLCView, DLC_View::Param{enableCover, downloadByte}, true);
   StartCoroutine(DownloadRoutine(std::move(check)));
 }
 
@@ -139,6 +141,8 @@ Engine::Routine DLCManager::DownloadRoutine(CheckPtr check) {
   Engine::AssetHandle download = Engine::Assets::DownloadDependencies(check->labels);
   for (;;) {
     if (download.Status() != Engine::AsyncOperationStatus::None || download.IsDone()) {
+      // The pop-up opens a frame late: a download done sooner waits for it, so that it closes.
+      for (int i = 0; i < 3 && !RavikCommon::ViewController::IsPopupViewExist(kDLCView); ++i) co_await Engine::NextFrame{};
       if (download.Status() == Engine::AsyncOperationStatus::Succeeded) {
         download.Release();
         SendDownloadEvent(check->labels, "Complete");

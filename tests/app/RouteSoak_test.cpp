@@ -1,0 +1,468 @@
+// Fifty devices play the shipped route at once, each a korvane process with its own data folder,
+// against one korvane-server that misbehaves on a plan (503 in bursts, slow answers, answers cut
+// after their commit, time-outs) and is killed (SIGKILL) mid-soak and started again on its account
+// file. Every device finishes, pressing Retry at the dialogs of lost connections; afterwards each
+// device's account equals its server row, and the ledger shows every grant once.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/korvane/HeadlessRun.h"
+#include "apps/korvane/Route.h"
+#include "engine/assets/Assets.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Korvane::App;
+using Clock = std::chrono::steady_clock;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) out.push_back(text.substr(from, nl - from));
+  return out;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Each row as column texts, over a read-only connection of the test's own.
+using Rows = std::vector<std::vector<std::string>>;
+Rows Query(const std::string& file, const std::string& sql, const std::string& bind = {}) {
+  Rows out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    ADD_FAILURE() << "cannot open " << file;
+    return out;
+  }
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+    if (!bind.empty()) sqlite3_bind_text(s, 1, bind.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        const auto* t = sqlite3_column_text(s, i);
+        row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+      }
+      out.push_back(std::move(row));
+    }
+  } else {
+    ADD_FAILURE() << sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int FreePort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  ::close(s);
+  return port;
+}
+
+// The server's line for an account, in the form the device prints it, from the account file.
+std::string ServerLine(const std::string& db, const std::string& id) {
+  const Rows a = Query(db,
+                       "SELECT a.gold, a.gem_paid, a.gem_free, a.stone, a.stamina, a.rank, "
+                       "(SELECT COUNT(*) FROM inventory i WHERE i.account_id = a.id), "
+                       "(SELECT COALESCE(SUM(i.quantity), 0) FROM inventory i WHERE i.account_id = a.id) "
+                       "FROM accounts a WHERE a.id = ?1",
+                       id);
+  if (a.size() != 1) return "no account " + id;
+  const auto& r = a[0];
+  return "server: the device's account: gold " + r[0] + ", gems " + r[1] + " paid + " + r[2] + " free, stone " + r[3] +
+         ", stamina " + r[4] + ", rank " + r[5] + ", " + r[6] + " item rows (" + r[7] + " in all)";
+}
+
+// What the route grants an account, whatever the draws gave: the store purchases claimed, the
+// draws made and their cost, the offers bought, and the ledger's rows of every request but the
+// draws (those are checked against the draws' own rows).
+std::string Grants(const std::string& db, const std::string& id) {
+  std::string out;
+  for (const auto& r : Query(db, "SELECT product_id FROM iap_claims WHERE account_id = ?1 ORDER BY product_id", id))
+    out += "claim " + r[0] + "\n";
+  for (const auto& r : Query(db, "SELECT gacha_id, count, cost FROM gacha_draws WHERE account_id = ?1 ORDER BY id", id))
+    out += "draw " + r[0] + " x" + r[1] + " for " + r[2] + "\n";
+  for (const auto& r : Query(db, "SELECT kind, offer_id, count FROM purchases WHERE account_id = ?1 ORDER BY kind, offer_id", id))
+    out += "bought " + r[0] + " " + r[1] + " x" + r[2] + "\n";
+  for (const auto& r : Query(db,
+                             "SELECT path, currency, COUNT(*), SUM(delta) FROM ledger WHERE account_id = ?1 AND path <> '/gacha' "
+                             "GROUP BY path, currency ORDER BY path, currency",
+                             id))
+    out += "ledger " + r[0] + " " + r[1] + ": " + r[2] + " rows, " + r[3] + "\n";
+  return out;
+}
+
+const char* ColumnOfType(int type, int sub) {
+  switch (type) {
+    case 1: return sub == 2 ? "gem_free" : "gem_paid";
+    case 2: return "gold";
+    case 3: return "stone";
+    default: return nullptr;
+  }
+}
+
+// The currencies the account's draws moved, from the draws' rows: their cost and their items.
+std::map<std::string, long long> DrawMoves(const std::string& db, const std::string& id) {
+  std::map<std::string, long long> out;
+  for (const auto& r : Query(db, "SELECT cost, items FROM gacha_draws WHERE account_id = ?1", id)) {
+    const nlohmann::json cost = nlohmann::json::parse(r[0], nullptr, false);
+    if (cost.is_object())
+      if (const char* c = ColumnOfType(cost.value("itemType", 0), cost.value("subID", 0)))
+        out[std::string(c) == "gem_free" ? "gem_paid" : c] -= cost.value("quantity", 0LL);  // every gem cost is paid gems
+    const nlohmann::json items = nlohmann::json::parse(r[1], nullptr, false);
+    if (items.is_array())
+      for (const auto& i : items)
+        if (const char* c = ColumnOfType(i.value("itemType", 0), i.value("subID", 0))) out[c] += i.value("quantity", 0LL);
+  }
+  for (auto it = out.begin(); it != out.end();) it = it->second == 0 ? out.erase(it) : std::next(it);
+  return out;
+}
+
+struct Device {
+  fs::path dir, out, err;
+  pid_t pid = -1;
+  int status = -1;
+  bool running() const { return pid > 0 && status < 0; }
+};
+
+class RouteSoak : public ::testing::Test {
+ protected:
+  fs::path root_ = FreshDataFolder();
+  pid_t server_ = -1;
+  ~RouteSoak() override {
+    if (server_ > 0) {
+      ::kill(server_, SIGKILL);
+      ::waitpid(server_, nullptr, 0);
+    }
+    std::error_code ec;
+    if (!::testing::Test::HasFailure()) fs::remove_all(root_, ec);
+  }
+  fs::path Db() const { return root_ / "accounts.sqlite"; }
+  fs::path Log() const { return root_ / "server.log"; }
+
+  bool StartServer(int port, const fs::path& faults) {
+    const std::string before = Read(Log());
+    // Built beside the app.
+    const fs::path server = fs::path(KORVANE_BINARY).parent_path() / "korvane-server";
+    const fs::path content = Engine::Assets::ContentRoot();
+    server_ = Spawn({server.string(), "--db", Db().string(), "--content", content.string(), "--port", std::to_string(port),
+                     "--content-key", (content.parent_path() / "tests/fixtures/keys/content-signing.key").string(),
+                     "--receipt-key", "korvane-route-store", "--iterations", "1000", "--log", Log().string(), "--faults",
+                     faults.string(),
+                     // Fifty devices share one loopback address: its caps would be the only limit they meet.
+                     "--connections-per-address", "256", "--sign-ins-per-address", "64"},
+                    root_ / "server.out", root_ / "server.err");
+    for (auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
+      if (Count(Read(Log()), "listening on") > Count(before, "listening on")) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+};
+
+// Plays the shipped route once on this device against the server at `url`; its exit status.
+int PlayRoute(const std::string& url, const fs::path& dir, const fs::path& out, const fs::path& err) {
+  const pid_t pid = Spawn({KORVANE_BINARY, "--route", (Engine::Assets::ContentRoot() / "input/route.json").string(), "--server",
+                           url, "--data", dir.string()},
+                          out, err);
+  int status = 0;
+  if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ReferenceGrants(const fs::path& dir) {
+  std::string error;
+  const std::optional<Route> route =
+      ParseRoute(Read(Engine::Assets::ContentRoot() / "input/route.json"), Engine::Assets::ContentRoot().parent_path().string(), error);
+  EXPECT_TRUE(route) << error;
+  if (!route) return {};
+  RouteOptions options;
+  options.dataDir = dir.string();
+  const RouteResult plain = RunRoute(*route, options);
+  EXPECT_EQ(plain.exitCode, 0) << plain.error;
+  const Rows id = Query(plain.accountFile, "SELECT id FROM accounts");
+  return id.size() == 1 ? Grants(plain.accountFile, id[0][0]) : std::string();
+}
+
+// One device meets one failure at a time, each where a cover is up when its dialog shows (the
+// home entry's loading cover, the store purchase's cover): the player answers the dialog, the
+// route ends, and the account holds what it holds without the failure.
+TEST_F(RouteSoak, OneDeviceAnswersEachFailureDialogAndEndsAsWithoutIt) {
+  const std::string expected = ReferenceGrants(root_ / "reference");
+  struct Case {
+    const char* what;
+    const char* plan;
+  } cases[] = {
+      {"503 past the automatic retries behind the home entry's cover",
+       R"({"faults": [{"path": "/getMissionRecord", "kind": "status", "status": 503, "times": 5}]})"},
+      {"an empty answer behind the home entry's cover",
+       R"({"faults": [{"path": "/getBundleList", "kind": "emptyBody", "times": 2}]})"},
+      {"a store claim cut after its commit, and 503 past the retries, behind the purchase cover",
+       R"({"faults": [{"path": "/claimIAP", "kind": "lostAfterCommit", "times": 1},
+                      {"path": "/tryPurchaseIAP", "after": 1, "kind": "status", "status": 503, "times": 4}]})"},
+      {"a sign-in cut after its commit", R"({"faults": [{"path": "/loginGuess", "kind": "lostAfterCommit", "times": 1}]})"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const fs::path dir = root_ / ("case" + std::to_string(i));
+    fs::create_directories(dir);
+    std::ofstream(dir / "plan.json") << cases[i].plan;
+    const int port = FreePort();
+    ASSERT_TRUE(StartServer(port, dir / "plan.json")) << Read(root_ / "server.err");
+    const int status = PlayRoute("http://127.0.0.1:" + std::to_string(port), dir / "device", dir / "out", dir / "err");
+    ::kill(server_, SIGTERM);
+    ::waitpid(server_, nullptr, 0);
+    server_ = -1;
+    const std::string report = Read(dir / "out");
+    EXPECT_EQ(status, 0) << Read(dir / "err");
+    EXPECT_NE(report.find("; Retry pressed "), std::string::npos) << report;
+    const Rows ids = Query(Db().string(), "SELECT id FROM accounts");
+    ASSERT_EQ(ids.size(), 1u);
+    const std::vector<std::string> lines = Lines(report);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), ServerLine(Db().string(), ids[0][0]));
+    EXPECT_EQ(Grants(Db().string(), ids[0][0]), expected);
+    for (const char* f : {"accounts.sqlite", "accounts.sqlite-wal", "accounts.sqlite-shm"}) fs::remove(root_ / f);
+  }
+}
+
+// The plan before the kill: bursts of 503 (some past the three automatic retries, so the dialog
+// shows), empty answers, answers cut after the commit, and five store claims held 20 s (slow
+// answers the kill then cuts). After the restart: more bursts and cut answers, and three e-mail
+// sign-ins held past the device's 60 s time-out.
+const char* kPlanBeforeKill = R"({"faults": [
+  {"path": "/getApiUrl", "after": 4, "kind": "status", "status": 503, "times": 2},
+  {"path": "/register", "after": 5, "kind": "status", "status": 503, "times": 6},
+  {"path": "/register", "after": 10, "kind": "lostAfterCommit", "times": 2},
+  {"path": "/loginGuess", "after": 12, "kind": "lostAfterCommit", "times": 2},
+  {"path": "/loginGuess", "after": 6, "kind": "status", "status": 503, "times": 5},
+  {"path": "/getMissionRecord", "after": 10, "kind": "status", "status": 503, "times": 5},
+  {"path": "/getBundleList", "after": 5, "kind": "emptyBody", "times": 2},
+  {"path": "/tryPurchaseIAP", "after": 8, "kind": "status", "status": 503, "times": 4},
+  {"path": "/claimIAP", "after": 3, "kind": "lostAfterCommit", "times": 3},
+  {"path": "/claimIAP", "after": 14, "kind": "delay", "ms": 20000, "times": 5},
+  {"path": "/bindEmail", "after": 2, "kind": "lostAfterCommit", "times": 2}
+]})";
+const char* kPlanAfterRestart = R"({"faults": [
+  {"path": "/loginEmail", "kind": "delay", "ms": 61000, "times": 3},
+  {"path": "/loginEmail", "after": 2, "kind": "lostAfterCommit", "times": 2},
+  {"path": "/claimIAP", "after": 2, "kind": "lostAfterCommit", "times": 3},
+  {"path": "/bindEmail", "after": 1, "kind": "status", "status": 503, "times": 8},
+  {"path": "/getMissionRecord", "after": 3, "kind": "badJson", "times": 2}
+]})";
+
+// About 90 s on an idle machine (the time-outs take 60 s of it); the test gives itself 4 minutes,
+// inside the per-test limit of the test job.
+TEST_F(RouteSoak, FiftyDevicesThroughFaultsAndAKilledServerEndEqualToTheServerWithEveryGrantOnce) {
+  if (kSanitized) GTEST_SKIP() << "fifty processes under the sanitizers outlast the job; the route's faults run in Route tests";
+  constexpr int kDevices = 50;
+  const auto deadline = Clock::now() + std::chrono::seconds(240);
+
+  // The route as it plays without faults, on a local server: what each account is to be granted.
+  std::string routeError;
+  const std::optional<Route> route = ParseRoute(Read(Engine::Assets::ContentRoot() / "input/route.json"),
+                                                Engine::Assets::ContentRoot().parent_path().string(), routeError);
+  ASSERT_TRUE(route) << routeError;
+  RouteOptions reference;
+  reference.dataDir = (root_ / "reference").string();
+  const RouteResult plain = RunRoute(*route, reference);
+  ASSERT_EQ(plain.exitCode, 0) << plain.error;
+  const Rows plainId = Query(plain.accountFile, "SELECT id FROM accounts");
+  ASSERT_EQ(plainId.size(), 1u);
+  const std::string expectedGrants = Grants(plain.accountFile, plainId[0][0]);
+  ASSERT_NE(expectedGrants.find("claim "), std::string::npos) << expectedGrants;
+
+  std::ofstream(root_ / "before.json") << kPlanBeforeKill;
+  std::ofstream(root_ / "after.json") << kPlanAfterRestart;
+  const int port = FreePort();
+  ASSERT_GT(port, 0);
+  ASSERT_TRUE(StartServer(port, root_ / "before.json")) << Read(root_ / "server.err");
+  const std::string url = "http://127.0.0.1:" + std::to_string(port);
+
+  // A device that stops short lists its shown views' widgets in its error file.
+  ::setenv("KORVANE_ROUTE_DUMP", "1", 1);
+  std::vector<Device> devices(kDevices);
+  for (int i = 0; i < kDevices; ++i) {
+    Device& d = devices[static_cast<size_t>(i)];
+    d.dir = root_ / ("device" + std::to_string(i));
+    d.out = root_ / ("device" + std::to_string(i) + ".out");
+    d.err = root_ / ("device" + std::to_string(i) + ".err");
+    fs::create_directories(d.dir);
+    // The shipped route with an e-mail address of the device's own, as players have.
+    std::string text = Read(Engine::Assets::ContentRoot() / "input/route.json");
+    for (size_t at = text.find("@example.com"); at != std::string::npos; at = text.find("@example.com", at + 16))
+      text.insert(at, "+" + std::to_string(i));
+    const fs::path file = root_ / ("route" + std::to_string(i) + ".json");
+    std::ofstream(file, std::ios::binary) << text;
+    d.pid = Spawn({KORVANE_BINARY, "--route", file.string(), "--server", url,
+                   "--data", d.dir.string(), "--seed", std::to_string(i)},
+                  d.out, d.err);
+    ASSERT_GT(d.pid, 0);
+  }
+  auto reap = [&] {
+    int left = 0;
+    for (Device& d : devices) {
+      if (!d.running()) continue;
+      int status = 0;
+      if (::waitpid(d.pid, &status, WNOHANG) == d.pid)
+        d.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      else
+        ++left;
+    }
+    return left;
+  };
+
+  // The kill: once every device has opened the shop (all past their content downloads) and the
+  // store claims held on the slow server have come in, while those devices still wait for them.
+  int runningAtKill = -1;
+  while (Clock::now() < deadline && runningAtKill < 0) {
+    const std::string log = Read(Log());
+    std::set<std::string> shopping;
+    for (const std::string& l : Lines(log))
+      if (const std::string head = "POST /getBundleList -> 200 code 0 account "; l.rfind(head, 0) == 0)
+        shopping.insert(l.substr(head.size(), l.find(' ', head.size()) - head.size()));
+    const int left = reap();
+    if ((shopping.size() >= kDevices && Count(log, "POST /claimIAP -> ") >= 21) || left == 0) {
+      runningAtKill = left;
+      ASSERT_EQ(::kill(server_, SIGKILL), 0);
+      ASSERT_EQ(::waitpid(server_, nullptr, 0), server_);
+      server_ = -1;
+      // Down long enough for the devices to find it gone.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      ASSERT_TRUE(StartServer(port, root_ / "after.json")) << Read(root_ / "server.err");
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  EXPECT_GE(runningAtKill, 5) << "the kill came after the devices had finished";
+  while (reap() > 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (Device& d : devices)
+    if (d.running()) {
+      ADD_FAILURE() << d.dir << " did not finish in time: " << Read(d.err);
+      ::kill(d.pid, SIGKILL);
+      ::waitpid(d.pid, nullptr, 0);
+    }
+  ::kill(server_, SIGTERM);
+  ::waitpid(server_, nullptr, 0);
+  server_ = -1;
+
+  const std::string db = Db().string();
+  const std::string log = Read(Log());
+  EXPECT_GE(Count(log, " (fault)"), 15u);
+  EXPECT_GE(Count(log, " (answer lost)"), 5u);
+  EXPECT_GE(Count(log, " (replayed)"), 1u);  // a Retry after a cut answer gets the stored one
+
+  const nlohmann::json server = nlohmann::json::parse(Read(Engine::Assets::ContentRoot() / "server/server.json"));
+  const nlohmann::json& start = server["newAccount"];
+  const std::map<std::string, long long> opening = {{"gold", start.value("gold", 0LL)},
+                                                    {"gem_paid", start.value("gemPaid", 0LL)},
+                                                    {"gem_free", start.value("gemFree", 0LL)},
+                                                    {"stone", start.value("stone", 0LL)}};
+  std::set<std::string> ids;
+  int retries = 0;
+  for (const Device& d : devices) {
+    SCOPED_TRACE(d.dir.string());
+    const std::string report = Read(d.out);
+    EXPECT_EQ(d.status, 0) << Read(d.err) << report;
+    for (const std::string& l : Lines(report))
+      if (auto at = l.find("; Retry pressed "); at != std::string::npos) retries += std::atoi(l.c_str() + at + 16);
+    // The device's account: the one its store names, equal to its row.
+    const nlohmann::json prefs = nlohmann::json::parse(Read(d.dir / "prefs.json"), nullptr, false);
+    ASSERT_TRUE(prefs.is_object()) << "no prefs";
+    const nlohmann::json entry = prefs["entries"].value("id", nlohmann::json::object());
+    const std::string id = entry.is_object() ? entry.value("string", std::string()) : std::string();
+    ASSERT_FALSE(id.empty());
+    ids.insert(id);
+    const std::vector<std::string> lines = Lines(report);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), ServerLine(db, id));
+    // Nothing bought at the store is left unclaimed on the device.
+    EXPECT_EQ(nlohmann::json::parse(Read(d.dir / "store.json"), nullptr, false), nlohmann::json::array());
+    // Granted once: the same claims, draws, offers and ledger rows as the route without faults...
+    EXPECT_EQ(Grants(db, id), expectedGrants);
+    // ...the draws' currencies in the ledger as the draws' rows hold them...
+    std::map<std::string, long long> drawn;
+    for (const auto& r : Query(db, "SELECT currency, SUM(delta) FROM ledger WHERE account_id = ?1 AND path = '/gacha' GROUP BY currency", id))
+      if (std::stoll(r[1]) != 0) drawn[r[0]] = std::stoll(r[1]);
+    EXPECT_EQ(drawn, DrawMoves(db, id));
+    // ...and every balance its opening amount plus its ledger.
+    for (const auto& [currency, amount] : opening) {
+      const Rows sum = Query(db, "SELECT COALESCE(SUM(delta), 0) FROM ledger WHERE account_id = ?1 AND currency = '" + currency + "'", id);
+      const Rows balance = Query(db, "SELECT " + currency + " FROM accounts WHERE id = ?1", id);
+      ASSERT_EQ(balance.size(), 1u);
+      EXPECT_EQ(std::stoll(balance[0][0]), amount + std::stoll(sum[0][0])) << currency;
+    }
+  }
+  EXPECT_EQ(ids.size(), static_cast<size_t>(kDevices));
+  EXPECT_EQ(Query(db, "SELECT COUNT(*) FROM accounts")[0][0], std::to_string(kDevices));
+  EXPECT_GE(retries, 10) << "the faults brought few dialogs";
+  std::printf("soak: %d devices, %d still going at the kill, Retry pressed %d times, %zu faults, %zu answers lost\n", kDevices,
+              runningAtKill, retries, Count(log, " (fault)"), Count(log, " (answer lost)"));
+}
+
+}  // namespace
