@@ -29,6 +29,7 @@
 #include "Programme/ViewController/Mission/MissionPassPanel_View.h"
 #include "Programme/ViewController/Popup/GetItemResult_View.h"
 #include "Programme/ViewController/Equipment/AwakeList.h"
+#include "Programme/ViewController/Equipment/EquipList.h"
 #include "Programme/ViewController/Equipment/CharacterViewEquipmentPanel.h"
 #include "Programme/ViewController/Equipment/EquipmentLevelUp_View.h"
 #include "Programme/ViewController/Equipment/Equip_View.h"
@@ -99,6 +100,9 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<AwakeScrollViewController>("Game.AwakeScrollViewController");
   ClassRegistry::Register<AwakeListViewItem>("Game.AwakeListViewItem");
   ClassRegistry::Register<AwakeResultIcon>("Game.AwakeResultIcon");
+  ClassRegistry::Register<EquipSlotIcon>("Game.EquipSlotIcon");
+  ClassRegistry::Register<EquipScrollViewController>("Game.EquipScrollViewController");
+  ClassRegistry::Register<EquipListViewItem>("Game.EquipListViewItem");
   ClassRegistry::Register<ConsumeEquipmentRefundConfirm_View>("Game.ConsumeEquipmentRefundConfirm_View");
   ClassRegistry::Register<AwakeSuccess_View>("Game.AwakeSuccess_View");
   ClassRegistry::Register<AwakeSelectItem_View>("Game.AwakeSelectItem_View");

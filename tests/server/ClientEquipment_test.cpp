@@ -204,7 +204,7 @@ TEST_F(ClientEquipment, AwakeningALevelledMaterialThroughTheListCellsAndTheRefun
   EXPECT_FALSE(v->equipmentDict.count("10_9612"));
   ASSERT_TRUE(v->WeaponPanelButtons[4]->eqData);
   EXPECT_EQ(v->WeaponPanelButtons[4]->eqData->Rarity, 7);
-  for (const auto& [id, record] : v->listSource.items()) EXPECT_NE(id, "10_9612");
+  for (const auto& [id, record] : v->equipScrollView->source.items()) EXPECT_NE(id, "10_9612");
   EXPECT_EQ(StoredSet(), R"(["","","","","10_9611","","",""])") << "the set is saved at once";
 
   // The pop-up starts again from nothing over the new inventory.

@@ -68,7 +68,7 @@ TEST_F(WindowEquipmentTest, TheEquipmentScreensDrawTheirParts) {
   Shoot("equipment_screen");
   auto* equip = ViewController::GetCurrentView<Game::Equip_View>();
   ASSERT_TRUE(equip);
-  EXPECT_FALSE(equip->listSource.empty());
+  EXPECT_FALSE(equip->equipScrollView->source.empty());
   EXPECT_NE(Pixel(270, 300), (std::array<int, 3>{0, 0, 0})) << "the list";
   // Scrolled up, the list grows over the top panel and the slot row rises with it.
   {

@@ -29,69 +29,25 @@ Data::EquipmentServerDataPtr AwakenedLook(const Data::EquipmentServerData& eq) {
 
 // ---- list cell
 
-void AwakeListViewItem::SetData(const EquipPair& data) {
-  id = data.first;
-  equipment = data.second;
-  if (!cell) {
-    cell = RavikCommon::ResourcesController::Create<SelectableInventoryEquipIcon_Awake>(RavikCommon::ResourceIdentifier(20004),
-                                                                                       transform(), true);
-    if (!cell) {
-      Engine::Log::Error("Awakening list row without its card");
-      return;
-    }
-    cell->transform()->SetLocalScale({1, 1, 1});
-    cell->FitToParentRect(true);
-  }
-  if (!bound_) {
-    // Bound once: the taps read the item's piece when they happen.
-    bound_ = true;
-    Engine::Ref<AwakeListViewItem> self(this);
-    cell->SetupOnTapEvent([self] {
-      if (!self || !self->equipment) return;
-      if (auto* popup = OwnerOf(*self)) popup->OnCellTap(self->equipment, true);
-    });
-    cell->SetupOnHoldEvent([self] {
-      if (!self || !self->equipment) return;
-      if (auto* popup = OwnerOf(*self)) popup->OnCellTap(self->equipment, false);
-    });
-  }
-  if (!equipment) return;
-  cell->Setup(equipment, false);
-  if (auto* popup = OwnerOf(*this)) {
-    const int slot = popup->EquippedSlotOf(id);
-    if (slot >= 0) popup->RefreshEquipedInventoryIcon(cell.get(), slot);
-    popup->MarkCell(*this);
-  }
+SelectableInventoryEquipIcon_Awake* AwakeListViewItem::MakeCell() {
+  auto* card = RavikCommon::ResourcesController::Create<SelectableInventoryEquipIcon_Awake>(RavikCommon::ResourceIdentifier(20004),
+                                                                                            transform(), true);
+  if (!card) return nullptr;
+  card->transform()->SetLocalScale({1, 1, 1});
+  card->FitToParentRect(true);
+  return card;
 }
 
-// ---- list
-
-void AwakeScrollViewController::Initialize() {
-  if (initialized_ || !list) return;
-  initialized_ = true;
-  Engine::Ref<AwakeScrollViewController> self(this);
-  list->onFill = [self](Engine::GameObject* row, int index) {
-    if (self) self->Fill(row, index);
-  };
-  collectionToken_ = source.OnCollectionChanged.Subscribe([self] {
-    if (self && self->list) self->list->SetCount(static_cast<int>(self->source.size()));
-  });
-  contentsToken_ = source.OnContentsChanged.Subscribe([self] {
-    if (self && self->list) self->list->Refresh(true);
-  });
+void AwakeListViewItem::OnCellTap(bool tap) {
+  if (auto* popup = OwnerOf(*this)) popup->OnCellTap(equipment, tap);
 }
 
-void AwakeScrollViewController::Fill(Engine::GameObject* row, int index) {
-  if (!row || index < 0 || static_cast<size_t>(index) >= source.size()) return;
-  auto* item = row->GetComponent<AwakeListViewItem>();
-  if (!item) item = row->AddComponent<AwakeListViewItem>();
-  item->SetData(source[static_cast<size_t>(index)]);
-}
-
-void AwakeScrollViewController::OnDestroy() {
-  source.OnCollectionChanged.Unsubscribe(collectionToken_);
-  source.OnContentsChanged.Unsubscribe(contentsToken_);
-  Component::OnDestroy();
+void AwakeListViewItem::OnShown() {
+  auto* popup = OwnerOf(*this);
+  if (!popup) return;
+  const int slot = popup->EquippedSlotOf(id);
+  if (slot >= 0) popup->RefreshEquipedInventoryIcon(cell.get(), slot);
+  popup->MarkCell(*this);
 }
 
 // ---- preview

@@ -231,17 +231,7 @@ void Equip_View::Setup(const std::any& obj) {
       if (auto* v = ViewController::GetCurrentView<Equip_View>()) v->ShowCharacterDetailView();
     });
 
-  if (equipScrollView) {
-    equipScrollView->onFill = [self](Engine::GameObject* row, int index) {
-      if (self) self->FillRow(row, index);
-    };
-  }
-  listToken_ = listSource.OnCollectionChanged.Subscribe([self] {
-    if (self && self->equipScrollView) self->equipScrollView->SetCount(static_cast<int>(self->listSource.size()));
-  });
-  contentsToken_ = listSource.OnContentsChanged.Subscribe([self] {
-    if (self && self->equipScrollView) self->equipScrollView->Refresh(true);
-  });
+  if (equipScrollView) equipScrollView->Initialize();
 
   RefreshOwnedEquips();
   GetCurrEquipping();
@@ -328,8 +318,6 @@ void Equip_View::OnDestroy() {
   ClearEquipmentViewListener();
   if (squishListening_ && inventoryScrollRect) inventoryScrollRect->onValueChanged.RemoveListener(squishToken_);
   squishListening_ = false;
-  listSource.OnCollectionChanged.Unsubscribe(listToken_);
-  listSource.OnContentsChanged.Unsubscribe(contentsToken_);
   View::OnDestroy();
 }
 
@@ -408,32 +396,12 @@ void Equip_View::RefreshInventoryIcons() {
   std::stable_sort(listed.begin(), listed.end(), [](const EquipPtr& a, const EquipPtr& b) {
     return GameCommon::GetEquipmentSortingScore(*a, false) > GameCommon::GetEquipmentSortingScore(*b, false);
   });
-  listSource.BeginUpdate();
-  listSource.Clear();
-  for (const EquipPtr& r : listed) listSource.Add({r->id, r});
-  listSource.EndUpdate();
-}
-
-void Equip_View::FillRow(Engine::GameObject* row, int index) {
-  ++listFills_;
-  if (!row || index < 0 || static_cast<size_t>(index) >= listSource.size()) return;
-  auto* cell = row->GetComponentInChildren<SelectableInventoryEquipIcon>();
-  if (!cell) cell = SelectableInventoryEquipIcon::CreateInstace(row->transform());
-  if (!cell) {
-    Engine::Log::Error("Equipment list row without its card");
-    return;
-  }
-  const EquipPair& pair = listSource[static_cast<size_t>(index)];
-  cell->Setup(pair.second, false);
-  Engine::Ref<Equip_View> self(this);
-  EquipPtr record = pair.second;
-  auto open = [self, record] {
-    if (self) self->ShowLevelUpView(record, false);
-  };
-  cell->SetupOnTapEvent(open);
-  cell->SetupOnHoldEvent(open);
-  const int slot = SlotOf(pair.first);
-  if (slot >= 0) RefreshEquipedInventoryIcon(cell, slot);
+  if (!equipScrollView) return;
+  auto& source = equipScrollView->source;
+  source.BeginUpdate();
+  source.Clear();
+  for (const EquipPtr& r : listed) source.Add({r->id, r});
+  source.EndUpdate();
 }
 
 void Equip_View::RefreshEquipedInventoryIcon(SelectableInventoryEquipIcon* newEquipped, int panelSlot) {
@@ -447,13 +415,12 @@ void Equip_View::SetupWeaponPanelButtons() {
 
 void Equip_View::RefreshWeaponPanelButton(int index) {
   if (index < 0 || static_cast<size_t>(index) >= WeaponPanelButtons.size() || index >= kSlotCount) return;
-  SelectableInventoryEquipIcon* icon = WeaponPanelButtons[static_cast<size_t>(index)].get();
+  EquipSlotIcon* icon = WeaponPanelButtons[static_cast<size_t>(index)].get();
   if (!icon) return;
-  auto it = equipmentDict.find(cachedCurrEquippings[static_cast<size_t>(index)]);
-  if (!cachedCurrEquippings[static_cast<size_t>(index)].empty() && it != equipmentDict.end() && it->second) {
-    icon->gameObject()->SetActive(true);
-    icon->Setup(it->second, false);
-    if (icon->button) icon->button->interactable = true;
+  const std::string& id = cachedCurrEquippings[static_cast<size_t>(index)];
+  auto it = id.empty() ? equipmentDict.end() : equipmentDict.find(id);
+  if (it != equipmentDict.end() && it->second) {
+    icon->Setup(it->second);
     Engine::Ref<Equip_View> self(this);
     EquipPtr record = it->second;
     auto open = [self, record] {
@@ -462,11 +429,7 @@ void Equip_View::RefreshWeaponPanelButton(int index) {
     icon->SetupOnTapEvent(open);
     icon->SetupOnHoldEvent(open);
   } else {
-    // The empty slot: the type's default sprite, faded, with nothing to open.
-    icon->Setup(IndexToEquipmentType(index), 0, 0);
-    icon->SetIconFade();
-    icon->eqData = nullptr;
-    if (icon->lvLabel) icon->lvLabel->SetText("");
+    icon->SetupEmpty();
     icon->SetupOnTapEvent([] {});
     icon->SetupOnHoldEvent([] {});
   }
@@ -532,7 +495,7 @@ void Equip_View::OnEquipChanged(const std::string& eqID) {
     if (!old.empty()) RefreshItem(old);
   }
   RefreshItem(eqID);
-  listSource.NotifyContentsChanged();
+  if (equipScrollView) equipScrollView->source.NotifyContentsChanged();
   RefreshWeaponPanelButton(slot);
   RefreshTotalBaseStat(true);
 }
@@ -559,7 +522,7 @@ void Equip_View::OnEquipRemoved(const std::string& id) {
     RefreshTotalBaseStat(true);
     SetupWeaponPanelButtons();
   }
-  listSource.NotifyContentsChanged();
+  if (equipScrollView) equipScrollView->source.NotifyContentsChanged();
   RefreshInventoryIcons();
   SetupRedDot(selectedCharacter.get());
 }
@@ -575,7 +538,7 @@ void Equip_View::OnAwakeEquip(const EquipPtr& eqData, const std::vector<std::str
   OnEquipmentUpgradeHandle(eqData);
   RefreshOwnedEquips();
   if (inventory && eqData) inventory->ChangeEquipmentDict(eqData, 2);
-  listSource.NotifyContentsChanged();
+  if (equipScrollView) equipScrollView->source.NotifyContentsChanged();
   SaveEquippingUpdate(CurrEquippingList(), {});
   RefreshTotalBaseStat(true);
   RefreshInventoryIcons();
@@ -613,7 +576,7 @@ void Equip_View::ShowAwakeView() {
   p.onDismiss = [self] {
     if (!self) return;
     self->RefreshOwnedEquips();
-    self->listSource.NotifyContentsChanged();
+    if (self->equipScrollView) self->equipScrollView->source.NotifyContentsChanged();
     WalkInFromBottomLocal(self.get(), 0.1f, {});
     if (self->selfCanvasGroup) Engine::UITween::Fade(self->selfCanvasGroup.get(), 1.0f, 0.25f).SetUpdate(true);
   };

@@ -18,6 +18,7 @@
 #include "Programme/Data/EquipmentServerData.h"
 #include "Programme/UI/CharacterPreview.h"
 #include "Programme/UI/Items/EquipmentCards.h"
+#include "Programme/ViewController/Equipment/EquipList.h"
 #include "engine/core/Event.h"
 #include "engine/ui/ObservableList.h"
 #include "engine/ui/Text.h"
@@ -33,7 +34,7 @@ class Equip_View : public RavikCommon::View {
   using Extends = Engine::Extends<Equip_View, RavikCommon::View>;
   using EquipmentType = GameEnum::EquipmentType;
   using Status = GameCommon::Status;
-  using EquipPair = std::pair<std::string, Data::EquipmentServerDataPtr>;
+  using EquipPair = Game::EquipPair;
   static constexpr int kSlotCount = 8;
 
   struct Param {
@@ -43,13 +44,13 @@ class Equip_View : public RavikCommon::View {
 
   Engine::Ref<RavikCommon::ButtonEx> closeButton, BuffDetailButton, awakeButton, characterDetailButton;
   Engine::Ref<Engine::CanvasGroup> selfCanvasGroup;
-  Engine::Ref<Engine::VirtualList> equipScrollView;
+  Engine::Ref<EquipScrollViewController> equipScrollView;
   Engine::Ref<Engine::ScrollRect> inventoryScrollRect;
   Engine::Ref<Engine::RectTransform> inventoryRect, inventoryMask;
   // Its clip "Default" is sampled at the squish of the list, 0 .. 1 of its length.
   Engine::Ref<Engine::UIClipPlayer> inventoryViewAnimController;
   float scrollUpDeltaYThreshold = 100, scrollSquishCompleteYThreshold = 500;
-  std::vector<Engine::Ref<SelectableInventoryEquipIcon>> WeaponPanelButtons;
+  std::vector<Engine::Ref<EquipSlotIcon>> WeaponPanelButtons;
   Engine::Ref<Engine::Text> HpStat, AtkStat;
   Engine::Ref<Engine::GameObject> CharacterUpgradeRedDot, AwakableRedDot;
   Engine::Ref<Engine::Text> titleLabel, buffDetailLabel, awakeLabel, characterDetailLabel;
@@ -88,8 +89,6 @@ class Equip_View : public RavikCommon::View {
   std::array<std::string, kSlotCount> cachedCurrEquippings;
   Param param;
   Data::CharacterServerDataPtr selectedCharacter;
-  // The list's data source: the owned pieces not equipped, best first.
-  Engine::ObservableList<EquipPair> listSource;
 
   // ---- slots
   static EquipmentType IndexToEquipmentType(int index);
@@ -159,19 +158,15 @@ class Equip_View : public RavikCommon::View {
       const Data::EquipmentServerData& baseEquip);
 
   int SlotOf(const std::string& id) const;
-  int listFills() const { return listFills_; }
 
  private:
   void SetupEquipmentViewListener();
   void ClearEquipmentViewListener();
-  void FillRow(Engine::GameObject* row, int index);
   void ShowStat(Engine::Text* label, const char* format, int value);
 
   Engine::Event<std::string>::Token changeToken_ = 0, removeToken_ = 0;
   Engine::Event<Data::EquipmentServerDataPtr>::Token upgradeToken_ = 0;
   Engine::Event<Data::EquipmentServerDataPtr, std::vector<std::string>>::Token awakeToken_ = 0;
-  Engine::Event<>::Token listToken_ = 0, contentsToken_ = 0;
-  int listFills_ = 0;
   std::string statText_;
   Engine::EventList::Token squishToken_{};
   bool squishListening_ = false;

@@ -14,6 +14,7 @@
 #include "Programme/ViewController/Equipment/EquipmentEvents.h"
 #include "Programme/ViewController/Equipment/AwakeList.h"
 #include "Programme/ViewController/Equipment/EquipmentViews.h"
+#include "Programme/ViewController/Equipment/EquipList.h"
 #include "Programme/ViewController/Equipment/Equip_View.h"
 #include "tests/ui/items/ItemsFixture.h"
 
@@ -53,7 +54,7 @@ class EquipmentTest : public Korvane::Testing::SampleAccountTest {
   }
   static std::vector<std::string> Listed(const Equip_View& v) {
     std::vector<std::string> out;
-    for (const auto& [id, record] : v.listSource.items()) out.push_back(id);
+    for (const auto& [id, record] : v.equipScrollView->source.items()) out.push_back(id);
     return out;
   }
 };
@@ -668,6 +669,113 @@ TEST_F(EquipmentTest, AtTheEquipmentStepTheTutorialFocusesTheFirstListedPiece) {
   EXPECT_TRUE(inside) << "the focused button is the list's second child's";
   TutorialManager::LostFocus();
   TutorialManager::Clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The slot icon's own states on the shipped row: the level colour at the cap, the empty state and
+// the fade, each from a freshly shown piece.
+TEST_F(EquipmentTest, TheSlotIconsLevelColourEmptyStateAndFade) {
+  RuntimeData::UserData()->currEquippings = {"10_e02"};
+  Equip_View* v = OpenEquip();
+  ASSERT_TRUE(v);
+  EquipSlotIcon* icon = v->WeaponPanelButtons[0].get();
+  ASSERT_TRUE(icon && icon->eqData);
+  const auto record = icon->eqData;
+  ASSERT_TRUE(icon->emptyBgObject && icon->equipIconObject && icon->typeObj && icon->lvLabel && icon->fadeCover);
+  const float kWhite[3] = {1, 1, 1}, kCapped[3] = {1, 105 / 255.0f, 95 / 255.0f};
+  struct Row {
+    const char* what;
+    void (*act)(EquipSlotIcon&, const Data::EquipmentServerDataPtr&);
+    bool iconOn;
+    const char* level;     // nullptr: not checked
+    const float* colour;   // the level's colour
+    float alpha;           // the icon's alpha
+    bool cover;
+  };
+  const Row rows[] = {
+      {"below the cap", [](EquipSlotIcon& i, const auto&) { i.SetupLevel(19, 20); }, true, "19", kWhite, 1, false},
+      {"at the cap", [](EquipSlotIcon& i, const auto&) { i.SetupLevel(20, 20); }, true, "20", kCapped, 1, false},
+      {"above the cap", [](EquipSlotIcon& i, const auto&) { i.SetupLevel(21, 20); }, true, "21", kCapped, 1, false},
+      {"a cap of 0", [](EquipSlotIcon& i, const auto&) { i.SetupLevel(0, 0); }, true, "0", kCapped, 1, false},
+      {"empty", [](EquipSlotIcon& i, const auto&) { i.SetupEmpty(); }, false, nullptr, nullptr, 1, false},
+      {"faded", [](EquipSlotIcon& i, const auto&) { i.SetIconFade(); }, true, nullptr, nullptr, 0.65f, true},
+      {"faded, then fade reset", [](EquipSlotIcon& i, const auto&) { i.SetIconFade(); i.ResetIconFade(); }, true, nullptr, nullptr, 1, false},
+      {"faded, then shown again", [](EquipSlotIcon& i, const auto& r) { i.SetIconFade(); i.Setup(r); }, true, nullptr, nullptr, 1, false},
+      {"empty, then shown again", [](EquipSlotIcon& i, const auto& r) { i.SetupEmpty(); i.Setup(r); }, true, nullptr, nullptr, 1, false},
+  };
+  const auto& tier0 = ColorConfig::Get().itemRarityGradient.at(0);
+  for (const Row& r : rows) {
+    icon->Setup(record);
+    r.act(*icon, record);
+    EXPECT_EQ(icon->emptyBgObject->activeSelf(), !r.iconOn) << r.what;
+    EXPECT_EQ(icon->equipIconObject->activeSelf(), r.iconOn) << r.what;
+    EXPECT_EQ(icon->typeObj->activeSelf(), r.iconOn) << r.what;
+    EXPECT_EQ(icon->lvLabel->gameObject()->activeSelf(), r.iconOn) << r.what;
+    EXPECT_EQ(icon->button->interactable, r.iconOn) << r.what;
+    EXPECT_EQ(icon->eqData != nullptr, r.iconOn) << r.what;
+    EXPECT_FLOAT_EQ(icon->iconImage->color().a, r.alpha) << r.what;
+    EXPECT_EQ(icon->fadeCover->activeSelf(), r.cover) << r.what;
+    if (r.level) EXPECT_EQ(icon->lvLabel->text(), r.level) << r.what;
+    if (r.colour)
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(icon->lvLabel->color()[c], r.colour[c], 1e-6) << r.what << " channel " << c;
+    if (!r.iconOn) {
+      EXPECT_TRUE(icon->rarityBg->gameObject()->activeSelf()) << r.what;
+      EXPECT_EQ(icon->rarityBg->colorFrom, tier0.Evaluate(0)) << r.what << ": the frame of rarity 0";
+      EXPECT_FALSE(icon->subRarityLabel->gameObject()->activeSelf()) << r.what;
+    }
+  }
+}
+
+// Taps and holds on the shipped screen: a worn slot and a list cell open their piece's detail; an
+// empty slot opens nothing.
+TEST_F(EquipmentTest, SlotsAndListCellsOpenTheirPiecesDetail) {
+  RuntimeData::UserData()->currEquippings = {"10_e02"};
+  Equip_View* v = OpenEquip();
+  ASSERT_TRUE(v && v->equipScrollView);
+  EquipListViewItem* listed = nullptr;
+  v->equipScrollView->ForEachVisibleItem([&](EquipListViewItem& item) {
+    if (item.id == "10_e04") listed = &item;
+  });
+  ASSERT_TRUE(listed && listed->cell);
+  EXPECT_FALSE(v->WeaponPanelButtons[1]->eqData) << "no armor worn";
+  EXPECT_TRUE(v->WeaponPanelButtons[1]->emptyBgObject->activeSelf());
+  struct Row {
+    const char* what;
+    RavikCommon::ButtonEx* button;
+    bool hold;
+    const char* opened;  // nullptr: nothing
+  };
+  const Row rows[] = {
+      {"a tap on the katana slot", v->WeaponPanelButtons[0]->button.get(), false, "10_e02"},
+      {"a hold on the katana slot", v->WeaponPanelButtons[0]->button.get(), true, "10_e02"},
+      {"a tap on the empty armor slot", v->WeaponPanelButtons[1]->button.get(), false, nullptr},
+      {"a hold on the empty armor slot", v->WeaponPanelButtons[1]->button.get(), true, nullptr},
+      {"a tap on a list cell", listed->cell->button.get(), false, "10_e04"},
+      {"a hold on a list cell", listed->cell->button.get(), true, "10_e04"},
+  };
+  for (const Row& r : rows) {
+    ASSERT_TRUE(r.button) << r.what;
+    if (r.hold) {
+      ASSERT_TRUE(r.button->OnHold) << r.what;
+      r.button->OnHold();
+    } else {
+      r.button->InvokeClick();
+    }
+    Frames(2);
+    auto* detail = ViewController::GetPopupView<EquipmentDetail_View_Korvane>(ViewIdentifier::EquipmentDetail_View_Korvane);
+    if (!r.opened) {
+      EXPECT_FALSE(detail) << r.what;
+    } else {
+      ASSERT_TRUE(detail) << r.what;
+      EXPECT_EQ(detail->param.equipmentServerData->id, r.opened) << r.what;
+      EXPECT_TRUE(detail->BottomPanel->activeSelf()) << r.what << ": with its equip panel";
+    }
+    ViewController::CloseAllPopUpView();
+    Frames(30);
+  }
 }
 
 }  // namespace
