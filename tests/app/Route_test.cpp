@@ -14,6 +14,7 @@
 #include "apps/korvane/HeadlessRun.h"
 #include "apps/korvane/Route.h"
 #include "engine/assets/Assets.h"
+#include "tests/server/Rows.h"
 
 namespace {
 
@@ -28,29 +29,7 @@ std::string Read(const std::string& path) {
 
 // Each row as column texts, over a read-only connection of the test's own.
 std::vector<std::vector<std::string>> Query(const std::string& file, const std::string& sql) {
-  std::vector<std::vector<std::string>> out;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    ADD_FAILURE() << "cannot open " << file;
-    return out;
-  }
-  sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      std::vector<std::string> row;
-      for (int i = 0; i < sqlite3_column_count(s); ++i) {
-        const auto* t = sqlite3_column_text(s, i);
-        row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
-      }
-      out.push_back(std::move(row));
-    }
-  } else {
-    ADD_FAILURE() << sqlite3_errmsg(db);
-  }
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  return out;
+  return Korvane::Testing::Rows(file).Query(sql);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
