@@ -90,6 +90,17 @@ bool FocusMask::IsLifted(const Engine::GameObject* target) {
   return target && Lifts().count(target->GetInstanceID());
 }
 
+namespace {
+// Above the layer the target draws in: a dialog's button rises over the dialogs, any other over the
+// pages and under the covers, so a cover still holds the taps it is up for.
+int LiftOrderFor(const Engine::GameObject& target) {
+  for (Engine::Transform* t = target.transform()->parent(); t; t = t->parent())
+    if (auto* c = t->gameObject()->GetComponent<Engine::Canvas>(); c && c->overrideSorting)
+      return std::max(FocusMask::LiftSortingOrder, c->sortingOrder + 2);
+  return FocusMask::LiftSortingOrder;
+}
+}  // namespace
+
 void FocusMask::SetObjectFocus(Engine::GameObject* target) {
   if (!target || IsLifted(target)) return;
   Lift lift;
@@ -103,7 +114,7 @@ void FocusMask::SetObjectFocus(Engine::GameObject* target) {
   }
   Engine::Canvas* c = lift.addedCanvas ? lift.addedCanvas.get() : lift.ownCanvas.get();
   c->overrideSorting = true;
-  c->sortingOrder = LiftSortingOrder;
+  c->sortingOrder = LiftOrderFor(*target);
   target->SetLayer(std::max(0, Engine::LayerMask::NameToLayer("UI")));
   Lifts()[target->GetInstanceID()] = lift;
 }

@@ -11,7 +11,7 @@ namespace Game {
 class FocusMask : public Engine::Component {
  public:
   using Extends = Engine::Extends<FocusMask, Engine::Component>;
-  static constexpr int LiftSortingOrder = 103;
+  static constexpr int LiftSortingOrder = 60;
   Engine::Ref<Engine::Image> Mask;
   Engine::Ref<Engine::RectTransform> Arrow;
   Engine::Ref<Engine::Image> ArrowImage;

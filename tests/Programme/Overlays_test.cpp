@@ -233,7 +233,7 @@ TEST_F(OverlaysTest, FocusMaskLiftsOneButtonAboveTheDarkening) {
   // The lifted button draws in a list of its own above the mask's.
   auto* lift = plain->gameObject()->GetComponent<Engine::Canvas>();
   ASSERT_TRUE(lift);
-  EXPECT_EQ(lift->drawList().sortingOrder, 103);  // over the dialogs too (101)
+  EXPECT_EQ(lift->drawList().sortingOrder, 60);  // over the pages, under the covers (100)
   EXPECT_TRUE(lift->drawList().Find("Plain"));
   EXPECT_LT(mask->GetComponent<Engine::Canvas>()->drawList().sortingOrder, 60);
   EXPECT_EQ(plain->gameObject()->layer(), Engine::LayerMask::NameToLayer("UI"));
@@ -276,7 +276,7 @@ TEST_F(OverlaysTest, FocusMaskLiftsOneButtonAboveTheDarkening) {
   auto* own = scaled->gameObject()->AddComponent<Engine::Canvas>();
   own->sortingOrder = 3;
   mask->SetFocus(static_cast<Engine::RectTransform*>(scaled));
-  EXPECT_EQ(own->sortingOrder, 103);
+  EXPECT_EQ(own->sortingOrder, 60);
   mask->Disable();
   EXPECT_TRUE(scaled->gameObject()->GetComponent<Engine::Canvas>());
   EXPECT_EQ(own->sortingOrder, 3);
