@@ -13,10 +13,6 @@
 
 #include <DetourCrowd.h>
 #include <btBulletCollisionCommon.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -53,12 +49,7 @@
 #include "GeneralModule/Scripts/ResourcesController.h"
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/ViewController/Battle/GamePlay_View.h"
-
-extern char** environ;
-
-#ifndef KORVANE_APP_BINARY
-#define KORVANE_APP_BINARY ""
-#endif
+#include "bench/AppRun.h"
 
 namespace {
 
@@ -630,35 +621,7 @@ BENCHMARK(BM_BattleFrameWithHud)->ArgName("hud")->Arg(0)->Arg(1)->Unit(benchmark
 // One whole headless victory run of the app in a child process: its peak resident memory
 // (getrusage of the child) and its wall time. Skipped when the app is not built.
 void BM_HeadlessVictoryRunPeakMemory(benchmark::State& state) {
-  const std::string app = KORVANE_APP_BINARY;
-  const std::string script = std::string(KORVANE_SOURCE_CONTENT) + "/input/victory.json";
-  if (app.empty() || !std::filesystem::exists(app)) {
-    state.SkipWithError("the korvane app is not built");
-    return;
-  }
-  long peakKb = 0;
-  int status = 0;
-  for (auto _ : state) {
-    std::vector<std::string> args = {app, "--quiet", "--input", script};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, app.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-      posix_spawn_file_actions_destroy(&actions);
-      state.SkipWithError("the korvane app did not start");
-      return;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    peakKb = std::max(peakKb, usage.ru_maxrss);
-  }
-  state.counters["peak_rss_mb"] = double(peakKb) / 1024.0;
-  state.counters["exit_status"] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  Korvane::Bench::RunAppMeasured(state, {"--quiet", "--input", std::string(KORVANE_SOURCE_CONTENT) + "/input/victory.json"});
 }
 BENCHMARK(BM_HeadlessVictoryRunPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 

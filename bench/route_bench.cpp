@@ -1,57 +1,11 @@
 // The whole headless route (`korvane`, the shipped content/input/route.json) in a child process,
 // against the local server the app starts in that process: its wall time per run and its peak
-// resident memory (getrusage of the child; target 128 MB or less). Skipped when the app is not
-// built.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-extern char** environ;
-
-#ifndef KORVANE_APP_BINARY
-#define KORVANE_APP_BINARY ""
-#endif
+// resident memory (target 128 MB or less).
+#include "bench/AppRun.h"
 
 namespace {
 
-void BM_ShippedRouteHeadless(benchmark::State& state) {
-  const std::string app = KORVANE_APP_BINARY;
-  if (app.empty() || !std::filesystem::exists(app)) {
-    state.SkipWithError("the korvane app is not built");
-    return;
-  }
-  long peakKb = 0;
-  int status = 0;
-  for (auto _ : state) {
-    std::vector<std::string> args = {app, "--quiet"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, app.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      state.SkipWithError("the korvane app did not start");
-      return;
-    }
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    peakKb = std::max(peakKb, usage.ru_maxrss);
-  }
-  state.counters["peak_rss_mb"] = double(peakKb) / 1024.0;
-  state.counters["exit_status"] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+void BM_ShippedRouteHeadless(benchmark::State& state) { Korvane::Bench::RunAppMeasured(state, {"--quiet"}); }
 BENCHMARK(BM_ShippedRouteHeadless)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
