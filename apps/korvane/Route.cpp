@@ -19,7 +19,6 @@
 #include "GeneralModule/View/ViewCore/ViewIdentifier.h"
 #include "Programme/Core/Controller/BootLoader.h"
 #include "Programme/Core/Controller/GameBase_Project.h"
-#include "Programme/UI/ScreenCovers.h"
 #include "Programme/Core/Controller/GameClasses.h"
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Core/Controller/TutorialManager.h"
@@ -631,11 +630,6 @@ class StepPlayer {
     }
     if (Game::GameBase_Project::IsApiLoadingShown() || Engine::Assets::PendingOperationCount() > 0) {
       why_ = "a request's or a download's cover stayed over the screen";
-      return false;
-    }
-    // A player waits for the loading cover to go (home's set-up lifts it a second after the page shows).
-    if (const auto* root = Game::GameBase_Project::Instance(); root && root->korvaneLoadingCover && root->korvaneLoadingCover->blocking()) {
-      why_ = "the loading cover stayed over the screen";
       return false;
     }
     if (!OnTop(w)) {
