@@ -36,6 +36,33 @@ template <class List, class T>
 void EraseEntity(List& list, const T* entity) {
   std::erase_if(list, [entity](const auto& ref) { return !ref || ref.get() == entity; });
 }
+
+// How often the switch after a death looks again at a member still leaving the stage.
+constexpr float LeavingMemberPollTime = 0.1f;
+
+// The switch after a death, `wait` seconds of scaled time from now. A member still leaving the
+// stage (its attack running) would refuse it and leave the dead one in control for good, so the
+// switch waits for the leave to end while the controlled character stays dead.
+void ScheduleAutoChange(const Engine::Ref<GamePlaySystem>& system, int next, float wait, bool retry) {
+  CoroutineReceiver::Register(
+      [system, next, retry] {
+        GamePlaySystem* self = system.get();
+        if (!self) return;
+        if (retry && !(self->character && self->character->IsDead())) {
+          self->isAutoChangeCharacterPending = false;
+          return;
+        }
+        const auto it = self->playerDict.find(next);
+        const CharacterBase* target = it != self->playerDict.end() ? it->second.get() : nullptr;
+        if (target && target->IsOffStagePending() && !target->IsDead()) {
+          ScheduleAutoChange(system, next, LeavingMemberPollTime, true);
+          return;
+        }
+        self->isAutoChangeCharacterPending = false;
+        self->ChangePlayerCharacter(next);
+      },
+      wait, false);
+}
 }  // namespace
 
 // ------------------------------------------------------------------ creation
@@ -273,13 +300,7 @@ void GamePlaySystem::DieReport(EntityBase* entity, DamageInfo* damageInfo) {
       BattleDefeated();
     } else {
       isAutoChangeCharacterPending = true;
-      CoroutineReceiver::Register(
-          [self, next] {
-            if (!self) return;
-            self->isAutoChangeCharacterPending = false;
-            self->ChangePlayerCharacter(next);
-          },
-          DieChangeCharacterWaitTime, false);
+      ScheduleAutoChange(self, next, DieChangeCharacterWaitTime, false);
     }
   }
 

@@ -176,8 +176,14 @@ void CharacterControl::GamePlayUpdate() {
 }
 
 void CharacterControl::ForceResetState() {
+  const Engine::Ref<CharacterControl> self(this);
   CharacterBase::ForceResetState();
+  if (!self) return;
   if (stateMachine) stateMachine->ChangeState(CharacterState::StateName_Idle);
+  if (!self) return;
+  // The reset ends a running attack without its end event: a member leaving the stage leaves as
+  // after any attack end, instead of staying half off stage (and out of every switch) for good.
+  if (isOffStagePending && !isOffStageDisableScheduled) OffStageDisable(1);
 }
 
 void CharacterControl::ForceSkillAttack(int skillID) {
