@@ -227,8 +227,8 @@ TEST(WindowBattleTest, TheShippedVictoryReportsTheSameInTheWindow) {
   RunOptions options;
   options.script = *script;
   // A small screen (software GL draws it quickly); the gestures are placed on it alike.
-  options.screenWidth = 480;
-  options.screenHeight = 270;
+  options.screenWidth = 240;
+  options.screenHeight = 135;
   const RunResult headless = RunHeadlessBattle(options);
   ASSERT_EQ(headless.outcome, "victory") << headless.report << headless.error;
 
