@@ -216,7 +216,8 @@ class Unpaced final : public RunFrontEnd {
 };
 
 // Drawing changes nothing: the shipped victory reports byte for byte the same in the window
-// (every frame drawn, the window's devices read) as headless on a screen of the same size.
+// (its frames drawn as the window draws them, its devices read) as headless on a screen of the
+// same size.
 TEST(WindowBattleTest, TheShippedVictoryReportsTheSameInTheWindow) {
   if (const std::string& why = Testing::EnsureDisplay(); !why.empty()) GTEST_SKIP() << why;
   std::ifstream in(std::string(KORVANE_SOURCE_CONTENT) + "/input/victory.json", std::ios::binary);
