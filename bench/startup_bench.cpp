@@ -116,10 +116,11 @@ class ClientRun {
   }
 
   // The landing, its download, a tap, then sign-in's destination: home with its bars, or the
-  // tutorial battle a new device gets.
-  bool ToHome() {
+  // tutorial battle a new device gets. `seconds` of real time for each of the three waits.
+  bool ToHome(double seconds = 20.0) {
     Engine::AssetHandle scene = Engine::SceneLoader::LoadSceneAsync("GameStart", true);
-    if (!Pump([&] { return scene.IsDone(); }) || scene.Status() != Engine::AsyncOperationStatus::Succeeded) return false;
+    if (!Pump([&] { return scene.IsDone(); }, seconds) || scene.Status() != Engine::AsyncOperationStatus::Succeeded)
+      return false;
     Game::Landing_View* landing = nullptr;
     if (!Pump([&] {
           landing = ViewController::CurrentViewId() == RavikCommon::ViewIdentifier::Landing_View
@@ -127,7 +128,7 @@ class ClientRun {
                         : nullptr;
           return landing && landing->screenButton->interactable &&
                  !ViewController::IsPopupViewExist(RavikCommon::ViewIdentifier::DLC_View);
-        }))
+        }, seconds))
       return false;
     landing->screenButton->InvokeClick();
     // Home counts once its page has lifted the cover with both bars up.
@@ -137,7 +138,7 @@ class ClientRun {
       auto* home = ViewController::GetCurrentView<Game::Home_View>();
       return home && home->SetupComplete() && ViewController::IsStaticViewExist(101) &&
              ViewController::IsStaticViewExist(102);
-    });
+    }, seconds);
   }
 
   // Until every transfer has been answered.
@@ -153,12 +154,17 @@ class ClientRun {
 };
 
 // The device's first run: the first download, registration and the tutorial battle's entry; the
-// tutorial is then marked done (the server keeps it) so later runs go home.
+// tutorial is then marked done (the server keeps it) so later runs go home. The first download
+// and the battle's first load take longest (a sanitizer build, a loaded machine): a minute a wait.
 bool PrepareDevice(StartUpRig& rig) {
   static bool prepared = false;
   if (prepared) return true;
   ClientRun run(rig);
-  if (!run.ToHome() || GameFlow::CurrentPlace() != GameFlow::Place::TutorialBattle) return false;
+  if (!run.ToHome(60.0) || GameFlow::CurrentPlace() != GameFlow::Place::TutorialBattle) {
+    std::fprintf(stderr, "the first run stopped at place %d, view %s\n", static_cast<int>(GameFlow::CurrentPlace()),
+                 ViewController::CurrentViewId().ToString().c_str());
+    return false;
+  }
   Game::TutorialManager::SetTutorialCompleted(true);
   prepared = run.Settle();
   return prepared;

@@ -824,7 +824,7 @@ RunResult RunHeadlessBattle(const RunOptions& options) {
     // A fixed start time: nothing of the run reads the wall clock.
     Engine::World world(Engine::WorldOptions{.fixedDeltaTime = kStep, .startUnixTime = 0.0});
     // Heard sound plays on the wall clock, so the run keeps pace with it.
-    bool paced = options.frontEnd != nullptr;
+    bool paced = options.frontEnd && options.frontEnd->KeepsWallClock();
     if (options.frontEnd) options.frontEnd->Attach(world);
     if (options.playSound) {
       std::string why;

@@ -38,6 +38,9 @@ class RunFrontEnd {
   virtual bool AfterFrame() = 0;
   // Draws the world as it stands and writes it as a PNG; false when nothing was written.
   virtual bool WriteScreenshot(const std::string&) { return false; }
+  // Whether the run waits for the wall clock between frames (a person watches); false plays the
+  // frames as fast as they are drawn, the same frames in the same order.
+  virtual bool KeepsWallClock() const { return true; }
 };
 
 // One scripted gesture. Times are seconds of game time from the run's start; angles are screen
@@ -99,7 +102,7 @@ struct RunOptions {
   std::function<bool()> checkContent;
   // The screen the run plays on (gestures are placed on it).
   int screenWidth = 1920, screenHeight = 1080;
-  // Shows the run; the run then keeps pace with the wall clock.
+  // Shows the run; the run then keeps pace with the wall clock unless the front end says not to.
   std::shared_ptr<RunFrontEnd> frontEnd;
 };
 

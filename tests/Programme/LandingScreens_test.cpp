@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Core/Controller/GamePref.h"
@@ -190,6 +194,56 @@ TEST_F(LandingScreensTest, EmailPopupsRefuseBadInputWithAToastAndStayOpen) {
   Frames(1);
   EXPECT_EQ(Toast(), Translate::T("UI/EmailFormatError"));
   EXPECT_TRUE(ViewController::IsPopupViewExist(ViewIdentifier::BindEmail_View));
+}
+
+// In Japanese the e-mail pop-ups and the landing's own buttons read Japanese, the forgotten-password
+// button says what it does, and an open pop-up follows a switch back to English.
+TEST_F(LandingScreensTest, EmailPopupsAndLandingButtonsFollowTheLanguage) {
+  std::ifstream in(Engine::Assets::ContentRoot() / "i2" / "ja.json");
+  std::stringstream ja;
+  ja << in.rdbuf();
+  ASSERT_TRUE(Engine::Localization::LoadLanguageJson("ja", ja.str()));
+  ASSERT_TRUE(Engine::Localization::SetLanguageCode("ja"));
+  struct Row {
+    int view;
+    const char* path;
+    const char* japanese;
+    const char* english;
+  } rows[] = {
+      {ViewIdentifier::LoginEmail_View, "Panel/Title", "メール", "E-mail"},
+      {ViewIdentifier::LoginEmail_View, "Panel/Email/Placeholder", "メールアドレス", "e-mail"},
+      {ViewIdentifier::LoginEmail_View, "Panel/Password/Placeholder", "パスワード", "password"},
+      {ViewIdentifier::LoginEmail_View, "Panel/ForgetButton/Label", "パスワードをお忘れの方", "Forgot your password?"},
+      {ViewIdentifier::LoginEmail_View, "Panel/OkButton/Label", "OK", "OK"},
+      {ViewIdentifier::LoginEmail_View, "Panel/CancelButton/Label", "キャンセル", "Cancel"},
+      {ViewIdentifier::BindEmail_View, "Panel/Title", "メール連携", "Bind E-mail"},
+      {ViewIdentifier::BindEmail_View, "Panel/Email/Placeholder", "メールアドレス", "e-mail"},
+      {ViewIdentifier::BindEmail_View, "Panel/Password/Placeholder", "パスワード", "password"},
+      {ViewIdentifier::BindEmail_View, "Panel/CancelButton/Label", "キャンセル", "Cancel"},
+  };
+  std::map<int, RavikCommon::View*> open;
+  open[ViewIdentifier::LoginEmail_View] = Open<LoginEmail_View>(ViewIdentifier::LoginEmail_View);
+  open[ViewIdentifier::BindEmail_View] = Open<BindEmail_View>(ViewIdentifier::BindEmail_View);
+  auto text = [&](const Row& r) -> std::string {
+    Engine::Transform* t = open[r.view] ? open[r.view]->transform()->Find(r.path) : nullptr;
+    auto* label = t ? t->gameObject()->GetComponent<Engine::Text>() : nullptr;
+    return label ? label->text() : "(no text at " + std::string(r.path) + ")";
+  };
+  for (const Row& r : rows) EXPECT_EQ(text(r), r.japanese) << r.view << " " << r.path;
+  ASSERT_TRUE(Engine::Localization::SetLanguageCode("en"));
+  for (const Row& r : rows) EXPECT_EQ(text(r), r.english) << r.view << " " << r.path;
+  ViewController::CloseAllPopUpView();
+  Frames(30);
+
+  ASSERT_TRUE(Engine::Localization::SetLanguageCode("ja"));
+  auto* landing = Open<Landing_View>(ViewIdentifier::Landing_View);
+  ASSERT_TRUE(landing);
+  for (auto [path, japanese] : {std::pair{"EmailLoginButton/Label", "メール"}, std::pair{"UserID/CopyButton/Label", "コピー"}}) {
+    Engine::Transform* t = landing->transform()->Find(path);
+    ASSERT_TRUE(t) << path;
+    EXPECT_EQ(t->gameObject()->GetComponent<Engine::Text>()->text(), japanese) << path;
+  }
+  ASSERT_TRUE(Engine::Localization::SetLanguageCode("en"));
 }
 
 TEST_F(LandingScreensTest, DownloadScreenShowsBytesPagesTipsAndPicksTheFirstTipOnce) {

@@ -115,6 +115,16 @@ TEST_F(ClientShopScreen, GemPacksAreBoughtThroughTheStoreAndTheServer) {
   EXPECT_TRUE(Engine::Store::OpenPurchases().empty());
   EXPECT_EQ(Keys(shop->gemCellDict), (std::vector<std::string>{"gems_300", "gems_60", "gems_980_x2"}))
       << "the first-purchase pack is bought out; the plain pack shows";
+  // The "_x2" pack's cell promises its amount again on the first purchase: the purchase pays both.
+  Game::CurrencyProductCell* doubled = shop->gemCellDict["gems_980_x2"].get();
+  ASSERT_TRUE(doubled);
+  EXPECT_EQ(doubled->CurrencyAmountText->text(), "980");
+  EXPECT_EQ(doubled->FirstTimeDoubleAmountText->text(), "First purchase: +980");
+  doubled->purchaseButton->InvokeClick();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(user->gem_Paid, gems + 600 + 980 + 980);
+  EXPECT_EQ(ServerGems(), gems + 600 + 980 + 980);
+  EXPECT_EQ(Keys(shop->gemCellDict), (std::vector<std::string>{"gems_300", "gems_60"})) << "bought out once";
 
   struct Case {
     const char* what;

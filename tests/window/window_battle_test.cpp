@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,6 +190,60 @@ TEST(WindowBattleTest, MouseDragInTheWindowMovesThePlayer) {
     else
       EXPECT_LT(distance, 0.2f) << "without input the player moved " << distance;
   }
+}
+
+}  // namespace
+}  // namespace Korvane::App
+
+namespace Korvane::App {
+namespace {
+
+// The window's own front end, its frames played as fast as they are drawn.
+class Unpaced final : public RunFrontEnd {
+ public:
+  explicit Unpaced(std::shared_ptr<RunFrontEnd> inner) : inner_(std::move(inner)) {}
+  void Attach(Engine::World& world) override { inner_->Attach(world); }
+  std::unique_ptr<Engine::InputSource> TakeInputSource() override { return inner_->TakeInputSource(); }
+  bool AfterFrame() override {
+    ++frames;
+    return inner_->AfterFrame();
+  }
+  bool KeepsWallClock() const override { return false; }
+  int frames = 0;
+
+ private:
+  std::shared_ptr<RunFrontEnd> inner_;
+};
+
+// Drawing changes nothing: the shipped victory reports byte for byte the same in the window
+// (its frames drawn as the window draws them, its devices read) as headless on a screen of the
+// same size.
+TEST(WindowBattleTest, TheShippedVictoryReportsTheSameInTheWindow) {
+  if (const std::string& why = Testing::EnsureDisplay(); !why.empty()) GTEST_SKIP() << why;
+  std::ifstream in(std::string(KORVANE_SOURCE_CONTENT) + "/input/victory.json", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string why;
+  std::optional<InputScript> script = ParseInputScript(std::string{std::istreambuf_iterator<char>(in), {}}, why);
+  ASSERT_TRUE(script) << why;
+  RunOptions options;
+  options.script = *script;
+  // A small screen (software GL draws it quickly); the gestures are placed on it alike.
+  options.screenWidth = 240;
+  options.screenHeight = 135;
+  const RunResult headless = RunHeadlessBattle(options);
+  ASSERT_EQ(headless.outcome, "victory") << headless.report << headless.error;
+
+  WindowRunOptions w;
+  w.width = options.screenWidth;
+  w.height = options.screenHeight;
+  auto window = OpenWindowFrontEnd(w, why);
+  ASSERT_TRUE(window) << why;
+  auto unpaced = std::make_shared<Unpaced>(window);
+  options.frontEnd = unpaced;
+  const RunResult shown = RunHeadlessBattle(options);
+  window.reset();
+  EXPECT_GT(unpaced->frames, 60 * 170) << "every frame of the battle went through the window";
+  EXPECT_EQ(shown.report, headless.report);
 }
 
 }  // namespace

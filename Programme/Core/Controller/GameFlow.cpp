@@ -1,6 +1,7 @@
 #include "Programme/Core/Controller/GameFlow.h"
 
-#include <random>
+#include <algorithm>
+#include <climits>
 
 #include "GeneralModule/Scripts/EditorDebug.h"
 #include "GeneralModule/Scripts/ResourcesController.h"
@@ -31,6 +32,7 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Singletons.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/math/Random.h"
 
 namespace Game {
 
@@ -49,7 +51,6 @@ struct State {
   int restarts = 0;
   int storeOpens = 0;
   Engine::Event<> restarted;
-  std::mt19937 pick{std::random_device{}()};
 };
 State& S() {
   static State* s = [] {
@@ -496,9 +497,10 @@ bool GameFlow::ShowGameVictoryResult(std::shared_ptr<Data::GamePlayResultData> r
   GameVictoryViewParameter param;
   // An empty used-character list shows no character, as without a record.
   if (battleRecord && !battleRecord->usedCharacterIDList.empty()) {
+    // The shared generator, so a seeded run shows the same character each time.
     const auto& ids = battleRecord->usedCharacterIDList;
-    std::uniform_int_distribution<std::size_t> pick(0, ids.size() - 1);
-    param.characterID = ids[pick(S().pick)];
+    const int count = static_cast<int>(std::min<std::size_t>(ids.size(), INT_MAX));
+    param.characterID = ids[static_cast<std::size_t>(Engine::Random::Range(0, count))];
   }
   param.resultData = std::move(result);
   param.screenOnClickAction = std::move(onComplete);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Advertisement/AdvertisementManager.h"
@@ -14,7 +15,9 @@
 #include "Programme/ViewController/Battle/PickAbility_View.h"
 #include "Programme/ViewController/Battle/PickAbility_View_Old.h"
 #include "GeneralModule/Scripts/ResourcesController.h"
+#include "Programme/Core/Controller/GameFlow.h"
 #include "Programme/Core/Controller/GamePref.h"
+#include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
 #include "Programme/UI/Items/CharacterIcons.h"
 #include "engine/ui/Sprite.h"
 #include "combat/Input/InputTypes.h"
@@ -23,6 +26,7 @@
 #include "Programme/Data/TheaterFullRatingData.h"
 #include "engine/core/Time.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/math/Random.h"
 #include "tests/ui/items/ItemsFixture.h"
 #include "tests/ui/tutorial/TutorialFixture.h"
 
@@ -311,6 +315,33 @@ TEST_F(BattleScreensTest, VictoryTapAreaWaitsTwoSeconds) {
   Now().Tap(1, {20, 20});
   Frames(30);
   EXPECT_EQ(closed, 1);
+}
+
+// The victory's character is a member of the run's record drawn by the game's seeded generator:
+// the same seed shows the same character, and the draw covers the whole record.
+TEST_F(BattleScreensTest, VictoryCharacterIsDrawnFromTheRecordBySeed) {
+  Ravik::GamePlay::BattleRecord record;
+  record.usedCharacterIDList = {1001, 1002, 2001};
+  auto shown = [&](int seed) {
+    Engine::Random::InitState(seed);
+    EXPECT_TRUE(Game::GameFlow::ShowGameVictoryResult(std::make_shared<Data::GamePlayResultData>(), "Sample_1", &record, {}));
+    Frames(2);  // the pop-up is laid out a frame later
+    auto* v = ViewController::GetPopupView<GameVictory_View>(ViewIdentifier(GameVictory_View::kViewId));
+    const int id = v ? v->param.characterID : -1;
+    ViewController::CloseAllPopUpView();
+    Frames(30);
+    return id;
+  };
+  std::set<int> seen;
+  for (int seed = 1; seed <= 12; ++seed) {
+    const int first = shown(seed);
+    EXPECT_EQ(shown(seed), first) << "seed " << seed;
+    EXPECT_TRUE(first == 1001 || first == 1002 || first == 2001) << first;
+    seen.insert(first);
+  }
+  EXPECT_EQ(seen.size(), 3u) << "twelve seeds reach every member";
+  record.usedCharacterIDList.clear();
+  EXPECT_EQ(shown(1), -1) << "an empty record shows no character";
 }
 
 // The revive offer: the countdown confirms the defeat once; the exit too, once; a revive in a

@@ -21,6 +21,10 @@
 #include "Programme/ViewController/Home/NavigationBar_View.h"
 #include "Programme/ViewController/Home/PlayerInfo_View.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 #include "tests/ui/items/ItemsFixture.h"
 
 using namespace Game;
@@ -296,6 +300,31 @@ TEST_F(HomeWidgets, NavigationBarDotsFollowTheirReasonsAndTheFreeChecks) {
     EXPECT_EQ(bar->staminaLabel->text(), s.current) << s.seconds;
     EXPECT_EQ(bar->maxStaminaLabel->text(), "60");
     EXPECT_EQ(bar->staminaRecoverLabel->text(), s.countdown) << s.seconds;
+  }
+}
+
+// Every corner of home's battle button takes a finger first with the navigation bar laid over
+// the page, as the menus lay them: nothing of the bar floats over the page's controls.
+TEST_F(HomeWidgets, NavigationBarLeavesHomesBattleButtonUncovered) {
+  Engine::GameObject* page = RavikCommon::ResourcesController::Create("Home_View", Layer("ViewLayer"));
+  Engine::GameObject* barObject = RavikCommon::ResourcesController::Create("NavigationBar_View", Layer("StaticLayer"));
+  ASSERT_TRUE(page && barObject);
+  auto* home = page->GetComponent<Home_View>();
+  ASSERT_TRUE(home && home->battleButton);
+  Frames(2);
+  auto* rect = dynamic_cast<Engine::RectTransform*>(home->battleButton->transform());
+  ASSERT_TRUE(rect);
+  const auto corners = rect->GetWorldCorners();  // the menus' canvases are screen overlays
+  const Engine::Vector2 lo{corners[0].x, corners[0].y}, hi{corners[2].x, corners[2].y};
+  ASSERT_GT(hi.x - lo.x, 20.0f);
+  Engine::EventSystem* events = Engine::UISystem::Current() ? Engine::UISystem::Current()->eventSystem() : nullptr;
+  ASSERT_TRUE(events);
+  for (Engine::Vector2 at : {Engine::Vector2{lo.x + 6, lo.y + 6}, Engine::Vector2{hi.x - 6, lo.y + 6},
+                             Engine::Vector2{lo.x + 6, hi.y - 6}, Engine::Vector2{hi.x - 6, hi.y - 6}}) {
+    const auto hits = events->RaycastAll(at);
+    ASSERT_FALSE(hits.empty()) << at.x << "," << at.y;
+    EXPECT_TRUE(hits.front()->transform()->IsChildOf(rect))
+        << "at " << at.x << "," << at.y << " the first hit is " << hits.front()->gameObject()->name();
   }
 }
 
