@@ -472,11 +472,13 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
       }
   }
   // A hit reported after the event handler played its number: every hit that is not parried
-  // into immunity ("hit"), and those without a hit box of their own ("weakHit").
+  // into immunity ("hit"), those without a hit box of their own ("weakHit") and the supporter's
+  // ("supporterHit").
   void OnResolveDamageInfo(Ravik::GamePlay::DamageInfo* d) override {
     if (!d || (d->damage == 0 && d->immunityLevel > 0)) return;
     ++roads_["hit"];
     if (d->isWeakEvent) ++roads_["weakHit"];
+    if (dynamic_cast<Ravik::GamePlay::SupporterControl*>(d->attacker.get())) ++roads_["supporterHit"];
   }
 
   void OnBuffRemoved(Ravik::GamePlay::BuffSystem::BuffEntry*) override {}
@@ -580,7 +582,8 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
 
  private:
   // What reached the player this frame: damage and heal numbers ("damageNumber", "healNumber")
-  // and step dust ("stepDust") newly played under the battle's space root, and the step sounds
+  // step dust and the on-stage and off-stage effects of a switch ("stepDust", "onStageFX",
+  // "offStageFX") newly played under the battle's space root, and the step sounds
   // and the battle and boss music the audio backend was asked to start ("stepSound",
   // "battleMusic", "bossMusic").
   void Shows(GamePlaySystem_Project& run) {
@@ -602,9 +605,15 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
           Seen& seen = shown_[go->GetInstanceID()];
           if (fresh(seen, elapsed, elapsed < seen.progress))
             ++roads_[dynamic_cast<HealText*>(text) ? "healNumber" : "damageNumber"];
-        } else if (auto* dust = go->GetComponent<ParticleVFXEntity>(); dust && go->name().starts_with("FX_StepDust")) {
-          Seen& seen = shown_[go->GetInstanceID()];
-          if (dust->isPlaying && fresh(seen, dust->lifeTime, dust->lifeTime > seen.progress)) ++roads_["stepDust"];
+        } else if (auto* fx = go->GetComponent<ParticleVFXEntity>()) {
+          static constexpr std::pair<std::string_view, const char*> kinds[] = {
+              {"FX_StepDust", "stepDust"}, {"FX_OnStage", "onStageFX"}, {"FX_OffStage", "offStageFX"}};
+          for (const auto& [prefix, road] : kinds) {
+            if (!go->name().starts_with(prefix)) continue;
+            Seen& seen = shown_[go->GetInstanceID()];
+            const bool emitting = fx->isPlaying && (!fx->particle || fx->particle->isPlaying());
+            if (emitting && fresh(seen, fx->lifeTime, fx->lifeTime > seen.progress)) ++roads_[road];
+          }
         }
       }
     SupporterEffects(run);
@@ -657,7 +666,7 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
   }
 
   // A supporter's entry and exit effect ("supporterFX"), emitting, and whether it stands at the
-  // supporter's centre ("supporterFXAtSupporter"). Looked for only while a supporter is out.
+  // supporter ("supporterFXAtSupporter"). Looked for only while a supporter is out.
   void SupporterEffects(GamePlaySystem_Project& run) {
     bool out = false;
     for (const auto& [id, supporter] : run.supporterDict) out |= supporter && supporter->gameObject()->activeSelf();
@@ -671,10 +680,15 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
       seen = {frame_, ps->time()};
       if (!ps->isPlaying() || !isNew) continue;
       ++roads_["supporterFX"];
+      // Seen a frame after it was placed: by then the supporter may have turned to its skill's
+      // target, which swings its centre about its root; the effect stands within its body (the
+      // agent's 0.4 radius) at its centre's height.
       for (const auto& [id, supporter] : run.supporterDict) {
         const Engine::Transform* centre = supporter ? supporter->CenterRoot() : nullptr;
-        if (centre && Engine::Vector3::Distance(centre->position(), fx->transform()->position()) < 0.1f)
-          ++roads_["supporterFXAtSupporter"];
+        if (!centre) continue;
+        const Engine::Vector3 at = fx->transform()->position(), root = supporter->transform()->position();
+        const float across = Engine::Vector3::Distance({at.x, 0, at.z}, {root.x, 0, root.z});
+        if (across < 0.4f && std::abs(at.y - centre->position().y) < 0.05f) ++roads_["supporterFXAtSupporter"];
       }
     }
   }

@@ -6,7 +6,9 @@
 
 #include <memory>
 
+#include "combat/GamePlay/Scripts/Character/Animation/CharacterAnimationControl.h"
 #include "combat/GamePlay/Scripts/Character/Control/CharacterControl.h"
+#include "engine/anim/Animator.h"
 #include "combat/Input/InputController.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
@@ -38,7 +40,11 @@ void PlayerControlAllocationTest::DragAndCount(bool gameControl) {
   Frames(100);  // past the entrance pause
   auto* kaede = dynamic_cast<CharacterControl*>(s->character.get());
   ASSERT_TRUE(kaede);
-  ASSERT_EQ(dynamic_cast<CharacterControl_FinishAttack*>(kaede) != nullptr, gameControl);
+  const bool isGameControl = dynamic_cast<CharacterControl_FinishAttack*>(kaede) != nullptr;
+  // The game's classes stay registered once a test registered them: in one process after such a
+  // test the battle's own control is not built any more.
+  if (!gameControl && isGameControl) GTEST_SKIP() << "the game's classes were registered by an earlier test";
+  ASSERT_EQ(isGameControl, gameControl);
   ASSERT_EQ(kaede->stateMachine->currentState->StateName(), "idle");
   // Something to aim at ahead of her.
   ASSERT_TRUE(s->battleField()->CreateEnemyInstance(1011, kaede->transform()->position() + Engine::Vector3(0, 0, 4), false));
@@ -55,6 +61,12 @@ void PlayerControlAllocationTest::DragAndCount(bool gameControl) {
   ASSERT_EQ(kaede->stateMachine->currentState->StateName(), "move");
   for (CharacterBase* c : s->GetAllCharacter()) HoldStill(c);  // a spawned enemy may have started its tree
   Frames(60);  // and an attack it began then lands before the count
+  // An animator key's hash is kept on its first use, and which keys a drag first uses in the
+  // counted frames depends on where the aim stands then (it differs after another test in the
+  // same process): every parameter of her animator is used once before the count.
+  CharacterAnimationControl* anim = kaede->AnimControl();
+  ASSERT_TRUE(anim && anim->animator);
+  for (const auto& parameter : anim->animator->parameters()) anim->GetKeyToHash(parameter.name);
 
   long allocations = 0;
   Engine::Log::SetDiagnosticsEnabled(false);

@@ -217,15 +217,21 @@ TEST(HeadlessRun, TheVictoryScriptWins) {
   EXPECT_EQ(taken("mpSoul") % 5, 0) << "five souls a kill";
   // The Courtyard's stage objects and the supporter called in from the HUD's icon: the arena
   // gate (an area block) stands with its wall through each of the Courtyard's two spot battles;
-  // each spot's end drops the chest, which flies to the player after the first (the boss
-  // stage's ends with the battle); a Husk flung by the rising blade into the rebounding wall is
-  // bounced back; the supporter's entry and exit effect plays twice, each at its centre.
+  // each spot's end drops the chest, which flies to the player (the boss stage's in the time the
+  // run still plays after the battle); a Husk flung by the rising blade into the rebounding wall
+  // is bounced back; the supporter's entry and exit effect plays twice, each at the supporter.
   EXPECT_EQ(taken("areaBlock"), 2);
   EXPECT_EQ(taken("dropChest"), 2);
-  EXPECT_EQ(taken("dropChestCollected"), 1);
+  EXPECT_EQ(taken("dropChestCollected"), 2);
   EXPECT_GE(taken("rebound"), 1);
   EXPECT_EQ(taken("supporterFX"), 2);
   EXPECT_EQ(taken("supporterFXAtSupporter"), 2);
+  // The supporter's frost lance, cast at the last Husk ahead of it, lands (and ends the battle).
+  EXPECT_EQ(taken("supporterHit"), 1);
+  // Each of the script's four switches plays the leaving member's off-stage effect and the
+  // coming member's on-stage effect.
+  EXPECT_EQ(taken("offStageFX"), 4);
+  EXPECT_EQ(taken("onStageFX"), 4);
   EXPECT_GE(std::count(run.hostCalls.begin(), run.hostCalls.end(), "ShowRollRuntimeAbility"), 3)
       << "between waves and after each stage";
   EXPECT_EQ(run.report.find("abilities picked: none"), std::string::npos);

@@ -78,12 +78,12 @@ bool PlayStageFX(CharacterBase* c, std::string_view key) {
   GamePlaySystem* system = c->gpSystem.get();
   GamePlayVFXCenter* center = system && system->rig ? system->rig->vfxCenter.get() : nullptr;
   if (!center) return false;
-  VFXEntityInfo info;
-  info.key = std::string(key);
-  VFXEntity* vfx = center->GetVFX(info);
-  if (!vfx) return false;
-  if (Engine::Transform* root = c->CenterRoot()) vfx->transform()->SetPosition(root->position());
-  vfx->Setup(c);
+  // Played without a payload: the effect stays where it is placed, in the battle's space, not on
+  // the character (an off-stage character is switched off while its effect still plays).
+  Engine::GameObject* fx = center->PlayVFX(key);
+  if (!fx) return false;
+  if (Engine::Transform* space = system->spaceRoot()) fx->transform()->SetParent(space, true);
+  if (Engine::Transform* root = c->CenterRoot()) fx->transform()->SetPosition(root->position());
   return true;
 }
 }  // namespace
