@@ -516,12 +516,6 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
       hierarchySeen_ = world.hierarchyVersion();
       fieldSeen_ = field;
       world.FindObjectsOfType(soulManagers_, true);
-      ditherObjects_.clear();
-      autoDithers_.clear();
-      if (field) {
-        ditherObjects_ = field->GetComponentsInChildren<Ravik::GamePlay::OpaqueDitherObject>(true);
-        autoDithers_ = field->GetComponentsInChildren<Ravik::GamePlay::AutoOpaqueDither>(true);
-      }
     }
     // (A soul in the list that was not there a frame before is a new one: souls come from a pool.)
     souls_.swap(soulsBefore_);
@@ -549,9 +543,11 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
           duel->targetIndicator->canKillIcon->activeInHierarchy() && shownKill_.insert(id).second)
         ++roads_["killIcon"];
     }
+    // Dithered scenery: the enabled dither components on the battlefield with some alpha gone.
     bool dithered = false;
-    for (auto* object : ditherObjects_) dithered |= object->gameObject()->activeInHierarchy() && object->alpha < 1;
-    for (auto* object : autoDithers_) dithered |= object->gameObject()->activeInHierarchy() && object->alpha < 1;
+    auto onField = [field](const Engine::Component* c) { return field && c->transform()->IsChildOf(field->transform()); };
+    for (auto* object : Ravik::GamePlay::EnabledDithers::objects()) dithered |= object->alpha < 1 && onField(object);
+    for (auto* object : Ravik::GamePlay::EnabledDithers::autoDithers()) dithered |= object->alpha < 1 && onField(object);
     if (dithered && !wasDithered_) ++roads_["dither"];
     wasDithered_ = dithered;
     StageObjects(field);
@@ -716,8 +712,6 @@ class RoadWatch : public Ravik::GamePlay::BuffSystem::IBuffEventListener,
   unsigned hierarchySeen_ = ~0u;
   Engine::GameObject* fieldSeen_ = nullptr;
   std::vector<Ravik::GamePlay::MPSoulManager*> soulManagers_;
-  std::vector<Ravik::GamePlay::OpaqueDitherObject*> ditherObjects_;
-  std::vector<Ravik::GamePlay::AutoOpaqueDither*> autoDithers_;
   bool wasDithered_ = false;
   std::vector<Engine::Ref<Ravik::GamePlay::BuffSystem::BuffControlBase>> heard_;
   std::set<int> seenPlayers_;

@@ -67,8 +67,10 @@ std::optional<std::string> OpenDialogText() {
 // `say`) when it does not start. `clock`: the server's Unix seconds (default: the system's).
 std::unique_ptr<Server::GameServer> StartLocalServer(const std::filesystem::path& folder,
                                                      std::optional<std::uint64_t> drawSeed, bool say,
-                                                     std::function<std::int64_t()> clock, std::string receiptKey) {
+                                                     std::function<std::int64_t()> clock, std::string receiptKey,
+                                                     std::optional<int> hashIterations) {
   Server::Options options;
+  if (hashIterations) options.hashIterations = *hashIterations;
   options.clock = std::move(clock);
   options.receiptKey = std::move(receiptKey);
   std::error_code ec;
@@ -220,7 +222,8 @@ std::optional<std::string> BattleServerLink::Join(const std::string& payloadText
     // The server in this process tells time by the world's clock, as the battle passes it.
     worldTime_->store(world_.clock().startUnixTime + world_.clock().realtime);
     server_ = StartLocalServer(Engine::DataPaths::PersistentDataPath() / "server", seed_, false,
-                               [time = worldTime_] { return static_cast<std::int64_t>(std::floor(time->load())); });
+                               [time = worldTime_] { return static_cast<std::int64_t>(std::floor(time->load())); }, {},
+                               kScriptedRunHashIterations);
     std::optional<std::string> token = server_ ? server_->ImportAccount(payloadText) : std::nullopt;
     if (!token) {
       offline_ = "the local game server did not start";

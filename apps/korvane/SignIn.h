@@ -32,10 +32,16 @@ std::optional<std::string> OpenDialogText();
 // A local server in this process, its accounts in `folder`; null (one line to stderr when
 // `say`) when it does not start. `clock`: the server's Unix seconds (default: the system's).
 // `receiptKey`: the key the store's receipts are signed with (empty: store claims are refused).
+// `hashIterations`: the server's password hash rounds (unset: the server's default).
 std::unique_ptr<Server::GameServer> StartLocalServer(const std::filesystem::path& folder,
                                                      std::optional<std::uint64_t> drawSeed, bool say,
                                                      std::function<std::int64_t()> clock = {},
-                                                     std::string receiptKey = {});
+                                                     std::string receiptKey = {},
+                                                     std::optional<int> hashIterations = std::nullopt);
+// The hash rounds of the server a scripted run starts in its own process: its accounts live
+// only for the run, so sign-in need not cost what a real account's hash does. Hashes record
+// their rounds, so an account file written either way stays readable by the other.
+inline constexpr int kScriptedRunHashIterations = 1000;
 // A new account file knows no account: an identity kept from another server is dropped.
 void ForgetIdentityOfANewServer(const std::filesystem::path& folder);
 // The centre of a widget on the screen, in pixels from the bottom left.

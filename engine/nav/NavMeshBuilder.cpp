@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -47,6 +48,50 @@ struct Soup {
     verts.push_back(v.z);
   }
   const float* Vertex(int tri, int corner) const { return &verts[static_cast<size_t>(tris[tri * 3 + corner]) * 3]; }
+};
+
+// What a bake reads, byte for byte: the settings and the geometry as it is rasterised.
+std::string BakeKey(const NavMeshBuildSettings& st, const Soup& soup) {
+  std::string key;
+  auto put = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+  const float settings[] = {st.agentRadius, st.agentHeight, st.agentClimb, st.agentSlope, st.voxelSize, st.minRegionArea};
+  put(settings, sizeof settings);
+  const size_t sizes[] = {soup.verts.size(), soup.tris.size(), soup.areas.size(), soup.solids.size()};
+  put(sizes, sizeof sizes);
+  put(soup.verts.data(), soup.verts.size() * sizeof(float));
+  put(soup.tris.data(), soup.tris.size() * sizeof(int));
+  put(soup.areas.data(), soup.areas.size());
+  put(soup.solids.data(), soup.solids.size() * sizeof(std::pair<int, int>));
+  return key;
+}
+
+// The last few meshes baked, by what they were baked from (the data is immutable and may be
+// added to a world any number of times).
+class KeptBakes {
+ public:
+  static std::shared_ptr<const NavMeshData> Find(const std::string& key) {
+    std::lock_guard lock(mutex());
+    for (const auto& [k, data] : list())
+      if (k == key) return data;
+    return nullptr;
+  }
+  static void Keep(std::string key, std::shared_ptr<const NavMeshData> data) {
+    std::lock_guard lock(mutex());
+    auto& kept = list();
+    if (kept.size() >= kMost) kept.erase(kept.begin());
+    kept.emplace_back(std::move(key), std::move(data));
+  }
+
+ private:
+  static constexpr size_t kMost = 4;
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::vector<std::pair<std::string, std::shared_ptr<const NavMeshData>>>& list() {
+    static std::vector<std::pair<std::string, std::shared_ptr<const NavMeshData>>> kept;
+    return kept;
+  }
 };
 
 unsigned char RecastArea(int area) {
@@ -304,6 +349,10 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::BuildNavMeshData(const NavMes
       return nullptr;
     }
   MarkSteep(soup, std::clamp(settings.agentSlope, 0.0f, 89.9f));
+  // The same geometry under the same settings bakes the same mesh: a battlefield loaded again
+  // where it stood takes the kept one.
+  std::string key = BakeKey(settings, soup);
+  if (auto kept = KeptBakes::Find(key)) return kept;
 
   float bmin[3], bmax[3];
   rcCalcBounds(soup.verts.data(), soup.vertexCount(), bmin, bmax);
@@ -452,6 +501,7 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::BuildNavMeshData(const NavMes
   data->polygonCount_ = polygons;
   data->tileCount_ = static_cast<int>(data->baked_->tiles.size());
   data->settings_ = settings;
+  KeptBakes::Keep(std::move(key), data);
   return data;
 }
 

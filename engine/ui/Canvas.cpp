@@ -125,12 +125,31 @@ void Canvas::PlaceOnScreen() {
 
 bool Canvas::UpdateLayout() {
   if (!transform()->IsRectTransform()) return false;
-  std::uint64_t before = LayoutRebuilder::LayoutInputHash(transform());
-  if (layoutValid_ && before == layoutHash_) return false;
-  LayoutRebuilder::ForceRebuildLayoutImmediate(static_cast<RectTransform*>(transform()));
+  LayoutInputs::Change change = layoutValid_ ? layoutInputs_.Check(transform()) : LayoutInputs::Change::Tree;
+  if (change == LayoutInputs::Change::None) return false;
+  if (change == LayoutInputs::Change::Parts) {
+    // Only what the changed components' sizes reach: each one's layout root.
+    layoutRoots_.clear();
+    for (Transform* t : layoutInputs_.changedObjects()) {
+      Transform* r = LayoutRebuilder::LayoutRootOf(t, transform());
+      if (r == transform() || !r->IsRectTransform()) change = LayoutInputs::Change::Tree;
+      layoutRoots_.push_back(r);
+    }
+  }
+  if (change == LayoutInputs::Change::Parts) {
+    for (size_t i = 0; i < layoutRoots_.size(); ++i) {
+      Transform* r = layoutRoots_[i];
+      bool inside = false;
+      for (size_t j = 0; j < layoutRoots_.size() && !inside; ++j)
+        inside = layoutRoots_[j] != r ? r->IsChildOf(layoutRoots_[j]) : j < i;  // below another, or seen
+      if (!inside) LayoutRebuilder::ForceRebuildLayoutImmediate(static_cast<RectTransform*>(r));
+    }
+  } else {
+    LayoutRebuilder::ForceRebuildLayoutImmediate(static_cast<RectTransform*>(transform()));
+  }
   ++layoutRebuilds_;
   // What the pass left is the state the next frame compares against.
-  layoutHash_ = LayoutRebuilder::LayoutInputHash(transform());
+  layoutInputs_.Record(transform());
   layoutValid_ = true;
   return true;
 }
@@ -162,7 +181,10 @@ void Canvas::Collect(Transform* t, const Matrix4x4& parentMatrix, float alpha, b
                                     : parentMatrix * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
   if (g && g->enabled() && !(mask && !mask->showMaskGraphic)) {
     Cached& c = cache_[g->GetInstanceID()];
-    c.seen = true;
+    if (c.seenPass != pass_) {
+      c.seenPass = pass_;
+      ++seenCount_;
+    }
     c.moved = false;
     RectTransform* rt = g->rectTransform();
     Vector2 size = rt ? rt->rect().size() : Vector2::zero();
@@ -216,7 +238,8 @@ void Canvas::Collect(Transform* t, const Matrix4x4& parentMatrix, float alpha, b
 void Canvas::UpdateCanvas() {
   if (!ownsDrawList()) return;
   drawList_.sortingOrder = sortingOrder;
-  for (auto& [id, c] : cache_) c.seen = false;
+  ++pass_;
+  seenCount_ = 0;
   bool changed = false;
   int index = 0;
   float startAlpha = 1.0f;
@@ -235,8 +258,9 @@ void Canvas::UpdateCanvas() {
     drawList_.commands.resize(index);
     changed = true;
   }
-  for (auto it = cache_.begin(); it != cache_.end();)
-    it = it->second.seen ? std::next(it) : cache_.erase(it);
+  if (seenCount_ != cache_.size())
+    for (auto it = cache_.begin(); it != cache_.end();)
+      it = it->second.seenPass == pass_ ? std::next(it) : cache_.erase(it);
   if (!changed) return;
   ++drawList_.rebuilds;
   for (DrawCommand& cmd : drawList_.commands) {

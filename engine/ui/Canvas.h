@@ -9,6 +9,7 @@
 #include "engine/core/EnumNames.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 
 namespace Engine {
 
@@ -75,7 +76,7 @@ class Canvas : public Component {
   // How many graphic meshes the last updates built (benchmarks and tests).
   int meshBuilds() const { return meshBuilds_; }
   // Lays out a root canvas when anything its layout reads changed since its last pass (or when
-  // marked); an unchanged canvas only hashes its inputs. True when it laid out.
+  // marked); an unchanged canvas only checks its inputs (see LayoutInputs). True when it laid out.
   bool UpdateLayout();
   void MarkLayoutDirty() { layoutValid_ = false; }
   int layoutRebuilds() const { return layoutRebuilds_; }
@@ -98,7 +99,7 @@ class Canvas : public Component {
     Rect clip;
     bool clipped = false;
     std::vector<Ref<Graphic>> masks;
-    bool seen = false;
+    unsigned seenPass = 0;  // the last pass that collected it
     bool moved = false;  // mesh, matrix, alpha, clip, masks or place in the list changed this pass
   };
   void Collect(Transform* t, const Matrix4x4& parentMatrix, float groupAlpha, bool clipped, Rect clip, bool& changed,
@@ -112,8 +113,11 @@ class Canvas : public Component {
   Vector2 screenSize_;
   DrawList drawList_;
   std::unordered_map<int, Cached> cache_;  // by graphic instance id
+  unsigned pass_ = 0;                      // collect passes made
+  size_t seenCount_ = 0;                   // cache entries the current pass collected
   int meshBuilds_ = 0;
-  std::uint64_t layoutHash_ = 0;
+  LayoutInputs layoutInputs_;
+  std::vector<Transform*> layoutRoots_;  // of the last partial pass
   bool layoutValid_ = false;
   int layoutRebuilds_ = 0;
 };

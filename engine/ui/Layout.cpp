@@ -9,6 +9,7 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine {
@@ -148,10 +149,16 @@ struct Hasher final : FieldSink {
   const FieldType* element_ = nullptr;  // of the list being walked
 };
 
-void HashTree(Transform* t, Hasher& h) {
+struct WalkLists {
+  std::vector<std::pair<GameObject*, bool>>* walked = nullptr;
+  std::vector<LayoutInputs::Part>* parts = nullptr;
+};
+
+void HashTree(Transform* t, Hasher& h, const WalkLists& lists = {}) {
   GameObject* go = t->gameObject();
   h.Mix(go->GetInstanceID());
   h.Mix(go->activeInHierarchy());
+  if (lists.walked) lists.walked->emplace_back(go, go->activeInHierarchy());
   if (!go->activeInHierarchy()) return;
   if (t->IsRectTransform()) {
     auto* rt = static_cast<RectTransform*>(t);
@@ -165,13 +172,16 @@ void HashTree(Transform* t, Hasher& h) {
     if (!(k.kinds & UIClassTraits::kLayout)) continue;
     h.Mix(c->GetInstanceID());
     h.Mix(c->enabled());
+    void* object = nullptr;
+    Graphic* g = nullptr;
     if (k.visitFields)
-      k.visitFields(dynamic_cast<void*>(c.get()), h);
-    else if (auto* g = dynamic_cast<Graphic*>(c.get()))
+      k.visitFields(object = dynamic_cast<void*>(c.get()), h);
+    else if ((g = dynamic_cast<Graphic*>(c.get())))
       h.Mix(g->version());
+    if (lists.parts) lists.parts->push_back({c.get(), object, k.visitFields, g});
   }
   h.Mix(t->childCount());
-  for (int i = 0; i < t->childCount(); ++i) HashTree(t->GetChild(i), h);
+  for (int i = 0; i < t->childCount(); ++i) HashTree(t->GetChild(i), h, lists);
 }
 
 }  // namespace
@@ -180,6 +190,54 @@ std::uint64_t LayoutRebuilder::LayoutInputHash(Transform* root) {
   Hasher h;
   if (root) HashTree(root, h);
   return h.h;
+}
+
+// ---- LayoutInputs
+
+std::uint64_t LayoutInputs::Walk(Transform* root) {
+  walked_.clear();
+  parts_.clear();
+  hierarchySeen_ = root->gameObject()->world().hierarchyVersion();
+  rectsSeen_ = RectTransform::inputsVersion();
+  Hasher h;
+  HashTree(root, h, {&walked_, &parts_});
+  return h.h;
+}
+
+std::uint64_t LayoutInputs::StateOf(const Part& p) {
+  Hasher h;
+  h.Mix(p.component->enabled());
+  if (p.visitFields)
+    p.visitFields(p.object, h);
+  else if (p.graphic)
+    h.Mix(p.graphic->version());
+  return h.h;
+}
+
+void LayoutInputs::RecordStates() {
+  for (Part& p : parts_) p.state = StateOf(p);
+}
+
+LayoutInputs::Change LayoutInputs::Check(Transform* root) {
+  changed_.clear();
+  if (!recorded_) return Change::Tree;
+  // Objects and components live while the hierarchy version stands, so the lists hold.
+  if (root->gameObject()->world().hierarchyVersion() == hierarchySeen_ && RectTransform::inputsVersion() == rectsSeen_) {
+    for (const auto& [go, active] : walked_)
+      if (go->activeInHierarchy() != active) return Change::Tree;
+    for (const Part& p : parts_)
+      if (StateOf(p) != p.state) changed_.push_back(p.component->transform());
+    return changed_.empty() ? Change::None : Change::Parts;
+  }
+  if (Walk(root) != treeHash_) return Change::Tree;
+  RecordStates();
+  return Change::None;
+}
+
+void LayoutInputs::Record(Transform* root) {
+  treeHash_ = Walk(root);
+  RecordStates();
+  recorded_ = true;
 }
 
 namespace LayoutUtility {
@@ -194,6 +252,20 @@ float GetFlexibleSize(RectTransform* rt, int axis) {
   return Property(rt, axis == 0 ? &ILayoutElement::flexibleWidth : &ILayoutElement::flexibleHeight, 0);
 }
 }  // namespace LayoutUtility
+
+Transform* LayoutRebuilder::LayoutRootOf(Transform* changed, Transform* top) {
+  Transform* at = changed;
+  while (at != top) {
+    Transform* parent = at->parent();
+    if (!parent) break;
+    bool grouped = false;
+    for (auto& c : parent->gameObject()->components())
+      if (IsLayoutClass(*c) && c->enabled() && dynamic_cast<LayoutGroup*>(c.get())) grouped = true;
+    if (!grouped) break;
+    at = parent;
+  }
+  return at;
+}
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
   if (!root) return;

@@ -43,12 +43,57 @@ float GetFlexibleSize(RectTransform* rt, int axis);
 namespace LayoutRebuilder {
 // Lays out the tree under `root` at once: inputs bottom-up, placements top-down, x then y.
 void ForceRebuildLayoutImmediate(RectTransform* root);
+// The part of the tree a change to the layout components of `changed` lays out again: up from
+// it while the parent has an enabled layout group (whose placing reads its children's sizes),
+// and never above `top`.
+Transform* LayoutRootOf(Transform* changed, Transform* top);
 // A hash of everything a layout pass reads under `root`: the active objects and their order,
 // rect anchors, pivots and sizes, and the fields of every layout element and controller (read
 // through the registered field lists, so fields set directly count too). Equal hashes before
 // and after a frame's changes mean the pass would change nothing.
 std::uint64_t LayoutInputHash(Transform* root);
 }
+
+class Graphic;
+class FieldSink;
+
+// What a layout pass under a root reads, kept between frames. While no object is made,
+// destroyed or moved in the hierarchy and no rect input changes anywhere, the check looks
+// only at the activity of the objects last walked and at the layout components' own state
+// (enabled, fields, a graphic's version), not at the whole tree; otherwise it hashes the tree.
+class LayoutInputs {
+ public:
+  enum class Change {
+    None,   // a pass would change nothing
+    Parts,  // only the state of some layout components: their objects are changedObjects()
+    Tree,   // anything else
+  };
+  Change Check(Transform* root);
+  // The objects of the layout components whose state changed (after a Parts answer).
+  const std::vector<Transform*>& changedObjects() const { return changed_; }
+  // Takes what a pass under `root` reads now as the state to compare against.
+  void Record(Transform* root);
+
+  // A layout component walked, with what its state is read through.
+  struct Part {
+    Component* component;
+    void* object;                            // the component as its registered class
+    void (*visitFields)(void*, FieldSink&);  // null: a graphic, read by its version
+    Graphic* graphic;
+    std::uint64_t state = 0;  // the hash of its state when recorded
+  };
+
+ private:
+  std::uint64_t Walk(Transform* root);  // the full hash, refilling the lists
+  static std::uint64_t StateOf(const Part& p);
+  void RecordStates();
+  bool recorded_ = false;
+  std::uint64_t treeHash_ = 0;
+  unsigned hierarchySeen_ = 0, rectsSeen_ = 0;
+  std::vector<std::pair<GameObject*, bool>> walked_;  // each object walked, active or not
+  std::vector<Part> parts_;
+  std::vector<Transform*> changed_;
+};
 
 // Overrides the sizes of its object for the groups above, or takes it out of the layout.
 class LayoutElement : public Component, public ILayoutElement {

@@ -84,7 +84,7 @@ void RectTransform::SetOffsetMin(Vector2 v) {
   v = Finite(v);
   Vector2 offset = v - offsetMin();
   sizeDelta_ = sizeDelta_ - offset;
-  ++rectInputs_;
+  if (offset.x != 0 || offset.y != 0) ++rectInputs_;
   SetAnchoredPosition(anchoredPosition() + Vector2::Scale(offset, Vector2::one() - pivot_));
 }
 
@@ -92,7 +92,7 @@ void RectTransform::SetOffsetMax(Vector2 v) {
   v = Finite(v);
   Vector2 offset = v - offsetMax();
   sizeDelta_ = sizeDelta_ + offset;
-  ++rectInputs_;
+  if (offset.x != 0 || offset.y != 0) ++rectInputs_;
   SetAnchoredPosition(anchoredPosition() + Vector2::Scale(offset, pivot_));
 }
 
@@ -123,10 +123,10 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
   amin[axis] = anchor;
   amax[axis] = anchor;
   sd[axis] = FiniteOr0(size);
+  if (!Same(amin, anchorMin_) || !Same(amax, anchorMax_) || !Same(sd, sizeDelta_)) ++rectInputs_;
   anchorMin_ = amin;
   anchorMax_ = amax;
   sizeDelta_ = sd;
-  ++rectInputs_;
   pos[axis] = end ? -FiniteOr0(inset) - sd[axis] * (1 - pivot_[axis]) : FiniteOr0(inset) + sd[axis] * pivot_[axis];
   SetAnchoredPosition(pos);
 }

@@ -58,8 +58,12 @@ class RectTransform : public Transform {
   // Moves this element and its rect children to their anchors (see above).
   void ApplyAnchors();
 
+  // Moves whenever any rect transform's anchors, pivot or size change (in any world).
+  static unsigned inputsVersion() { return rectInputs_; }
+
  private:
   static Vector2 Finite(Vector2 v);
+  static bool Same(Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; }  // exactly
   Vector2 ParentSize() const;
   Vector2 ParentMin() const;
   Vector2 AnchorReference() const;
@@ -67,8 +71,10 @@ class RectTransform : public Transform {
   template <class F>
   void KeepAnchored(F change) {
     Vector2 p = anchoredPosition();
+    const Vector2 was[4] = {anchorMin_, anchorMax_, pivot_, sizeDelta_};
     change();
-    ++rectInputs_;
+    if (!Same(was[0], anchorMin_) || !Same(was[1], anchorMax_) || !Same(was[2], pivot_) || !Same(was[3], sizeDelta_))
+      ++rectInputs_;
     SetAnchoredPosition(p);
   }
 

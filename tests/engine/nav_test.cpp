@@ -671,3 +671,48 @@ TEST_F(NavTest, ObstaclesOfNoSizeOrNoNumbersOrOffTheMeshAreHarmless) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bake of the same geometry under the same settings gives the mesh baked before; any change
+// to what it reads bakes anew, and a kept mesh walks as a fresh one does.
+TEST_F(NavTest, BakingWhatWasBakedBeforeTakesTheKeptMeshAndAnyChangeBakesAnew) {
+  Arena arena(world());
+  ASSERT_TRUE(arena.surface->BuildNavMesh());
+  const auto first = arena.surface->navMeshData();
+  const Vector3 from{-3, 0, -4}, to{-3, 0, 4};
+  const float round = PathLength(from, to);
+  EXPECT_GT(round, 9.0f) << "round the wall";
+
+  ASSERT_TRUE(arena.surface->BuildNavMesh());
+  EXPECT_EQ(arena.surface->navMeshData(), first);
+  EXPECT_EQ(NavMesh::dataInstanceCount(), 1);
+  EXPECT_NEAR(PathLength(from, to), round, 1e-4f);
+
+  GameObject* wall = arena.root->Find("Wall")->gameObject();
+  struct Case {
+    const char* what;
+    std::function<void()> change, undo;
+  };
+  const Case cases[] = {
+      {"the wall moved by a millimetre", [&] { wall->transform()->SetPosition({0, 1, 0.001f}); },
+       [&] { wall->transform()->SetPosition({0, 1, 0}); }},
+      {"the wall gone", [&] { wall->SetActive(false); }, [&] { wall->SetActive(true); }},
+      {"a wider agent", [&] { arena.surface->agentRadius = 0.8f; }, [&] { arena.surface->agentRadius = 0.5f; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    ASSERT_TRUE(arena.surface->BuildNavMesh());
+    EXPECT_NE(arena.surface->navMeshData(), first);
+    c.undo();
+    ASSERT_TRUE(arena.surface->BuildNavMesh());
+    EXPECT_EQ(arena.surface->navMeshData(), first) << "kept while the other bakes came and went";
+  }
+  // Without the wall the way is straight: the kept mesh of the wall's absence says the same.
+  wall->SetActive(false);
+  ASSERT_TRUE(arena.surface->BuildNavMesh());
+  EXPECT_NEAR(PathLength(from, to), 8.0f, 0.05f);
+}
+
+}  // namespace

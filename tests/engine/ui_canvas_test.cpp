@@ -359,6 +359,9 @@ TEST_F(UITest, LayoutRunsOnlyWhenWhatItReadsChanges) {
   GameObject* r2 = Node("R2", column->transform(), {0, 1}, {0, 1}, {0, 0});
   r2->AddComponent<LayoutElement>()->preferredHeightValue = 50;
   GameObject* r3 = nullptr;
+  GameObject* badge = Node("Badge", r1->transform(), {0, 0}, {0, 0}, {10, 10});
+  GameObject* other = Root(1);
+  GameObject* otherPanel = Node("Panel", other->transform(), {0, 0}, {0, 0}, {40, 40});
   world().Tick(1.0f / 60);
   Canvas* c = CanvasOf(root);
   world().Tick(1.0f / 60);
@@ -374,6 +377,14 @@ TEST_F(UITest, LayoutRunsOnlyWhenWhatItReadsChanges) {
       {"a moved (tweened) column", [&] { RT(column)->SetLocalPosition({20, 1800, 0}); }, false, 100},
       {"a field set directly", [&] { le1->preferredHeightValue = 80; }, true, 130},
       {"the group's spacing", [&] { v->spacing = 10; }, true, 140},
+      {"another canvas resized and grown", [&] {
+         RT(otherPanel)->SetSizeDelta({60, 60});
+         Node("More", other->transform(), {0, 0}, {0, 0}, {5, 5});
+       }, false, 140},
+      {"a size set to what it is", [&] { RT(column)->SetSizeDelta(RT(column)->sizeDelta()); }, false, 140},
+      {"an object inside a row switched off", [&] { badge->SetActive(false); }, true, 140},
+      {"and on", [&] { badge->SetActive(true); }, true, 140},
+      {"a row's child resized", [&] { RT(badge)->SetSizeDelta({12, 12}); }, true, 140},
       {"a row switched off", [&] { r2->SetActive(false); }, true, 80},
       {"a row added", [&] {
          r3 = Node("R3", column->transform(), {0, 1}, {0, 1}, {0, 0});
@@ -391,6 +402,67 @@ TEST_F(UITest, LayoutRunsOnlyWhenWhatItReadsChanges) {
     world().Tick(1.0f / 60);  // and the frame after is quiet again
     runs += k.relayout ? 1 : 0;
     EXPECT_EQ(c->layoutRebuilds(), runs);
+  }
+}
+
+// A layout controller that counts the passes reaching it.
+class PassCounter : public Component, public ILayoutController {
+ public:
+  int passes = 0;
+  void SetLayoutHorizontal() override { ++passes; }
+  void SetLayoutVertical() override {}
+};
+
+TEST_F(UITest, AChangedElementLaysOutItsGroupsUpToTheFirstParentWithoutOne) {
+  // Root > Outer (column, fitted) > Column (column, fitted) > R1, R2; Root > Side > Label.
+  GameObject* root = Root();
+  auto column = [&](const std::string& name, Transform* parent) {
+    GameObject* go = Node(name, parent, {0, 1}, {0, 1}, {300, 0});
+    RT(go)->SetPivot({0, 1});
+    go->AddComponent<VerticalLayoutGroup>()->childForceExpandHeight = false;
+    go->AddComponent<ContentSizeFitter>()->verticalFit = FitMode::PreferredSize;
+    return go;
+  };
+  GameObject* outer = column("Outer", root->transform());
+  GameObject* inner = column("Column", outer->transform());
+  auto* le1 = Node("R1", inner->transform(), {0, 1}, {0, 1}, {0, 0})->AddComponent<LayoutElement>();
+  le1->preferredHeightValue = 50;
+  Node("R2", inner->transform(), {0, 1}, {0, 1}, {0, 0})->AddComponent<LayoutElement>()->preferredHeightValue = 50;
+  GameObject* side = Node("Side", root->transform(), {0, 0}, {0, 0}, {100, 100});
+  GameObject* label = Node("Label", side->transform(), {0, 0}, {0, 0}, {80, 20});
+  auto* labelSize = label->AddComponent<LayoutElement>();
+  auto* atOuter = outer->AddComponent<PassCounter>();
+  auto* atSide = side->AddComponent<PassCounter>();
+  auto* atLabel = label->AddComponent<PassCounter>();
+  auto* atRoot = root->AddComponent<PassCounter>();
+  world().Tick(1.0f / 60);
+  world().Tick(1.0f / 60);
+  ASSERT_FLOAT_EQ(RT(outer)->rect().height, 100);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int outer, side, label, root;  // passes reaching each
+    float height;                  // the outer column's
+  };
+  const Case cases[] = {
+      {"a row's size: both columns, up to the root's child", [&] { le1->preferredHeightValue = 80; }, 1, 0, 0, 0, 130},
+      {"an element whose parent has no group: itself", [&] { labelSize->preferredWidthValue = 90; }, 0, 0, 1, 0, 130},
+      {"a group's spacing", [&] { inner->GetComponent<VerticalLayoutGroup>()->spacing = 10; }, 1, 0, 0, 0, 140},
+      {"a controller on the root: the whole canvas", [&] { atRoot->SetEnabled(false); }, 1, 1, 1, 0, 140},
+      {"a row switched off: the whole canvas", [&] { le1->gameObject()->SetActive(false); }, 1, 1, 1, 0, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int o = atOuter->passes, sd = atSide->passes, l = atLabel->passes, r = atRoot->passes;
+    c.change();
+    world().Tick(1.0f / 60);
+    EXPECT_EQ(atOuter->passes - o, c.outer);
+    EXPECT_EQ(atSide->passes - sd, c.side);
+    EXPECT_EQ(atLabel->passes - l, c.label);
+    EXPECT_EQ(atRoot->passes - r, c.root);
+    EXPECT_FLOAT_EQ(RT(outer)->rect().height, c.height);
+    EXPECT_FLOAT_EQ(RT(inner)->rect().height, c.height);
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Programme/GamePlay/Scripts/BattleObjectControl/StageEndPortal.h"
 #include "Programme/GamePlay/Scripts/BattleObjectControl/StageObjects.h"
@@ -289,6 +291,21 @@ TEST_F(RampartTest, WayPointsInOrderThenThePortalClearsTheStageWithItsPicks) {
   EXPECT_EQ(probe->target.get(), Player()->transform());
   EXPECT_TRUE(probe->cam);
   EXPECT_EQ(arch->target.get(), Player()->transform());
+  // The scenery's dither components are listed while enabled in an active object, and only then.
+  auto* colonnade = On<OpaqueDitherObject>(Field(), "Colonnade");
+  auto listed = [&] {
+    const auto& autos = EnabledDithers::autoDithers();
+    const auto& objects = EnabledDithers::objects();
+    return std::to_string(std::count(autos.begin(), autos.end(), arch)) +
+           std::to_string(std::count(objects.begin(), objects.end(), colonnade));
+  };
+  EXPECT_EQ(listed(), "11");
+  arch->gameObject()->SetActive(false);
+  colonnade->SetEnabled(false);
+  EXPECT_EQ(listed(), "00");
+  arch->gameObject()->SetActive(true);
+  colonnade->SetEnabled(true);
+  EXPECT_EQ(listed(), "11");
 
   // Only the current way point accepts the player.
   WayPoint(2)->PlayerEnter(Player());
@@ -316,6 +333,15 @@ TEST_F(RampartTest, WayPointsInOrderThenThePortalClearsTheStageWithItsPicks) {
   EXPECT_EQ(host_->Count("ShowRollRuntimeAbility"), 1) << "abilityPickCount 1";
   ASSERT_TRUE(FramesUntil([&] { return BakeDone(log); }, 240)) << "the next battlefield";
   EXPECT_NE(Field()->gameObject()->name().find("Courtyard"), std::string::npos);
+  // The Rampart's scenery left with its battlefield: what is listed is the Courtyard's, all of it.
+  auto onField = [&](auto* c) { return c->transform()->IsChildOf(Field()->transform()); };
+  const auto& autos = EnabledDithers::autoDithers();
+  const auto& objects = EnabledDithers::objects();
+  EXPECT_TRUE(std::all_of(autos.begin(), autos.end(), onField));
+  EXPECT_TRUE(std::all_of(objects.begin(), objects.end(), onField));
+  EXPECT_EQ(autos.size(), Field()->gameObject()->GetComponentsInChildren<AutoOpaqueDither>().size());
+  EXPECT_EQ(objects.size(), Field()->gameObject()->GetComponentsInChildren<OpaqueDitherObject>().size());
+  EXPECT_FALSE(objects.empty()) << "the Courtyard's colonnade";
 }
 
 TEST_F(RampartTest, NoPicksWithACountOfZeroAndTheLastStageEndsInVictory) {

@@ -305,3 +305,33 @@ TEST_F(SignIn, AccountFileOfANewerSchemaOrAnOpenHostIsRefused) {
 }
 
 }  // namespace
+
+// A stored hash names its rounds: an account file written under one rounds setting signs in
+// under another, both ways, and each new hash is made at its own server's setting.
+TEST_F(SignIn, HashesKeepTheirRoundsSoAnAccountFileSignsInUnderEitherSetting) {
+  EXPECT_EQ(Korvane::Server::Options{}.hashIterations, 100000);  // the standalone server's default
+  auto roundsOf = [&](const std::string& id) {
+    const std::string hash = Rows(accountFile()).Query("SELECT guest_hash FROM accounts WHERE id = ?", id).at(0).at(0);
+    const size_t a = hash.find('$'), b = hash.find('$', a + 1);
+    return hash.substr(0, a) + " " + hash.substr(a + 1, b - a - 1);
+  };
+  auto restartWith = [&](int rounds) {
+    server_->Stop();
+    Korvane::Server::Options o = ServerOptions();
+    o.hashIterations = rounds;
+    server_ = std::make_unique<Korvane::Server::GameServer>(o);
+    ASSERT_TRUE(server_->Start());
+  };
+  const Account cheap = NewAccount();  // the fixture's 1000 rounds
+  EXPECT_EQ(roundsOf(cheap.id), "pbkdf2-sha256 1000");
+
+  restartWith(100000);
+  EXPECT_EQ(LoginGuess(cheap.id, cheap.guessToken).code(), 0);
+  EXPECT_NE(LoginGuess(cheap.id, cheap.guessToken + "x").code(), 0);
+  const Account dear = NewAccount();
+  EXPECT_EQ(roundsOf(dear.id), "pbkdf2-sha256 100000");
+
+  restartWith(1000);
+  EXPECT_EQ(LoginGuess(dear.id, dear.guessToken).code(), 0);
+  EXPECT_EQ(LoginGuess(cheap.id, cheap.guessToken).code(), 0);
+}

@@ -141,6 +141,8 @@ void ScreenOverlapChecker::OnUpdate() {
 // ---------------------------------------------------------------- AutoOpaqueDither
 
 void AutoOpaqueDither::Start() { FindBattleSystem(this); }
+void AutoOpaqueDither::OnEnable() { EnabledDithers::autos_.push_back(this); }
+void AutoOpaqueDither::OnDisable() { std::erase(EnabledDithers::autos_, this); }
 void AutoOpaqueDither::FindSystem() { FindBattleSystem(this); }
 
 void AutoOpaqueDither::Setup(GamePlaySystem* sys) {
@@ -184,6 +186,9 @@ void AutoOpaqueDither::UnHide() {
 }
 
 // ---------------------------------------------------------------- OpaqueDitherObject
+
+void OpaqueDitherObject::OnEnable() { EnabledDithers::objects_.push_back(this); }
+void OpaqueDitherObject::OnDisable() { std::erase(EnabledDithers::objects_, this); }
 
 void OpaqueDitherObject::Hide() {
   if (!renderer || !meshFilter || isHided_) return;

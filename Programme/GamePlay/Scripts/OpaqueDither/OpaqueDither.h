@@ -72,6 +72,8 @@ class AutoOpaqueDither : public ScreenOverlapChecker {
   float alpha = 1;
 
   void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
   // Finds the battle system and sets up from it (again in 1 s when there is none).
   void FindSystem();
   void Setup(GamePlaySystem* sys);
@@ -106,6 +108,8 @@ class OpaqueDitherObject : public Engine::Component {
   bool isHided() const { return isHided_; }
   void Hide();
   void UnHide();
+  void OnEnable() override;
+  void OnDisable() override;
 
   template <class V>
   void VisitFields(V& v) {
@@ -142,6 +146,19 @@ class OpaqueDitherRaycaster : public CameraCollisionDetection {
 
  private:
   std::vector<Engine::Ref<OpaqueDitherObject>> nextList_;
+};
+
+// The dither components enabled on active objects, in every world: each joins on enable and
+// leaves on disable, so watchers read them without walking the scene.
+struct EnabledDithers {
+  static const std::vector<AutoOpaqueDither*>& autoDithers() { return autos_; }
+  static const std::vector<OpaqueDitherObject*>& objects() { return objects_; }
+
+ private:
+  friend class AutoOpaqueDither;
+  friend class OpaqueDitherObject;
+  inline static std::vector<AutoOpaqueDither*> autos_;
+  inline static std::vector<OpaqueDitherObject*> objects_;
 };
 
 // Vertex colour white with alpha `a` on the filter and every sub-target.
