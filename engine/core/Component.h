@@ -77,7 +77,10 @@ class Component : public Object {
   bool started_ = false;
   bool enableDelivered_ = false;  // OnEnable called and not yet matched by OnDisable
   bool destroyed_ = false;        // OnDestroy delivered
-  int updateSlot_ = -1;           // index in the world's update list
+  // Places in the world's lists (-1: not in it): every live component; those not yet started;
+  // those whose Update, LateUpdate, FixedUpdate it calls.
+  int allSlot_ = -1, startSlot_ = -1;
+  int updateSlot_ = -1, lateSlot_ = -1, fixedSlot_ = -1;
   static constexpr unsigned char kEmptyUpdate = 1, kEmptyLateUpdate = 2, kEmptyFixedUpdate = 4;
   unsigned char emptySteps_ = 0;  // the steps its class leaves as they are (seen when one ran)
 };

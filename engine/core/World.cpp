@@ -114,10 +114,45 @@ void World::ClearRoot(GameObject* go) {
   go->scene_ = nullptr;
 }
 
+namespace {
+void Enlist(std::vector<Component*>& list, int& slot, Component* c) {
+  slot = static_cast<int>(list.size());
+  list.push_back(c);
+}
+void Delist(std::vector<Component*>& list, int& slot) {
+  if (slot < 0) return;
+  list[static_cast<size_t>(slot)] = nullptr;
+  slot = -1;
+}
+// Keeps the order; renumbers the places.
+template <class Slot>
+void Compact(std::vector<Component*>& list, Slot slot) {
+  size_t w = 0;
+  for (size_t r = 0; r < list.size(); ++r)
+    if (Component* c = list[r]) {
+      slot(c) = static_cast<int>(w);
+      list[w++] = c;
+    }
+  list.resize(w);
+}
+}  // namespace
+
 void World::Register(Component* c) {
+  Enlist(all_, c->allSlot_, c);
   if (!c->ReceivesUpdates()) return;
-  c->updateSlot_ = static_cast<int>(updateList_.size());
-  updateList_.push_back(c);
+  Enlist(unstarted_, c->startSlot_, c);
+  Enlist(updateList_, c->updateSlot_, c);
+  Enlist(lateList_, c->lateSlot_, c);
+  Enlist(fixedList_, c->fixedSlot_, c);
+}
+
+void World::Unlist(Component* c) {
+  Delist(all_, c->allSlot_);
+  Delist(unstarted_, c->startSlot_);
+  Delist(updateList_, c->updateSlot_);
+  Delist(lateList_, c->lateSlot_);
+  Delist(fixedList_, c->fixedSlot_);
+  updateListDirty_ = true;
 }
 
 void World::DontDestroyOnLoad(GameObject* go) {
@@ -178,6 +213,8 @@ void World::ActivationChanged(GameObject& go, bool wasActive) {
 void World::CallStartIfNeeded(Component* c) {
   if (c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->destroyPending_) return;
   c->started_ = true;
+  Delist(unstarted_, c->startSlot_);
+  updateListDirty_ = true;
   c->Start();
 }
 
@@ -188,13 +225,22 @@ void World::RunFixedSteps() {
   while (step > 0 && clock_.fixedTime + step <= clock_.time + 1e-6) {
     clock_.fixedTime += step;
     clock_.deltaTime = step;
-    const size_t n = updateList_.size();
+    // Starts due run here, each just before its component's first FixedUpdate: a component
+    // leaves this list only once a FixedUpdate has run, so every unstarted one is in it.
+    const size_t n = fixedList_.size();
     for (size_t i = 0; i < n; ++i) {
-      Component* c = updateList_[i];
+      Component* c = fixedList_[i];
       if (!c || !c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->destroyPending_) continue;
       CallStartIfNeeded(c);
-      if (!(c->emptySteps_ & Component::kEmptyFixedUpdate) && c->enabled_ && c->gameObject_->activeInHierarchy_)
+      if (fixedList_[i] != c) continue;  // gone in its Start
+      if (c->enabled_ && c->gameObject_->activeInHierarchy_) {
         c->FixedUpdate();
+        // Seen empty: its class has none (the component may be gone by now).
+        if (fixedList_[i] == c && (c->emptySteps_ & Component::kEmptyFixedUpdate)) {
+          Delist(fixedList_, c->fixedSlot_);
+          updateListDirty_ = true;
+        }
+      }
     }
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(step);
     StepRoutines(Routine::Wait::NextFixedStep);
@@ -204,28 +250,34 @@ void World::RunFixedSteps() {
 }
 
 void World::RunUpdate() {
+  // Components added from here on wait for the next frame.
   const size_t n = updateList_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = updateList_[i];
+  const size_t unstarted = unstarted_.size();
+  for (size_t i = 0; i < unstarted; ++i) {
+    Component* c = unstarted_[i];
     if (c) CallStartIfNeeded(c);
   }
   for (size_t i = 0; i < n; ++i) {
     Component* c = updateList_[i];
-    if (!c || (c->emptySteps_ & Component::kEmptyUpdate) || !c->started_ || !c->enabled_ ||
-        !c->gameObject_->activeInHierarchy_ || c->destroyPending_)
-      continue;
+    if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->destroyPending_) continue;
     c->Update();
+    if (updateList_[i] == c && (c->emptySteps_ & Component::kEmptyUpdate)) {
+      Delist(updateList_, c->updateSlot_);
+      updateListDirty_ = true;
+    }
   }
 }
 
 void World::RunLateUpdate() {
-  const size_t n = updateList_.size();
+  const size_t n = lateList_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = updateList_[i];
-    if (!c || (c->emptySteps_ & Component::kEmptyLateUpdate) || !c->started_ || !c->enabled_ ||
-        !c->gameObject_->activeInHierarchy_ || c->destroyPending_)
-      continue;
+    Component* c = lateList_[i];
+    if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->destroyPending_) continue;
     c->LateUpdate();
+    if (lateList_[i] == c && (c->emptySteps_ & Component::kEmptyLateUpdate)) {
+      Delist(lateList_, c->lateSlot_);
+      updateListDirty_ = true;
+    }
   }
 }
 
@@ -373,10 +425,7 @@ void World::DestroyComponentNow(Component* c) {
   StopRoutinesOf(c);
   if (c->awoken_ && !c->destroyed_) c->OnDestroy();
   c->destroyed_ = true;
-  if (c->updateSlot_ >= 0) {
-    updateList_[static_cast<size_t>(c->updateSlot_)] = nullptr;
-    updateListDirty_ = true;
-  }
+  Unlist(c);
   c->MarkDead();
   ++hierarchyVersion_;
   auto& comps = go->components_;
@@ -433,10 +482,7 @@ void World::DestroyNow(GameObject* root) {
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     GameObject* go = *it;
     for (auto& c : go->components_) {
-      if (c->updateSlot_ >= 0) {
-        updateList_[static_cast<size_t>(c->updateSlot_)] = nullptr;
-        updateListDirty_ = true;
-      }
+      Unlist(c.get());
       c->MarkDead();
     }
     go->MarkDead();
@@ -445,14 +491,11 @@ void World::DestroyNow(GameObject* root) {
 }
 
 void World::CompactUpdateList() {
-  size_t w = 0;
-  for (size_t r = 0; r < updateList_.size(); ++r) {
-    if (Component* c = updateList_[r]) {
-      c->updateSlot_ = static_cast<int>(w);
-      updateList_[w++] = c;
-    }
-  }
-  updateList_.resize(w);
+  Compact(all_, [](Component* c) -> int& { return c->allSlot_; });
+  Compact(unstarted_, [](Component* c) -> int& { return c->startSlot_; });
+  Compact(updateList_, [](Component* c) -> int& { return c->updateSlot_; });
+  Compact(lateList_, [](Component* c) -> int& { return c->lateSlot_; });
+  Compact(fixedList_, [](Component* c) -> int& { return c->fixedSlot_; });
   updateListDirty_ = false;
 }
 

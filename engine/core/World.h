@@ -101,6 +101,8 @@ class World {
     return nullptr;
   }
 
+  // Every live component of type T (active and enabled ones unless `includeInactive`), in the
+  // order they were added, whether or not they take part in the update loop.
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   // The same into `out` (cleared first), reusing its storage.
@@ -160,8 +162,16 @@ class World {
   WorldOptions options_;
   Clock clock_;
   std::unordered_map<int, std::unique_ptr<GameObject>> objects_;
+  // Registration order throughout; a removed entry is left null until the end of the frame.
+  std::vector<Component*> all_;         // every live component
+  // The components that take part in the update loop: those not yet started; those but for
+  // the ones seen with an empty Update (LateUpdate, FixedUpdate).
+  std::vector<Component*> unstarted_;
   std::vector<Component*> updateList_;
+  std::vector<Component*> lateList_;
+  std::vector<Component*> fixedList_;
   bool updateListDirty_ = false;
+  void Unlist(Component* c);
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::unique_ptr<Scene> dontDestroyScene_;
   Scene* activeScene_ = nullptr;
@@ -192,7 +202,7 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
 template <class T>
 void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
   out.clear();
-  for (Component* c : updateList_) {
+  for (Component* c : all_) {
     if (!c || c->destroyed_ || c->IsDestroyPending()) continue;
     if (!includeInactive && !c->isActiveAndEnabled()) continue;
     if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);

@@ -50,6 +50,7 @@ struct Settings {
   bool queriesHitTriggers = true;
   bool queriesHitBackfaces = false;
   uint32_t ignoredLayers[32] = {};
+  unsigned ignoredLayersVersion = 0;  // moves with every change of ignoredLayers
 };
 
 Settings& GlobalSettings() {
@@ -455,6 +456,9 @@ struct WorldImpl {
   }
   void Refresh(Collider* c, ColliderBody& b) {
     PairData& d = pairData[static_cast<size_t>(b.slot)];
+    // The broadphase judged this collider's pairs by what it was: on a change that may let a
+    // refused pair through, it judges them again.
+    if (d.collider == c && (d.layer != c->gameObject()->layer() || d.rigidbody != b.rigidbody)) Rejudge(b);
     d.collider = c;
     d.body = &b;
     d.gameObject = c->gameObject();
@@ -486,6 +490,8 @@ struct WorldImpl {
     // Moved boxes meet the others in one pass of the trees when the pairs are next read,
     // rather than each in a query of its own as it moves.
     broadphase.m_deferedcollide = true;
+    pairFilter.impl = this;
+    world.getPairCache()->setOverlapFilterCallback(&pairFilter);
   }
 
   static ColliderBody& BodyOf(Collider* c) {
@@ -494,6 +500,35 @@ struct WorldImpl {
       c->body_->object.setUserPointer(c);
     }
     return *c->body_;
+  }
+
+  // Pairs the broadphase need not keep: those that could never make a trigger contact as the
+  // colliders stand (the same checks FindContacts makes, ignored pairs included). Bullet asks
+  // each time a moved box meets another, so only unmoved pairs need a nudge on a change.
+  struct PairFilter : btOverlapFilterCallback {
+    const WorldImpl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+      const int s0 = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex();
+      const int s1 = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex();
+      if (s0 < 0 || s1 < 0) return true;
+      const PairData& d0 = impl->pairData[static_cast<size_t>(s0)];
+      const PairData& d1 = impl->pairData[static_cast<size_t>(s1)];
+      if (!d0.collider || !d1.collider) return true;
+      if (!TriggerPairAllowed(d0, d1, GlobalSettings().ignoredLayers)) return false;
+      return impl->ignoredPairs.empty() || !impl->IsIgnoredKey(PairKey(d0.id, d1.id));
+    }
+  };
+  PairFilter pairFilter;
+  unsigned layersVersion = 0;  // of the ignored layers the pairs were judged by
+
+  // Puts the body's box among the moved ones, so its pairs are judged again at the next step.
+  void Rejudge(ColliderBody& b) {
+    btBroadphaseProxy* proxy = b.inWorld ? b.object.getBroadphaseHandle() : nullptr;
+    if (!proxy) return;
+    const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+    broadphase.setAabb(proxy, lo, hi, &dispatcher);
   }
 
   void AddToWorld(Collider* c, ColliderBody& b) {
@@ -522,7 +557,10 @@ struct WorldImpl {
   }
 
   void SyncAll(bool refreshBodies) {
+    const bool layersChanged = layersVersion != GlobalSettings().ignoredLayersVersion;
+    layersVersion = GlobalSettings().ignoredLayersVersion;
     for (Collider* c : colliders) {
+      if (layersChanged) Rejudge(*c->body_);
       Sync(c);
       if (refreshBodies) c->body_->rigidbody = bodies.empty() ? nullptr : c->attachedRigidbody();
       Refresh(c, *c->body_);
@@ -1087,6 +1125,8 @@ void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
     impl_->ignoredPairs.Insert(key);
   } else {
     impl_->ignoredPairs.Erase(key);
+    // The broadphase may have refused the pair while it was ignored.
+    if (a->registeredIn_ == this && a->body_) impl_->Rejudge(*a->body_);
   }
 }
 
@@ -1238,6 +1278,7 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     return;
   }
   auto& m = GlobalSettings().ignoredLayers;
+  ++GlobalSettings().ignoredLayersVersion;
   if (ignore) {
     m[layer1] |= 1u << layer2;
     m[layer2] |= 1u << layer1;

@@ -82,6 +82,30 @@ TEST_F(PositioningTest, CallbacksRunInOrderAndOneRemovedLeavesTheOther) {
   EXPECT_EQ(calls, (std::vector<std::string>{"b"}));
 }
 
+TEST_F(PositioningTest, CallbacksGivenToTargetsTrackedBeforeOrInsideAPassFire) {
+  PositioningSystem* ps = PositioningSystem::CreateInstance();
+  ps->SetCenter(At("Centre", {0, 0, 0}));
+  Transform* first = At("First", {0, 0, 1});
+  Transform* second = At("Second", {0, 0, 2});
+  ps->AddTrackTarget(first);
+  ps->AddTrackTarget(second);
+  Frames(1);
+  std::vector<std::string> calls;
+  bool added = false;
+  ps->AddTrackAction(second, [&](const TrackInfo&) { calls.push_back("second"); });
+  ps->AddTrackAction(first, [&](const TrackInfo&) {
+    calls.push_back("first");
+    // Inside the pass, to a target already tracked: it runs from this pass on.
+    if (!added) ps->AddTrackAction(second, [&](const TrackInfo&) { calls.push_back("second again"); });
+    added = true;
+  });
+  Frames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "second again"}));
+  calls.clear();
+  Frames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "second again"}));
+}
+
 TEST_F(PositioningTest, DestroyedTargetsLeaveUncalledAndChangesInsideAPassWaitForItsEnd) {
   PositioningSystem* ps = PositioningSystem::CreateInstance();
   Transform* doomed = At("Doomed", {0, 0, 1});

@@ -307,6 +307,59 @@ TEST_F(PhysicsTest, RestingCollidersStillMeetWhatMovesIn) {
   (void)wall;
 }
 
+TEST_F(PhysicsTest, RestingPairsRefusedUntilAChangeMeetAtTheNextStep) {
+  // A trigger and a box overlap from the start and never move; a pair rule keeps them apart
+  // for many steps, then the rule is lifted: they meet in the step after.
+  const int hitLayer = 8, hurtLayer = 9;
+  struct Case {
+    const char* name;
+    std::function<void(BoxCollider*, BoxCollider*)> refuse, lift;
+  };
+  const Case cases[] = {
+      {"ignored pair", [](BoxCollider* hit, BoxCollider* hurt) { Physics::IgnoreCollision(hit, hurt); },
+       [](BoxCollider* hit, BoxCollider* hurt) { Physics::IgnoreCollision(hurt, hit, false); }},
+      {"layer matrix",
+       [&](BoxCollider* hit, BoxCollider* hurt) {
+         hit->gameObject()->SetLayer(hitLayer);
+         hurt->gameObject()->SetLayer(hurtLayer);
+         Physics::IgnoreLayerCollision(hitLayer, hurtLayer);
+       },
+       [&](BoxCollider*, BoxCollider*) { Physics::IgnoreLayerCollision(hitLayer, hurtLayer, false); }},
+      {"object's layer",
+       [&](BoxCollider* hit, BoxCollider* hurt) {
+         hit->gameObject()->SetLayer(hitLayer);
+         hurt->gameObject()->SetLayer(hurtLayer);
+         Physics::IgnoreLayerCollision(hitLayer, hurtLayer);
+       },
+       [&](BoxCollider* hit, BoxCollider*) { hit->gameObject()->SetLayer(0); }},
+      {"one rigid body",
+       [&](BoxCollider* hit, BoxCollider* hurt) {
+         GameObject* owner = world().CreateGameObject("owner");
+         auto* body = owner->AddComponent<Rigidbody>();
+         body->SetIsKinematic(true);
+         body->SetUseGravity(false);
+         hit->transform()->SetParent(owner->transform());
+         hurt->transform()->SetParent(owner->transform());
+       },
+       [](BoxCollider* hit, BoxCollider*) { hit->transform()->SetParent(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    auto* hit = Box("hit", {0.5f, 0, 0}, Vector3::one(), true, true);
+    auto* hurt = Box("hurt", {0, 0, 0}, Vector3::one(), false, true);
+    c.refuse(hit, hurt);
+    Step(12);
+    EXPECT_TRUE(log.empty());
+    c.lift(hit, hurt);
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"hit+hurt", "hurt+hit"}));
+    world().DestroyImmediate(hit->gameObject());
+    world().DestroyImmediate(hurt->gameObject());
+    Physics::IgnoreLayerCollision(hitLayer, hurtLayer, false);
+  }
+}
+
 TEST_F(PhysicsTest, TriggerIgnoreFromInsideEnterEndsTheContact) {
   // A hit box ignores what has no hurt box, from inside its enter call.
   BoxCollider *hit, *hurt;

@@ -129,6 +129,102 @@ TEST_F(LifeCycleTest, DestroyedComponentLeavesObject) {
   EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
 }
 
+// Components that have only some of the steps: the world steps each in the steps it has, in
+// the order the components were added, and still starts every one of them.
+class OnlyStart : public Component {
+ public:
+  std::string label;
+  void Start() override { g_calls.push_back(label + ".Start"); }
+};
+class OnlyLate : public Component {
+ public:
+  std::string label;
+  void Start() override { g_calls.push_back(label + ".Start"); }
+  void LateUpdate() override { g_calls.push_back(label + ".LateUpdate"); }
+};
+class OnlyFixed : public Component {
+ public:
+  std::string label;
+  std::function<void()> onFixed;
+  void Start() override { g_calls.push_back(label + ".Start"); }
+  void FixedUpdate() override {
+    g_calls.push_back(label + ".FixedUpdate");
+    if (onFixed) onFixed();
+  }
+};
+class Passive : public Component {
+ protected:
+  bool ReceivesUpdates() const override { return false; }
+};
+
+TEST_F(LifeCycleTest, ComponentsWithSomeStepsTakeThemInOrderAndAllStart) {
+  auto add = [&](auto* c, const std::string& label) {
+    c->label = label;
+    return c;
+  };
+  add(world().CreateGameObject("s")->AddComponent<OnlyStart>(), "s");
+  OnlyFixed* f = add(world().CreateGameObject("f")->AddComponent<OnlyFixed>(), "f");
+  Recorder* a = Make("a");
+  add(world().CreateGameObject("l")->AddComponent<OnlyLate>(), "l");
+  // Made inactive; the fixed step of f turns it on in the second frame, so its Start runs in
+  // that frame, before its first LateUpdate, and the others keep their places.
+  GameObject* late = world().CreateGameObject("m");
+  late->SetActive(false);
+  add(late->AddComponent<OnlyLate>(), "m");
+  f->onFixed = [&] {
+    if (Time::frameCount() == 2) late->SetActive(true);
+  };
+  g_calls.clear();
+  for (int frame = 1; frame <= 3; ++frame) {
+    world().Tick(0.02f);
+    std::vector<std::string> expected;
+    if (frame == 1) expected = {"s.Start", "f.Start", "f.FixedUpdate", "a.Start", "a.FixedUpdate", "l.Start"};
+    if (frame == 1) expected.insert(expected.end(), {"a.Update", "a.LateUpdate", "l.LateUpdate"});
+    if (frame == 2)
+      expected = {"f.FixedUpdate", "a.FixedUpdate", "m.Start", "a.Update", "a.LateUpdate", "l.LateUpdate", "m.LateUpdate"};
+    if (frame == 3)
+      expected = {"f.FixedUpdate", "a.FixedUpdate", "a.Update", "a.LateUpdate", "l.LateUpdate", "m.LateUpdate"};
+    EXPECT_EQ(g_calls, expected) << "frame " << frame;
+    g_calls.clear();
+  }
+  // One dropped from a list and then disabled and enabled again keeps the steps it has.
+  a->SetEnabled(false);
+  world().Tick(0.02f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.OnDisable", "f.FixedUpdate", "l.LateUpdate", "m.LateUpdate"}));
+  g_calls.clear();
+  a->SetEnabled(true);
+  world().Tick(0.02f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.OnEnable", "f.FixedUpdate", "a.FixedUpdate", "a.Update", "a.LateUpdate",
+                                               "l.LateUpdate", "m.LateUpdate"}));
+}
+
+TEST_F(LifeCycleTest, FindObjectsOfTypeSeesEveryLiveComponentOfTheType) {
+  GameObject* one = world().CreateGameObject("one");
+  Passive* p1 = one->AddComponent<Passive>();
+  GameObject* two = world().CreateGameObject("two", one->transform());
+  Passive* p2 = two->AddComponent<Passive>();
+  Recorder* r = two->AddComponent<Recorder>();
+  GameObject* off = world().CreateGameObject("off");
+  Passive* p3 = off->AddComponent<Passive>();
+  off->SetActive(false);
+  GameObject* gone = world().CreateGameObject("gone");
+  gone->AddComponent<Passive>();
+  world().Tick(0.02f);  // every step has run once, and the empty ones have been seen
+  Destroy(gone);
+  world().Tick(0.02f);
+  // Passive ones, stepped ones, transforms; inactive ones on request; destroyed ones never.
+  EXPECT_EQ(world().FindObjectsOfType<Passive>(), (std::vector<Passive*>{p1, p2}));
+  EXPECT_EQ(world().FindObjectsOfType<Passive>(true), (std::vector<Passive*>{p1, p2, p3}));
+  EXPECT_EQ(world().FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{r}));
+  EXPECT_EQ(world().FindObjectsOfType<Transform>(true),
+            (std::vector<Transform*>{one->transform(), two->transform(), off->transform()}));
+  Destroy(p1);
+  world().Tick(0.02f);
+  std::vector<Passive*> kept;
+  world().FindObjectsOfType(kept, true);
+  EXPECT_EQ(kept, (std::vector<Passive*>{p2, p3}));
+}
+
 class Loud : public Recorder {};
 template <int N>
 class Tagged : public Component {};

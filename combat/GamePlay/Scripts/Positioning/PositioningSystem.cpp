@@ -38,7 +38,7 @@ void PositioningSystem::RemoveTrackTarget(Engine::Transform* transform) {
 
 void PositioningSystem::ApplyAdd(Engine::Transform* transform) {
   if (IsTracking(transform)) return;
-  trackTargetDict.push_back({Engine::Ref<Engine::Transform>(transform), CreateTrackInfo()});
+  trackTargetDict.push_back({Engine::Ref<Engine::Transform>(transform), CreateTrackInfo(), ActionOf(transform)});
 }
 
 void PositioningSystem::ApplyRemove(Engine::Transform* transform) {
@@ -53,6 +53,8 @@ PositioningSystem::Token PositioningSystem::AddTrackAction(Engine::Transform* tr
   if (!action) {
     trackingActionDict.push_back({Engine::Ref<Engine::Transform>(transform), std::make_unique<TrackAction>()});
     action = trackingActionDict.back().action.get();
+    for (TrackTarget& t : trackTargetDict)
+      if (t.target == transform) t.action = action;
   }
   return action->Subscribe(std::move(callback));
 }
@@ -90,7 +92,7 @@ void PositioningSystem::Refresh() {
     if (!c) continue;
     TrackInfo& info = *trackTargetDict[i].info;
     info.Refresh(c, target);
-    if (TrackAction* action = ActionOf(target)) action->Invoke(info);
+    if (TrackAction* action = trackTargetDict[i].action) action->Invoke(info);
   }
   refreshing_ = false;
 

@@ -36,6 +36,7 @@ class PositioningSystem : public Engine::Component {
   struct TrackTarget {
     Engine::Ref<Engine::Transform> target;
     std::unique_ptr<TrackInfo> info;
+    TrackAction* action = nullptr;  // its callbacks, once it has any (they outlive the record)
   };
   // Callbacks per transform; they stay when the transform stops being tracked.
   struct TrackingAction {
