@@ -180,6 +180,12 @@ class RouteSoak : public ::testing::Test {
     std::error_code ec;
     if (!::testing::Test::HasFailure()) fs::remove_all(root_, ec);
   }
+  // The server's clock: from the route's start date, 200 times the wall clock, and on from where
+  // it was after a restart. A headless device plays a battle in seconds; on the wall clock the
+  // server refuses its report as sooner than the battle could have lasted.
+  static constexpr int kClockRate = 200;
+  static constexpr long long kClockStart = 1798761600;  // 2027-01-01 00:00 UTC, as the route's own server
+  Clock::time_point firstStart_{};
   fs::path Db() const { return root_ / "accounts.sqlite"; }
   fs::path Log() const { return root_ / "server.log"; }
 
@@ -188,10 +194,13 @@ class RouteSoak : public ::testing::Test {
     // Built beside the app.
     const fs::path server = fs::path(KORVANE_BINARY).parent_path() / "korvane-server";
     const fs::path content = Engine::Assets::ContentRoot();
+    if (firstStart_ == Clock::time_point{}) firstStart_ = Clock::now();
+    const long long clock =
+        kClockStart + std::chrono::duration_cast<std::chrono::seconds>((Clock::now() - firstStart_) * kClockRate).count();
     server_ = Spawn({server.string(), "--db", Db().string(), "--content", content.string(), "--port", std::to_string(port),
                      "--content-key", (content.parent_path() / "tests/fixtures/keys/content-signing.key").string(),
                      "--receipt-key", "korvane-route-store", "--iterations", "1000", "--log", Log().string(), "--faults",
-                     faults.string(),
+                     faults.string(), "--clock-start", std::to_string(clock), "--clock-rate", std::to_string(kClockRate),
                      // Fifty devices share one loopback address: its caps would be the only limit they meet.
                      "--connections-per-address", "256", "--sign-ins-per-address", "64"},
                     root_ / "server.out", root_ / "server.err");
@@ -230,23 +239,32 @@ std::string ReferenceGrants(const fs::path& dir) {
 // One device meets one failure at a time, each where a cover is up when its dialog shows (the
 // home entry's loading cover, the store purchase's cover): the player answers the dialog, the
 // route ends, and the account holds what it holds without the failure.
-// Off: on the route that starts on a new device, home's set-up can keep its loading cover up after a
-// fault on one of its loads, and the chapter battle's script does not win against an outside server
-// (whose clock is the system's).
-TEST_F(RouteSoak, DISABLED_OneDeviceAnswersEachFailureDialogAndEndsAsWithoutIt) {
+TEST_F(RouteSoak, OneDeviceAnswersEachFailureDialogAndEndsAsWithoutIt) {
   const std::string expected = ReferenceGrants(root_ / "reference");
+  // While the tutorial runs, a 503 past the three automatic retries offers only a restart, which a
+  // route cannot follow: the 503 bursts here stay within the retries, and the dialogs come of
+  // other failures.
   struct Case {
     const char* what;
     const char* plan;
+    bool dialog;  // a Retry (or a download's OK) is pressed
   } cases[] = {
-      {"503 past the automatic retries behind the home entry's cover",
-       R"({"faults": [{"path": "/getMissionRecord", "kind": "status", "status": 503, "times": 5}]})"},
-      {"an empty answer behind the home entry's cover",
-       R"({"faults": [{"path": "/getBundleList", "kind": "emptyBody", "times": 2}]})"},
-      {"a store claim cut after its commit, and 503 past the retries, behind the purchase cover",
+      {"503 within the automatic retries behind the home entry's cover",
+       R"({"faults": [{"path": "/getMissionRecord", "kind": "status", "status": 503, "times": 3}]})", false},
+      {"a server error behind the home entry's cover",
+       R"({"faults": [{"path": "/getMissionRecord", "kind": "status", "status": 500, "times": 1}]})", true},
+      {"empty answers behind the home entry's cover",
+       R"({"faults": [{"path": "/getMissionRecord", "kind": "emptyBody", "times": 2}]})", true},
+      {"a mission record cut after its commit, then a bad one",
+       R"({"faults": [{"path": "/getMissionRecord", "kind": "lostAfterCommit", "times": 1},
+                      {"path": "/getMissionRecord", "kind": "badJson", "times": 1}]})", true},
+      {"an empty bundle list before home opens", R"({"faults": [{"path": "/getBundleList", "kind": "emptyBody", "times": 2}]})",
+       true},
+      {"a store claim cut after its commit, and a refused purchase, behind the purchase cover",
        R"({"faults": [{"path": "/claimIAP", "kind": "lostAfterCommit", "times": 1},
-                      {"path": "/tryPurchaseIAP", "after": 1, "kind": "status", "status": 503, "times": 4}]})"},
-      {"a sign-in cut after its commit", R"({"faults": [{"path": "/loginGuess", "kind": "lostAfterCommit", "times": 1}]})"},
+                      {"path": "/tryPurchaseIAP", "after": 1, "kind": "status", "status": 500, "times": 1}]})", true},
+      {"a sign-in cut after its commit", R"({"faults": [{"path": "/loginGuess", "kind": "lostAfterCommit", "times": 1}]})", true},
+      {"a content download cut partway", R"({"faults": [{"path": "/content", "kind": "cut", "bytes": 64, "times": 1}]})", true},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);
@@ -261,7 +279,7 @@ TEST_F(RouteSoak, DISABLED_OneDeviceAnswersEachFailureDialogAndEndsAsWithoutIt) 
     server_ = -1;
     const std::string report = Read(dir / "out");
     EXPECT_EQ(status, 0) << Read(dir / "err");
-    EXPECT_NE(report.find("; Retry pressed "), std::string::npos) << report;
+    EXPECT_EQ(report.find("; Retry pressed ") != std::string::npos, cases[i].dialog) << report;
     const Rows ids = Query(Db().string(), "SELECT id FROM accounts");
     ASSERT_EQ(ids.size(), 1u);
     const std::vector<std::string> lines = Lines(report);
