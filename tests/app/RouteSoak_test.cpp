@@ -308,7 +308,7 @@ const char* kPlanBeforeKill = R"({"faults": [
   {"path": "/tryPurchaseIAP", "after": 8, "kind": "status", "status": 503, "times": 3},
   {"path": "/claimIAP", "after": 3, "kind": "lostAfterCommit", "times": 3},
   {"path": "/claimIAP", "after": 14, "kind": "delay", "ms": 20000, "times": 5},
-  {"path": "/bindEmail", "after": 2, "kind": "lostAfterCommit", "times": 2}
+  {"path": "/equipEquipment_project", "after": 2, "kind": "emptyBody", "times": 2}
 ]})";
 const char* kPlanAfterRestart = R"({"faults": [
   {"path": "/equipEquipment_project", "kind": "delay", "ms": 61000, "times": 3},
