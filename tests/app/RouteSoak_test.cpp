@@ -386,7 +386,8 @@ TEST_F(RouteSoak, FiftyDevicesThroughFaultsAndAKilledServerEndEqualToTheServerWi
     return left;
   };
 
-  // The kill: once every device has opened the shop (all past their content downloads) and the
+  // The kill: once every device has asked the store for a purchase (all past home's set-up and its
+  // content downloads: a download cut by the kill is left pending on the device) and the
   // store claims held on the slow server have come in, while those devices still wait for them;
   // never while a draw may be under way (a device with both its claims answered and no draw yet):
   // a draw cut short offers only a restart, which a route cannot follow.
@@ -399,7 +400,7 @@ TEST_F(RouteSoak, FiftyDevicesThroughFaultsAndAKilledServerEndEqualToTheServerWi
       return l.substr(head.size(), l.find(' ', head.size()) - head.size());
     };
     for (const std::string& l : Lines(log)) {
-      if (const std::string head = "POST /getBundleList -> 200 code 0 account "; l.rfind(head, 0) == 0)
+      if (const std::string head = "POST /tryPurchaseIAP -> 200 code 0 account "; l.rfind(head, 0) == 0)
         shopping.insert(account(l, head));
       if (const std::string head = "POST /claimIAP -> 200 code 0 account "; l.rfind(head, 0) == 0 && l.find("(replayed)") == std::string::npos)
         ++claims[account(l, head)];
