@@ -1,5 +1,7 @@
 // korvane-server: the local game server on one account file.
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +24,13 @@ void Usage() {
   std::cerr << "usage: korvane-server [--db FILE] [--content DIR] [--host HOST] [--port N] [--log FILE]\n"
                "                      [--tls-cert FILE --tls-key FILE] [--iterations N] [--session-seconds N]\n"
                "                      [--api-url URL] [--content-key FILE] [--receipt-key KEY] [--faults FILE]\n"
-               "                      [--connections-per-address N] [--sign-ins-per-address N]\n"
+               "                      [--connections-per-address N] [--sign-ins-per-address N] [--seed N]\n"
+               "                      [--clock-start UNIX] [--clock-rate N]\n"
                "  --receipt-key KEY  the key store receipts are signed with (none: every store claim is refused)\n"
+               "  --seed N           seeds the draws (drops, gacha); none: a seed of the system's random source\n"
+               "  --clock-start UNIX the server's clock at its start (default: the system's)\n"
+               "  --clock-rate N     the server's clock runs N times as fast as the wall clock (default 1), for\n"
+               "                     devices that play faster than a person (a headless battle's report)\n"
                "  --faults FILE      a plan of misbehaviours, for tests of the client: {\"faults\": [{\"path\":\n"
                "                     \"/claimIAP\", \"after\": 10, \"kind\": \"status\", \"status\": 503, \"times\": 4}, ...]};\n"
                "                     kinds status, delay (\"ms\"), emptyBody, badJson, code (\"code\", \"data\"),\n"
@@ -36,6 +43,15 @@ bool ParseInt(const char* text, int& out) {
   const long v = std::strtol(text, &end, 10);
   if (!end || *end || v < 0 || v > 100000000) return false;
   out = static_cast<int>(v);
+  return true;
+}
+
+bool ParseInt64(const char* text, long long& out) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text, &end, 10);
+  if (!end || end == text || *end || errno == ERANGE || v < 0 || v > (1LL << 40)) return false;
+  out = v;
   return true;
 }
 
@@ -118,6 +134,8 @@ int main(int argc, char** argv) {
     options.contentRoot = KORVANE_SOURCE_CONTENT;
   options.port = 8480;
   std::string faultFile;
+  long long clockStart = -1;
+  int clockRate = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -145,6 +163,13 @@ int main(int argc, char** argv) {
     else if (arg == "--faults") faultFile = need();
     else if (arg == "--connections-per-address") ok = ParseInt(need(), options.connectionsPerAddress);
     else if (arg == "--sign-ins-per-address") ok = ParseInt(need(), options.signInsPerAddress);
+    else if (arg == "--clock-start") ok = ParseInt64(need(), clockStart);
+    else if (arg == "--clock-rate") ok = ParseInt(need(), clockRate) && clockRate >= 1 && clockRate <= 10000;
+    else if (arg == "--seed") {
+      int seed = 0;
+      ok = ParseInt(need(), seed);
+      options.drawSeed = static_cast<std::uint64_t>(seed);
+    }
     else ok = false;
     if (!ok) {
       Usage();
@@ -158,6 +183,15 @@ int main(int argc, char** argv) {
       std::cerr << "korvane-server: " << why << "\n";
       return 2;
     }
+  }
+  if (clockStart >= 0 || clockRate != 1) {
+    using namespace std::chrono;
+    const auto wallStart = steady_clock::now();
+    const std::int64_t from =
+        clockStart >= 0 ? clockStart : duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    options.clock = [wallStart, from, clockRate] {
+      return from + duration_cast<seconds>((steady_clock::now() - wallStart) * clockRate).count();
+    };
   }
   Korvane::Server::GameServer server(options);
   if (!server.Start()) return 1;

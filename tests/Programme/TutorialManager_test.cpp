@@ -420,6 +420,7 @@ TEST_F(TutorialFocusTest, ADialogShownUnderAFocusLiftsItWhileShown) {
 
   // Without a focus a dialog changes nothing.
   DialogSystem::Dialog* fourth = DialogController::Show("fourth", "OK", nullptr);
+  Wait(0.3f);
   Tap(fourth->buttonList.at(0)->transform());
   Wait(0.5f);
   EXPECT_FALSE(RavikCommon::ButtonExBase::RestrictTarget);
@@ -437,6 +438,40 @@ TEST_F(TutorialFocusTest, ADialogShownUnderAFocusLiftsItWhileShown) {
   Tap(fifth->buttonList.at(0)->transform());
   Wait(0.5f);
   EXPECT_EQ(RavikCommon::ButtonExBase::RestrictTarget.get(), minus_);
+}
+
+// A screen's tutorial hook that places its focus after a failed request's dialog showed: the
+// dialog's button still takes the tap, and the focus comes once the last dialog has closed. A
+// focus lifted meanwhile ends the wait.
+TEST_F(TutorialFocusTest, AFocusPlacedWhileADialogIsOpenWaitsForItToClose) {
+  using DialogSystem::DialogController;
+  int retried = 0;
+  DialogSystem::Dialog* failed = DialogController::Show("failed", "Retry", [&] { ++retried; });
+  DialogSystem::Dialog* other = DialogController::Show("other", "OK", nullptr);
+  ASSERT_TRUE(failed && other);
+  TutorialManager::FocusButton(plus_);
+  EXPECT_FALSE(RavikCommon::ButtonExBase::RestrictTarget);
+  Wait(0.3f);
+  EXPECT_FALSE(MaskShown());
+  Tap(other->buttonList.at(0)->transform());
+  Wait(0.5f);
+  EXPECT_FALSE(RavikCommon::ButtonExBase::RestrictTarget);  // one dialog still open
+  Tap(failed->buttonList.at(0)->transform());
+  Wait(0.5f);
+  EXPECT_EQ(retried, 1);
+  EXPECT_EQ(RavikCommon::ButtonExBase::RestrictTarget.get(), plus_);
+  EXPECT_TRUE(MaskShown());
+  TapBoth();
+  EXPECT_EQ(plusClicks_, 1);
+  EXPECT_EQ(minusClicks_, 0);
+
+  DialogSystem::Dialog* again = DialogController::Show("again", "OK", nullptr);
+  TutorialManager::FocusButton(minus_);
+  TutorialManager::LostFocus();
+  Tap(again->buttonList.at(0)->transform());
+  Wait(0.5f);
+  EXPECT_FALSE(RavikCommon::ButtonExBase::RestrictTarget);
+  EXPECT_FALSE(MaskShown());
 }
 
 TEST_F(TutorialFocusTest, TheSummonConfirmationTakesTheFocusOnItsSecondButton) {

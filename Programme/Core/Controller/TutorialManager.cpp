@@ -96,6 +96,27 @@ void Apply(const Focus& f) {
   }
 }
 
+// The focus, or while dialogs are open the focus their closing puts back: a focus placed under
+// an open dialog (a screen's tutorial hook running after a failed request's dialog showed) would
+// hold the dialog's buttons, and the player could answer nothing. A focus on a button inside an
+// open dialog applies at once.
+void Set(const Focus& f) {
+  State& s = S();
+  std::erase_if(s.liftingDialogs, [](const Engine::Ref<DialogSystem::Dialog>& d) { return !d; });
+  if (s.liftingDialogs.empty()) {
+    Apply(f);
+    return;
+  }
+  const Engine::Transform* target = f.button ? f.button->transform() : f.rect ? f.rect.get() : nullptr;
+  for (const auto& d : s.liftingDialogs)
+    if (target && d && target->IsChildOf(d->transform())) {
+      Apply(f);
+      return;
+    }
+  s.lifted = f;
+  s.liftedAt = s.focusChanges;
+}
+
 // A focus whose objects have gone is not put back.
 bool StillThere(const Focus& f) {
   switch (f.kind) {
@@ -110,15 +131,15 @@ void OnDialogSetup(DialogSystem::Dialog_Project& dialog) {
   if (TutorialManager::IsInTutorial() && TutorialManager::CurrentLeaveStageAndStartGachaSubStep() == Sub::ConfirmSummon) {
     // The summon confirmation: its second button is the next thing to tap.
     TutorialManager::SetCurrentLeaveStageAndStartGachaSubStep(Sub::StartSummon);
-    if (dialog.buttonList.size() > 1 && dialog.buttonList[1]) TutorialManager::FocusButton(dialog.buttonList[1].get());
+    if (dialog.buttonList.size() > 1 && dialog.buttonList[1])
+      Apply(Focus{Focus::Kind::Button, dialog.buttonList[1].get(), RectOf(dialog.buttonList[1].get())});
     return;
   }
   State& s = S();
   // Dialogs that went without closing (a scene change) count no more.
   std::erase_if(s.liftingDialogs, [](const Engine::Ref<DialogSystem::Dialog>& d) { return !d; });
-  if (s.focus.kind == Focus::Kind::None && s.liftingDialogs.empty()) return;
-  // Any other dialog shown under a focus lifts it until the last such dialog closes; a focus
-  // set or lifted meanwhile by anyone else stands.
+  // Any other dialog lifts the focus until the last such dialog closes; a focus set or lifted
+  // meanwhile waits for that (see Set), so a dialog's buttons always take their taps.
   if (s.liftingDialogs.empty()) {
     s.lifted = s.focus;
     Apply(Focus{});
@@ -329,16 +350,16 @@ void TutorialManager::SetTeamSkillTreeTutorialCompleted(bool value) {
 // ---- Focus
 
 void TutorialManager::FocusButton(ButtonExBase* target, Engine::RectTransform* focusRectTrans) {
-  Apply(Focus{Focus::Kind::Button, target, focusRectTrans ? focusRectTrans : RectOf(target)});
+  Set(Focus{Focus::Kind::Button, target, focusRectTrans ? focusRectTrans : RectOf(target)});
 }
 
-void TutorialManager::FocusAndUnlock(ButtonExBase* target) { Apply(Focus{Focus::Kind::Unlocked, nullptr, RectOf(target)}); }
+void TutorialManager::FocusAndUnlock(ButtonExBase* target) { Set(Focus{Focus::Kind::Unlocked, nullptr, RectOf(target)}); }
 
-void TutorialManager::FocusAndUnlock(Engine::RectTransform* rectT) { Apply(Focus{Focus::Kind::Unlocked, nullptr, rectT}); }
+void TutorialManager::FocusAndUnlock(Engine::RectTransform* rectT) { Set(Focus{Focus::Kind::Unlocked, nullptr, rectT}); }
 
-void TutorialManager::LostFocus() { Apply(Focus{}); }
+void TutorialManager::LostFocus() { Set(Focus{}); }
 
-void TutorialManager::BlockWithBlackScreen() { Apply(Focus{Focus::Kind::BlackScreen, nullptr, nullptr}); }
+void TutorialManager::BlockWithBlackScreen() { Set(Focus{Focus::Kind::BlackScreen, nullptr, nullptr}); }
 
 void TutorialManager::InstallStateSource() {
   Ravik::GamePlay::TutorialStateSource::Set(std::make_shared<ManagerSource>());
