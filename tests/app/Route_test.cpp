@@ -57,7 +57,7 @@ Route Shipped() {
 // The shipped route from the first scene on a new device: registration, the tutorial battle, home's
 // tutorial (the shop's pull, two gem packs through the store stand-in, a 10-pull, the dropped piece
 // equipped, the chapter's battle), the stage catalog and a stage won to rank 2, a skill tree node,
-// the missions and the pass claimed, a level-up, the settings' language, an e-mail bound, the
+// the missions and the pass claimed, a level-up, a team edit from the hint line's stage, the settings' language, an e-mail bound, the
 // logout and the second sign-in with that account.
 TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   TempDir dir;
@@ -148,9 +148,9 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "57. tap Home_View/MissionPassButton: Home_View",
       "58. wait for MissionPassPanel_View: Home_View + MissionPassPanel_View",
       "59. tap MissionPassPanel_View/Panel/Tabs/Tab1: Home_View + MissionPassPanel_View",
-      "60. tap MissionPassPanel_View/Panel/TaskPage/List/Content/#1/ClaimBtn/Button: Home_View + MissionPassPanel_View; stamina 15104 -> 15105",
+      "60. tap MissionPassPanel_View/Panel/TaskPage/List/Content/#1/ClaimBtn/Button: Home_View + MissionPassPanel_View",
       "61. wait for the answer to /claimMissionPassTask: Home_View + MissionPassPanel_View",
-      "62. tap MissionPassPanel_View/Panel/ClaimAll: Home_View + MissionPassPanel_View",
+      "62. tap MissionPassPanel_View/Panel/ClaimAll: Home_View + MissionPassPanel_View; stamina 15104 -> 15105",
       "63. wait for the answer to /claimAllMissionPassTask: Home_View + MissionPassPanel_View",
       "64. tap MissionPassPanel_View/Panel/Tabs/Tab0: Home_View + MissionPassPanel_View + QuickMessage_View",
       "65. tap MissionPassPanel_View/Panel/ClaimAll: Home_View + MissionPassPanel_View + QuickMessage_View; gold 14490 -> 14790",
@@ -162,32 +162,47 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "70. tap Equip_View/Top/CharacterDetailButton: Character_View + QuickMessage_View",
       "71. wait for Character_View: Character_View + QuickMessage_View",
       "72. tap Character_View/Detail/UpgradeButton: Character_View + QuickMessage_View",
-      "73. wait for CharacterLevelUp_View: Character_View + CharacterLevelUp_View + QuickMessage_View; stamina 15105 -> 15106",
-      "74. tap CharacterLevelUp_View/Panel/Info/UpgradeButton: Character_View + CharacterLevelUp_View + QuickMessage_View; gold 14790 -> 14640",
+      "73. wait for CharacterLevelUp_View: Character_View + CharacterLevelUp_View + QuickMessage_View",
+      "74. tap CharacterLevelUp_View/Panel/Info/UpgradeButton: Character_View + CharacterLevelUp_View + QuickMessage_View; gold 14790 -> 14640, stamina 15105 -> 15106",
       "75. wait for the answer to /levelUpCharacter_project: Character_View + CharacterLevelUp_View + QuickMessage_View",
       "76. tap CharacterLevelUp_View/Panel/BackButton: Character_View + QuickMessage_View",
       "77. tap NavigationBar_View/MainPanel/Tabs/Home: Home_View + QuickMessage_View",
       "78. wait for Home_View: Home_View + QuickMessage_View",
-      "79. tap Home_View/SettingButton: Home_View + QuickMessage_View",
-      "80. wait for HomeSetting_View: Home_View + HomeSetting_View + QuickMessage_View",
-      "81. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View",
+      // Past the tutorial home shows the hint line: it leads to the next chapter's folder, whose first
+      // stage's start panel edits the team through the character picker and saves it on closing.
+      "79. tap Home_View/HintPanel: Home_View + dialog \"\"; stamina 15106 -> 15107",
+      "80. answer the dialog with \"Confirm\": Home_View > StageCatalog_View",
+      "81. wait for StageCatalog_View: Home_View > StageCatalog_View",
+      "82. tap StageCatalog_View/Scroll/Content/#0/#0/Content/Name: Home_View > StageCatalog_View > StartGamePlay_View; stamina 15107 -> 15108",
+      "83. wait for StartGamePlay_View: Home_View > StageCatalog_View > StartGamePlay_View",
+      "84. tap StartGamePlay_View/Bottom/Team/Places/Place2/Empty: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
+      "85. wait for Character_PopupView: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
+      "86. tap Character_PopupView/List/Viewport/Content/#1: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
+      "87. tap Character_PopupView/Detail/DeployButton: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
+      "88. tap Character_PopupView/CloseButton: Home_View > StageCatalog_View > StartGamePlay_View",
+      "89. tap StartGamePlay_View/Bottom/Close: Home_View > StageCatalog_View",
+      "90. tap NavigationBar_View/SubPanel/Home: Home_View",
+      "91. wait for Home_View: Home_View",
+      "92. tap Home_View/SettingButton: Home_View; stamina 15108 -> 15110",
+      "93. wait for HomeSetting_View: Home_View + HomeSetting_View",
+      "94. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View",
       // The language, then an e-mail bound to the guest and a logout, confirmed in Japanese.
-      "82. tap HomeSetting_View/Panel/Settings/Row4/Language/List/#1: Home_View + HomeSetting_View; language English -> Japanese",
-      "83. tap HomeSetting_View/Panel/Account/NotLinked/Bind: Home_View + HomeSetting_View",
-      "84. type 16 characters into BindEmail_View/Panel/Email: Home_View + BindEmail_View + HomeSetting_View",
-      "85. type 15 characters into BindEmail_View/Panel/Password: Home_View + BindEmail_View + HomeSetting_View; stamina 15106 -> 15107",
-      "86. tap BindEmail_View/Panel/OkButton: Home_View + HomeSetting_View",
-      "87. wait for the answer to /bindEmail: Home_View + HomeSetting_View",
-      "88. tap HomeSetting_View/Panel/Account/Logout: Home_View + HomeSetting_View + QuickMessage_View + dialog \"この端末からログアウトしますか？...\"",
-      "89. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View",
+      "95. tap HomeSetting_View/Panel/Settings/Row4/Language/List/#1: Home_View + HomeSetting_View; language English -> Japanese",
+      "96. tap HomeSetting_View/Panel/Account/NotLinked/Bind: Home_View + HomeSetting_View",
+      "97. type 16 characters into BindEmail_View/Panel/Email: Home_View + BindEmail_View + HomeSetting_View",
+      "98. type 15 characters into BindEmail_View/Panel/Password: Home_View + BindEmail_View + HomeSetting_View",
+      "99. tap BindEmail_View/Panel/OkButton: Home_View + HomeSetting_View; stamina 15110 -> 15111",
+      "100. wait for the answer to /bindEmail: Home_View + HomeSetting_View",
+      "101. tap HomeSetting_View/Panel/Account/Logout: Home_View + HomeSetting_View + QuickMessage_View + dialog \"この端末からログアウトしますか？...\"",
+      "102. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View",
       // Back at the title the records are dropped; the e-mail sign-in brings the same account back.
-      "90. wait for Landing_View: Landing_View; gems 400 -> 0, gold 14640 -> 0, item 10_6101 -1, item 11_1001 -1, item 11_1002 -1, item 7_1001 -2, item 7_1002 -1, item 8_1 -10, rank 2 -> 0, stamina 15107 -> 0, stone 50 -> 0",
-      "91. tap Landing_View/EmailLoginButton: Landing_View",
-      "92. type 16 characters into LoginEmail_View/Panel/Email: Landing_View + LoginEmail_View",
-      "93. type 15 characters into LoginEmail_View/Panel/Password: Landing_View + LoginEmail_View",
-      "94. tap LoginEmail_View/Panel/OkButton: Landing_View; gems 0 -> 400, gold 0 -> 14640, item 10_6101 +1, item 11_1001 +1, item 11_1002 +1, item 7_1001 +2, item 7_1002 +1, item 8_1 +10, rank 0 -> 2, stamina 0 -> 15093, stone 0 -> 50",
-      "95. wait for the answer to /loginEmail: Landing_View",
-      "96. wait for Home_View: Home_View",
+      "103. wait for Landing_View: Landing_View; gems 400 -> 0, gold 14640 -> 0, item 10_6101 -1, item 11_1001 -1, item 11_1002 -1, item 7_1001 -2, item 7_1002 -1, item 8_1 -10, rank 2 -> 0, stamina 15111 -> 0, stone 50 -> 0",
+      "104. tap Landing_View/EmailLoginButton: Landing_View",
+      "105. type 16 characters into LoginEmail_View/Panel/Email: Landing_View + LoginEmail_View",
+      "106. type 15 characters into LoginEmail_View/Panel/Password: Landing_View + LoginEmail_View",
+      "107. tap LoginEmail_View/Panel/OkButton: Landing_View; gems 0 -> 400, gold 0 -> 14640, item 10_6101 +1, item 11_1001 +1, item 11_1002 +1, item 7_1001 +2, item 7_1002 +1, item 8_1 +10, rank 0 -> 2, stamina 0 -> 15093, stone 0 -> 50",
+      "108. wait for the answer to /loginEmail: Landing_View",
+      "109. wait for Home_View: Home_View",
       "server: account 1: gold 14640, gems 80 paid + 320 free, stone 50, stamina 15093, rank 2, 6 item rows (16 in all)",
   };
   EXPECT_EQ(lines, expected);
@@ -228,8 +243,9 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   // and the skill tree's first node ends the skill-tree lesson.
   EXPECT_EQ(Query(result.accountFile, "SELECT tutorial_record FROM accounts")[0][0],
             R"({"isCompleted":true,"isSkillTreeTutorialCompleted":true,"step":11})");
-  // The active team keeps its members and holds the node bought.
-  EXPECT_EQ(Query(result.accountFile, "SELECT json_extract(team_set, '$.0.skillTree') FROM accounts")[0][0], "[1]");
+  // The active team: the two members swapped by the team edit, and the node bought.
+  EXPECT_EQ(Query(result.accountFile, "SELECT team_set FROM accounts")[0][0],
+            R"({"0":{"member":{"0":"11_1002","1":"11_1001"},"skillTree":[1]}})");
   // The tasks claimed: the daily battle task the three battles completed and the login task; the
   // pass's kill task (53 of 50) and its login task, 140 points: level 1, whose free reward is taken.
   EXPECT_EQ(Query(result.accountFile,
