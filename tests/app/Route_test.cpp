@@ -205,7 +205,7 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "109. wait for Home_View: Home_View",
       "server: account 1: gold 14640, gems 80 paid + 320 free, stone 50, stamina 15093, rank 2, 6 item rows (16 in all)",
   };
-  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(lines, expected) << result.report;
 
   // One account on the server, signed in twice (one session each, the first logged out), its
   // balances as the device showed.
