@@ -142,6 +142,7 @@ void RegisterViewControllerClasses() {
   ClassRegistry::Register<GachaRecord_View>("Game.GachaRecord_View");
   ClassRegistry::Register<LuckyDrawController>("Game.LuckyDrawController");
   Gacha_View::InstallItemSourceEntry();
+  Home_View::InstallItemSourceEntries();
   ClassRegistry::Register<PickAbility_View>("Game.PickAbility_View");
   ClassRegistry::Register<PickAbility_View_Old>("Game.PickAbility_View_Old");
   ClassRegistry::Register<GamePlayPause_View>("Game.GamePlayPause_View");

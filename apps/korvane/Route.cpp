@@ -618,6 +618,25 @@ class StepPlayer {
     return Tappable(*t) ? static_cast<Engine::Component*>(t) : nullptr;
   }
 
+  // The button that takes a press on `t`: itself or the nearest one above it.
+  static const Engine::Transform* Receiver(const Engine::Transform* t) {
+    for (; t; t = t->parent())
+      if (t->gameObject()->GetComponent<Engine::Selectable>()) return t;
+    return nullptr;
+  }
+  // The topmost hit at the widget's centre lands on it, and the press goes to the widget's own
+  // button (a label on a card presses the card), not to a button inside it (a drop icon).
+  bool UnderFinger(const Engine::Component& w) {
+    Engine::UISystem* ui = Engine::UISystem::Current();
+    if (!ui || !ui->eventSystem()) return false;
+    const auto hits = ui->eventSystem()->RaycastAll(ScreenCentre(w));
+    if (hits.empty()) return false;
+    const Engine::Transform* hit = hits.front()->transform();
+    const Engine::Transform* receiver = Receiver(w.transform());
+    if (hit->IsChildOf(w.transform())) return !receiver || Receiver(hit) == receiver;
+    return receiver && Receiver(hit) == receiver;
+  }
+
   bool Tappable(Engine::Component& w) {
     if (auto* sel = w.gameObject()->GetComponent<Engine::Selectable>(); sel && !sel->IsInteractable()) {
       why_ = "the widget took no taps (not interactable)";
@@ -632,7 +651,7 @@ class StepPlayer {
       why_ = "a request's or a download's cover stayed over the screen";
       return false;
     }
-    if (!OnTop(w)) {
+    if (!UnderFinger(w)) {
       why_ = "the widget stayed covered";
       if (Engine::UISystem* ui = Engine::UISystem::Current(); ui && ui->eventSystem()) {
         const auto hits = ui->eventSystem()->RaycastAll(ScreenCentre(w));

@@ -56,8 +56,9 @@ Route Shipped() {
 
 // The shipped route from the first scene on a new device: registration, the tutorial battle, home's
 // tutorial (the shop's pull, two gem packs through the store stand-in, a 10-pull, the dropped piece
-// equipped, the chapter's battle), the settings' language, an e-mail bound, the logout and the
-// second sign-in with that account.
+// equipped, the chapter's battle), the stage catalog and a stage won to rank 2, a skill tree node,
+// the missions and the pass claimed, a level-up, a team edit from the hint line's stage, the settings' language, an e-mail bound, the
+// logout and the second sign-in with that account.
 TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   TempDir dir;
   RouteOptions options;
@@ -108,56 +109,152 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "27. play the battle content/input/route_stage.json: GamePlay_View + GameVictory_View; abilities Bloodlust, LastStand, Bloodlust, LastStand, Adrenaline; gold 14000 -> 14150, stamina 16500 -> 16740",
       "28. tap GameVictory_View/Panel/Confirm: GamePlay_View + GameVictory_View",
       "29. wait for Home_View: Home_View",
-      "30. tap Home_View/SettingButton: Home_View; gems 380 -> 400, gold 14150 -> 14350, stamina 16740 -> 16746, stone 40 -> 45",
-      "31. wait for HomeSetting_View: Home_View + HomeSetting_View",
-      "32. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View; stamina 16746 -> 16747",
+      // Home claims the chapter's rewards; the reward's gold shows where it comes from, and its stage
+      // link (at rank 1, from home) opens the stage catalog.
+      "30. wait for the answer to /claimMultipleMissionTask: Home_View; gems 380 -> 400, gold 14150 -> 14350, stamina 16740 -> 16745, stone 40 -> 45",
+      "31. hold Home_View/Bottom/HomeRewardPanel/Bar/Icons/#0/IconRoot/ItemIcon: Home_View + ItemInfo_View; stamina 16745 -> 16747",
+      "32. tap ItemInfo_View/Panel/HowToGet/Sources/#1: Home_View + ItemInfo_View + dialog \"\"",
+      "33. answer the dialog with \"Confirm\": Home_View > StageCatalog_View; stamina 16747 -> 16748",
+      "34. wait for StageCatalog_View: Home_View > StageCatalog_View",
+      // The catalog's main story, its first chapter, its stage and the start panel (whose start the
+      // tutorial still holds the taps for).
+      "35. tap StageCatalog_View/Scroll/Content/#0/StageCatalogUnit_Root_L/Content: Home_View > StageCatalog_View",
+      "36. tap StageCatalog_View/Scroll/Content/#0/#2/Content: Home_View > StageCatalog_View",
+      "37. tap StageCatalog_View/Scroll/Content/#0/#0/Content/Name: Home_View > StageCatalog_View > StartGamePlay_View",
+      "38. wait for StartGamePlay_View: Home_View > StageCatalog_View > StartGamePlay_View",
+      "39. tap StartGamePlay_View/Bottom/Start: Home_View > StageCatalog_View > StartGamePlay_View; stamina 16748 -> 14949",
+      // The chapter-one stage won through the HUD: its experience brings rank 2, and the battle
+      // completes the tutorial.
+      "40. play the battle content/input/route_catalog.json: GamePlay_View + GameVictory_View; abilities Bloodlust, LastStand, Bloodlust, LastStand, Adrenaline, Bloodlust, LastStand, Adrenaline; gold 14350 -> 14490, item 7_1001 +2, item 7_1002 +1, rank 1 -> 2, stamina 14949 -> 15093, stone 45 -> 50",
+      "41. tap GameVictory_View/Panel/Confirm: GamePlay_View + GameVictory_View",
+      "42. wait for Home_View: Home_View",
+      // Rank 2 opens the skill tree's first node, bought for gold.
+      "43. tap NavigationBar_View/MainPanel/Tabs/SkillTree: TeamSkillTree_View; stamina 15093 -> 15103",
+      "44. wait for TeamSkillTree_View: TeamSkillTree_View",
+      "45. tap TeamSkillTree_View/Scroll/Content/#0/BG: TeamSkillTree_View",
+      "46. tap TeamSkillTree_View/Confirm/OK: TeamSkillTree_View; gold 14490 -> 14390",
+      "47. wait for the answer to /setTeamSkillTree: TeamSkillTree_View",
+      "48. tap NavigationBar_View/MainPanel/Tabs/Home: Home_View",
+      "49. wait for Home_View: Home_View",
+      // The daily missions: the battle task the three battles completed, then the login task.
+      "50. tap Home_View/MissionButton: Home_View",
+      "51. wait for MissionPanel_View: Home_View + MissionPanel_View",
+      "52. tap MissionPanel_View/Panel/ScorePage/List/Content/#1/ClaimBtn/Button: Home_View + MissionPanel_View; stamina 15103 -> 15104",
+      "53. wait for the answer to /claimMissionTask: Home_View + MissionPanel_View",
+      "54. tap MissionPanel_View/Panel/ClaimAll: Home_View + MissionPanel_View; gold 14390 -> 14490",
+      "55. wait for the answer to /claimAllMissionTask: Home_View + MissionPanel_View",
+      "56. tap MissionPanel_View/Panel/CloseButton: Home_View",
+      // The pass: the kill task the battles completed, the login task, then level 1's reward.
+      "57. tap Home_View/MissionPassButton: Home_View",
+      "58. wait for MissionPassPanel_View: Home_View + MissionPassPanel_View",
+      "59. tap MissionPassPanel_View/Panel/Tabs/Tab1: Home_View + MissionPassPanel_View",
+      "60. tap MissionPassPanel_View/Panel/TaskPage/List/Content/#1/ClaimBtn/Button: Home_View + MissionPassPanel_View",
+      "61. wait for the answer to /claimMissionPassTask: Home_View + MissionPassPanel_View",
+      "62. tap MissionPassPanel_View/Panel/ClaimAll: Home_View + MissionPassPanel_View; stamina 15104 -> 15105",
+      "63. wait for the answer to /claimAllMissionPassTask: Home_View + MissionPassPanel_View",
+      "64. tap MissionPassPanel_View/Panel/Tabs/Tab0: Home_View + MissionPassPanel_View + QuickMessage_View",
+      "65. tap MissionPassPanel_View/Panel/ClaimAll: Home_View + MissionPassPanel_View + QuickMessage_View; gold 14490 -> 14790",
+      "66. wait for the answer to /claimAllMissionPassReward: Home_View + MissionPassPanel_View + QuickMessage_View",
+      "67. tap MissionPassPanel_View/Panel/CloseButton: Home_View + QuickMessage_View",
+      // A level-up for gold (rank 2 lets a character reach level 2).
+      "68. tap NavigationBar_View/MainPanel/Tabs/Team: Equip_View + QuickMessage_View",
+      "69. wait for Equip_View: Equip_View + QuickMessage_View",
+      "70. tap Equip_View/Top/CharacterDetailButton: Character_View + QuickMessage_View",
+      "71. wait for Character_View: Character_View + QuickMessage_View",
+      "72. tap Character_View/Detail/UpgradeButton: Character_View + QuickMessage_View",
+      "73. wait for CharacterLevelUp_View: Character_View + CharacterLevelUp_View + QuickMessage_View",
+      "74. tap CharacterLevelUp_View/Panel/Info/UpgradeButton: Character_View + CharacterLevelUp_View + QuickMessage_View; gold 14790 -> 14640, stamina 15105 -> 15106",
+      "75. wait for the answer to /levelUpCharacter_project: Character_View + CharacterLevelUp_View + QuickMessage_View",
+      "76. tap CharacterLevelUp_View/Panel/BackButton: Character_View + QuickMessage_View",
+      "77. tap NavigationBar_View/MainPanel/Tabs/Home: Home_View + QuickMessage_View",
+      "78. wait for Home_View: Home_View + QuickMessage_View",
+      // Past the tutorial home shows the hint line: it leads to the next chapter's folder, whose first
+      // stage's start panel edits the team through the character picker and saves it on closing.
+      "79. tap Home_View/HintPanel: Home_View + dialog \"\"; stamina 15106 -> 15107",
+      "80. answer the dialog with \"Confirm\": Home_View > StageCatalog_View",
+      "81. wait for StageCatalog_View: Home_View > StageCatalog_View",
+      "82. tap StageCatalog_View/Scroll/Content/#0/#0/Content/Name: Home_View > StageCatalog_View > StartGamePlay_View; stamina 15107 -> 15108",
+      "83. wait for StartGamePlay_View: Home_View > StageCatalog_View > StartGamePlay_View",
+      "84. tap StartGamePlay_View/Bottom/Team/Places/Place2/Empty: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
+      "85. wait for Character_PopupView: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
+      "86. tap Character_PopupView/List/Viewport/Content/#1: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
+      "87. tap Character_PopupView/Detail/DeployButton: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
+      "88. tap Character_PopupView/CloseButton: Home_View > StageCatalog_View > StartGamePlay_View",
+      "89. tap StartGamePlay_View/Bottom/Close: Home_View > StageCatalog_View",
+      "90. tap NavigationBar_View/SubPanel/Home: Home_View",
+      "91. wait for Home_View: Home_View",
+      "92. tap Home_View/SettingButton: Home_View; stamina 15108 -> 15110",
+      "93. wait for HomeSetting_View: Home_View + HomeSetting_View",
+      "94. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View",
       // The language, then an e-mail bound to the guest and a logout, confirmed in Japanese.
-      "33. tap HomeSetting_View/Panel/Settings/Row4/Language/List/#1: Home_View + HomeSetting_View; language English -> Japanese",
-      "34. tap HomeSetting_View/Panel/Account/NotLinked/Bind: Home_View + HomeSetting_View",
-      "35. type 16 characters into BindEmail_View/Panel/Email: Home_View + BindEmail_View + HomeSetting_View",
-      "36. type 15 characters into BindEmail_View/Panel/Password: Home_View + BindEmail_View + HomeSetting_View",
-      "37. tap BindEmail_View/Panel/OkButton: Home_View + HomeSetting_View",
-      "38. wait for the answer to /bindEmail: Home_View + HomeSetting_View",
-      "39. tap HomeSetting_View/Panel/Account/Logout: Home_View + HomeSetting_View + QuickMessage_View + dialog \"この端末からログアウトしますか？...\"",
-      "40. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View; stamina 16747 -> 16748",
+      "95. tap HomeSetting_View/Panel/Settings/Row4/Language/List/#1: Home_View + HomeSetting_View; language English -> Japanese",
+      "96. tap HomeSetting_View/Panel/Account/NotLinked/Bind: Home_View + HomeSetting_View",
+      "97. type 16 characters into BindEmail_View/Panel/Email: Home_View + BindEmail_View + HomeSetting_View",
+      "98. type 15 characters into BindEmail_View/Panel/Password: Home_View + BindEmail_View + HomeSetting_View",
+      "99. tap BindEmail_View/Panel/OkButton: Home_View + HomeSetting_View; stamina 15110 -> 15111",
+      "100. wait for the answer to /bindEmail: Home_View + HomeSetting_View",
+      "101. tap HomeSetting_View/Panel/Account/Logout: Home_View + HomeSetting_View + QuickMessage_View + dialog \"この端末からログアウトしますか？...\"",
+      "102. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View",
       // Back at the title the records are dropped; the e-mail sign-in brings the same account back.
-      "41. wait for Landing_View: Landing_View; gems 400 -> 0, gold 14350 -> 0, item 10_6101 -1, item 11_1001 -1, item 11_1002 -1, item 8_1 -10, rank 1 -> 0, stamina 16748 -> 0, stone 45 -> 0",
-      "42. tap Landing_View/EmailLoginButton: Landing_View",
-      "43. type 16 characters into LoginEmail_View/Panel/Email: Landing_View + LoginEmail_View",
-      "44. type 15 characters into LoginEmail_View/Panel/Password: Landing_View + LoginEmail_View",
-      "45. tap LoginEmail_View/Panel/OkButton: Landing_View; gems 0 -> 400, gold 0 -> 14350, item 10_6101 +1, item 11_1001 +1, item 11_1002 +1, item 8_1 +10, rank 0 -> 1, stamina 0 -> 16740, stone 0 -> 45",
-      "46. wait for the answer to /loginEmail: Landing_View",
-      "47. wait for Home_View: Home_View",
-      "server: account 1: gold 14350, gems 80 paid + 320 free, stone 45, stamina 16740, rank 1, 4 item rows (13 in all)",
+      "103. wait for Landing_View: Landing_View; gems 400 -> 0, gold 14640 -> 0, item 10_6101 -1, item 11_1001 -1, item 11_1002 -1, item 7_1001 -2, item 7_1002 -1, item 8_1 -10, rank 2 -> 0, stamina 15111 -> 0, stone 50 -> 0",
+      "104. tap Landing_View/EmailLoginButton: Landing_View",
+      "105. type 16 characters into LoginEmail_View/Panel/Email: Landing_View + LoginEmail_View",
+      "106. type 15 characters into LoginEmail_View/Panel/Password: Landing_View + LoginEmail_View",
+      "107. tap LoginEmail_View/Panel/OkButton: Landing_View; gems 0 -> 400, gold 0 -> 14640, item 10_6101 +1, item 11_1001 +1, item 11_1002 +1, item 7_1001 +2, item 7_1002 +1, item 8_1 +10, rank 0 -> 2, stamina 0 -> 15093, stone 0 -> 50",
+      "108. wait for the answer to /loginEmail: Landing_View",
+      "109. wait for Home_View: Home_View",
+      "server: account 1: gold 14640, gems 80 paid + 320 free, stone 50, stamina 15093, rank 2, 6 item rows (16 in all)",
   };
-  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(lines, expected) << result.report;
 
   // One account on the server, signed in twice (one session each, the first logged out), its
   // balances as the device showed.
   const auto accounts = Query(result.accountFile, "SELECT id, gold, gem_paid, gem_free, stone, stamina FROM accounts");
   ASSERT_EQ(accounts.size(), 1u);
-  EXPECT_EQ(accounts[0][1], "14350");  // 6000, eight draws of 1000, the chapter's 150 and home's 200
+  // 6000, eight draws of 1000, the chapter's 150, home's 200, stage one's 140, the login task's
+  // 100 and the pass's 300, less the skill node's 100 and the level-up's 150.
+  EXPECT_EQ(accounts[0][1], "14640");
   EXPECT_EQ(accounts[0][2], "80");     // 980 + 600 bought, 1500 drawn
   EXPECT_EQ(accounts[0][3], "320");
-  EXPECT_EQ(accounts[0][4], "45");     // two draws of 20 and home's 5
-  EXPECT_EQ(accounts[0][5], "16740");
+  EXPECT_EQ(accounts[0][4], "50");     // two draws of 20, home's 5 and stage one's 5
+  EXPECT_EQ(accounts[0][5], "15093");
   EXPECT_EQ(Query(result.accountFile, "SELECT email FROM accounts")[0][0], "road@example.com");
   EXPECT_EQ(Query(result.accountFile, "SELECT COUNT(*) FROM sessions")[0][0], "2");
   // Each store purchase claimed once.
   EXPECT_EQ(Query(result.accountFile, "SELECT product_id FROM iap_claims ORDER BY product_id"),
             (std::vector<std::vector<std::string>>{{"gems_300_first"}, {"gems_980_x2"}}));
   const auto items = Query(result.accountFile, "SELECT item_id, quantity FROM inventory ORDER BY item_id");
-  EXPECT_EQ(items, (std::vector<std::vector<std::string>>{{"10_6101", "1"}, {"11_1001", "1"}, {"11_1002", "1"}, {"8_1", "10"}}));
-  // The tutorial battle reported once and both battles cleared whole: the tutorial's two stages and
-  // the chapter's three, its experience on the rank.
+  EXPECT_EQ(items, (std::vector<std::vector<std::string>>{
+                       {"10_6101", "1"}, {"11_1001", "1"}, {"11_1002", "1"}, {"7_1001", "2"}, {"7_1002", "1"}, {"8_1", "10"}}));
+  // The lead levelled up once, for gold; the other member untouched.
+  EXPECT_EQ(Query(result.accountFile, "SELECT item_id, json_extract(info, '$.level') FROM inventory WHERE item_type = 11 ORDER BY item_id"),
+            (std::vector<std::vector<std::string>>{{"11_1001", "2"}, {"11_1002", "1"}}));
+  // The tutorial battle reported once and the three battles cleared whole: the tutorial's two
+  // stages, the chapter's three and stage one's three with both its ratings; 120 + 120 experience
+  // is rank 2 (from 200).
   EXPECT_EQ(Query(result.accountFile, "SELECT tutorial_reported, rank, rank_exp FROM accounts"),
-            (std::vector<std::vector<std::string>>{{"1", "1", "120"}}));
-  EXPECT_EQ(Query(result.accountFile, "SELECT theater_id, completed_count, best_progress FROM theater_records ORDER BY theater_id"),
-            (std::vector<std::vector<std::string>>{{"CarPark", "1", "3"}, {"Tutorial", "1", "2"}}));
+            (std::vector<std::vector<std::string>>{{"1", "2", "240"}}));
+  EXPECT_EQ(Query(result.accountFile,
+                  "SELECT theater_id, ratings, completed_count, best_progress FROM theater_records ORDER BY theater_id"),
+            (std::vector<std::vector<std::string>>{
+                {"CarPark", "[]", "1", "3"}, {"Sample_1", R"(["1","2"])", "1", "3"}, {"Tutorial", "[]", "1", "2"}}));
   // The tutorial's record on the server: past the battle (4), the pull (8), the piece (9) and the
-  // chapter's battle with its skill lesson (11); the purple-light lesson is still to come.
+  // chapter's battle with its skill lesson (11); stage one's battle (outside the chapters) ends it,
+  // and the skill tree's first node ends the skill-tree lesson.
   EXPECT_EQ(Query(result.accountFile, "SELECT tutorial_record FROM accounts")[0][0],
-            R"({"isCompleted":false,"isSkillTreeTutorialCompleted":false,"step":11})");
+            R"({"isCompleted":true,"isSkillTreeTutorialCompleted":true,"step":11})");
+  // The active team: the two members swapped by the team edit, and the node bought.
+  EXPECT_EQ(Query(result.accountFile, "SELECT team_set FROM accounts")[0][0],
+            R"({"0":{"member":{"0":"11_1002","1":"11_1001"},"skillTree":[1]}})");
+  // The tasks claimed: the daily battle task the three battles completed and the login task; the
+  // pass's kill task (53 of 50) and its login task, 140 points: level 1, whose free reward is taken.
+  EXPECT_EQ(Query(result.accountFile,
+                  "SELECT mission_id, task_id, progress FROM mission_tasks WHERE claimed = 1 AND mission_id != 'Home' "
+                  "ORDER BY mission_id, task_id"),
+            (std::vector<std::vector<std::string>>{
+                {"Daily", "t_battle", "3"}, {"Daily", "t_login", "1"}, {"season_1", "p_kill", "53"}, {"season_1", "p_login", "1"}}));
+  EXPECT_EQ(Query(result.accountFile, "SELECT mission_id, score, claimed_rewards FROM mission_scores ORDER BY mission_id"),
+            (std::vector<std::vector<std::string>>{{"Daily", "60", "[]"}, {"season_1", "140", R"(["b1"])"}}));
   // The device keeps the account signed in last.
   const std::string prefs = Read((dir.path / "prefs.json").string());
   EXPECT_NE(prefs.find(accounts[0][0]), std::string::npos) << prefs;

@@ -9,7 +9,12 @@
 #include "Programme/Data/MissionPassData.h"
 #include "Programme/Data/TeamSetData.h"
 #include "Programme/Data/TheaterData.h"
+#include "Programme/ViewController/Mission/AchievementPanel_View.h"
+#include "Programme/ViewController/Mission/GiftBox_View.h"
+#include "Programme/ViewController/Mission/MissionPanel_View.h"
+#include "Programme/ViewController/Mission/MissionPassPanel_View.h"
 #include "Programme/ViewController/Stage/StageCatalog_View.h"
+#include "Programme/ViewController/Stage/TeamSkillTree_View.h"
 #include "combat/Core/Scripts/OrderedDictionary.h"
 
 namespace Game {
@@ -28,30 +33,11 @@ using StageCatalogViewParam = StageCatalog_View::Param;
 
 using MissionTable = Game::OrderedDictionary<std::string, Data::MissionDataPtr>;
 
-// View 15.
-struct MissionPanelViewParam {
-  MissionTable missionDataDict;
-  std::function<void()> OnCloseAction;
-};
-
-// View 10012.
-struct AchievementPanelViewParam {
-  MissionTable missionDataDict;
-};
-
-// View 16.
-struct MissionPassPanelViewParam {
-  Data::MissionPassDataPtr missionPassData;
-};
-
-// View 14.
-struct GiftBoxViewParam {
-  std::vector<Data::GiftDataPtr> giftDataList;
-};
-
-// View 215.
-struct TeamSkillTreeViewParam {
-  ::TeamSetDataPtr teamSet;
-};
+// Each screen's own parameter: a screen takes only its own type.
+using MissionPanelViewParam = MissionPanel_View::Param;            // view 15
+using AchievementPanelViewParam = AchievementPanel_View::Param;    // view 10012
+using MissionPassPanelViewParam = MissionPassPanel_View::Param;    // view 16
+using GiftBoxViewParam = GiftBox_View::Param;                      // view 14
+using TeamSkillTreeViewParam = TeamSkillTree_View::Param;          // view 215
 
 }  // namespace Game

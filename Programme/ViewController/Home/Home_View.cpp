@@ -19,6 +19,7 @@
 #include "Programme/Core/Scripts/Translate.h"
 #include "Programme/UI/BackgroundController.h"
 #include "Programme/UI/Event/EventNaviIcon.h"
+#include "Programme/UI/Items/ItemSources.h"
 #include "Programme/ViewController/Home/AskForRating_View.h"
 #include "Programme/ViewController/Home/HomeHintPanel.h"
 #include "Programme/ViewController/Home/HomeLinks.h"
@@ -581,6 +582,24 @@ void Home_View::ShowGeneralMissionPanel() {
     if (self) self->RefreshMissionDot();
   };
   ViewController::ShowPopupView(HomeLinks::MissionPanel, p);
+}
+
+void Home_View::InstallItemSourceEntries() {
+  auto& to = ItemSourceUnit::destinations();
+  to.goStageCatalog = [] {
+    if (auto* home = ViewController::GetCurrentView<Home_View>()) home->GoStageCatalog();
+  };
+  to.showStageCatalog = [](const std::string& path) {
+    ViewController::ShowSubview(HomeLinks::StageCatalog,
+                                StageCatalogViewParam{AllTheaters(RuntimeData::GetInstance().theaterDict), path});
+  };
+  to.openStageFolder = [](const std::string& path) {
+    if (auto* catalog = ViewController::GetPopupView<StageCatalog_View>(HomeLinks::StageCatalog))
+      catalog->OnFolderSelected(path);
+  };
+  to.showGeneralMissionPanel = [] {
+    if (auto* home = ViewController::GetCurrentView<Home_View>()) home->ShowGeneralMissionPanel();
+  };
 }
 
 void Home_View::ShowGiftBox() {

@@ -112,6 +112,8 @@ class Home_View : public RavikCommon::View, public IHomeMissionHost {
                            const std::string& theaterPath);
   void ForceGoStageCatalog(const Data::TheaterDataPtr& theater);
   void ShowGeneralMissionPanel();
+  // The item sources' links to the stage catalog and the mission panel.
+  static void InstallItemSourceEntries();
   void ShowGiftBox();
   void ShowAchievementPanel();
   void ShowMissionPass();

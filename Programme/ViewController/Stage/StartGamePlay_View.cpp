@@ -148,10 +148,10 @@ void StartGamePlay_View::StartButtonOnClickHandle() {
   using Sub = TutorialManager::GoStageCatalogSubStep;
   if (TutorialManager::IsInTutorial()) {
     if (TutorialManager::CurrentStep() == TutorialManager::TutorialStep::GoStageCatalog &&
-        TutorialManager::CurrentGoStageCatalogCharacterSubStep() == Sub::ClickNormalStageStartButton) {
+        TutorialManager::CurrentGoStageCatalogCharacterSubStep() == Sub::ClickNormalStageStartButton)
       TutorialManager::SetCurrentGoStageCatalogCharacterSubStep(Sub::StartStage);
-      TutorialManager::LostFocus();
-    }
+    // The panel focused its start button at any step of the tutorial: the battle takes the taps now.
+    TutorialManager::LostFocus();
   } else if (Engine::PlayerPrefs::GetInt(kStartBattleKey, 0) == 1) {
     Engine::PlayerPrefs::SetInt(kStartBattleKey, 2);
   }

@@ -58,9 +58,9 @@ void OncePerDevice(const std::string& eventName) {
 }
 
 void EndSkillTreeTutorial() {
-  if (TutorialManager::IsTeamSkillTreeTutorialCompleted()) return;
+  if (TutorialManager::isSkillTreeTutorialCompleted()) return;
   TutorialManager::LostFocus();
-  TutorialManager::SetTeamSkillTreeTutorialCompleted(true);
+  TutorialManager::SetIsSkillTreeTutorialCompleted(true);
 }
 
 std::string IconSprite(const std::string& path) { return path.empty() ? std::string() : ItemWidgetParts::SingleSprite(path); }
@@ -117,7 +117,7 @@ std::string SkillTreeConfirm::GetUpgradeCostLabel(int cost) {
 }
 
 void SkillTreeConfirm::SetupTutorial() {
-  if (!TutorialManager::IsTeamSkillTreeTutorialCompleted() && confirmButton)
+  if (!TutorialManager::isSkillTreeTutorialCompleted() && confirmButton)
     TutorialManager::FocusButton(confirmButton.get());
 }
 
@@ -275,7 +275,7 @@ void TeamSkillTree_View::Setup(const std::any& obj) {
   }
   if (resetButton) resetButton->Setup([this] { ResetButtonOnClick(); });
   if (closeButton) closeButton->Setup([this] { CloseButtonOnClick(); });
-  if (!TutorialManager::IsTeamSkillTreeTutorialCompleted())
+  if (!TutorialManager::isSkillTreeTutorialCompleted())
     if (SkillTreeUnit* first = FindUnit(1); first && first->selfButton) TutorialManager::FocusButton(first->selfButton.get());
 }
 
