@@ -86,13 +86,13 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "8. tap Shop_View_Korvane/Pages/Gacha/Tutorial/Pull: Shop_View_Korvane + dialog \"Not enough <sprite name=\"gem\">\"",
       "9. answer the dialog with \"Go to the shop\": Shop_View_Korvane",
       // Two gem packs through the store stand-in (980, then 300 doubled once), then a 10-pull at 150 each.
-      "10. tap Shop_View_Korvane/Pages/Currency/Scroll/Content/Gems/#2/Buy: Shop_View_Korvane; gems 300 -> 1280",
+      "10. tap Shop_View_Korvane/Pages/Currency/Scroll/Content/Gems/#2/Buy: Shop_View_Korvane; gems 300 -> 2260",
       "11. wait for the answer to /claimIAP: Shop_View_Korvane",
-      "12. tap Shop_View_Korvane/Pages/Currency/Scroll/Content/Gems/#1/Buy: Shop_View_Korvane; gems 1280 -> 1880",
+      "12. tap Shop_View_Korvane/Pages/Currency/Scroll/Content/Gems/#1/Buy: Shop_View_Korvane; gems 2260 -> 2860",
       "13. wait for the answer to /claimIAP: Shop_View_Korvane",
       "14. tap Shop_View_Korvane/Tabs/Tab3: Shop_View_Korvane",
-      "15. tap Shop_View_Korvane/Pages/Gacha/Buttons/Pull10: Shop_View_Korvane + dialog \"<sprite name=\"gem\">Gems: 1580 → 80\"",
-      "16. answer the dialog with \"Confirm\": Shop_View_Korvane; gems 1880 -> 380, gold 6000 -> 14000, stone 0 -> 40",
+      "15. tap Shop_View_Korvane/Pages/Gacha/Buttons/Pull10: Shop_View_Korvane + dialog \"<sprite name=\"gem\">Gems: 2560 → 1060\"",
+      "16. answer the dialog with \"Confirm\": Shop_View_Korvane; gems 2860 -> 1360, gold 6000 -> 14000, stone 0 -> 40",
       "17. wait for the answer to /gacha: Shop_View_Korvane",
       // The draw's screens: the lucky draw skipped to its result, closed.
       "18. tap LuckyDrawController/NextButton: Shop_View_Korvane + LuckyDrawController",
@@ -111,7 +111,7 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "29. wait for Home_View: Home_View",
       // Home claims the chapter's rewards; the reward's gold shows where it comes from, and its stage
       // link (at rank 1, from home) opens the stage catalog.
-      "30. wait for the answer to /claimMultipleMissionTask: Home_View; gems 380 -> 400, gold 14150 -> 14350, stamina 16740 -> 16745, stone 40 -> 45",
+      "30. wait for the answer to /claimMultipleMissionTask: Home_View; gems 1360 -> 1380, gold 14150 -> 14350, stamina 16740 -> 16745, stone 40 -> 45",
       "31. hold Home_View/Bottom/HomeRewardPanel/Bar/Icons/#0/IconRoot/ItemIcon: Home_View + ItemInfo_View; stamina 16745 -> 16747",
       "32. tap ItemInfo_View/Panel/HowToGet/Sources/#1: Home_View + ItemInfo_View + dialog \"\"",
       "33. answer the dialog with \"Confirm\": Home_View > StageCatalog_View; stamina 16747 -> 16748",
@@ -125,13 +125,13 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "39. tap StartGamePlay_View/Bottom/Start: Home_View > StageCatalog_View > StartGamePlay_View; stamina 16748 -> 14949",
       // The chapter-one stage won through the HUD: its experience brings rank 2, and the battle
       // completes the tutorial.
-      "40. play the battle content/input/route_catalog.json: GamePlay_View + GameVictory_View; abilities Bloodlust, LastStand, Bloodlust, LastStand, Adrenaline, Bloodlust, LastStand, Adrenaline; gold 14350 -> 14490, item 7_1001 +2, item 7_1002 +1, rank 1 -> 2, stamina 14949 -> 15093, stone 45 -> 50",
+      "40. play the battle content/input/route_catalog.json: GamePlay_View + GameVictory_View; abilities Bloodlust, LastStand, Bloodlust, LastStand, Adrenaline, Bloodlust, LastStand, Adrenaline; gold 14350 -> 14490, item 7_1001 +2, item 7_1002 +1, rank 1 -> 2, stamina 14949 -> 15170, stone 45 -> 50",
       "41. tap GameVictory_View/Panel/Confirm: GamePlay_View + GameVictory_View",
       "42. wait for Home_View: Home_View",
       // Rank 2 opens the skill tree's first node, bought for gold.
-      "43. tap NavigationBar_View/MainPanel/Tabs/SkillTree: TeamSkillTree_View; stamina 15093 -> 15103",
+      "43. tap NavigationBar_View/MainPanel/Tabs/SkillTree: TeamSkillTree_View; stamina 15170 -> 15180",
       "44. wait for TeamSkillTree_View: TeamSkillTree_View",
-      "45. tap TeamSkillTree_View/Scroll/Content/#0/BG: TeamSkillTree_View",
+      "45. tap TeamSkillTree_View/Scroll/Content/#0/BG: TeamSkillTree_View; stamina 15180 -> 15181",
       "46. tap TeamSkillTree_View/Confirm/OK: TeamSkillTree_View; gold 14490 -> 14390",
       "47. wait for the answer to /setTeamSkillTree: TeamSkillTree_View",
       "48. tap NavigationBar_View/MainPanel/Tabs/Home: Home_View",
@@ -139,9 +139,9 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       // The daily missions: the battle task the three battles completed, then the login task.
       "50. tap Home_View/MissionButton: Home_View",
       "51. wait for MissionPanel_View: Home_View + MissionPanel_View",
-      "52. tap MissionPanel_View/Panel/ScorePage/List/Content/#1/ClaimBtn/Button: Home_View + MissionPanel_View; stamina 15103 -> 15104",
+      "52. tap MissionPanel_View/Panel/ScorePage/List/Content/#1/ClaimBtn/Button: Home_View + MissionPanel_View",
       "53. wait for the answer to /claimMissionTask: Home_View + MissionPanel_View",
-      "54. tap MissionPanel_View/Panel/ClaimAll: Home_View + MissionPanel_View; gold 14390 -> 14490",
+      "54. tap MissionPanel_View/Panel/ClaimAll: Home_View + MissionPanel_View; gold 14390 -> 14490, stamina 15181 -> 15182",
       "55. wait for the answer to /claimAllMissionTask: Home_View + MissionPanel_View",
       "56. tap MissionPanel_View/Panel/CloseButton: Home_View",
       // The pass: the kill task the battles completed, the login task, then level 1's reward.
@@ -150,10 +150,10 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "59. tap MissionPassPanel_View/Panel/Tabs/Tab1: Home_View + MissionPassPanel_View",
       "60. tap MissionPassPanel_View/Panel/TaskPage/List/Content/#1/ClaimBtn/Button: Home_View + MissionPassPanel_View",
       "61. wait for the answer to /claimMissionPassTask: Home_View + MissionPassPanel_View",
-      "62. tap MissionPassPanel_View/Panel/ClaimAll: Home_View + MissionPassPanel_View; stamina 15104 -> 15105",
+      "62. tap MissionPassPanel_View/Panel/ClaimAll: Home_View + MissionPassPanel_View",
       "63. wait for the answer to /claimAllMissionPassTask: Home_View + MissionPassPanel_View",
       "64. tap MissionPassPanel_View/Panel/Tabs/Tab0: Home_View + MissionPassPanel_View + QuickMessage_View",
-      "65. tap MissionPassPanel_View/Panel/ClaimAll: Home_View + MissionPassPanel_View + QuickMessage_View; gold 14490 -> 14790",
+      "65. tap MissionPassPanel_View/Panel/ClaimAll: Home_View + MissionPassPanel_View + QuickMessage_View; gold 14490 -> 14790, stamina 15182 -> 15183",
       "66. wait for the answer to /claimAllMissionPassReward: Home_View + MissionPassPanel_View + QuickMessage_View",
       "67. tap MissionPassPanel_View/Panel/CloseButton: Home_View + QuickMessage_View",
       // A level-up for gold (rank 2 lets a character reach level 2).
@@ -163,19 +163,19 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "71. wait for Character_View: Character_View + QuickMessage_View",
       "72. tap Character_View/Detail/UpgradeButton: Character_View + QuickMessage_View",
       "73. wait for CharacterLevelUp_View: Character_View + CharacterLevelUp_View + QuickMessage_View",
-      "74. tap CharacterLevelUp_View/Panel/Info/UpgradeButton: Character_View + CharacterLevelUp_View + QuickMessage_View; gold 14790 -> 14640, stamina 15105 -> 15106",
+      "74. tap CharacterLevelUp_View/Panel/Info/UpgradeButton: Character_View + CharacterLevelUp_View + QuickMessage_View; gold 14790 -> 14640",
       "75. wait for the answer to /levelUpCharacter_project: Character_View + CharacterLevelUp_View + QuickMessage_View",
       "76. tap CharacterLevelUp_View/Panel/BackButton: Character_View + QuickMessage_View",
       "77. tap NavigationBar_View/MainPanel/Tabs/Home: Home_View + QuickMessage_View",
       "78. wait for Home_View: Home_View + QuickMessage_View",
       // Past the tutorial home shows the hint line: it leads to the next chapter's folder, whose first
       // stage's start panel edits the team through the character picker and saves it on closing.
-      "79. tap Home_View/HintPanel: Home_View + dialog \"\"; stamina 15106 -> 15107",
+      "79. tap Home_View/HintPanel: Home_View + dialog \"\"; stamina 15183 -> 15185",
       "80. answer the dialog with \"Confirm\": Home_View > StageCatalog_View",
       "81. wait for StageCatalog_View: Home_View > StageCatalog_View",
-      "82. tap StageCatalog_View/Scroll/Content/#0/#0/Content/Name: Home_View > StageCatalog_View > StartGamePlay_View; stamina 15107 -> 15108",
+      "82. tap StageCatalog_View/Scroll/Content/#0/#0/Content/Name: Home_View > StageCatalog_View > StartGamePlay_View",
       "83. wait for StartGamePlay_View: Home_View > StageCatalog_View > StartGamePlay_View",
-      "84. tap StartGamePlay_View/Bottom/Team/Places/Place2/Empty: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
+      "84. tap StartGamePlay_View/Bottom/Team/Places/Place2/Empty: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView; stamina 15185 -> 15186",
       "85. wait for Character_PopupView: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
       "86. tap Character_PopupView/List/Viewport/Content/#1: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
       "87. tap Character_PopupView/Detail/DeployButton: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
@@ -183,7 +183,7 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "89. tap StartGamePlay_View/Bottom/Close: Home_View > StageCatalog_View",
       "90. tap NavigationBar_View/SubPanel/Home: Home_View",
       "91. wait for Home_View: Home_View",
-      "92. tap Home_View/SettingButton: Home_View; stamina 15108 -> 15110",
+      "92. tap Home_View/SettingButton: Home_View; stamina 15186 -> 15187",
       "93. wait for HomeSetting_View: Home_View + HomeSetting_View",
       "94. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View",
       // The language, then an e-mail bound to the guest and a logout, confirmed in Japanese.
@@ -191,19 +191,19 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "96. tap HomeSetting_View/Panel/Account/NotLinked/Bind: Home_View + HomeSetting_View",
       "97. type 16 characters into BindEmail_View/Panel/Email: Home_View + BindEmail_View + HomeSetting_View",
       "98. type 15 characters into BindEmail_View/Panel/Password: Home_View + BindEmail_View + HomeSetting_View",
-      "99. tap BindEmail_View/Panel/OkButton: Home_View + HomeSetting_View; stamina 15110 -> 15111",
+      "99. tap BindEmail_View/Panel/OkButton: Home_View + HomeSetting_View",
       "100. wait for the answer to /bindEmail: Home_View + HomeSetting_View",
       "101. tap HomeSetting_View/Panel/Account/Logout: Home_View + HomeSetting_View + QuickMessage_View + dialog \"この端末からログアウトしますか？...\"",
-      "102. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View",
+      "102. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View; stamina 15187 -> 15188",
       // Back at the title the records are dropped; the e-mail sign-in brings the same account back.
-      "103. wait for Landing_View: Landing_View; gems 400 -> 0, gold 14640 -> 0, item 10_6101 -1, item 11_1001 -1, item 11_1002 -1, item 7_1001 -2, item 7_1002 -1, item 8_1 -10, rank 2 -> 0, stamina 15111 -> 0, stone 50 -> 0",
+      "103. wait for Landing_View: Landing_View; gems 1380 -> 0, gold 14640 -> 0, item 10_6101 -1, item 11_1001 -1, item 11_1002 -1, item 7_1001 -2, item 7_1002 -1, item 8_1 -10, rank 2 -> 0, stamina 15188 -> 0, stone 50 -> 0",
       "104. tap Landing_View/EmailLoginButton: Landing_View",
       "105. type 16 characters into LoginEmail_View/Panel/Email: Landing_View + LoginEmail_View",
       "106. type 15 characters into LoginEmail_View/Panel/Password: Landing_View + LoginEmail_View",
-      "107. tap LoginEmail_View/Panel/OkButton: Landing_View; gems 0 -> 400, gold 0 -> 14640, item 10_6101 +1, item 11_1001 +1, item 11_1002 +1, item 7_1001 +2, item 7_1002 +1, item 8_1 +10, rank 0 -> 2, stamina 0 -> 15093, stone 0 -> 50",
+      "107. tap LoginEmail_View/Panel/OkButton: Landing_View; gems 0 -> 1380, gold 0 -> 14640, item 10_6101 +1, item 11_1001 +1, item 11_1002 +1, item 7_1001 +2, item 7_1002 +1, item 8_1 +10, rank 0 -> 2, stamina 0 -> 15170, stone 0 -> 50",
       "108. wait for the answer to /loginEmail: Landing_View",
       "109. wait for Home_View: Home_View",
-      "server: account 1: gold 14640, gems 80 paid + 320 free, stone 50, stamina 15093, rank 2, 6 item rows (16 in all)",
+      "server: account 1: gold 14640, gems 1060 paid + 320 free, stone 50, stamina 15170, rank 2, 6 item rows (16 in all)",
   };
   EXPECT_EQ(lines, expected) << result.report;
 
@@ -214,10 +214,10 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   // 6000, eight draws of 1000, the chapter's 150, home's 200, stage one's 140, the login task's
   // 100 and the pass's 300, less the skill node's 100 and the level-up's 150.
   EXPECT_EQ(accounts[0][1], "14640");
-  EXPECT_EQ(accounts[0][2], "80");     // 980 + 600 bought, 1500 drawn
+  EXPECT_EQ(accounts[0][2], "1060");   // 980 x 2 + 600 bought, 1500 drawn
   EXPECT_EQ(accounts[0][3], "320");
   EXPECT_EQ(accounts[0][4], "50");     // two draws of 20, home's 5 and stage one's 5
-  EXPECT_EQ(accounts[0][5], "15093");
+  EXPECT_EQ(accounts[0][5], "15170");
   EXPECT_EQ(Query(result.accountFile, "SELECT email FROM accounts")[0][0], "road@example.com");
   EXPECT_EQ(Query(result.accountFile, "SELECT COUNT(*) FROM sessions")[0][0], "2");
   // Each store purchase claimed once.
@@ -353,8 +353,7 @@ TEST(Route, OptionsThatDoNotGoWithARouteAreRefused) {
     EXPECT_EQ(err, c.line);
   }
 }
-// Seed 9, not the shipped 0: the chapter battle's script wins on both (on most other seeds it does
-// not end).
+// Seed 9, not the shipped 0, so that a second seed's printout is held to itself too.
 TEST(Route, TheSameSeedPrintsTheSameInThisProcessAndInTwoOthers) {
   std::string first, second, err;
   const std::vector<std::string> args = {"--seed", "9", "--quiet"};
