@@ -157,14 +157,15 @@ void RunPrepared(benchmark::State& state, const std::string& path,
   Percentiles(state, micros);
 }
 
-// /battleReport of a cleared three-stage run: battle id check, ratings, drops, rank, stamina.
+// /battleReport of a cleared three-stage run (the kills of the shipped victory): battle id check,
+// ratings, drops, rank, stamina.
 void BM_ServerBattleReport(benchmark::State& state) {
   RunPrepared(state, "/battleReport", [](BenchServer& s, httplib::Client& cli, const std::string& jwt) -> std::optional<Json> {
     const Json enter = Json::parse(s.Post(cli, "/enterBattle", {{"theaterID", "Sample_1"}}, jwt), nullptr, false);
     if (!enter.is_object() || enter.value("code", -1) != 0) return std::nullopt;
     const Json record = {{"theaterID", "Sample_1"}, {"battleID", enter["data"]["battleID"]},
                          {"completedStageIDList", {101, 102, 103}}, {"totalStageAmount", 3},
-                         {"deadCharacterIDList", Json::array()}, {"enemyKillCount", 30}};
+                         {"deadCharacterIDList", Json::array()}, {"enemyKillCount", 22}};
     return Json{{"theaterID", "Sample_1"}, {"battleRecord", record}};
   });
 }
@@ -260,7 +261,7 @@ void BM_ServerMixed(benchmark::State& state) {
       path = "/battleReport";
       body = {{"theaterID", "Sample_1"},
               {"battleRecord", {{"theaterID", "Sample_1"}, {"battleID", battleId}, {"completedStageIDList", {101, 102, 103}},
-                                {"totalStageAmount", 3}, {"deadCharacterIDList", Json::array()}, {"enemyKillCount", 30}}}};
+                                {"totalStageAmount", 3}, {"deadCharacterIDList", Json::array()}, {"enemyKillCount", 22}}}};
     } else if (k == 5) {
       path = "/addGem";
     } else if (k == 7) {
