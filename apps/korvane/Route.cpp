@@ -20,6 +20,7 @@
 #include "Programme/Core/Controller/BootLoader.h"
 #include "Programme/Core/Controller/GameBase_Project.h"
 #include "Programme/Core/Controller/GameClasses.h"
+#include "Programme/Core/Controller/GameController.h"
 #include "Programme/Core/Controller/RuntimeAccountSource.h"
 #include "Programme/Core/Controller/TutorialManager.h"
 #include "Programme/Core/Scripts/ItemData.h"
@@ -275,11 +276,13 @@ namespace {
 struct Holdings {
   std::map<std::string, long long> counts;  // "gold", "gems", ... and "item type_sub"
   std::string language;
+  long long staminaByClock = 0;  // the stamina the clock has given so far
 };
 
 Holdings Take() {
   Holdings h;
   h.language = Engine::Localization::CurrentLanguage();
+  h.staminaByClock = Game::GameController::StaminaRecoveredByClock();
   auto user = Game::RuntimeData::UserData();
   if (user && !user->jsonWebToken.empty()) {
     h.counts["gold"] = user->gold;
@@ -304,6 +307,9 @@ std::string Changes(const Holdings& before, const Holdings& after) {
   int items = 0, more = 0;
   for (const auto& [k, v] : all) {
     if (v.first == v.second) continue;
+    // Stamina the clock alone gave during the step is not the step's doing (and which step it
+    // falls in moves with the frame a step ends on).
+    if (k == "stamina" && v.second - v.first == after.staminaByClock - before.staminaByClock) continue;
     const bool item = k.rfind("item ", 0) == 0;
     if (item && ++items > 8) {
       ++more;

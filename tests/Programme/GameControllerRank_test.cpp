@@ -65,6 +65,7 @@ TEST_F(GameControllerRank, RankEventsByExperience) {
 }
 
 TEST_F(GameControllerRank, StaminaIsStoredAsSentAndRefreshedToTheCap) {
+  const std::int64_t byClock = GameController::StaminaRecoveredByClock();
   GameController::UpdateUserStamina(100, static_cast<std::int64_t>(kNow) - 50);
   EXPECT_EQ(events, (std::vector<std::string>{"stamina 100"}));
   events.clear();
@@ -81,6 +82,9 @@ TEST_F(GameControllerRank, StaminaIsStoredAsSentAndRefreshedToTheCap) {
   user().stamina = 10;
   user().lastStaminaTime = static_cast<std::int64_t>(kNow) + 500;  // a clock behind the stored time
   EXPECT_EQ(GameController::CalculateUserStamina(), 10);
+  // What the clock gave: 50, then 10 up to the cap; nothing beyond it or with the clock behind
+  // (the stored value sent by the server counts for nothing).
+  EXPECT_EQ(GameController::StaminaRecoveredByClock() - byClock, 60);
 }
 
 // Past January 2038 the Unix second no longer fits 32 bits: the stored time and the recovery

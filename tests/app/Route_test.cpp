@@ -111,10 +111,10 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "29. wait for Home_View: Home_View",
       // Home claims the chapter's rewards; the reward's gold shows where it comes from, and its stage
       // link (at rank 1, from home) opens the stage catalog.
-      "30. wait for the answer to /claimMultipleMissionTask: Home_View; gems 1360 -> 1380, gold 14150 -> 14350, stamina 16740 -> 16745, stone 40 -> 45",
-      "31. hold Home_View/Bottom/HomeRewardPanel/Bar/Icons/#0/IconRoot/ItemIcon: Home_View + ItemInfo_View; stamina 16745 -> 16747",
+      "30. wait for the answer to /claimMultipleMissionTask: Home_View; gems 1360 -> 1380, gold 14150 -> 14350, stone 40 -> 45",
+      "31. hold Home_View/Bottom/HomeRewardPanel/Bar/Icons/#0/IconRoot/ItemIcon: Home_View + ItemInfo_View",
       "32. tap ItemInfo_View/Panel/HowToGet/Sources/#1: Home_View + ItemInfo_View + dialog \"\"",
-      "33. answer the dialog with \"Confirm\": Home_View > StageCatalog_View; stamina 16747 -> 16748",
+      "33. answer the dialog with \"Confirm\": Home_View > StageCatalog_View",
       "34. wait for StageCatalog_View: Home_View > StageCatalog_View",
       // The catalog's main story, its first chapter, its stage and the start panel (whose start the
       // tutorial still holds the taps for).
@@ -129,9 +129,9 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "41. tap GameVictory_View/Panel/Confirm: GamePlay_View + GameVictory_View",
       "42. wait for Home_View: Home_View",
       // Rank 2 opens the skill tree's first node, bought for gold.
-      "43. tap NavigationBar_View/MainPanel/Tabs/SkillTree: TeamSkillTree_View; stamina 15170 -> 15180",
+      "43. tap NavigationBar_View/MainPanel/Tabs/SkillTree: TeamSkillTree_View",
       "44. wait for TeamSkillTree_View: TeamSkillTree_View",
-      "45. tap TeamSkillTree_View/Scroll/Content/#0/BG: TeamSkillTree_View; stamina 15180 -> 15181",
+      "45. tap TeamSkillTree_View/Scroll/Content/#0/BG: TeamSkillTree_View",
       "46. tap TeamSkillTree_View/Confirm/OK: TeamSkillTree_View; gold 14490 -> 14390",
       "47. wait for the answer to /setTeamSkillTree: TeamSkillTree_View",
       "48. tap NavigationBar_View/MainPanel/Tabs/Home: Home_View",
@@ -141,7 +141,7 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "51. wait for MissionPanel_View: Home_View + MissionPanel_View",
       "52. tap MissionPanel_View/Panel/ScorePage/List/Content/#1/ClaimBtn/Button: Home_View + MissionPanel_View",
       "53. wait for the answer to /claimMissionTask: Home_View + MissionPanel_View",
-      "54. tap MissionPanel_View/Panel/ClaimAll: Home_View + MissionPanel_View; gold 14390 -> 14490, stamina 15181 -> 15182",
+      "54. tap MissionPanel_View/Panel/ClaimAll: Home_View + MissionPanel_View; gold 14390 -> 14490",
       "55. wait for the answer to /claimAllMissionTask: Home_View + MissionPanel_View",
       "56. tap MissionPanel_View/Panel/CloseButton: Home_View",
       // The pass: the kill task the battles completed, the login task, then level 1's reward.
@@ -153,7 +153,7 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "62. tap MissionPassPanel_View/Panel/ClaimAll: Home_View + MissionPassPanel_View",
       "63. wait for the answer to /claimAllMissionPassTask: Home_View + MissionPassPanel_View",
       "64. tap MissionPassPanel_View/Panel/Tabs/Tab0: Home_View + MissionPassPanel_View + QuickMessage_View",
-      "65. tap MissionPassPanel_View/Panel/ClaimAll: Home_View + MissionPassPanel_View + QuickMessage_View; gold 14490 -> 14790, stamina 15182 -> 15183",
+      "65. tap MissionPassPanel_View/Panel/ClaimAll: Home_View + MissionPassPanel_View + QuickMessage_View; gold 14490 -> 14790",
       "66. wait for the answer to /claimAllMissionPassReward: Home_View + MissionPassPanel_View + QuickMessage_View",
       "67. tap MissionPassPanel_View/Panel/CloseButton: Home_View + QuickMessage_View",
       // A level-up for gold (rank 2 lets a character reach level 2).
@@ -170,12 +170,12 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "78. wait for Home_View: Home_View + QuickMessage_View",
       // Past the tutorial home shows the hint line: it leads to the next chapter's folder, whose first
       // stage's start panel edits the team through the character picker and saves it on closing.
-      "79. tap Home_View/HintPanel: Home_View + dialog \"\"; stamina 15183 -> 15185",
+      "79. tap Home_View/HintPanel: Home_View + dialog \"\"",
       "80. answer the dialog with \"Confirm\": Home_View > StageCatalog_View",
       "81. wait for StageCatalog_View: Home_View > StageCatalog_View",
       "82. tap StageCatalog_View/Scroll/Content/#0/#0/Content/Name: Home_View > StageCatalog_View > StartGamePlay_View",
       "83. wait for StartGamePlay_View: Home_View > StageCatalog_View > StartGamePlay_View",
-      "84. tap StartGamePlay_View/Bottom/Team/Places/Place2/Empty: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView; stamina 15185 -> 15186",
+      "84. tap StartGamePlay_View/Bottom/Team/Places/Place2/Empty: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
       "85. wait for Character_PopupView: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
       "86. tap Character_PopupView/List/Viewport/Content/#1: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
       "87. tap Character_PopupView/Detail/DeployButton: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
@@ -183,7 +183,7 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "89. tap StartGamePlay_View/Bottom/Close: Home_View > StageCatalog_View",
       "90. tap NavigationBar_View/SubPanel/Home: Home_View",
       "91. wait for Home_View: Home_View",
-      "92. tap Home_View/SettingButton: Home_View; stamina 15186 -> 15187",
+      "92. tap Home_View/SettingButton: Home_View",
       "93. wait for HomeSetting_View: Home_View + HomeSetting_View",
       "94. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View",
       // The language, then an e-mail bound to the guest and a logout, confirmed in Japanese.
@@ -194,7 +194,7 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "99. tap BindEmail_View/Panel/OkButton: Home_View + HomeSetting_View",
       "100. wait for the answer to /bindEmail: Home_View + HomeSetting_View",
       "101. tap HomeSetting_View/Panel/Account/Logout: Home_View + HomeSetting_View + QuickMessage_View + dialog \"この端末からログアウトしますか？...\"",
-      "102. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View; stamina 15187 -> 15188",
+      "102. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View",
       // Back at the title the records are dropped; the e-mail sign-in brings the same account back.
       "103. wait for Landing_View: Landing_View; gems 1380 -> 0, gold 14640 -> 0, item 10_6101 -1, item 11_1001 -1, item 11_1002 -1, item 7_1001 -2, item 7_1002 -1, item 8_1 -10, rank 2 -> 0, stamina 15188 -> 0, stone 50 -> 0",
       "104. tap Landing_View/EmailLoginButton: Landing_View",

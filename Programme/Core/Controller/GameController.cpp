@@ -44,6 +44,8 @@ struct ControllerState {
   // Waiting pop-up requests; the back is the most recent.
   std::vector<std::function<void()>> popUpActionStack;
   bool isStackingPopUpDisplaying = false;
+  // Stamina (seconds) the clock has given since start-up.
+  std::int64_t staminaRecovered = 0;
 };
 
 ControllerState& State() {
@@ -184,11 +186,15 @@ int GameController::CalculateUserStamina() {
   if (user->stamina < cap) {
     // A clock behind the stored time adds nothing.
     const std::int64_t elapsed = std::max<std::int64_t>(now - user->lastStaminaTime, 0);
+    const int before = user->stamina;
     user->stamina = static_cast<int>(std::min<std::int64_t>(user->stamina + elapsed, cap));
+    State().staminaRecovered += user->stamina - before;
   }
   user->lastStaminaTime = std::max<std::int64_t>(now, 0);
   return user->stamina;
 }
+
+std::int64_t GameController::StaminaRecoveredByClock() { return State().staminaRecovered; }
 
 void GameController::OnPerSecondTick() {
   UserData* user = RuntimeData::GetInstance()._userData.get();

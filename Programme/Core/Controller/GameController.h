@@ -68,6 +68,8 @@ class GameController {
   // Brings the stored stamina (seconds) up to now, capped at the rank's maximum; stamina already
   // above the cap stays. Returns the seconds.
   static int CalculateUserStamina();
+  // Stamina (seconds) the clock has given through CalculateUserStamina since start-up.
+  static std::int64_t StaminaRecoveredByClock();
   // The scene root's per-second listener: refreshes the stored stamina and raises
   // OnStaminaUpdate when the refresh changed it.
   static void OnPerSecondTick();
