@@ -12,6 +12,7 @@
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/ViewController/Character/Character_View.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/io/PlayerPrefs.h"
@@ -139,7 +140,15 @@ void DisplayTeamView::RefreshTeamCharacter() {
   }
 }
 
+// A member card sits inside its place: its own button is switched off so that taps and holds
+// reach the place's button.
+void DisplayTeamView::PassCardTapsToPlaces() {
+  for (auto& card : bottomCharacterIcons)
+    if (card && card->button) card->button->SetEnabled(false);
+}
+
 void DisplayTeamView::SetupBottomIconButtons() {
+  PassCardTapsToPlaces();
   for (size_t i = 0; i < bottomCharacterIconBases.size(); ++i) {
     const int index = static_cast<int>(i);
     if (auto* button = bottomCharacterIconBases[i].get()) {
@@ -151,6 +160,7 @@ void DisplayTeamView::SetupBottomIconButtons() {
 }
 
 void DisplayTeamView::SetupFixTeamBottomIcons(const std::vector<Data::CharacterServerDataPtr>& fixedTeam) {
+  PassCardTapsToPlaces();
   for (size_t i = 0; i < bottomCharacterIcons.size(); ++i) {
     CharacterViewUnit* card = bottomCharacterIcons[i].get();
     Engine::GameObject* lock = i < lockCharacterIconObjects.size() ? lockCharacterIconObjects[i].get() : nullptr;
@@ -183,13 +193,14 @@ std::map<std::string, std::string> DisplayTeamView::GetCurrMembers() const {
 
 void DisplayTeamView::IconOnClickHandle(int index) {
   currSelectingCharacterIndex = std::to_string(index);
-  CharacterPickerPopUpParam param;
+  Character_View::Param param;
   if (currTeamSet) {
     auto it = currTeamSet->memberDict.find(currSelectingCharacterIndex);
     if (it != currTeamSet->memberDict.end()) param.selectedCharacterID = it->second;
     for (const auto& [place, id] : currTeamSet->memberDict) param.highlightedCharacterIDs.push_back(id);
   }
   param.iconOnClickAction = [this](const std::string& id) { ChangeTeamMember(id); };
+  param.showLockedCharacter = false;
   param.onCloseAction = [this] { RefreshTeamCharacter(); };
   param.fixedDeployCharacters = fixedTeamMembers;
   param.providedEquipments = fixedEquipments;

@@ -16,17 +16,6 @@
 
 namespace Game {
 
-// What the team editor hands the character picker (view 20).
-struct CharacterPickerPopUpParam {
-  std::string selectedCharacterID;
-  std::vector<std::string> highlightedCharacterIDs;
-  std::function<void(const std::string&)> iconOnClickAction;
-  std::function<void()> onCloseAction;
-  bool showLockedCharacter = false;
-  std::vector<Data::CharacterServerDataPtr> fixedDeployCharacters;
-  std::map<std::string, Data::EquipmentServerDataPtr> providedEquipments;
-};
-
 // What a hold on a member card hands the character level-up screen (view 18).
 struct TeamMemberDetailParam {
   Data::CharacterServerDataPtr characterServerData;
@@ -87,6 +76,7 @@ class DisplayTeamView : public Engine::Component {
   void RefreshTeamSetData();
   void RefreshTeamCharacter();
   void SetupBottomIconButtons();
+  void PassCardTapsToPlaces();
   void SetupFixTeamBottomIcons(const std::vector<Data::CharacterServerDataPtr>& fixedTeam);
   void SetupTutorial();
   void ChangeTeamMember(const std::string& newID);
