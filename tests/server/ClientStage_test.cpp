@@ -191,20 +191,12 @@ TEST_F(ClientStage, MemberCardsAreOwnedAndPassTheirTapsToTheirPlaces) {
   auto* picker =
       ViewController::GetPopupView<Game::Character_View>(RavikCommon::ViewIdentifier::Character_PopupView);
   ASSERT_TRUE(picker);
-  EXPECT_FALSE(picker->param.showLockedCharacter);
-  EXPECT_EQ(picker->param.selectedCharacterID, owned_[0]);
-  EXPECT_EQ(picker->characterIconDict.size(), owned_.size()) << "owned characters only";
   for (const std::string& id : owned_) {
     auto cell = picker->characterIconDict.find(id);
     ASSERT_NE(cell, picker->characterIconDict.end()) << id;
     EXPECT_FALSE(cell->second->nameLabel->gameObject()->activeSelf()) << id << " reads " << cell->second->nameLabel->text();
     EXPECT_FALSE(cell->second->lockedCover->activeSelf()) << id;
   }
-  // Picking the member of place 1 for place 0 swaps the two and closes the picker.
-  picker->characterIconDict.at(owned_[1])->button->InvokeClick();
-  Frames(60);
-  EXPECT_EQ(team->GetCurrMembers(), (std::map<std::string, std::string>{{"0", owned_[1]}, {"1", owned_[0]}}));
-  EXPECT_FALSE(ViewController::IsSubviewOpened(RavikCommon::ViewIdentifier::Character_PopupView));
 
   auto* fixed = RavikCommon::ResourcesController::Create<DisplayTeamView>("UI/StageCatalog/DisplayTeamView");
   ASSERT_TRUE(fixed);

@@ -12,7 +12,6 @@
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/UserData.h"
-#include "Programme/ViewController/Character/Character_View.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/io/PlayerPrefs.h"
@@ -193,14 +192,13 @@ std::map<std::string, std::string> DisplayTeamView::GetCurrMembers() const {
 
 void DisplayTeamView::IconOnClickHandle(int index) {
   currSelectingCharacterIndex = std::to_string(index);
-  Character_View::Param param;
+  CharacterPickerPopUpParam param;
   if (currTeamSet) {
     auto it = currTeamSet->memberDict.find(currSelectingCharacterIndex);
     if (it != currTeamSet->memberDict.end()) param.selectedCharacterID = it->second;
     for (const auto& [place, id] : currTeamSet->memberDict) param.highlightedCharacterIDs.push_back(id);
   }
   param.iconOnClickAction = [this](const std::string& id) { ChangeTeamMember(id); };
-  param.showLockedCharacter = false;
   param.onCloseAction = [this] { RefreshTeamCharacter(); };
   param.fixedDeployCharacters = fixedTeamMembers;
   param.providedEquipments = fixedEquipments;

@@ -16,6 +16,17 @@
 
 namespace Game {
 
+// What the team editor hands the character picker (view 20).
+struct CharacterPickerPopUpParam {
+  std::string selectedCharacterID;
+  std::vector<std::string> highlightedCharacterIDs;
+  std::function<void(const std::string&)> iconOnClickAction;
+  std::function<void()> onCloseAction;
+  bool showLockedCharacter = false;
+  std::vector<Data::CharacterServerDataPtr> fixedDeployCharacters;
+  std::map<std::string, Data::EquipmentServerDataPtr> providedEquipments;
+};
+
 // What a hold on a member card hands the character level-up screen (view 18).
 struct TeamMemberDetailParam {
   Data::CharacterServerDataPtr characterServerData;
