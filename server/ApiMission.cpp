@@ -112,7 +112,7 @@ Json Api::MissionRecord(const std::string& account, const Json& mission, std::in
     const std::int64_t progress = found ? std::min(t.Int(0), count) : 0;
     const bool claimed = found && t.Int(1) != 0;
     tasks[taskId] = {{"id", taskId}, {"count", count}, {"progress", progress}, {"claimed", claimed},
-                     {"canClaim", !claimed && progress >= count}, {"taskType", task.value("taskType", 0)}};
+                     {"canClaim", progress >= count}, {"taskType", task.value("taskType", 0)}};
   }
   auto sc = db_.Prepare("SELECT score, claimed_rewards, classes FROM mission_scores WHERE account_id = ?1 AND "
                         "mission_id = ?2 AND period_start = ?3");

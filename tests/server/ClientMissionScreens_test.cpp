@@ -156,6 +156,38 @@ TEST_F(ClientMissionScreens, TheDailyResetReachesAnOpenPanel) {
   EXPECT_FALSE(v->claimAllButton->interactable);
 }
 
+// A task claimed through the panel reads as claimed from the server's answer on: the done stamp
+// in place of the claim button, also after a fresh record and a reopened panel.
+TEST_F(ClientMissionScreens, AClaimedDailyTaskShowsItsDoneStamp) {
+  Game::MissionPanel_View::Param p;
+  p.missionDataDict = Game::RuntimeData::GetInstance().missionDataDict;
+  auto* v = dynamic_cast<Game::MissionPanel_View*>(ViewController::ShowPopupView(15, p, false));
+  ASSERT_TRUE(v);
+  Frames(2);
+  Game::MissionTaskUnit* login = v->missionTaskUnitDict.GetValueOrDefault("t_login").get();
+  ASSERT_TRUE(login);
+  ASSERT_EQ(login->status(), Game::MissionTaskUnit::Status::CanClaim);
+  login->claimButton->InvokeClick();
+  ASSERT_TRUE(Settle());
+  for (auto* d : OpenDialogs()) Press(d, 0);  // the item results
+  auto expectClaimed = [&](const char* when) {
+    Game::MissionTaskUnit* cell = v->missionTaskUnitDict.GetValueOrDefault("t_login").get();
+    ASSERT_TRUE(cell) << when;
+    EXPECT_EQ(cell->status(), Game::MissionTaskUnit::Status::Claimed) << when;
+    EXPECT_TRUE(cell->missionDonePanel->gameObject()->activeSelf()) << when;
+    EXPECT_EQ(cell->missionDoneLabel->text(), "Claimed") << when;
+    EXPECT_FALSE(cell->claimBtnObject->gameObject()->activeSelf()) << when;
+  };
+  expectClaimed("from the claim's answer");
+  Send<API::API_GetMissionRecord>([] {});
+  v->Refresh("Daily");
+  expectClaimed("from a fresh record");
+  const auto* task = Game::RuntimeData::UserData()->missionRecordDict["Daily"]->taskRecordDict.Find("t_login");
+  ASSERT_TRUE(task && *task);
+  EXPECT_TRUE((*task)->canClaim && (*task)->claimed);
+  EXPECT_FALSE((*task)->HaveCanClaimTask());
+}
+
 // The calendar's time left: first filled on the first tick, then once a second until it closes.
 TEST_F(ClientMissionScreens, TheCalendarCountsDownOnTheSecondTick) {
   Game::LoginEvent_View::Param p;

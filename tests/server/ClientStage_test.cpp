@@ -9,12 +9,15 @@
 #include "Programme/Data/DailyMissionRecord.h"
 #include "Programme/Data/UserData.h"
 #include "Programme/UI/CommonWidgets.h"
+#include "Programme/UI/Items/CharacterIcons.h"
 #include "Programme/UI/Stage/DisplayTeamView.h"
+#include "Programme/ViewController/Character/Character_View.h"
 #include "Programme/ViewController/Stage/StageCatalog_View.h"
 #include "Programme/ViewController/Stage/StartGamePlay_View.h"
 #include "Programme/ViewController/Stage/TeamSkillTree_View.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/services/RewardedAds.h"
+#include "engine/ui/EventSystem.h"
 #include "tests/server/SignedInClient.h"
 
 namespace {
@@ -151,6 +154,56 @@ TEST_F(ClientStage, TheTeamEditorMovesSwapsEmptiesAndSavesOnSwitch) {
   EXPECT_TRUE(closed);
   EXPECT_EQ(SentPaths().size(), sent);
   EXPECT_FALSE(fixed->lockCharacterIconObjects[0]->activeSelf());
+}
+
+// The member cards of the shipped editor: an owned member's card hides the "not owned" text,
+// and a tap or a hold on the card's face reaches its place's button, in both modes; the tap opens
+// the picker, whose owned cells hide the text too.
+TEST_F(ClientStage, MemberCardsAreOwnedAndPassTheirTapsToTheirPlaces) {
+  auto* team = RavikCommon::ResourcesController::Create<DisplayTeamView>("UI/StageCatalog/DisplayTeamView");
+  ASSERT_TRUE(team);
+  team->Setup();
+  team->currTeamSet->memberDict = {{"0", owned_[0]}, {"1", owned_[1]}};
+  team->RefreshTeamCharacter();
+  auto expectCards = [&](const char* mode, size_t members) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(team->bottomCharacterIcons.size(), team->bottomCharacterIconBases.size());
+    for (size_t i = 0; i < members; ++i) {
+      Game::CharacterViewUnit* card = team->bottomCharacterIcons[i].get();
+      ASSERT_TRUE(card && card->contentRoot && card->nameLabel) << i;
+      EXPECT_TRUE(card->gameObject()->activeSelf()) << i;
+      EXPECT_FALSE(card->nameLabel->gameObject()->activeSelf()) << "place " << i << " reads " << card->nameLabel->text();
+      Engine::GameObject* face = card->contentRoot->gameObject();
+      Engine::GameObject* place = team->bottomCharacterIconBases[i]->gameObject();
+      EXPECT_EQ(Engine::ExecuteEvents::GetEventHandler<Engine::IPointerClickHandler>(face), place) << i;
+      EXPECT_EQ(Engine::ExecuteEvents::GetEventHandler<Engine::IPointerDownHandler>(face), place) << i;
+    }
+  };
+  expectCards("normal", 2);
+
+  Engine::GameObject* handler =
+      Engine::ExecuteEvents::GetEventHandler<Engine::IPointerClickHandler>(team->bottomCharacterIcons[0]->contentRoot->gameObject());
+  ASSERT_TRUE(handler);
+  handler->GetComponent<RavikCommon::ButtonEx>()->InvokeClick();
+  Frames(3);
+  EXPECT_EQ(team->currSelectingCharacterIndex, "0");
+  ASSERT_TRUE(ViewController::IsSubviewOpened(RavikCommon::ViewIdentifier::Character_PopupView));
+  auto* picker =
+      ViewController::GetPopupView<Game::Character_View>(RavikCommon::ViewIdentifier::Character_PopupView);
+  ASSERT_TRUE(picker);
+  for (const std::string& id : owned_) {
+    auto cell = picker->characterIconDict.find(id);
+    ASSERT_NE(cell, picker->characterIconDict.end()) << id;
+    EXPECT_FALSE(cell->second->nameLabel->gameObject()->activeSelf()) << id << " reads " << cell->second->nameLabel->text();
+    EXPECT_FALSE(cell->second->lockedCover->activeSelf()) << id;
+  }
+
+  auto* fixed = RavikCommon::ResourcesController::Create<DisplayTeamView>("UI/StageCatalog/DisplayTeamView");
+  ASSERT_TRUE(fixed);
+  const auto dict = Game::RuntimeData::Inventory()->CharacterDict();
+  fixed->Setup({dict.at(owned_[0]), dict.at(owned_[1])}, {});
+  team = fixed;
+  expectCards("fixed", 2);
 }
 
 TEST_F(ClientStage, StartPanelChecksStaminaStartsOnceAndSavesTheTeamOnClose) {
@@ -370,6 +423,36 @@ TEST_F(ClientStage, DailySweepAdRoad) {
   Engine::RewardedAds::Reset();
 }
 
+// The confirm panel names every shipped node by its own term and fills its sentence: no term
+// of the tree reads as an unfilled buff sentence.
+TEST_F(ClientStage, SkillTreeConfirmPanelTextsOfTheShippedNodes) {
+  SetRank(5);
+  TeamSkillTree_View::Param param{user_->teamSetDict["0"]};
+  auto* view = Open<TeamSkillTree_View>(RavikCommon::ViewIdentifier::TeamSkillTree_View, param);
+  ASSERT_TRUE(view && view->skillTree && view->saveButton);
+  const std::string hi = "<color=#FFAA00> 5 </color>";
+  struct Row {
+    int id;
+    const char* name;
+    std::string content;
+  } rows[] = {
+      {1, "Vitality", "Team HP up by" + hi},     {2, "Edge", "Team attack up by" + hi},
+      {3, "Bulwark", "Team defence up by" + hi}, {4, "Rally", "Team HP and attack up by" + hi},
+      {5, "Haste", "Team attack up by" + hi},    {7, "Ward", "Team HP and defence up by" + hi},
+  };
+  for (const Row& row : rows) {
+    view->saveButton->UpdateContent(row.id, *view->skillTree);
+    EXPECT_EQ(view->saveButton->nameLabel->text(), row.name) << row.id;
+    EXPECT_EQ(view->saveButton->contentLabel->text(), row.content) << row.id;
+    auto* unit = view->FindUnit(row.id);
+    ASSERT_TRUE(unit) << row.id;
+    EXPECT_EQ(unit->contentLabel->text().find('{'), std::string::npos) << unit->contentLabel->text();
+  }
+  // Haste's sub-skill is a buff: its sentence comes filled from the buff's formula.
+  view->saveButton->UpdateSpecialContent(5, *view->skillTree);
+  EXPECT_EQ(view->saveButton->contentLabel->text().find('{'), std::string::npos) << view->saveButton->contentLabel->text();
+}
+
 TEST_F(ClientStage, SkillTreeTapsQueueConfirmAndResetThroughTheServer) {
   SetRank(5);
   Exec("UPDATE accounts SET stone = 50 WHERE id = '" + acc_.id + "'");
@@ -510,6 +593,13 @@ TEST_F(ClientStage, FromTheCatalogThroughAStartAndAVictoryBackToTheCatalog) {
   Frames(2);
   Game::StageCatalog_View* view = catalog();
   ASSERT_TRUE(view);
+  // Every root card reads a name, the home chapters' root too, never a raw path.
+  ASSERT_TRUE(view->folderNodeDict.count("Main/"));
+  EXPECT_EQ(view->folderNodeDict.at("Main/")->nameLabel->text(), "Home Chapters");
+  for (auto* root : view->stageCatalogRootList) {
+    const std::string name = root->nameLabel->text();
+    EXPECT_TRUE(!name.empty() && name != root->path && name.back() != '/') << root->path << " reads " << name;
+  }
   view->OnFolderSelected("Normal/Sewerage/");
   EXPECT_TRUE(view->folderNodeDict.at("Normal/Sewerage/")->NewIconShown());
   Game::StageCatalogUnit* card = nullptr;

@@ -98,6 +98,8 @@ CharacterViewUnit* CharacterViewUnit::CreateInstance(Engine::Transform* parent) 
 void CharacterViewUnit::Setup(const Data::CharacterServerData& characterData) {
   characterId = characterData.id;
   CharacterIcon::Setup(characterData);
+  // An owned card: the "not owned" text the image set-up writes stays hidden.
+  Parts::Show(nameLabel.get(), false);
 }
 
 void CharacterViewUnit::Setup(const Data::CharacterSettingData& setting, std::function<void()> onLockedClickAction) {
@@ -108,8 +110,6 @@ void CharacterViewUnit::Setup(const Data::CharacterSettingData& setting, std::fu
     if (it != owned.end() && it->second) {
       Setup(*it->second);
       Parts::Show(lockedCover.get(), false);
-      // The "not owned" text the image set-up writes is shown on locked cells only.
-      Parts::Show(nameLabel.get(), false);
       return;
     }
   }

@@ -139,7 +139,15 @@ void DisplayTeamView::RefreshTeamCharacter() {
   }
 }
 
+// A member card sits inside its place: its own button is switched off so that taps and holds
+// reach the place's button.
+void DisplayTeamView::PassCardTapsToPlaces() {
+  for (auto& card : bottomCharacterIcons)
+    if (card && card->button) card->button->SetEnabled(false);
+}
+
 void DisplayTeamView::SetupBottomIconButtons() {
+  PassCardTapsToPlaces();
   for (size_t i = 0; i < bottomCharacterIconBases.size(); ++i) {
     const int index = static_cast<int>(i);
     if (auto* button = bottomCharacterIconBases[i].get()) {
@@ -151,6 +159,7 @@ void DisplayTeamView::SetupBottomIconButtons() {
 }
 
 void DisplayTeamView::SetupFixTeamBottomIcons(const std::vector<Data::CharacterServerDataPtr>& fixedTeam) {
+  PassCardTapsToPlaces();
   for (size_t i = 0; i < bottomCharacterIcons.size(); ++i) {
     CharacterViewUnit* card = bottomCharacterIcons[i].get();
     Engine::GameObject* lock = i < lockCharacterIconObjects.size() ? lockCharacterIconObjects[i].get() : nullptr;

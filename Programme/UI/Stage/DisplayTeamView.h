@@ -87,6 +87,7 @@ class DisplayTeamView : public Engine::Component {
   void RefreshTeamSetData();
   void RefreshTeamCharacter();
   void SetupBottomIconButtons();
+  void PassCardTapsToPlaces();
   void SetupFixTeamBottomIcons(const std::vector<Data::CharacterServerDataPtr>& fixedTeam);
   void SetupTutorial();
   void ChangeTeamMember(const std::string& newID);

@@ -14,7 +14,7 @@ namespace {
 using Game::TeamSkillTreeController;
 using R = TeamSkillTreeController::CanPickResultEnum;
 
-// The shipped tree: 1 Vigor (root, rank 1, 3 levels, 100 gold), 2 Edge and 3 Bulwark (children of
+// The shipped tree: 1 Vitality (root, rank 1, 3 levels, 100 gold), 2 Edge and 3 Bulwark (children of
 // 1, rank 5, exclusive pair; 2 has 3 levels, 3 one), 4 Rally (root, rank 3, one level), 5 Haste
 // (children of 2 or 3, rank 6, sub-skill 6), 6 Quickcast (the sub-skill row, -1), 7 Ward (rank 8),
 // 8 Legacy (rank 0, not shown, free).
