@@ -10,6 +10,8 @@
 #include "Programme/UI/ScreenCovers.h"
 #include "engine/core/Time.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "tests/Programme/GameRootFixture.h"
 
 using namespace Game;
@@ -247,6 +249,10 @@ TEST_F(GameRootTest, RenderTextureIsMadeOnceAndRenderScaleFollowsTallScreens) {
   EXPECT_EQ(first->height, 1920);
   EXPECT_EQ(first->depth, 32);
   EXPECT_TRUE(root_->rawImage->gameObject()->activeSelf());
+  // The battle's picture lies behind the screens (their layers draw with the root canvas).
+  const Engine::Canvas* picture = root_->rawImage->canvas();
+  ASSERT_TRUE(picture && root_->rootCanvas);
+  EXPECT_LT(picture->effectiveSortingOrder(), root_->rootCanvas->effectiveSortingOrder());
   root_->ReleaseRenderTexture();
   EXPECT_FALSE(first->IsCreated());
   EXPECT_FALSE(root_->rawImage->gameObject()->activeSelf());

@@ -12,6 +12,7 @@
 #include "Programme/ViewController/Home/NavigationBar_View.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Scripts/Core/TimeScaleController.h"
+#include "engine/render/Camera.h"
 #include "tests/server/ClientFixture.h"
 
 namespace {
@@ -118,11 +119,20 @@ TEST_F(ClientGameFlow, HomeBattleBackAndRestartGoThroughTheCoverAndTheScreens) {
   EXPECT_EQ(battle->GameSetting()->theaterID, "Sample_1");
   EXPECT_FALSE(battle->GameSetting()->battleID.empty());
   EXPECT_EQ(Game::RuntimeData::GetInstance().lastTheater, theater);
+  // The battle draws into the root's picture on the root's base camera.
+  Engine::Camera* base = root_->baseCamera.get();
+  ASSERT_TRUE(base && root_->rawImage);
+  EXPECT_TRUE(root_->rawImage->gameObject()->activeSelf());
+  EXPECT_TRUE(root_->renderTexture);
+  EXPECT_EQ(base->clearFlags, Engine::CameraClearFlags::Skybox);
 
   // Giving up: the battle layer ends the battle behind the cover and goes back to the menus, where
-  // each bar is shown once.
+  // each bar is shown once; the battle's picture no longer lies over the screens.
   battle->GiveUp();
   ASSERT_TRUE(Pump([] { return Ravik::GamePlay::GamePlaySystem::GetInstance() == nullptr; }));
+  EXPECT_FALSE(root_->rawImage->gameObject()->activeSelf());
+  EXPECT_FALSE(root_->renderTexture);
+  EXPECT_EQ(base->clearFlags, Engine::CameraClearFlags::SolidColor);
   ASSERT_TRUE(Pump([] { return StaticViews(101) == 1 && StaticViews(102) == 1 && !Samples::SampleLog().empty(); }));
   Frames(30);
   EXPECT_EQ(StaticViews(101), 1);

@@ -10,6 +10,7 @@
 #include "Programme/UI/BackgroundController.h"
 #include "Programme/UI/FocusMask.h"
 #include "Programme/UI/ScreenCovers.h"
+#include "combat/GamePlay/Scripts/Camera/CameraSystem.h"
 #include "combat/Input/InputController.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
@@ -314,6 +315,9 @@ void GameBase_Project::Awake() {
   BackgroundController::LandmarkNameSource = [] { return GameFlow::LandmarkScene(); };
   Engine::Ref<GameBase_Project> self(this);
   BackgroundController::UICameraSource = [self]() -> Engine::Camera* { return self ? self->UICamera.get() : nullptr; };
+  // The camera a battle sets up on, so that its tear-down gives it back (and hides the battle's picture).
+  Ravik::GamePlay::CameraSystem::InstallSceneRootCamera(
+      [self]() -> Engine::Camera* { return self ? self->baseCamera.get() : nullptr; });
 }
 
 void GameBase_Project::Start() {
