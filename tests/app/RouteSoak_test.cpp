@@ -213,9 +213,13 @@ class RouteSoak : public ::testing::Test {
   }
 };
 
-// Plays the shipped route once on this device against the server at `url`; its exit status.
+// The one-device route: the shipped one; under the sanitizers, where a whole route takes minutes,
+// the soak's (start-up to home after the draws and the equipping, where these faults fall).
+fs::path OneDeviceRoute() { return Engine::Assets::ContentRoot() / (kSanitized ? "input/route_soak.json" : "input/route.json"); }
+
+// Plays the one-device route once on this device against the server at `url`; its exit status.
 int PlayRoute(const std::string& url, const fs::path& dir, const fs::path& out, const fs::path& err) {
-  const pid_t pid = Spawn({KORVANE_BINARY, "--route", (Engine::Assets::ContentRoot() / "input/route.json").string(), "--server",
+  const pid_t pid = Spawn({KORVANE_BINARY, "--route", OneDeviceRoute().string(), "--server",
                            url, "--data", dir.string()},
                           out, err);
   int status = 0;
@@ -226,7 +230,7 @@ int PlayRoute(const std::string& url, const fs::path& dir, const fs::path& out, 
 std::string ReferenceGrants(const fs::path& dir) {
   std::string error;
   const std::optional<Route> route =
-      ParseRoute(Read(Engine::Assets::ContentRoot() / "input/route.json"), Engine::Assets::ContentRoot().parent_path().string(), error);
+      ParseRoute(Read(OneDeviceRoute()), Engine::Assets::ContentRoot().parent_path().string(), error);
   EXPECT_TRUE(route) << error;
   if (!route) return {};
   RouteOptions options;
@@ -268,6 +272,8 @@ TEST_F(RouteSoak, OneDeviceAnswersEachFailureDialogAndEndsAsWithoutIt) {
       {"a content download cut partway", R"({"faults": [{"path": "/content", "kind": "cut", "bytes": 64, "times": 1}]})", true},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
+    // Under the sanitizers three stand for the table: a dialog behind each cover and a cut download.
+    if (kSanitized && i != 1 && i != 5 && i != 7) continue;
     SCOPED_TRACE(cases[i].what);
     const fs::path dir = root_ / ("case" + std::to_string(i));
     fs::create_directories(dir);
@@ -320,10 +326,7 @@ const char* kPlanAfterRestart = R"({"faults": [
 
 // The devices play content/input/route_soak.json: the shipped route up to home after the
 // equipment lesson (start-up, registration, the tutorial battle, the gem packs, the 10-pull, the
-// equipping). The chapter battle that follows does not win on every start yet (about one device
-// in ten is left with its character on stage at 0 HP and nobody switching in), and home's
-// tutorial then holds every tap but the battle button's, so the route cannot go round it; once
-// that battle wins on every start, the soak goes back to the shipped route.
+// equipping): fifty devices through the whole shipped route outlast the test's time.
 // 90 s at load 30 (the time-outs take 60 s of it); the test gives itself 280 s, inside the test
 // job's limit of 300 s a test.
 TEST_F(RouteSoak, FiftyDevicesThroughFaultsAndAKilledServerEndEqualToTheServerWithEveryGrantOnce) {
