@@ -43,6 +43,17 @@ class ClientMissionScreens : public SignedInClient {
     Frames(2);
     return v;
   }
+  // The mission panel on the record as signed in, and its sign-in task (the day's, claimable).
+  Game::MissionPanel_View* OpenMissionPanel(Game::MissionTaskUnit*& login) {
+    Game::MissionPanel_View::Param p;
+    p.missionDataDict = Game::RuntimeData::GetInstance().missionDataDict;
+    auto* v = dynamic_cast<Game::MissionPanel_View*>(ViewController::ShowPopupView(15, p, false));
+    EXPECT_TRUE(v);
+    Frames(2);
+    login = v ? v->missionTaskUnitDict.GetValueOrDefault("t_login").get() : nullptr;
+    EXPECT_TRUE(login);
+    return v;
+  }
   int OpenGiftsOnServer() { return Rows(accountFile()).Int("SELECT COUNT(*) FROM gifts WHERE account_id = ?", acc_.id); }
   std::vector<std::string> RowIDs(Game::GiftBox_View* v) {
     std::vector<std::string> out;
@@ -122,13 +133,9 @@ TEST_F(ClientMissionScreens, AnExpiredGiftIsRefused) {
 // The daily counts reset at the UTC day's end on the server's clock; the next record request
 // brings the new day into an open panel.
 TEST_F(ClientMissionScreens, TheDailyResetReachesAnOpenPanel) {
-  Game::MissionPanel_View::Param p;
-  p.missionDataDict = Game::RuntimeData::GetInstance().missionDataDict;
-  auto* v = dynamic_cast<Game::MissionPanel_View*>(ViewController::ShowPopupView(15, p, false));
-  ASSERT_TRUE(v);
-  Frames(2);
-  Game::MissionTaskUnit* login = v->missionTaskUnitDict.GetValueOrDefault("t_login").get();
-  ASSERT_TRUE(login);
+  Game::MissionTaskUnit* login = nullptr;
+  auto* v = OpenMissionPanel(login);
+  ASSERT_TRUE(v && login);
   EXPECT_EQ(login->status(), Game::MissionTaskUnit::Status::CanClaim) << "the day's sign-in";
   EXPECT_TRUE(v->claimAllButton->interactable);
   const int dayEnd = Game::RuntimeData::UserData()->missionRecordDict["Daily"]->endTime;
@@ -159,13 +166,9 @@ TEST_F(ClientMissionScreens, TheDailyResetReachesAnOpenPanel) {
 // A task claimed through the panel reads as claimed from the server's answer on: the done stamp
 // in place of the claim button, also after a fresh record and a reopened panel.
 TEST_F(ClientMissionScreens, AClaimedDailyTaskShowsItsDoneStamp) {
-  Game::MissionPanel_View::Param p;
-  p.missionDataDict = Game::RuntimeData::GetInstance().missionDataDict;
-  auto* v = dynamic_cast<Game::MissionPanel_View*>(ViewController::ShowPopupView(15, p, false));
-  ASSERT_TRUE(v);
-  Frames(2);
-  Game::MissionTaskUnit* login = v->missionTaskUnitDict.GetValueOrDefault("t_login").get();
-  ASSERT_TRUE(login);
+  Game::MissionTaskUnit* login = nullptr;
+  auto* v = OpenMissionPanel(login);
+  ASSERT_TRUE(v && login);
   ASSERT_EQ(login->status(), Game::MissionTaskUnit::Status::CanClaim);
   login->claimButton->InvokeClick();
   ASSERT_TRUE(Settle());
