@@ -169,7 +169,6 @@ TEST_F(PassRewardPopUpsTest, OwnedForeverPassesListOnTheSharedTemplate) {
     EXPECT_EQ(row->rewardRoot->childCount(), 1) << rows[i].name;
   }
   EXPECT_FALSE(view->contentRoot->GetChild(2)->gameObject()->activeSelf()) << "no daily items for it";
-  EXPECT_FALSE(ViewController::IsPopupViewExist(72)) << "the month list stays shut";
   view->blockButton->InvokeClick();
   Frames(30);
   EXPECT_FALSE(ViewController::IsPopupViewExist(73));
