@@ -97,4 +97,44 @@ TEST_F(ClientLanding, EmailSignInAndTheForgottenPasswordGoToTheServerWithSpacesR
   EXPECT_EQ(SentPaths(), (std::vector<std::string>{"/forgetPassword", "/loginEmail"}));
 }
 
+// The name registration pop-up (no screen opens it; the landing registers without a name): OK
+// registers the typed name without its spaces at the server, stores the new account on the
+// device, hands it to the caller and closes; Cancel closes without a request.
+TEST_F(ClientLanding, TheNameRegistrationRegistersTheNameWithoutSpacesAndCancelSendsNothing) {
+  auto open = [](std::function<void(Data::UserDataPtr)> onSuccess) {
+    auto* v = dynamic_cast<Game::Register_View*>(ViewController::ShowPopupView(
+        ViewIdentifier::Register_View, Game::Register_View::Param{std::move(onSuccess)}, false));
+    EXPECT_TRUE(v);
+    return v;
+  };
+  Game::Register_View* cancelled = open([](Data::UserDataPtr) { ADD_FAILURE() << "cancelled"; });
+  ASSERT_TRUE(cancelled);
+  Frames(1);
+  EXPECT_EQ(cancelled->cancelButton->Label()->text(), "Cancel");
+  cancelled->cancelButton->InvokeClick();
+  Frames(30);
+  EXPECT_FALSE(ViewController::IsPopupViewExist(ViewIdentifier::Register_View));
+  EXPECT_TRUE(SentPaths().empty());
+
+  Data::UserDataPtr registered;
+  Game::Register_View* v = open([&registered](Data::UserDataPtr user) { registered = std::move(user); });
+  ASSERT_TRUE(v);
+  Frames(1);
+  EXPECT_EQ(v->okButton->Label()->text(), "Confirm");
+  v->nameField->SetText(" Ad a ");
+  v->okButton->InvokeClick();
+  ASSERT_TRUE(Settle());
+  Frames(30);
+  EXPECT_EQ(SentPaths(), std::vector<std::string>{"/register"});
+  ASSERT_TRUE(registered);
+  EXPECT_EQ(registered->name, "Ada");
+  EXPECT_FALSE(registered->id.empty());
+  EXPECT_EQ(Engine::PlayerPrefs::GetString("id"), registered->id);
+  EXPECT_FALSE(ViewController::IsPopupViewExist(ViewIdentifier::Register_View));
+  // The server holds the account under that name: its guest sign-in answers with it.
+  Answer login = LoginGuess(registered->id, registered->guessToken);
+  ASSERT_EQ(login.code(), 0) << login.http.body;
+  EXPECT_EQ(login.data()["user"].value("name", ""), "Ada") << login.http.body;
+}
+
 }  // namespace

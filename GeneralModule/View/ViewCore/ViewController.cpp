@@ -3,6 +3,7 @@
 #include "GeneralModule/View/ViewCore/SampleViews.h"
 
 #include <algorithm>
+#include <typeindex>
 
 #include "GeneralModule/Scripts/ResourcesController.h"
 #include "GeneralModule/View/DialogSystem/Dialog.h"
@@ -40,6 +41,18 @@ void AddToMapping(const ViewInfoAttribute& info) {
   if (!ViewController::TemplateMapping.try_emplace(info.ViewID(), info.ViewAssetPath()).second)
     Engine::Log::Error("ViewController: view id " + info.ViewID().ToString() + " is registered twice; keeping " +
                        ViewController::TemplateMapping[info.ViewID()]);
+}
+// The view on a template's object that the id is registered for: a template shared by two ids
+// carries a view of each class; otherwise (or for an added id) its first view.
+View* RegisteredViewOn(Engine::GameObject& go, ViewIdentifier id) {
+  std::string_view cls;
+  for (const auto& r : ViewRegistrations())
+    if (r.info.ViewID() == id) cls = r.className;
+  if (!cls.empty())
+    for (View* v : go.GetComponents<View>())
+      if (const Engine::ClassInfo* info = Engine::ClassRegistry::Find(std::type_index(typeid(*v))); info && info->shortName == cls)
+        return v;
+  return go.GetComponent<View>();
 }
 // Not destroyed, nor asked to be (the object or the view itself).
 bool Gone(const View* v) { return !v || v->IsDestroyPending() || v->gameObject()->IsDestroyPending(); }
@@ -110,7 +123,7 @@ View* ViewController::Create(ViewIdentifier viewId, const char* form) {
   View* view = nullptr;
   if (it != TemplateMapping.end()) {
     Engine::GameObject* go = ResourcesController::Create(std::string_view(it->second), nullptr);
-    view = go ? go->GetComponent<View>() : nullptr;
+    view = go ? RegisteredViewOn(*go, viewId) : nullptr;
     if (go && !view) Engine::Destroy(go);
   }
   if (!view) Engine::Log::Error(std::string("ViewController: Cannot create ") + form + "view for " + viewId.ToString());

@@ -19,6 +19,7 @@
 #include "Programme/Core/Controller/GamePref.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/BattleRecord.h"
 #include "Programme/UI/Items/CharacterIcons.h"
+#include "Programme/UI/Items/ItemIcons.h"
 #include "engine/ui/Sprite.h"
 #include "combat/Input/InputTypes.h"
 #include "Programme/Database/RuntimeDB_Project.h"
@@ -399,6 +400,34 @@ TEST_F(BattleScreensTest, ReviveOfferCountdownConfirmsOnceAndPausesForAVideo) {
   }
 }
 
+// The offer's buttons answer real taps above its cut-in cover once they take touches: the exit
+// from 2.5 s, a development run's revive button after the 1 s fade-in.
+TEST_F(BattleScreensTest, ReviveOfferButtonsTakeTapsAboveItsCutIn) {
+  Battle();
+  for (bool development : {false, true}) {
+    SCOPED_TRACE(development ? "development" : "regular");
+    int revived = 0, confirmed = 0;
+    GameDefeatRevive_View::Param p;
+    p.onRevive = [&revived] { ++revived; };
+    p.onConfirmDefeat = [&confirmed] { ++confirmed; };
+    p.isDevelopment = development;
+    auto* v = Open<GameDefeatRevive_View>(GameDefeatRevive_View::kViewId, std::any(p));
+    ASSERT_TRUE(v);
+    Wait(3.0f);
+    if (development) {
+      RavikCommon::ButtonEx* revive = v->reviveAdsButton->gameObject()->activeInHierarchy() ? v->reviveAdsButton.get()
+                                                                                            : v->reviveGemsButton.get();
+      ASSERT_TRUE(revive->gameObject()->activeInHierarchy());
+      Tap(revive->transform());
+    } else {
+      Tap(v->exitButton->transform());
+    }
+    EXPECT_EQ(revived, development ? 1 : 0);
+    EXPECT_EQ(confirmed, development ? 0 : 1);
+    Frames(60);
+  }
+}
+
 // The defeated-player percentage and the wave marker, including the single-stage run.
 TEST_F(BattleScreensTest, DefeatedPercentageAndWaveMarker) {
   struct P {
@@ -484,6 +513,96 @@ TEST(GamePlayScoreResult, FormulaExamples) {
   EXPECT_EQ(s.mvp, b);
 }
 
+
+// The defeat result as the battle host opens it after the report: drops that ignore taps, the
+// gold, the sample account's gems, the rank bar from 1 s after set-up with the rank-up pop-up at
+// its end (closing the screen does not stop it); the exit takes no tap before its fade and then
+// confirms once. A development run has no exit button.
+TEST_F(BattleScreensTest, DefeatResultShowsTheRunsTakeAndItsExitWaitsForTheFade) {
+  Game::RuntimeData::Setting()->userRankExpTable = {0, 100, 300, 600};
+  auto result = std::make_shared<Data::GamePlayResultData>();
+  result->previousRankEXP = 50;
+  result->rankEXP = 350;
+  result->gold = 120;
+  result->dropItemList = {std::make_shared<Data::ItemData>(Game::GameEnum::ItemType::Gold, 0, 120, 1),
+                          std::make_shared<Data::ItemData>(Game::GameEnum::ItemType::Gem, 2, 5, 1)};
+  int confirmed = 0;
+  Game::GameDefeat_View::Parameter p{[&confirmed] { ++confirmed; }, result, false};
+  auto* v = Open<Game::GameDefeat_View>(Game::GameDefeat_View::kViewId, std::any(p));
+  ASSERT_TRUE(v);
+  Frames(1);
+  EXPECT_EQ(v->goldText->text(), "120");
+  EXPECT_EQ(v->gemCountLabel->text(), "1610<sprite name=\"TopPanelGem\">");
+  EXPECT_EQ(v->playerLevelLabel->text(), "3");
+  EXPECT_EQ(v->playerExpProgressLabel->text(), "50/300");
+  ASSERT_EQ(v->itemIconRoot->childCount(), 2);
+  auto* drop = v->itemIconRoot->GetChild(0)->gameObject()->GetComponent<Game::ItemIcon_Korvane>();
+  ASSERT_TRUE(drop && drop->button);
+  drop->button->InvokeClick();
+  Frames(2);
+  EXPECT_FALSE(IsOpen(ViewIdentifier::ItemInfo_View)) << "a drop's tap does nothing";
+
+  Tap(v->exitButton->transform());
+  Frames(2);
+  EXPECT_EQ(confirmed, 0) << "the exit is still fading in";
+  Wait(0.8f);
+  EXPECT_NEAR(v->playerExpBarImage->fillAmount(), 0.5f, 1e-4) << "the bar waits 1 s";
+  Wait(0.9f);
+  ASSERT_TRUE(v->exitButtonCanvasGroup->blocksRaycasts);
+  Tap(v->exitButton->transform());
+  EXPECT_EQ(confirmed, 1);
+  v->ConfirmDefeat();  // as a second tap would
+  Frames(30);
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_FALSE(IsOpen(Game::GameDefeat_View::kViewId));
+  Wait(1.2f);
+  EXPECT_TRUE(IsOpen(ViewIdentifier::PlayerRankUp_View)) << "rank 1 to 3, at the end of the bar";
+  ViewController::CloseAllPopUpView();
+  Frames(30);
+
+  p.isDevelopment = true;
+  v = Open<Game::GameDefeat_View>(Game::GameDefeat_View::kViewId, std::any(p));
+  ASSERT_TRUE(v);
+  EXPECT_FALSE(v->exitButton->gameObject()->activeSelf());
+}
+
+// The score pop-up that a flow may open after a battle: the three scores count up from 0 in
+// 1.4 s, the survival bonus with one decimal, the MVP's large view under its root, no high-score
+// mark; closing runs the action once the cover is in. Without a parameter it shows zeros.
+TEST_F(BattleScreensTest, ScoreResultCountsUpItsScoresAndShowsTheMvp) {
+  std::shared_ptr<Data::CharacterDataBase> kaede;
+  ASSERT_TRUE(Game::RuntimeData::GetDatabase()->CharacterDataDict().TryGetValue(1001, kaede));
+  auto score = std::make_shared<Game::GamePlayScoreResult>();
+  score->postureBreakCount = 2;
+  score->attackImmunedCount = 12;
+  score->OnDamageDealed(kaede, 300);
+  score->CalculateScore(120);
+  int closed = 0;
+  Game::GamePlayScoreResult_View::Param p;
+  p.scoreResult = score;
+  p.stageName = "Sample 1";
+  p.screenOnClickAction = [&closed] { ++closed; };
+  auto* v = Open<Game::GamePlayScoreResult_View>(Game::GamePlayScoreResult_View::kViewId, std::any(p));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->stageNameLabel->text(), "Sample 1");
+  EXPECT_EQ(v->characterSurviveBonusLabel->text(), "x1.6");
+  EXPECT_FALSE(v->newHighScoreObject->activeSelf());
+  EXPECT_EQ(v->mvpRoot->childCount(), 1) << "the MVP's large view";
+  Wait(1.5f);
+  EXPECT_EQ(v->baseScoreLabel->label->text(), "41630");
+  EXPECT_EQ(v->breakBonusLabel->label->text(), "12000");
+  EXPECT_EQ(v->attackImmunedBonusLabel->label->text(), "10400");
+  v->closeButton->InvokeClick();
+  Wait(2.0f);
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(IsOpen(Game::GamePlayScoreResult_View::kViewId));
+
+  v = Open<Game::GamePlayScoreResult_View>(Game::GamePlayScoreResult_View::kViewId, std::any());
+  ASSERT_TRUE(v);
+  Wait(1.5f);
+  EXPECT_EQ(v->baseScoreLabel->label->text(), "0");
+  EXPECT_EQ(v->mvpRoot->childCount(), 0);
+}
 
 // The older list pick over the shipped abilities: each cell shows the name and its buffs' table
 // descriptions, one per line; covers open one after another before the cells take taps; a tap

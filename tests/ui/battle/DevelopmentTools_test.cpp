@@ -13,6 +13,7 @@
 #include "Programme/Core/Controller/PopUpPresenter.h"
 #include "Programme/ViewController/Popup/GetItemResult_View.h"
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/services/Social.h"
@@ -180,6 +181,55 @@ TEST_F(DevelopmentToolsTest, TheSocialTestActivatesAndSendsItsEvent) {
   EXPECT_GE(id, 0.0f);
   EXPECT_LE(id, 99999.0f);
   Engine::Social::Reset();
+}
+
+// The end screen of a won development battle: neither button answers a tap before the cut-in
+// and the 1 s fade are over, and then both answer above the cut-in cover; Exit quits with its log
+// line; Restart covers the screen (the cover takes the taps), then ends the battle and reloads
+// the development scene.
+TEST_F(DevelopmentToolsTest, TheTestBuildEndWaitsForItsFadeThenExitsOrRestartsUnderItsCover) {
+  Battle("", {1001});
+  int restarts = 0;
+  Game::TestBuildGameEnd_View::RestartScene() = [&restarts] { ++restarts; };
+  const RavikCommon::ViewIdentifier id(Game::TestBuildGameEnd_View::kViewId);
+  RavikCommon::ViewController::ShowPopupView(id, {}, false);
+  auto* v = RavikCommon::ViewController::GetPopupView<Game::TestBuildGameEnd_View>(id);
+  ASSERT_TRUE(v);
+  Frames(1);
+  Engine::LogCapture log;
+  const size_t callsBefore = Engine::Platform::Calls().size();
+  auto quits = [callsBefore] {
+    int n = 0;
+    for (size_t i = callsBefore; i < Engine::Platform::Calls().size(); ++i) n += Engine::Platform::Calls()[i].what == "Quit";
+    return n;
+  };
+  Wait(1.2f);  // the cut-in (0.3 s) and most of its 1 s wait
+  EXPECT_FLOAT_EQ(v->exitButtonCanvasGroup->alpha, 0.0f);
+  Tap(v->exitButton->transform());
+  Tap(v->restartButton->transform());
+  EXPECT_EQ(quits(), 0) << "too early";
+  EXPECT_FALSE(v->RestartCover->blocksRaycasts) << "too early";
+  Wait(1.3f);
+  EXPECT_FLOAT_EQ(v->restartButtonCanvasGroup->alpha, 1.0f);
+  EXPECT_TRUE(v->exitButtonCanvasGroup->blocksRaycasts);
+
+  Tap(v->exitButton->transform());
+  EXPECT_EQ(quits(), 1);
+  EXPECT_TRUE(log.Contains("Test build application quit"));
+
+  Tap(v->restartButton->transform());
+  EXPECT_TRUE(v->RestartCover->blocksRaycasts);
+  Wait(0.75f);
+  EXPECT_FLOAT_EQ(v->RestartCover->alpha, 1.0f);
+  EXPECT_EQ(restarts, 0) << "half a second under the cover first";
+  EXPECT_TRUE(Ravik::GamePlay::GamePlaySystem::GetInstance());
+  Tap(v->exitButton->transform());
+  EXPECT_EQ(quits(), 1) << "the cover takes the taps";
+  Wait(0.5f);
+  EXPECT_EQ(restarts, 1);
+  EXPECT_FALSE(Ravik::GamePlay::GamePlaySystem::GetInstance()) << "the battle ended";
+  Game::TestBuildGameEnd_View::RestartScene() = nullptr;
+  Engine::Platform::Reset();  // the quit request stays with the process otherwise
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/ViewController/Equipment/EquipmentEvents.h"
+#include "Programme/UI/Items/ItemIcons.h"
 #include "Programme/ViewController/Equipment/EquipmentLevelUp_View.h"
+#include "Programme/ViewController/ItemDetailPanel/BreakLimitPanel.h"
 #include "engine/core/GameObject.h"
 #include "tests/ui/items/ItemsFixture.h"
 
@@ -124,6 +126,77 @@ TEST_F(EquipmentLevelUpTest, TheEquipButtonReportsThroughTheStaticEventAndFlips)
   EXPECT_EQ(v->equipButtonLabel->text(), "Equip");
   EquipmentLevelUpEvents::OnEquipmentChangeOwn() -= token;
   EXPECT_EQ(reported, (std::vector<std::string>{"10_e01", "10_e01"}));
+}
+
+// The break-limit tab's material picker on the sample's twins of kind 6101 (10_e01 and 10_e02,
+// with a third copy): a card per other piece, a tap chooses and closes; the chosen card is
+// marked when the picker opens again, choosing it again takes it back, another one swaps it.
+// A piece without a twin opens the picker on its empty mark.
+TEST_F(EquipmentLevelUpTest, TheBreakLimitPickerChoosesSwapsAndTakesBackTheMaterial) {
+  auto third = Data::EquipmentServerData::DecodeFromJson(Data::EquipmentServerData::EncodeToJson(Piece()));
+  ASSERT_TRUE(third);
+  third->id = "10_e01b";
+  RuntimeData::Inventory()->inventoryDict[GameEnum::ItemType::Equipment][third->id] = third;
+  auto* v = Open({Piece()});
+  ASSERT_TRUE(v);
+  v->bottonPanelToggleGroup->OnToggle(2, true);
+  auto* panel = v->breakLimitPanel.get();
+  ASSERT_TRUE(panel->selectMaterialButton && panel->selectMaterialButton->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(panel->noSelectedMaterialObject->activeSelf());
+  auto picker = [&] {
+    panel->selectMaterialButton->InvokeClick();
+    Frames(2);
+    return ViewController::GetPopupView<BreakLimitSelectItem_View>(ViewIdentifier::BreakLimitSelectItem_View);
+  };
+  // The card of a piece, and whether it carries the chosen mark.
+  auto card = [](BreakLimitSelectItem_View* p, const std::string& id) -> SelectableItemIcon* {
+    for (int i = 0; i < p->iconRoot->childCount(); ++i) {
+      auto* icon = p->iconRoot->GetChild(i)->gameObject()->GetComponent<SelectableItemIcon>();
+      if (icon && icon->ItemData() && icon->ItemData()->id == id) return icon;
+    }
+    ADD_FAILURE() << id;
+    return nullptr;
+  };
+  struct Step {
+    const char* tap;
+    const char* markedBefore;  // nullptr: no card marked
+    std::vector<std::string> chosen;
+    bool upgrade;
+  } steps[] = {
+      {"10_e02", nullptr, {"10_e02"}, true},
+      {"10_e01b", "10_e02", {"10_e01b"}, true},
+      {"10_e01b", "10_e01b", {}, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.tap);
+    auto* p = picker();
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->noMaterialObject->activeSelf());
+    ASSERT_EQ(p->iconRoot->childCount(), 2) << "every other piece of the kind";
+    for (const char* id : {"10_e02", "10_e01b"})
+      EXPECT_EQ(card(p, id)->selectedCover->gameObject()->activeSelf(), s.markedBefore && std::string(id) == s.markedBefore) << id;
+    card(p, s.tap)->button->InvokeClick();
+    Frames(30);
+    EXPECT_FALSE(ViewController::IsPopupViewExist(ViewIdentifier::BreakLimitSelectItem_View)) << "a tap closes it";
+    EXPECT_EQ(panel->selectedItemIconKeys, s.chosen);
+    EXPECT_EQ(panel->upgradeButton->interactable, s.upgrade);
+    EXPECT_EQ(panel->noSelectedMaterialObject->activeSelf(), s.chosen.empty());
+    EXPECT_EQ(panel->materialItemRoot->childCount(), s.chosen.empty() ? 0 : 1);
+  }
+  ViewController::CloseAllPopUpView();
+  Frames(30);
+
+  v = Open({Data::EquipmentServerData::CastFromItemData(Owned("10_e11"))});
+  ASSERT_TRUE(v);
+  v->bottonPanelToggleGroup->OnToggle(2, true);
+  panel = v->breakLimitPanel.get();
+  auto* p = picker();
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(p->noMaterialObject->activeSelf());
+  EXPECT_EQ(p->iconRoot->childCount(), 0);
+  p->closeButton->InvokeClick();
+  Frames(30);
+  EXPECT_FALSE(ViewController::IsPopupViewExist(ViewIdentifier::BreakLimitSelectItem_View));
 }
 
 }  // namespace

@@ -779,3 +779,36 @@ TEST_F(EquipmentTest, SlotsAndListCellsOpenTheirPiecesDetail) {
 }
 
 }  // namespace
+
+namespace {
+
+// The yes/no pop-up before equipping, over the equipment screen: the confirm button runs the
+// choice once and closes; the cancel button and the dimmed background close without it.
+TEST_F(EquipmentTest, TheEquipConfirmRunsTheChoiceOnlyFromItsConfirmButton) {
+  ASSERT_TRUE(OpenEquip());
+  using Button = Engine::Ref<RavikCommon::ButtonEx> EquippedConfirm_View::*;
+  struct Row {
+    const char* what;
+    Button button;
+    int runs;
+  } rows[] = {
+      {"confirm", &EquippedConfirm_View::confirmButton, 1},
+      {"cancel", &EquippedConfirm_View::cancelButton, 0},
+      {"the dimmed background", &EquippedConfirm_View::blockButton, 0},
+  };
+  for (const Row& r : rows) {
+    int runs = 0;
+    auto* v = dynamic_cast<EquippedConfirm_View*>(ViewController::ShowPopupView(
+        ViewIdentifier::EquippedConfirm_View, EquippedConfirm_View::Param{[&runs] { ++runs; }}, false));
+    ASSERT_TRUE(v) << r.what;
+    Frames(2);
+    EXPECT_EQ(v->confirmButton->gameObject()->GetComponentInChildren<Engine::Text>()->text(), "Confirm");
+    EXPECT_EQ(v->cancelButton->gameObject()->GetComponentInChildren<Engine::Text>()->text(), "Cancel");
+    (v->*r.button)->InvokeClick();
+    Frames(30);
+    EXPECT_EQ(runs, r.runs) << r.what;
+    EXPECT_FALSE(ViewController::IsPopupViewExist(ViewIdentifier::EquippedConfirm_View)) << r.what;
+  }
+}
+
+}  // namespace

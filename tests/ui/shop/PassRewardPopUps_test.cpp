@@ -144,4 +144,34 @@ TEST_F(PassRewardPopUpsTest, OwnedPassListsShowARowPerPass) {
   EXPECT_FALSE(view->contentRoot->GetChild(1)->gameObject()->activeSelf());
 }
 
+// The owned forever passes on the shared list template (view 73): their names and the days
+// read from the forever table, an unknown pass hidden; the dimmed background closes the list.
+TEST_F(PassRewardPopUpsTest, OwnedForeverPassesListOnTheSharedTemplate) {
+  ForeverPassReward_View::Param param;
+  for (auto [id, day] : {std::pair<const char*, int>{"ForeverPassNoAds", 3}, {"forever_gold", 0}, {"forever_unknown", 1}}) {
+    auto r = std::make_shared<Data::ForeverPassRecordData>();
+    r->SetID(id);
+    r->claimedDay = day;
+    param.recordList.push_back(r);
+  }
+  auto* view = dynamic_cast<ForeverPassReward_View*>(ViewController::ShowPopupView(73, std::any(param), false));
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->contentRoot->childCount(), 3);
+  struct Row {
+    const char* name;
+    const char* remain;
+  } rows[] = {{"No-Ads Pass", "27 days left"}, {"Gold Pass", "30 days left"}};
+  for (int i = 0; i < 2; ++i) {
+    auto* row = view->contentRoot->GetChild(i)->gameObject()->GetComponent<MonthlyPassRewardUnit>();
+    ASSERT_TRUE(row) << i;
+    EXPECT_EQ(row->nameLabel->text(), rows[i].name);
+    EXPECT_EQ(row->remainLabel->text(), rows[i].remain);
+    EXPECT_EQ(row->rewardRoot->childCount(), 1) << rows[i].name;
+  }
+  EXPECT_FALSE(view->contentRoot->GetChild(2)->gameObject()->activeSelf()) << "no daily items for it";
+  view->blockButton->InvokeClick();
+  Frames(30);
+  EXPECT_FALSE(ViewController::IsPopupViewExist(73));
+}
+
 }  // namespace
