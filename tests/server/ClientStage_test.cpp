@@ -634,9 +634,17 @@ TEST_F(ClientStage, FromTheCatalogThroughAStartAndAVictoryBackToTheCatalog) {
   auto* panel = ViewController::GetPopupView<StartGamePlay_View>(RavikCommon::ViewIdentifier::StartGamePlay_View);
   ASSERT_TRUE(panel);
   panel->displayTeamView->currTeamSet->memberDict = {{"0", owned_[0]}};
+  // A changed team: the start closes the catalog and the panel, and the panel's closing waits for
+  // the team's save, by which time the catalog and its card are gone.
+  panel->displayTeamView->currSelectingCharacterIndex = "1";
+  panel->displayTeamView->ChangeTeamMember(owned_[1]);
   panel->startGameButton->InvokeClick();
   ASSERT_TRUE(Settle());
+  Frames(30);
   EXPECT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::Battle);
+  EXPECT_FALSE(catalog());
+  EXPECT_FALSE(ViewController::IsPopupViewExist(RavikCommon::ViewIdentifier::StartGamePlay_View));
+  EXPECT_EQ(StoredTeam("0"), (std::map<std::string, std::string>{{"0", owned_[0]}, {"1", owned_[1]}}));
   Rows rows(accountFile());
   const auto battle = rows.Query("SELECT battle_id, theater_id FROM battles WHERE account_id = ? ORDER BY issued DESC", acc_.id);
   ASSERT_FALSE(battle.empty());
