@@ -37,6 +37,8 @@
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Scripts/Camera/CameraSystem.h"
 #include "combat/GamePlay/Scripts/Character/CharacterBase.h"
+#include "combat/GamePlay/Scripts/Core/GamePlaySystem.h"
+#include "combat/GamePlay/Scripts/Battlefield/BattleField.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ContentSource.h"
 #include "engine/assets/SceneLoader.h"
@@ -245,7 +247,8 @@ std::optional<Route> ParseRoute(std::string_view text, const std::string& baseDi
             s.lessons.emplace_back(page, answer->gestures[0]);
           }
         }
-        for (auto [key, flag] : {std::pair{"toPortal", &s.toPortal}, std::pair{"toEnemies", &s.toEnemies}}) {
+        for (auto [key, flag] : {std::pair{"toPortal", &s.toPortal}, std::pair{"toEnemies", &s.toEnemies},
+                                std::pair{"toSpots", &s.toSpots}}) {
           auto it = e.find(key);
           if (it == e.end()) continue;
           if (!it->is_boolean()) return bad("\"" + std::string(key) + "\" must be true or false");
@@ -624,10 +627,11 @@ class StepPlayer {
     return Tappable(*t) ? static_cast<Engine::Component*>(t) : nullptr;
   }
 
-  // The button that takes a press on `t`: itself or the nearest one above it.
+  // The button that takes a press on `t`: itself or the nearest one above it (a switched-off
+  // button passes its presses up, as the event system does).
   static const Engine::Transform* Receiver(const Engine::Transform* t) {
     for (; t; t = t->parent())
-      if (t->gameObject()->GetComponent<Engine::Selectable>()) return t;
+      if (auto* s = t->gameObject()->GetComponent<Engine::Selectable>(); s && s->enabled()) return t;
     return nullptr;
   }
   // The topmost hit at the widget's centre lands on it, and the press goes to the widget's own
@@ -883,10 +887,11 @@ class StepPlayer {
     double time = 0;   // the finger's time down
     int wait = 0;      // polls before the finger goes down
   };
-  // Where a player would walk now: into an open portal once no enemy is left ("toPortal"), or
-  // to the nearest enemy when it stands out of reach ("toEnemies").
+  // Where a player would walk now: into an open portal once no enemy is left ("toPortal"), into
+  // the nearest fight that starts when entered when there is neither ("toSpots"), or to the
+  // nearest enemy when it stands out of reach ("toEnemies").
   std::optional<Walk> WalkGoal(Ravik::GamePlay::GamePlaySystem_Project& run) {
-    if (!run.character || (!step_->toPortal && !step_->toEnemies)) return std::nullopt;
+    if (!run.character || (!step_->toPortal && !step_->toEnemies && !step_->toSpots)) return std::nullopt;
     auto* cameras = run.cameraSystem();
     Engine::Camera* camera = cameras ? cameras->gamePlayBaseCamera.get() : nullptr;
     if (!camera) return std::nullopt;
@@ -898,10 +903,25 @@ class StepPlayer {
       return std::fmod(angle + 720.0, 360.0);
     };
     if (run.enemyDict.empty()) {
-      if (!step_->toPortal) return std::nullopt;
-      for (const auto& portal : run.portalList)
-        if (portal && portal->gameObject()->activeInHierarchy() && !portal->isTriggered && portal->IsColliderEnabled())
-          return Walk{toward(portal->transform()->position()), 1.0, kReadOffer};
+      if (step_->toPortal)
+        for (const auto& portal : run.portalList)
+          if (portal && portal->gameObject()->activeInHierarchy() && !portal->isTriggered && portal->IsColliderEnabled())
+            return Walk{toward(portal->transform()->position()), 1.0, kReadOffer};
+      if (step_->toSpots) {
+        using Spawn = Ravik::GamePlay::SpawnerBase::SpawnCondition;
+        const Ravik::GamePlay::BattleSpot* nearest = nullptr;
+        float best = 0;
+        if (Ravik::GamePlay::BattleField* field = run.battleField())
+          for (const auto& spot : field->battleSpotList) {
+            if (!spot || !spot->data() || spot->HasEnded() || spot->spawnCondition != Spawn::OnAreaEnter ||
+                !spot->gameObject()->activeInHierarchy())
+              continue;
+            const Engine::Vector3 d = spot->transform()->position() - at;
+            const float distance = std::sqrt(d.x * d.x + d.z * d.z);
+            if (!nearest || distance < best) nearest = spot.get(), best = distance;
+          }
+        if (nearest) return Walk{toward(nearest->transform()->position()), 0.4, kReadOffer};
+      }
       return std::nullopt;
     }
     if (!step_->toEnemies) return std::nullopt;

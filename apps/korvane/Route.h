@@ -31,6 +31,8 @@ struct RouteStep {
   std::vector<std::string> dismiss;
   bool toPortal = false;   // battle: once a field is cleared, walk into its portal
   bool toEnemies = false;  // battle: walk to the nearest enemy while none is in reach
+  // battle: with no enemy and no open portal, walk into the nearest fight that starts when entered
+  bool toSpots = false;
   double time = 0.5, angle = 0, distance = 0.15;  // hold and drag
   double limit = 30;   // seconds of game time
   std::string Describe() const;

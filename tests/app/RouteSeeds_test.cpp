@@ -1,4 +1,4 @@
-// The shipped route on seeds other than the shipped one: the chapter's battle ends in victory
+// The shipped route on seeds other than the shipped one: each of its battles ends in victory
 // through the HUD, also where a member dies on the way and the other one finishes it.
 #include <gtest/gtest.h>
 
@@ -33,9 +33,10 @@ TEST_P(RouteSeeds, TheChaptersBattleIsWonAndTheRouteEnds) {
   const RouteResult result = RunRoute(*route, options);
   ASSERT_EQ(result.exitCode, 0) << result.report << result.error;
   EXPECT_EQ(result.stepsDone, static_cast<int>(route->steps.size()));
-  EXPECT_NE(result.report.find("play the battle content/input/route_stage.json: GamePlay_View + GameVictory_View"),
-            std::string::npos)
-      << result.report;
+  for (const char* battle : {"route_stage.json", "route_catalog.json", "route_team.json"})
+    EXPECT_NE(result.report.find("play the battle content/input/" + std::string(battle) + ": GamePlay_View + GameVictory_View"),
+              std::string::npos)
+        << battle << "\n" << result.report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RouteSeeds, testing::Values(1, 4));

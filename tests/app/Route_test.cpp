@@ -57,8 +57,9 @@ Route Shipped() {
 // The shipped route from the first scene on a new device: registration, the tutorial battle, home's
 // tutorial (the shop's pull, two gem packs through the store stand-in, a 10-pull, the dropped piece
 // equipped, the chapter's battle), the stage catalog and a stage won to rank 2, a skill tree node,
-// the missions and the pass claimed, a level-up, a team edit from the hint line's stage, the settings' language, an e-mail bound, the
-// logout and the second sign-in with that account.
+// the missions and the pass claimed, a level-up, the hint line's stage with a team edit won with
+// that team, the settings' language, an e-mail bound, the logout and the second sign-in with that
+// account.
 TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   TempDir dir;
   RouteOptions options;
@@ -169,41 +170,46 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
       "77. tap NavigationBar_View/MainPanel/Tabs/Home: Home_View + QuickMessage_View",
       "78. wait for Home_View: Home_View + QuickMessage_View",
       // Past the tutorial home shows the hint line: it leads to the next chapter's folder, whose first
-      // stage's start panel edits the team through the character picker and saves it on closing.
+      // stage's start panel edits the team through the character picker.
       "79. tap Home_View/HintPanel: Home_View + dialog \"\"",
       "80. answer the dialog with \"Confirm\": Home_View > StageCatalog_View",
       "81. wait for StageCatalog_View: Home_View > StageCatalog_View",
       "82. tap StageCatalog_View/Scroll/Content/#0/#0/Content/Name: Home_View > StageCatalog_View > StartGamePlay_View",
       "83. wait for StartGamePlay_View: Home_View > StageCatalog_View > StartGamePlay_View",
-      "84. tap StartGamePlay_View/Bottom/Team/Places/Place2/Empty: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
+      // The lead's place opens the character picker (owned characters only); its second card takes
+      // the place (the two members swap) and the picker closes. Start saves the team as the panel
+      // closes and spends the theater's 8 stamina.
+      "84. tap StartGamePlay_View/Bottom/Team/Places/Place0: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
       "85. wait for Character_PopupView: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
       "86. tap Character_PopupView/List/Viewport/Content/#1: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
-      "87. tap Character_PopupView/Detail/DeployButton: Home_View > StageCatalog_View > StartGamePlay_View > Character_PopupView",
-      "88. tap Character_PopupView/CloseButton: Home_View > StageCatalog_View > StartGamePlay_View",
-      "89. tap StartGamePlay_View/Bottom/Close: Home_View > StageCatalog_View",
-      "90. tap NavigationBar_View/SubPanel/Home: Home_View",
-      "91. wait for Home_View: Home_View",
-      "92. tap Home_View/SettingButton: Home_View",
-      "93. wait for HomeSetting_View: Home_View + HomeSetting_View",
-      "94. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View",
+      "87. tap StartGamePlay_View/Bottom/Start: Home_View > StageCatalog_View > StartGamePlay_View; stamina 15186 -> 12786",
+      // Drain Tunnels won through the HUD with the edited team: the second member is called in before
+      // the boss's field, and the fight there starts once the player walks into it. The theater's
+      // experience brings rank 3; its rating rewards are the stone and the drops.
+      "88. play the battle content/input/route_team.json: GamePlay_View + GameVictory_View; abilities Bloodlust, LastStand, Bloodlust, LastStand, Adrenaline, Bloodlust, LastStand, Adrenaline, Bloodlust, LastStand, Adrenaline; gold 14640 -> 14780, item 7_1001 +2, item 7_1002 +1, rank 2 -> 3, stamina 12786 -> 13013, stone 50 -> 55",
+      "89. tap GameVictory_View/Panel/Confirm: GamePlay_View + GameVictory_View",
+      "90. wait for Home_View: Home_View",
+      "91. tap Home_View/SettingButton: Home_View",
+      "92. wait for HomeSetting_View: Home_View + HomeSetting_View",
+      "93. tap HomeSetting_View/Panel/Settings/Row4/Language: Home_View + HomeSetting_View",
       // The language, then an e-mail bound to the guest and a logout, confirmed in Japanese.
-      "95. tap HomeSetting_View/Panel/Settings/Row4/Language/List/#1: Home_View + HomeSetting_View; language English -> Japanese",
-      "96. tap HomeSetting_View/Panel/Account/NotLinked/Bind: Home_View + HomeSetting_View",
-      "97. type 16 characters into BindEmail_View/Panel/Email: Home_View + BindEmail_View + HomeSetting_View",
-      "98. type 15 characters into BindEmail_View/Panel/Password: Home_View + BindEmail_View + HomeSetting_View",
-      "99. tap BindEmail_View/Panel/OkButton: Home_View + HomeSetting_View",
-      "100. wait for the answer to /bindEmail: Home_View + HomeSetting_View",
-      "101. tap HomeSetting_View/Panel/Account/Logout: Home_View + HomeSetting_View + QuickMessage_View + dialog \"この端末からログアウトしますか？...\"",
-      "102. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View",
+      "94. tap HomeSetting_View/Panel/Settings/Row4/Language/List/#1: Home_View + HomeSetting_View; language English -> Japanese",
+      "95. tap HomeSetting_View/Panel/Account/NotLinked/Bind: Home_View + HomeSetting_View",
+      "96. type 16 characters into BindEmail_View/Panel/Email: Home_View + BindEmail_View + HomeSetting_View",
+      "97. type 15 characters into BindEmail_View/Panel/Password: Home_View + BindEmail_View + HomeSetting_View",
+      "98. tap BindEmail_View/Panel/OkButton: Home_View + HomeSetting_View",
+      "99. wait for the answer to /bindEmail: Home_View + HomeSetting_View",
+      "100. tap HomeSetting_View/Panel/Account/Logout: Home_View + HomeSetting_View + QuickMessage_View + dialog \"この端末からログアウトしますか？...\"",
+      "101. answer the dialog with \"確認\": Home_View + HomeSetting_View + QuickMessage_View",
       // Back at the title the records are dropped; the e-mail sign-in brings the same account back.
-      "103. wait for Landing_View: Landing_View; gems 1380 -> 0, gold 14640 -> 0, item 10_6101 -1, item 11_1001 -1, item 11_1002 -1, item 7_1001 -2, item 7_1002 -1, item 8_1 -10, rank 2 -> 0, stamina 15188 -> 0, stone 50 -> 0",
-      "104. tap Landing_View/EmailLoginButton: Landing_View",
-      "105. type 16 characters into LoginEmail_View/Panel/Email: Landing_View + LoginEmail_View",
-      "106. type 15 characters into LoginEmail_View/Panel/Password: Landing_View + LoginEmail_View",
-      "107. tap LoginEmail_View/Panel/OkButton: Landing_View; gems 0 -> 1380, gold 0 -> 14640, item 10_6101 +1, item 11_1001 +1, item 11_1002 +1, item 7_1001 +2, item 7_1002 +1, item 8_1 +10, rank 0 -> 2, stamina 0 -> 15170, stone 0 -> 50",
-      "108. wait for the answer to /loginEmail: Landing_View",
-      "109. wait for Home_View: Home_View",
-      "server: account 1: gold 14640, gems 1060 paid + 320 free, stone 50, stamina 15170, rank 2, 6 item rows (16 in all)",
+      "102. wait for Landing_View: Landing_View; gems 1380 -> 0, gold 14780 -> 0, item 10_6101 -1, item 11_1001 -1, item 11_1002 -1, item 7_1001 -4, item 7_1002 -2, item 8_1 -10, rank 3 -> 0, stamina 13024 -> 0, stone 55 -> 0",
+      "103. tap Landing_View/EmailLoginButton: Landing_View",
+      "104. type 16 characters into LoginEmail_View/Panel/Email: Landing_View + LoginEmail_View",
+      "105. type 15 characters into LoginEmail_View/Panel/Password: Landing_View + LoginEmail_View",
+      "106. tap LoginEmail_View/Panel/OkButton: Landing_View; gems 0 -> 1380, gold 0 -> 14780, item 10_6101 +1, item 11_1001 +1, item 11_1002 +1, item 7_1001 +4, item 7_1002 +2, item 8_1 +10, rank 0 -> 3, stamina 0 -> 13013, stone 0 -> 55",
+      "107. wait for the answer to /loginEmail: Landing_View",
+      "108. wait for Home_View: Home_View",
+      "server: account 1: gold 14780, gems 1060 paid + 320 free, stone 55, stamina 13013, rank 3, 6 item rows (19 in all)",
   };
   EXPECT_EQ(lines, expected) << result.report;
 
@@ -212,12 +218,13 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
   const auto accounts = Query(result.accountFile, "SELECT id, gold, gem_paid, gem_free, stone, stamina FROM accounts");
   ASSERT_EQ(accounts.size(), 1u);
   // 6000, eight draws of 1000, the chapter's 150, home's 200, stage one's 140, the login task's
-  // 100 and the pass's 300, less the skill node's 100 and the level-up's 150.
-  EXPECT_EQ(accounts[0][1], "14640");
+  // 100 and the pass's 300, less the skill node's 100 and the level-up's 150; then Drain Tunnels'
+  // 90 and its second rating's 50.
+  EXPECT_EQ(accounts[0][1], "14780");
   EXPECT_EQ(accounts[0][2], "1060");   // 980 x 2 + 600 bought, 1500 drawn
   EXPECT_EQ(accounts[0][3], "320");
-  EXPECT_EQ(accounts[0][4], "50");     // two draws of 20, home's 5 and stage one's 5
-  EXPECT_EQ(accounts[0][5], "15170");
+  EXPECT_EQ(accounts[0][4], "55");     // two draws of 20, home's 5, stage one's 5, Drain Tunnels' 5
+  EXPECT_EQ(accounts[0][5], "13013");
   EXPECT_EQ(Query(result.accountFile, "SELECT email FROM accounts")[0][0], "road@example.com");
   EXPECT_EQ(Query(result.accountFile, "SELECT COUNT(*) FROM sessions")[0][0], "2");
   // Each store purchase claimed once.
@@ -225,34 +232,49 @@ TEST(Route, TheShippedRoutePlaysThroughItsScreensAndLeavesTheServersRows) {
             (std::vector<std::vector<std::string>>{{"gems_300_first"}, {"gems_980_x2"}}));
   const auto items = Query(result.accountFile, "SELECT item_id, quantity FROM inventory ORDER BY item_id");
   EXPECT_EQ(items, (std::vector<std::vector<std::string>>{
-                       {"10_6101", "1"}, {"11_1001", "1"}, {"11_1002", "1"}, {"7_1001", "2"}, {"7_1002", "1"}, {"8_1", "10"}}));
+                       {"10_6101", "1"}, {"11_1001", "1"}, {"11_1002", "1"}, {"7_1001", "4"}, {"7_1002", "2"}, {"8_1", "10"}}));
   // The lead levelled up once, for gold; the other member untouched.
   EXPECT_EQ(Query(result.accountFile, "SELECT item_id, json_extract(info, '$.level') FROM inventory WHERE item_type = 11 ORDER BY item_id"),
             (std::vector<std::vector<std::string>>{{"11_1001", "2"}, {"11_1002", "1"}}));
-  // The tutorial battle reported once and the three battles cleared whole: the tutorial's two
-  // stages, the chapter's three and stage one's three with both its ratings; 120 + 120 experience
-  // is rank 2 (from 200).
+  // The tutorial battle reported once and the four battles cleared whole: the tutorial's two
+  // stages, the chapter's three, stage one's three and Drain Tunnels' three, the last two with both
+  // their ratings; 120 + 120 experience is rank 2 (from 200), Drain Tunnels' 120 more rank 3.
   EXPECT_EQ(Query(result.accountFile, "SELECT tutorial_reported, rank, rank_exp FROM accounts"),
-            (std::vector<std::vector<std::string>>{{"1", "2", "240"}}));
+            (std::vector<std::vector<std::string>>{{"1", "3", "360"}}));
   EXPECT_EQ(Query(result.accountFile,
                   "SELECT theater_id, ratings, completed_count, best_progress FROM theater_records ORDER BY theater_id"),
-            (std::vector<std::vector<std::string>>{
-                {"CarPark", "[]", "1", "3"}, {"Sample_1", R"(["1","2"])", "1", "3"}, {"Tutorial", "[]", "1", "2"}}));
+            (std::vector<std::vector<std::string>>{{"CarPark", "[]", "1", "3"},
+                                                   {"Sample_1", R"(["1","2"])", "1", "3"},
+                                                   {"Sewer_1", R"(["1","2"])", "1", "3"},
+                                                   {"Tutorial", "[]", "1", "2"}}));
+  // Each battle joined once and reported, none revived.
+  EXPECT_EQ(Query(result.accountFile,
+                  "SELECT theater_id, reported, revive_ad_used, revive_gem_used FROM battles ORDER BY issued, rowid"),
+            (std::vector<std::vector<std::string>>{{"CarPark", "1", "0", "0"},
+                                                   {"Sample_1", "1", "0", "0"},
+                                                   {"Sewer_1", "1", "0", "0"}}));
+  // Drain Tunnels' report: its gold, its two ratings' stone and gold, and nothing else.
+  EXPECT_EQ(Query(result.accountFile,
+                  "SELECT l.currency, l.delta FROM ledger l WHERE l.path = '/battleReport' AND l.at >= "
+                  "(SELECT issued FROM battles WHERE theater_id = 'Sewer_1') ORDER BY l.currency, l.delta"),
+            (std::vector<std::vector<std::string>>{{"gold", "50"}, {"gold", "90"}, {"stone", "5"}}));
   // The tutorial's record on the server: past the battle (4), the pull (8), the piece (9) and the
   // chapter's battle with its skill lesson (11); stage one's battle (outside the chapters) ends it,
   // and the skill tree's first node ends the skill-tree lesson.
   EXPECT_EQ(Query(result.accountFile, "SELECT tutorial_record FROM accounts")[0][0],
             R"({"isCompleted":true,"isSkillTreeTutorialCompleted":true,"step":11})");
-  // The active team: the two members swapped by the team edit, and the node bought.
+  // The active team: the lead and the second member swapped in the picker, saved as the start
+  // closed the panel; and the node bought.
   EXPECT_EQ(Query(result.accountFile, "SELECT team_set FROM accounts")[0][0],
             R"({"0":{"member":{"0":"11_1002","1":"11_1001"},"skillTree":[1]}})");
   // The tasks claimed: the daily battle task the three battles completed and the login task; the
-  // pass's kill task (53 of 50) and its login task, 140 points: level 1, whose free reward is taken.
+  // pass's kill task (53 of 50 then) and its login task, 140 points: level 1, whose free reward is
+  // taken. Drain Tunnels, fought after the claims, adds one battle and 22 kills.
   EXPECT_EQ(Query(result.accountFile,
                   "SELECT mission_id, task_id, progress FROM mission_tasks WHERE claimed = 1 AND mission_id != 'Home' "
                   "ORDER BY mission_id, task_id"),
             (std::vector<std::vector<std::string>>{
-                {"Daily", "t_battle", "3"}, {"Daily", "t_login", "1"}, {"season_1", "p_kill", "53"}, {"season_1", "p_login", "1"}}));
+                {"Daily", "t_battle", "4"}, {"Daily", "t_login", "1"}, {"season_1", "p_kill", "75"}, {"season_1", "p_login", "1"}}));
   EXPECT_EQ(Query(result.accountFile, "SELECT mission_id, score, claimed_rewards FROM mission_scores ORDER BY mission_id"),
             (std::vector<std::vector<std::string>>{{"Daily", "60", "[]"}, {"season_1", "140", R"(["b1"])"}}));
   // The device keeps the account signed in last.

@@ -11,6 +11,7 @@
 #include "Programme/UI/CommonWidgets.h"
 #include "Programme/UI/Items/CharacterIcons.h"
 #include "Programme/UI/Stage/DisplayTeamView.h"
+#include "Programme/ViewController/Character/CharacterLevelUp_View.h"
 #include "Programme/ViewController/Character/Character_View.h"
 #include "Programme/ViewController/Stage/StageCatalog_View.h"
 #include "Programme/ViewController/Stage/StartGamePlay_View.h"
@@ -191,12 +192,33 @@ TEST_F(ClientStage, MemberCardsAreOwnedAndPassTheirTapsToTheirPlaces) {
   auto* picker =
       ViewController::GetPopupView<Game::Character_View>(RavikCommon::ViewIdentifier::Character_PopupView);
   ASSERT_TRUE(picker);
+  // The picker form: owned characters only, each cell labelled with its name for its tap.
+  EXPECT_FALSE(picker->param.showLockedCharacter);
+  EXPECT_TRUE(picker->param.iconOnClickAction);
+  EXPECT_EQ(picker->characterIconDict.size(), owned_.size()) << "owned characters only";
   for (const std::string& id : owned_) {
     auto cell = picker->characterIconDict.find(id);
     ASSERT_NE(cell, picker->characterIconDict.end()) << id;
     EXPECT_FALSE(cell->second->nameLabel->gameObject()->activeSelf()) << id << " reads " << cell->second->nameLabel->text();
     EXPECT_FALSE(cell->second->lockedCover->activeSelf()) << id;
   }
+  // Picking the member of place 1 for place 0 swaps the two and closes the picker.
+  picker->characterIconDict.at(owned_[1])->button->InvokeClick();
+  Frames(60);
+  EXPECT_EQ(team->GetCurrMembers(), (std::map<std::string, std::string>{{"0", owned_[1]}, {"1", owned_[0]}}));
+  EXPECT_FALSE(ViewController::IsSubviewOpened(RavikCommon::ViewIdentifier::Character_PopupView));
+  EXPECT_TRUE(team->isCurrTeamDirty);
+  // A hold on a member opens that member's level-up screen.
+  team->IconOnHoldHandle(1);
+  Frames(3);
+  auto* detail =
+      ViewController::GetPopupView<Game::CharacterLevelUp_View>(RavikCommon::ViewIdentifier::CharacterLevelUp_View);
+  ASSERT_TRUE(detail);
+  ASSERT_TRUE(detail->param.characterServerData);
+  EXPECT_EQ(detail->param.characterServerData->id, owned_[0]);
+  EXPECT_FALSE(detail->param.lockUpgrade);
+  ViewController::CloseSubview();
+  Frames(30);
 
   auto* fixed = RavikCommon::ResourcesController::Create<DisplayTeamView>("UI/StageCatalog/DisplayTeamView");
   ASSERT_TRUE(fixed);
@@ -612,9 +634,17 @@ TEST_F(ClientStage, FromTheCatalogThroughAStartAndAVictoryBackToTheCatalog) {
   auto* panel = ViewController::GetPopupView<StartGamePlay_View>(RavikCommon::ViewIdentifier::StartGamePlay_View);
   ASSERT_TRUE(panel);
   panel->displayTeamView->currTeamSet->memberDict = {{"0", owned_[0]}};
+  // A changed team: the start closes the catalog and the panel, and the panel's closing waits for
+  // the team's save, by which time the catalog and its card are gone.
+  panel->displayTeamView->currSelectingCharacterIndex = "1";
+  panel->displayTeamView->ChangeTeamMember(owned_[1]);
   panel->startGameButton->InvokeClick();
   ASSERT_TRUE(Settle());
+  Frames(30);
   EXPECT_EQ(GameFlow::CurrentPlace(), GameFlow::Place::Battle);
+  EXPECT_FALSE(catalog());
+  EXPECT_FALSE(ViewController::IsPopupViewExist(RavikCommon::ViewIdentifier::StartGamePlay_View));
+  EXPECT_EQ(StoredTeam("0"), (std::map<std::string, std::string>{{"0", owned_[0]}, {"1", owned_[1]}}));
   Rows rows(accountFile());
   const auto battle = rows.Query("SELECT battle_id, theater_id FROM battles WHERE account_id = ? ORDER BY issued DESC", acc_.id);
   ASSERT_FALSE(battle.empty());

@@ -12,6 +12,8 @@
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Data/InventoryData.h"
 #include "Programme/Data/UserData.h"
+#include "Programme/ViewController/Character/CharacterLevelUp_View.h"
+#include "Programme/ViewController/Character/Character_View.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/io/PlayerPrefs.h"
@@ -192,13 +194,14 @@ std::map<std::string, std::string> DisplayTeamView::GetCurrMembers() const {
 
 void DisplayTeamView::IconOnClickHandle(int index) {
   currSelectingCharacterIndex = std::to_string(index);
-  CharacterPickerPopUpParam param;
+  Character_View::Param param;
   if (currTeamSet) {
     auto it = currTeamSet->memberDict.find(currSelectingCharacterIndex);
     if (it != currTeamSet->memberDict.end()) param.selectedCharacterID = it->second;
     for (const auto& [place, id] : currTeamSet->memberDict) param.highlightedCharacterIDs.push_back(id);
   }
   param.iconOnClickAction = [this](const std::string& id) { ChangeTeamMember(id); };
+  param.showLockedCharacter = false;
   param.onCloseAction = [this] { RefreshTeamCharacter(); };
   param.fixedDeployCharacters = fixedTeamMembers;
   param.providedEquipments = fixedEquipments;
@@ -246,7 +249,10 @@ void DisplayTeamView::IconOnHoldHandle(int index) {
   const bool fixed = index < static_cast<int>(fixedTeamMembers.size()) && fixedTeamMembers[static_cast<size_t>(index)];
   Data::CharacterServerDataPtr record = fixed ? fixedTeamMembers[static_cast<size_t>(index)] : OwnedCharacter(it->second);
   if (!record) return;
-  TeamMemberDetailParam param{record, fixed, fixed ? fixedEquipments : std::map<std::string, Data::EquipmentServerDataPtr>{}};
+  CharacterLevelUp_View::Param param;
+  param.characterServerData = record;
+  param.lockUpgrade = fixed;
+  if (fixed) param.providedEquipments = fixedEquipments;
   RavikCommon::ViewController::ShowSubview(RavikCommon::ViewIdentifier::CharacterLevelUp_View, param);
 }
 

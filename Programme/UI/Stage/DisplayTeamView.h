@@ -16,24 +16,6 @@
 
 namespace Game {
 
-// What the team editor hands the character picker (view 20).
-struct CharacterPickerPopUpParam {
-  std::string selectedCharacterID;
-  std::vector<std::string> highlightedCharacterIDs;
-  std::function<void(const std::string&)> iconOnClickAction;
-  std::function<void()> onCloseAction;
-  bool showLockedCharacter = false;
-  std::vector<Data::CharacterServerDataPtr> fixedDeployCharacters;
-  std::map<std::string, Data::EquipmentServerDataPtr> providedEquipments;
-};
-
-// What a hold on a member card hands the character level-up screen (view 18).
-struct TeamMemberDetailParam {
-  Data::CharacterServerDataPtr characterServerData;
-  bool lockUpgrade = false;
-  std::map<std::string, Data::EquipmentServerDataPtr> providedEquipments;
-};
-
 // The team editor of the start-battle panel and the team-edit pop-up: one team slot as a row of
 // member cards, slot toggles and arrows, members changed through the character picker, a changed
 // team saved when the slot is switched or the host closes. A fixed team is never saved.

@@ -57,7 +57,8 @@ class StartGamePlay_View : public RavikCommon::View {
     v("sweepButton", sweepButton);
   }
   Param param;
-  StageCatalogUnit* stageCatalogUnit = nullptr;
+  // The card is the catalog's: it may be gone before this panel has closed.
+  Engine::Ref<StageCatalogUnit> stageCatalogUnit;
 
   void Setup(const std::any& obj) override;
   void Show(std::function<void()> onComplete) override;
