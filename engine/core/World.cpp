@@ -295,6 +295,7 @@ void World::Tick(float dt) {
   {
     std::lock_guard lock(postedMutex_);
     ready_.swap(posted_);
+    ++postedBatch_;
   }
 
   RunFixedSteps();
@@ -366,10 +367,10 @@ void World::Defer(std::function<void()> fn) {
   if (fn) deferred_.push_back(std::move(fn));
 }
 
-void World::PostToMainThread(std::function<void()> fn) {
-  if (!fn) return;
+std::uint64_t World::PostToMainThread(std::function<void()> fn) {
   std::lock_guard lock(postedMutex_);
-  posted_.push_back(std::move(fn));
+  if (fn) posted_.push_back(std::move(fn));
+  return postedBatch_;
 }
 
 // ---------------------------------------------------------------- destruction

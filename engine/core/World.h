@@ -81,8 +81,9 @@ class World {
   int runningRoutineCount() const;
 
   // Thread-safe: runs `fn` on the main thread in the routines step of the next frame that
-  // begins after the call (never in a frame already under way).
-  void PostToMainThread(std::function<void()> fn);
+  // begins after the call (never in a frame already under way), in the order posted. Returns the
+  // number of the batch it joined: the calls of one batch run in the same frame.
+  std::uint64_t PostToMainThread(std::function<void()> fn);
   // Runs `fn` on the main thread in this frame's routines step (or the next one when past it).
   void Defer(std::function<void()> fn);
 
@@ -185,6 +186,7 @@ class World {
   std::vector<std::function<void()>> deferred_;
   std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;
+  std::uint64_t postedBatch_ = 0;  // the batch `posted_` fills; under postedMutex_
   std::vector<std::function<void()>> ready_;  // posted before this frame began; main thread only
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   World* previous_ = nullptr;

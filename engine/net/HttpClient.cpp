@@ -135,7 +135,7 @@ void HttpClient::Send(HttpRequest request, Completion done) {
   ++pending_;
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(Job{std::move(request), std::move(done), timeoutSeconds_.load()});
+    queue_.push_back(Job{std::move(request), std::move(done), timeoutSeconds_.load(), false, nextOrder_++});
   }
   wake_.notify_one();
 }
@@ -172,18 +172,39 @@ void HttpClient::Run(Worker& worker) {
       continue;
     }
     ++posted_;
-    world_.PostToMainThread([this, done = std::move(job.done), result = std::move(result)] {
-      // Runs on the main thread while the world (and so this client) is alive.
-      {
-        std::lock_guard posted(mutex_);
-        --posted_;
-      }
-      --pending_;
-      if (done) done(result);
-    });
+    const std::uint64_t order = job.order;
+    answers_.push_back(Answer{order, 0, false, false, std::move(job.done), std::move(result)});
+    // Runs on the main thread while the world (and so this client) is alive.
+    answers_.back().batch = world_.PostToMainThread([this, order] { Deliver(order); });
     lock.unlock();
     answered_.notify_all();
   }
+}
+
+// Each posted call delivers one answer of its batch, the first sent among those not yet
+// delivered, so a frame's completions run in the order of their requests however the workers
+// raced. An answer is forgotten once delivered and its own call has run.
+void HttpClient::Deliver(std::uint64_t order) {
+  Completion done;
+  HttpResult result;
+  {
+    std::lock_guard lock(mutex_);
+    auto mine = std::find_if(answers_.begin(), answers_.end(), [order](const Answer& a) { return a.order == order; });
+    if (mine == answers_.end()) return;
+    mine->ran = true;
+    auto first = answers_.end();
+    for (auto it = answers_.begin(); it != answers_.end(); ++it)
+      if (it->batch == mine->batch && !it->delivered && (first == answers_.end() || it->order < first->order)) first = it;
+    if (first != answers_.end()) {
+      first->delivered = true;
+      done = std::move(first->done);
+      result = std::move(first->result);
+    }
+    std::erase_if(answers_, [](const Answer& a) { return a.ran && a.delivered; });
+    --posted_;
+  }
+  --pending_;
+  if (done) done(result);
 }
 
 bool HttpClient::WaitForAnswers(double seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -48,7 +49,8 @@ struct HttpResult {
 };
 
 // The world's HTTP client (libcurl): transfers run on a few worker threads (keep-alive connections,
-// TCP_NODELAY, headers sent in the order given) and their completions run on the main thread in the world's routines step.
+// TCP_NODELAY, headers sent in the order given) and their completions run on the main thread in the world's routines step;
+// the completions that land in one frame run in the order their requests were sent, whichever transfer ended first.
 // When the world goes away first, transfers under way are cut off and their completions dropped.
 class HttpClient : public WorldSystem {
  public:
@@ -91,11 +93,22 @@ class HttpClient : public WorldSystem {
     Completion done;
     double timeout = kDefaultTimeoutSeconds;
     bool onWorker = false;
+    std::uint64_t order = 0;  // the request's place among those sent
+  };
+  // An answer posted to the main thread; kept until its own posted call has run.
+  struct Answer {
+    std::uint64_t order = 0;
+    std::uint64_t batch = 0;  // the world's batch of posted calls it runs in
+    bool delivered = false;
+    bool ran = false;  // its own posted call has run
+    Completion done;
+    HttpResult result;
   };
   struct Worker;
 
   void Run(Worker& worker);
   HttpResult Transfer(Worker& worker, const Job& job);
+  void Deliver(std::uint64_t order);
   bool Stopping();
 
   World& world_;
@@ -103,6 +116,8 @@ class HttpClient : public WorldSystem {
   std::atomic<int> pending_{0};
   int posted_ = 0;    // completions posted and not yet run; under mutex_
   int offMain_ = 0;   // off-main-thread transfers whose completion has not run; under mutex_
+  std::uint64_t nextOrder_ = 0;  // under mutex_
+  std::vector<Answer> answers_;  // under mutex_
   std::condition_variable answered_;
 
   std::mutex mutex_;

@@ -31,7 +31,15 @@ using Engine::Net::TransportError;
 class LoopbackServer {
  public:
   LoopbackServer() {
-    server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) { Echo(req, res); });
+    server_.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
+      Echo(req, res);
+      ++echoes_;
+    });
+    // Answers once the test opens the gate (or after 5 s).
+    server_.Post("/gate", [this](const httplib::Request&, httplib::Response& res) {
+      for (int i = 0; i < 5000 && !gateOpen_ && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      res.set_content("gate", "text/plain");
+    });
     server_.Get("/echo", [](const httplib::Request& req, httplib::Response& res) { Echo(req, res); });
     server_.Post("/slow", [this](const httplib::Request&, httplib::Response& res) {
       for (int i = 0; i < 300 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -59,6 +67,8 @@ class LoopbackServer {
     thread_.join();
   }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  void OpenGate() { gateOpen_ = true; }
+  int echoes() const { return echoes_; }
 
  private:
   static void Echo(const httplib::Request& req, httplib::Response& res) {
@@ -71,6 +81,8 @@ class LoopbackServer {
   int port_ = 0;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> gateOpen_{false};
+  std::atomic<int> echoes_{0};
 };
 
 class NetClient : public Korvane::Testing::WorldTest {
@@ -194,6 +206,42 @@ TEST_F(NetClient, WaitingBeforeEachFrameLandsEveryAnswerInTheFrameAfterItsReques
   }
   ASSERT_EQ(landed.size(), 6u);
   for (const auto& [sent, answered] : landed) EXPECT_EQ(answered, sent + 1) << "sent in frame " << sent;
+  EXPECT_EQ(client().pending(), 0);
+}
+
+// Answers that land in the same frame run in the order their requests went out, whichever
+// transfer ended first; one that lands while an earlier request is still under way is not held
+// back by it.
+TEST_F(NetClient, AnswersOfOneFrameRunInTheOrderTheyWereSent) {
+  std::vector<std::pair<std::string, int>> landed;  // (body, frame)
+  auto send = [&](const char* path, const char* body) {
+    client().Send(HttpRequest{HttpMethod::Post, server_.Url(path), {}, body}, [&](const HttpResult& r) {
+      EXPECT_TRUE(r.ok()) << r.errorText;
+      landed.emplace_back(r.body, Engine::Time::frameCount());
+    });
+  };
+  send("/gate", "a");
+  send("/echo", "b");
+  for (int i = 0; i < 5000 && landed.empty(); ++i) {
+    world().Tick(1.0f / 60.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(landed.size(), 1u);
+  EXPECT_EQ(landed[0].first.substr(landed[0].first.size() - 2), "|b");
+  EXPECT_EQ(client().pending(), 1) << "the gate's request is still under way";
+
+  // The later request's answer is in before the earlier one's, both before the frame.
+  send("/echo", "c");
+  for (int i = 0; i < 5000 && server_.echoes() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(server_.echoes(), 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  server_.OpenGate();
+  ASSERT_TRUE(client().WaitForAnswers(5.0));
+  world().Tick(1.0f / 60.0f);
+  ASSERT_EQ(landed.size(), 3u);
+  EXPECT_EQ(landed[1].first, "gate");
+  EXPECT_EQ(landed[2].first.substr(landed[2].first.size() - 2), "|c");
+  EXPECT_EQ(landed[1].second, landed[2].second) << "both land in one frame";
   EXPECT_EQ(client().pending(), 0);
 }
 
