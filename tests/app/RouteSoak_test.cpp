@@ -207,7 +207,10 @@ class RouteSoak : public ::testing::Test {
                      "--receipt-key", "korvane-route-store", "--iterations", "1000", "--log", Log().string(), "--faults",
                      faults.string(), "--seed", "0", "--clock-start", std::to_string(clock), "--clock-rate", std::to_string(kClockRate),
                      // Fifty devices share one loopback address: its caps would be the only limit they meet.
-                     "--connections-per-address", "256", "--sign-ins-per-address", "64"},
+                     "--connections-per-address", "256", "--sign-ins-per-address", "64",
+                     // A held answer keeps its worker: fifty held claims would leave the other
+                     // devices a handful of the 64.
+                     "--threads", "192"},
                     root_ / "server.out", root_ / "server.err");
     for (auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
       if (Count(Read(Log()), "listening on") > Count(before, "listening on")) return true;
@@ -354,8 +357,8 @@ void ExpectSameAccount(const std::string& device, const std::string& server) {
   EXPECT_LE(deviceStamina, serverStamina + kClockRecountSeconds) << device << "\n" << server;
 }
 
-// The devices play the whole shipped route. The test gives itself 600 s: about 150 s at load 20
-// here, a minute of it the time-outs.
+// The devices play the whole shipped route. The test gives itself 600 s (its ctest time-out is
+// 900 s): 70-110 s here at load 20-40, a minute of it the time-outs.
 TEST_F(RouteSoak, FiftyDevicesThroughFaultsAndAKilledServerEndEqualToTheServerWithEveryGrantOnce) {
   if (kSanitized) GTEST_SKIP() << "fifty processes under the sanitizers outlast the job; the route's faults run in Route tests";
   constexpr int kDevices = 50;
@@ -422,13 +425,17 @@ TEST_F(RouteSoak, FiftyDevicesThroughFaultsAndAKilledServerEndEqualToTheServerWi
   // asked for the download.
   int runningAtKill = -1;
   bool gateHeld = false;
+  const auto started = Clock::now();
+  Clock::time_point firstPurchase{}, killed{};
   while (Clock::now() < deadline && runningAtKill < 0) {
     const std::string log = Read(Log());
     std::set<std::string> shopping;
     for (const std::string& l : Lines(log))
       if (const std::string head = "POST /tryPurchaseIAP -> 200 code 0 account "; l.rfind(head, 0) == 0)
         shopping.insert(l.substr(head.size(), l.find(' ', head.size()) - head.size()));
+    if (!shopping.empty() && firstPurchase == Clock::time_point{}) firstPurchase = Clock::now();
     if (shopping.size() >= kDevices || reap() == 0) {
+      killed = Clock::now();
       // The last purchase's claim on its way.
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       gateHeld = Count(Read(Log()), "POST /claimIAP -> ") == 0;
@@ -446,6 +453,7 @@ TEST_F(RouteSoak, FiftyDevicesThroughFaultsAndAKilledServerEndEqualToTheServerWi
   EXPECT_TRUE(gateHeld) << "a claim was answered before the kill: the devices did not all wait at the store";
   EXPECT_EQ(runningAtKill, kDevices) << "the kill came after devices had passed the store";
   while (reap() > 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const Clock::time_point lastDone = Clock::now();
   for (Device& d : devices)
     if (d.running()) {
       ADD_FAILURE() << d.dir << " did not finish in time: " << Read(d.err);
@@ -506,8 +514,11 @@ TEST_F(RouteSoak, FiftyDevicesThroughFaultsAndAKilledServerEndEqualToTheServerWi
   EXPECT_EQ(ids.size(), static_cast<size_t>(kDevices));
   EXPECT_EQ(Query(db, "SELECT COUNT(*) FROM accounts")[0][0], std::to_string(kDevices));
   EXPECT_GE(retries, 10) << "the faults brought few dialogs";
-  std::printf("soak: %d devices, %d still going at the kill, Retry pressed %d times, %zu faults, %zu answers lost\n", kDevices,
-              runningAtKill, retries, Count(log, " (fault)"), Count(log, " (answer lost)"));
+  auto seconds = [&](Clock::time_point t) { return std::chrono::duration<double>(t - started).count(); };
+  std::printf("soak: %d devices, %d still going at the kill, Retry pressed %d times, %zu faults, %zu answers lost; "
+              "the first purchase at %.1f s, the kill at %.1f s, the last device done at %.1f s\n",
+              kDevices, runningAtKill, retries, Count(log, " (fault)"), Count(log, " (answer lost)"), seconds(firstPurchase),
+              seconds(killed), seconds(lastDone));
 }
 
 }  // namespace
