@@ -25,12 +25,13 @@ void Usage() {
                "                      [--tls-cert FILE --tls-key FILE] [--iterations N] [--session-seconds N]\n"
                "                      [--api-url URL] [--content-key FILE] [--receipt-key KEY] [--faults FILE]\n"
                "                      [--connections-per-address N] [--sign-ins-per-address N] [--seed N]\n"
-               "                      [--clock-start UNIX] [--clock-rate N]\n"
+               "                      [--clock-start UNIX] [--clock-rate N] [--threads N]\n"
                "  --receipt-key KEY  the key store receipts are signed with (none: every store claim is refused)\n"
                "  --seed N           seeds the draws (drops, gacha); none: a seed of the system's random source\n"
                "  --clock-start UNIX the server's clock at its start (default: the system's)\n"
                "  --clock-rate N     the server's clock runs N times as fast as the wall clock (default 1), for\n"
                "                     devices that play faster than a person (a headless battle's report)\n"
+               "  --threads N        workers serving connections, one connection each at a time (default 64)\n"
                "  --faults FILE      a plan of misbehaviours, for tests of the client: {\"faults\": [{\"path\":\n"
                "                     \"/claimIAP\", \"after\": 10, \"kind\": \"status\", \"status\": 503, \"times\": 4}, ...]};\n"
                "                     kinds status, delay (\"ms\"), emptyBody, badJson, code (\"code\", \"data\"),\n"
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
     else if (arg == "--faults") faultFile = need();
     else if (arg == "--connections-per-address") ok = ParseInt(need(), options.connectionsPerAddress);
     else if (arg == "--sign-ins-per-address") ok = ParseInt(need(), options.signInsPerAddress);
+    else if (arg == "--threads") ok = ParseInt(need(), options.threads) && options.threads >= 1 && options.threads <= 1024;
     else if (arg == "--clock-start") ok = ParseInt64(need(), clockStart);
     else if (arg == "--clock-rate") ok = ParseInt(need(), clockRate) && clockRate >= 1 && clockRate <= 10000;
     else if (arg == "--seed") {

@@ -51,6 +51,10 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+// Game seconds a device plays on after the last answer that told it its stamina: what its own
+// clock adds to the stamina the server stored.
+constexpr long long kClockRecountSeconds = 60;
+
 std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -203,7 +207,10 @@ class RouteSoak : public ::testing::Test {
                      "--receipt-key", "korvane-route-store", "--iterations", "1000", "--log", Log().string(), "--faults",
                      faults.string(), "--seed", "0", "--clock-start", std::to_string(clock), "--clock-rate", std::to_string(kClockRate),
                      // Fifty devices share one loopback address: its caps would be the only limit they meet.
-                     "--connections-per-address", "256", "--sign-ins-per-address", "64"},
+                     "--connections-per-address", "256", "--sign-ins-per-address", "64",
+                     // A held answer keeps its worker: fifty held claims would leave the other
+                     // devices a handful of the 64.
+                     "--threads", "192"},
                     root_ / "server.out", root_ / "server.err");
     for (auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
       if (Count(Read(Log()), "listening on") > Count(before, "listening on")) return true;
@@ -299,9 +306,12 @@ TEST_F(RouteSoak, OneDeviceAnswersEachFailureDialogAndEndsAsWithoutIt) {
 
 // The plan before the kill: bursts of 503 (within the three automatic retries: past them, while
 // the tutorial runs, the game offers only a restart), server errors and empty, bad or cut answers
-// (each a dialog the player retries), answers cut after the commit, a few cut content downloads,
-// and five store claims held 20 s (slow answers the kill then cuts). After the restart: more cut
-// answers and errors, and three equipment saves held past the device's 60 s time-out.
+// (each a dialog the player retries), answers cut after the commit and a few cut content
+// downloads; and every device's first store claim held 50 s (under the device's 60 s time-out),
+// so that all fifty wait at the store when the kill cuts those answers. After the restart: cut
+// answers, errors and 503s through the rest of the route (the battles' reports, the equipping,
+// the level-up, the missions, the skill tree, the e-mail binding and sign-in), and three
+// equipment saves held past the device's 60 s time-out.
 const char* kPlanBeforeKill = R"({"faults": [
   {"path": "/getApiUrl", "after": 4, "kind": "status", "status": 503, "times": 2},
   {"path": "/register", "after": 5, "kind": "status", "status": 503, "times": 3},
@@ -312,31 +322,51 @@ const char* kPlanBeforeKill = R"({"faults": [
   {"path": "/getMissionRecord", "after": 10, "kind": "status", "status": 500, "times": 5},
   {"path": "/getBundleList", "after": 5, "kind": "emptyBody", "times": 2},
   {"path": "/tryPurchaseIAP", "after": 8, "kind": "status", "status": 503, "times": 3},
-  {"path": "/claimIAP", "after": 3, "kind": "lostAfterCommit", "times": 3},
-  {"path": "/claimIAP", "after": 14, "kind": "delay", "ms": 20000, "times": 5},
-  {"path": "/equipEquipment_project", "after": 2, "kind": "emptyBody", "times": 2}
+  {"path": "/claimIAP", "kind": "delay", "ms": 50000, "times": 50}
 ]})";
 const char* kPlanAfterRestart = R"({"faults": [
+  {"path": "/claimIAP", "after": 2, "kind": "lostAfterCommit", "times": 3},
+  {"path": "/claimIAP", "after": 30, "kind": "status", "status": 500, "times": 2},
+  {"path": "/getMissionRecord", "after": 3, "kind": "badJson", "times": 2},
   {"path": "/equipEquipment_project", "kind": "delay", "ms": 61000, "times": 3},
   {"path": "/equipEquipment_project", "after": 6, "kind": "lostAfterCommit", "times": 2},
   {"path": "/equipEquipment_project", "after": 12, "kind": "status", "status": 500, "times": 4},
-  {"path": "/claimIAP", "after": 2, "kind": "lostAfterCommit", "times": 3},
-  {"path": "/getMissionRecord", "after": 3, "kind": "badJson", "times": 2}
+  {"path": "/battleReport", "after": 20, "kind": "lostAfterCommit", "times": 3},
+  {"path": "/battleReport", "after": 40, "kind": "status", "status": 503, "times": 3},
+  {"path": "/levelUpCharacter_project", "after": 4, "kind": "lostAfterCommit", "times": 2},
+  {"path": "/claimMissionTask", "after": 8, "kind": "status", "status": 503, "times": 3},
+  {"path": "/claimAllMissionPassReward", "after": 15, "kind": "lostAfterCommit", "times": 2},
+  {"path": "/setTeamSkillTree", "after": 10, "kind": "emptyBody", "times": 2},
+  {"path": "/bindEmail", "after": 20, "kind": "status", "status": 500, "times": 2},
+  {"path": "/loginEmail", "after": 25, "kind": "lostAfterCommit", "times": 2}
 ]})";
 
-// The devices play content/input/route_soak.json: the shipped route up to home after the
-// equipment lesson (start-up, registration, the tutorial battle, the gem packs, the 10-pull, the
-// equipping): fifty devices through the whole shipped route outlast the test's time.
-// 90 s at load 30 (the time-outs take 60 s of it); the test gives itself 280 s, inside the test
-// job's limit of 300 s a test.
+// The device's line and its server row: equal, but for the stamina the device's own clock has
+// given since the server's last answer (its clock and the soak server's run apart).
+void ExpectSameAccount(const std::string& device, const std::string& server) {
+  auto split = [](const std::string& line) {
+    const size_t at = line.find(", stamina ");
+    if (at == std::string::npos) return std::make_pair(line, -1LL);
+    const size_t end = line.find(',', at + 10);
+    return std::make_pair(line.substr(0, at) + line.substr(end), std::atoll(line.c_str() + at + 10));
+  };
+  const auto [deviceRest, deviceStamina] = split(device);
+  const auto [serverRest, serverStamina] = split(server);
+  EXPECT_EQ(deviceRest, serverRest);
+  EXPECT_GE(deviceStamina, serverStamina) << device << "\n" << server;
+  EXPECT_LE(deviceStamina, serverStamina + kClockRecountSeconds) << device << "\n" << server;
+}
+
+// The devices play the whole shipped route. The test gives itself 600 s (its ctest time-out is
+// 900 s): 70-110 s here at load 20-40, a minute of it the time-outs.
 TEST_F(RouteSoak, FiftyDevicesThroughFaultsAndAKilledServerEndEqualToTheServerWithEveryGrantOnce) {
   if (kSanitized) GTEST_SKIP() << "fifty processes under the sanitizers outlast the job; the route's faults run in Route tests";
   constexpr int kDevices = 50;
-  const auto deadline = Clock::now() + std::chrono::seconds(280);
+  const auto deadline = Clock::now() + std::chrono::seconds(600);
 
   // The route as it plays without faults, on a local server: what each account is to be granted.
   std::string routeError;
-  const fs::path routeFile = Engine::Assets::ContentRoot() / "input/route_soak.json";
+  const fs::path routeFile = Engine::Assets::ContentRoot() / "input/route.json";
   const std::optional<Route> route = ParseRoute(Read(routeFile), Engine::Assets::ContentRoot().parent_path().string(), routeError);
   ASSERT_TRUE(route) << routeError;
   RouteOptions reference;
@@ -389,31 +419,27 @@ TEST_F(RouteSoak, FiftyDevicesThroughFaultsAndAKilledServerEndEqualToTheServerWi
     return left;
   };
 
-  // The kill: once every device has asked the store for a purchase (all past home's set-up and its
-  // content downloads: a download cut by the kill is left pending on the device) and the
-  // store claims held on the slow server have come in, while those devices still wait for them;
-  // never while a draw may be under way (a device with both its claims answered and no draw yet):
-  // a draw cut short offers only a restart, which a route cannot follow.
+  // The kill: once every device has its purchase from the store and its claim held on the slow
+  // server (none answered yet), so that no device is in a battle or a download, where a cut
+  // answer's dialog would leave the scripted battle behind its enemies or drop the tap that
+  // asked for the download.
   int runningAtKill = -1;
+  bool gateHeld = false;
+  const auto started = Clock::now();
+  Clock::time_point firstPurchase{}, killed{};
   while (Clock::now() < deadline && runningAtKill < 0) {
     const std::string log = Read(Log());
-    std::set<std::string> shopping, drawn;
-    std::map<std::string, int> claims;
-    auto account = [](const std::string& l, const std::string& head) {
-      return l.substr(head.size(), l.find(' ', head.size()) - head.size());
-    };
-    for (const std::string& l : Lines(log)) {
+    std::set<std::string> shopping;
+    for (const std::string& l : Lines(log))
       if (const std::string head = "POST /tryPurchaseIAP -> 200 code 0 account "; l.rfind(head, 0) == 0)
-        shopping.insert(account(l, head));
-      if (const std::string head = "POST /claimIAP -> 200 code 0 account "; l.rfind(head, 0) == 0 && l.find("(replayed)") == std::string::npos)
-        ++claims[account(l, head)];
-      if (const std::string head = "POST /gacha -> 200 code 0 account "; l.rfind(head, 0) == 0) drawn.insert(account(l, head));
-    }
-    const bool drawing =
-        std::any_of(claims.begin(), claims.end(), [&](const auto& c) { return c.second >= 2 && !drawn.contains(c.first); });
-    const int left = reap();
-    if ((shopping.size() >= kDevices && Count(log, "POST /claimIAP -> ") >= 21 && !drawing) || left == 0) {
-      runningAtKill = left;
+        shopping.insert(l.substr(head.size(), l.find(' ', head.size()) - head.size()));
+    if (!shopping.empty() && firstPurchase == Clock::time_point{}) firstPurchase = Clock::now();
+    if (shopping.size() >= kDevices || reap() == 0) {
+      killed = Clock::now();
+      // The last purchase's claim on its way.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      gateHeld = Count(Read(Log()), "POST /claimIAP -> ") == 0;
+      runningAtKill = reap();
       ASSERT_EQ(::kill(server_, SIGKILL), 0);
       ASSERT_EQ(::waitpid(server_, nullptr, 0), server_);
       server_ = -1;
@@ -424,8 +450,10 @@ TEST_F(RouteSoak, FiftyDevicesThroughFaultsAndAKilledServerEndEqualToTheServerWi
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
   }
-  EXPECT_GE(runningAtKill, 5) << "the kill came after the devices had finished";
+  EXPECT_TRUE(gateHeld) << "a claim was answered before the kill: the devices did not all wait at the store";
+  EXPECT_EQ(runningAtKill, kDevices) << "the kill came after devices had passed the store";
   while (reap() > 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const Clock::time_point lastDone = Clock::now();
   for (Device& d : devices)
     if (d.running()) {
       ADD_FAILURE() << d.dir << " did not finish in time: " << Read(d.err);
@@ -465,7 +493,7 @@ TEST_F(RouteSoak, FiftyDevicesThroughFaultsAndAKilledServerEndEqualToTheServerWi
     ids.insert(id);
     const std::vector<std::string> lines = Lines(report);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), ServerLine(db, id));
+    ExpectSameAccount(lines.back(), ServerLine(db, id));
     // Nothing bought at the store is left unclaimed on the device.
     EXPECT_EQ(nlohmann::json::parse(Read(d.dir / "store.json"), nullptr, false), nlohmann::json::array());
     // Granted once: the same claims, draws, offers and ledger rows as the route without faults...
@@ -486,8 +514,11 @@ TEST_F(RouteSoak, FiftyDevicesThroughFaultsAndAKilledServerEndEqualToTheServerWi
   EXPECT_EQ(ids.size(), static_cast<size_t>(kDevices));
   EXPECT_EQ(Query(db, "SELECT COUNT(*) FROM accounts")[0][0], std::to_string(kDevices));
   EXPECT_GE(retries, 10) << "the faults brought few dialogs";
-  std::printf("soak: %d devices, %d still going at the kill, Retry pressed %d times, %zu faults, %zu answers lost\n", kDevices,
-              runningAtKill, retries, Count(log, " (fault)"), Count(log, " (answer lost)"));
+  auto seconds = [&](Clock::time_point t) { return std::chrono::duration<double>(t - started).count(); };
+  std::printf("soak: %d devices, %d still going at the kill, Retry pressed %d times, %zu faults, %zu answers lost; "
+              "the first purchase at %.1f s, the kill at %.1f s, the last device done at %.1f s\n",
+              kDevices, runningAtKill, retries, Count(log, " (fault)"), Count(log, " (answer lost)"), seconds(firstPurchase),
+              seconds(killed), seconds(lastDone));
 }
 
 }  // namespace
