@@ -2,7 +2,7 @@
 """Draws the UI atlases' pixels (the project has no art): for each atlas JSON under
 content/resources/UI/Atlas/, a PNG of its size beside it with every sprite drawn in its rect as
 shapes: a bordered panel for sprites with 9-slice borders, a star for names with "Star", a
-disc ("Dot"), a down arrow ("Pointer"), a ring emblem ("Logo"), a round icon with the name's
+disc ("Dot"), a down arrow ("Pointer"), a ring emblem ("Logo"), a padlock ("Lock"), a round icon with the name's
 first letter otherwise. Rows run from the bottom, as sprite rects do.
 In the item atlas each icon takes a colour of its own (from its name), and "Portrait_" sprites are
 a figure's bust; the character portraits the resource table names (iconPath, a PNG under
@@ -86,8 +86,20 @@ def logo(u, v):
     return None
 
 
+def lock(u, v):
+    """A padlock: a shackle over a body with a keyhole."""
+    if -0.9 <= v <= 0.15 and abs(u) <= 0.7:
+        if math.hypot(u, v + 0.3) <= 0.14 or (abs(u) <= 0.06 and -0.6 <= v <= -0.3):
+            return (60, 60, 70, 255)
+        return (230, 235, 245, 255)
+    r = math.hypot(u, v - 0.15)
+    if v > 0.15 and 0.3 <= r <= 0.5:
+        return (230, 235, 245, 255)
+    return None
+
+
 # Sprites drawn as shapes of their own rather than a lettered icon.
-SHAPES = {"Dot": dot, "Pointer": pointer, "Logo": logo}
+SHAPES = {"Dot": dot, "Pointer": pointer, "Logo": logo, "Lock": lock}
 
 
 def draw(name, sprite, put, colourful=False):
