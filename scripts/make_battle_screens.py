@@ -149,7 +149,7 @@ write("PickAbility_View", view("PickAbility_View", "Game.PickAbility_View", pick
             node("Blocker", rt(**FULL), [image((0, 0, 0, 0.5), PANEL, True)])]),
         node("Instruction", rt(size=(400, 200), pos=(0, -120)), [], [
             node("Arrow", rt(size=(300, 40), pos=(0, 40)), [image((1, 1, 1, 1), PANEL)]),
-            node("Finger", rt(size=(60, 60), pos=(0, -40)), [image((1, 1, 1, 1), "UI/Atlas/Common:Icon")])], active=False)]),
+            node("Finger", rt(size=(60, 60), pos=(0, -40)), [image((1, 1, 1, 1), "UI/Atlas/Common:Pointer")])], active=False)]),
     node("Block", rt(**FULL), [image((0, 0, 0, 0), raycast=True)], active=False)], [group(1), pick_clips]))
 
 # ---- ability icons

@@ -2,7 +2,8 @@
 """Draws the UI atlases' pixels (the project has no art): for each atlas JSON under
 content/resources/UI/Atlas/, a PNG of its size beside it with every sprite drawn in its rect as
 shapes: a bordered panel for sprites with 9-slice borders, a star for names with "Star", a
-round icon with the name's first letter otherwise. Rows run from the bottom, as sprite rects do.
+disc ("Dot"), a down arrow ("Pointer"), a ring emblem ("Logo"), a padlock ("Lock"), a round icon with the name's
+first letter otherwise. Rows run from the bottom, as sprite rects do.
 In the item atlas each icon takes a colour of its own (from its name), and "Portrait_" sprites are
 a figure's bust; the character portraits the resource table names (iconPath, a PNG under
 content/resources/) are drawn the same way.
@@ -60,6 +61,47 @@ def draw_bust(name, x0, y0, w, h, put):
             put(x0 + x, y0 + y, col)
 
 
+def dot(u, v):
+    """A plain disc (tinted by the image's colour)."""
+    return (255, 255, 255, 255) if math.hypot(u, v) <= 0.95 else None
+
+
+def pointer(u, v):
+    """An arrow pointing down: a head below, a shaft above, with a dark rim."""
+    head = -0.95 <= v <= 0.05 and abs(u) <= 0.85 * (v + 0.95) / 1.0
+    shaft = 0.0 <= v <= 0.95 and abs(u) <= 0.3
+    if not (head or shaft):
+        return None
+    inner = (-0.8 <= v <= -0.02 and abs(u) <= 0.85 * (v + 0.8) / 1.0 - 0.05) or (-0.1 <= v <= 0.85 and abs(u) <= 0.2)
+    return (255, 225, 110, 255) if inner else (60, 45, 20, 255)
+
+
+def logo(u, v):
+    """The loading emblem: a ring with a gap and a diamond in its middle."""
+    r, a = math.hypot(u, v), math.atan2(v, u)
+    if 0.62 <= r <= 0.92 and not (0.35 < a < 1.2):
+        return (255, 255, 255, 255)
+    if abs(u) + abs(v) <= 0.38:
+        return (255, 255, 255, 255)
+    return None
+
+
+def lock(u, v):
+    """A padlock: a shackle over a body with a keyhole."""
+    if -0.9 <= v <= 0.15 and abs(u) <= 0.7:
+        if math.hypot(u, v + 0.3) <= 0.14 or (abs(u) <= 0.06 and -0.6 <= v <= -0.3):
+            return (60, 60, 70, 255)
+        return (230, 235, 245, 255)
+    r = math.hypot(u, v - 0.15)
+    if v > 0.15 and 0.3 <= r <= 0.5:
+        return (230, 235, 245, 255)
+    return None
+
+
+# Sprites drawn as shapes of their own rather than a lettered icon.
+SHAPES = {"Dot": dot, "Pointer": pointer, "Logo": logo, "Lock": lock}
+
+
 def draw(name, sprite, put, colourful=False):
     x0, y0, w, h = sprite["rect"]
     border = sprite.get("border", [0, 0, 0, 0])
@@ -75,6 +117,10 @@ def draw(name, sprite, put, colourful=False):
                 c = (235, 235, 240, 255) if edge < 3 else (255, 255, 255, 255) if edge < 4 else (200, 205, 215, 255)
             elif name.startswith("Portrait_"):
                 continue
+            elif name in SHAPES:
+                c = SHAPES[name]((x + 0.5) / w * 2 - 1, (y + 0.5) / h * 2 - 1)
+                if c is None:
+                    continue
             elif "Star" in name:
                 u, v = (x + 0.5) / w * 2 - 1, (y + 0.5) / h * 2 - 1
                 a, r = math.atan2(v, u), math.hypot(u, v)

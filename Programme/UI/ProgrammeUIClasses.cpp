@@ -17,6 +17,7 @@
 #include "Programme/UI/GamePlay/GamePlayProgressWidgets.h"
 #include "Programme/UI/GamePlay/GamePlaySkillWidgets.h"
 #include "Programme/UI/GamePlay/GamePlayStatusWidgets.h"
+#include "Programme/UI/GamePlay/HudScaler.h"
 #include "Programme/UI/ProgressBars.h"
 #include "Programme/UI/Mission/GiftBoxUnit.h"
 #include "Programme/UI/Mission/LoginEventItemUnit.h"
@@ -125,6 +126,7 @@ void RegisterProgrammeUIClasses() {
   ClassRegistry::Register<GamePlayProgressIcon>("Game.GamePlayProgressIcon");
   ClassRegistry::Register<StageProgress>("Game.StageProgress");
   ClassRegistry::Register<WaveProgress>("Game.WaveProgress");
+  ClassRegistry::Register<HudScaler>("Game.HudScaler");
   // The shop's cells.
   ClassRegistry::Register<ProductDataCell>("Game.ProductDataCell");
   ClassRegistry::Register<BundleProductCell>("Game.BundleProductCell");

@@ -12,17 +12,30 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Korvane::App {
 
 namespace {
 
-// No cover over the screen: the loading cover faded out, no request's or download's cover.
+// The loading cover's panel over any part of the screen: a fade-out lets touches through at once
+// but slides the panel away only after its wait.
+bool PanelInSight(const Game::KorvaneLoadingCover& cover) {
+  const Engine::Image* panel = cover.LandmarkCoverImage.get();
+  if (!panel || !panel->enabled() || !panel->gameObject()->activeInHierarchy() || !(panel->alpha() > 0)) return false;
+  const auto corners = panel->rectTransform()->GetWorldCorners();
+  const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
+  return corners[0].x < w && corners[2].x > 0 && corners[0].y < h && corners[2].y > 0;
+}
+
+// No cover over the screen: the loading cover gone, no request's or download's cover.
 bool Uncovered() {
   if (Game::GameBase_Project::IsApiLoadingShown() || Engine::Assets::PendingOperationCount() > 0) return false;
   auto* root = Game::GameBase_Project::Instance();
   const Game::KorvaneLoadingCover* cover = root ? root->korvaneLoadingCover.get() : nullptr;
-  return !cover || !cover->gameObject()->activeInHierarchy() || !cover->blocking();
+  return !cover || !cover->gameObject()->activeInHierarchy() || (!cover->blocking() && !PanelInSight(*cover));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/json/JSONNode.h"
 #include "engine/localization/Localization.h"
+#include "engine/ui/Sprite.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -93,6 +96,76 @@ TEST_F(ShippedRulesTest, SpriteConfigNamesEverySpriteAndEachResolves) {
   EXPECT_TRUE(visitor.unresolved.empty()) << ::testing::PrintToString(visitor.unresolved);
   EXPECT_EQ(log.Count(Engine::LogLevel::Warning) + log.Count(Engine::LogLevel::Error), 0);
   EXPECT_EQ(GameConfig::ColorConfig().gradeColor.size(), 6u);
+}
+
+// Every sprite a shipped template names is in its atlas: a reference that lost its atlas or
+// sprite would draw nothing, and one left on the atlas' lettered stand-in shows a stray letter.
+TEST_F(ShippedRulesTest, EveryTemplatesSpritesResolve) {
+  Engine::LogCapture log;
+  std::vector<std::string> unresolved;
+  int checked = 0;
+  std::function<void(const Engine::JSONNode&, const std::string&)> walk = [&](const Engine::JSONNode& n,
+                                                                              const std::string& file) {
+    if (n.IsArray()) {
+      for (const Engine::JSONNode& c : n.Children()) walk(c, file);
+      return;
+    }
+    if (!n.IsObject()) return;
+    for (const std::string& key : n.Keys()) {
+      const Engine::JSONNode v = n[key];
+      if (key == "sprite" && v.IsString() && !v.AsString().empty()) {
+        ++checked;
+        if (!Engine::Sprites::Find(v.AsString())) unresolved.push_back(file + ": " + v.AsString());
+      } else {
+        walk(v, file);
+      }
+    }
+  };
+  const std::filesystem::path root = Engine::Assets::ContentRoot() / "resources";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const Engine::JSONNode doc = Engine::JSONNode::Parse(text.str());
+    if (!doc.IsObject() || !doc.HasKey("name")) continue;  // templates only: atlases and tables name no object
+    walk(doc, std::filesystem::relative(entry.path(), root).string());
+  }
+  EXPECT_GT(checked, 0);
+  EXPECT_TRUE(unresolved.empty()) << ::testing::PrintToString(unresolved);
+}
+
+// The stand-ins that once drew the lettered "Icon": the tutorial's pointer, the loading cover's
+// emblem, the red dots and the rank locks each have a sprite of their own.
+TEST_F(ShippedRulesTest, PointersDotsLocksAndTheLoadingEmblemHaveTheirOwnSprites) {
+  struct Row {
+    const char* file;
+    const char* node;
+    const char* sprite;
+  } rows[] = {
+      {"UI/FocusMask.json", "Arrow", "UI/Atlas/Common:Pointer"},
+      {"PickAbility_View.json", "Finger", "UI/Atlas/Common:Pointer"},
+      {"UI/KorvaneLoadingCover.json", "Logo", "UI/Atlas/Common:Logo"},
+      {"UI/CharacterViewUnit.json", "RedDot", "UI/Atlas/Common:Dot"},
+      {"Equip_View.json", "AwakableRedDot", "UI/Atlas/Common:Dot"},
+      {"UI/SkillTree/SkillTreeUnit.json", "Lock", "UI/Atlas/Common:Lock"},
+      {"UI/StageCatalog/StageCatalogUnit.json", "Icon", "UI/Atlas/Items:stamina"},
+  };
+  for (const Row& r : rows) {
+    std::ifstream in(Engine::Assets::ContentRoot() / "resources" / r.file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> found;
+    std::function<void(const Engine::JSONNode&)> walk = [&](const Engine::JSONNode& n) {
+      if (n["name"].AsString() == r.node)
+        for (const Engine::JSONNode& c : n["components"].Children())
+          if (c["fields"].HasKey("sprite")) found.push_back(c["fields"]["sprite"].AsString());
+      for (const Engine::JSONNode& c : n["children"].Children()) walk(c);
+    };
+    walk(Engine::JSONNode::Parse(text.str()));
+    ASSERT_FALSE(found.empty()) << r.file << " " << r.node;
+    for (const std::string& s : found) EXPECT_EQ(s, r.sprite) << r.file << " " << r.node;
+  }
 }
 
 TEST_F(ShippedRulesTest, ItemSpritesByKindAndSubId) {

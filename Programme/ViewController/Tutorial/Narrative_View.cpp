@@ -12,6 +12,7 @@
 #include "Programme/Data/CharacterResourceData.h"
 #include "Programme/Data/GameSettingData.h"
 #include "Programme/Database/RuntimeDB_Project.h"
+#include "Programme/UI/Items/ItemWidgetParts.h"
 #include "Programme/GamePlay/Scripts/GamePlaySystem/GamePlaySystem_Project.h"
 #include "combat/Core/Scripts/RuntimeData.h"
 #include "combat/GamePlay/Data/AttackData.h"
@@ -306,7 +307,8 @@ void Narrative_View::OnUpdate(NarrativeEntry& entry) {
     auto data = Data::AccountSource::Get().GetCharacterData(entry.speakerID);
     auto resource = data ? data->ResourceData() : nullptr;
     const std::string icon = resource ? resource->iconPath : std::string();
-    speakerIcon->SetSprite(!icon.empty() && Engine::Sprites::Find(icon) ? icon : std::string());
+    // A portrait address names a whole picture (its PNG), an atlas sprite passes through.
+    speakerIcon->SetSprite(icon.empty() ? std::string() : ItemWidgetParts::SingleSprite(icon));
   }
 
   UpdateContent(entry.content);

@@ -7,6 +7,8 @@
 #include "Programme/UI/ScreenCovers.h"
 #include "combat/GamePlay/Scripts/Character/Interrupt/InterruptControlBase.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
 #include "tests/ui/tutorial/TutorialFixture.h"
 
 namespace {
@@ -64,6 +66,20 @@ TEST_F(NarrativeTest, MenusAdvanceByTapsAfterThePreDelay) {
   EXPECT_TRUE(Closed());
   EXPECT_EQ(calls.back(), "dismiss2");
   EXPECT_EQ(completed, 1);
+}
+
+// The portrait is the speaker's character icon: a picture by its address (the tutorial's
+// speaker 2001 shares Kaede's), shown as one sprite over the picture.
+TEST_F(NarrativeTest, TheSpeakersPortraitIsItsCharactersPicture) {
+  auto collection = std::make_shared<Game::NarrativeCollection>();
+  collection->AddEntry(T("Tutorial/Page_Tap"), {}, {});
+  Narrative_View::Param param;
+  param.collection = collection;
+  Narrative_View* view = OpenNarrative(param);
+  ASSERT_TRUE(view && view->speakerIcon);
+  const std::string sprite = view->speakerIcon->sprite();
+  EXPECT_NE(sprite.find("Icons/Character/Kaede"), std::string::npos) << sprite;
+  EXPECT_TRUE(Engine::Sprites::Find(sprite)) << sprite;
 }
 
 TEST_F(NarrativeTest, RefusedOrEmptySetUpsCloseAtOnceUnpaused) {
