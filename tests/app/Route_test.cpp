@@ -375,25 +375,25 @@ TEST(Route, OptionsThatDoNotGoWithARouteAreRefused) {
     EXPECT_EQ(err, c.line);
   }
 }
-// Seed 9, not the shipped 0, so that a second seed's printout is held to itself too.
+// Seed 9, not the shipped 0, so that a second seed's printout is held to itself too. The two
+// other processes play while this one plays its two.
 TEST(Route, TheSameSeedPrintsTheSameInThisProcessAndInTwoOthers) {
-  std::string first, second, err;
-  const std::vector<std::string> args = {"--seed", "9", "--quiet"};
-  ASSERT_EQ(Main(args, first, err), 0) << err;
-  ASSERT_EQ(Main(args, second, err), 0) << err;
-  EXPECT_EQ(first, second);
-  auto runBinary = [] {
-    const std::string command = std::string(KORVANE_BINARY) + " --seed 9 --quiet 2>/dev/null";
+  const std::string command = std::string(KORVANE_BINARY) + " --seed 9 --quiet 2>/dev/null";
+  FILE* others[2] = {::popen(command.c_str(), "r"), ::popen(command.c_str(), "r")};
+  auto output = [](FILE* pipe) {
     std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[512];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-      ::pclose(pipe);
-    }
+    if (!pipe) return out;
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
     return out;
   };
-  EXPECT_EQ(runBinary(), first);
-  EXPECT_EQ(runBinary(), first);
+  std::string first, second, err;
+  const std::vector<std::string> args = {"--seed", "9", "--quiet"};
+  EXPECT_EQ(Main(args, first, err), 0) << err;
+  EXPECT_EQ(Main(args, second, err), 0) << err;
+  EXPECT_EQ(first, second);
+  for (FILE* pipe : others) EXPECT_EQ(output(pipe), first);
 }
 
 }  // namespace
