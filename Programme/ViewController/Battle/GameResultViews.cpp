@@ -135,6 +135,8 @@ Engine::Sequence RankExpBar::Play(Engine::Image* bar, Engine::Text* levelLabel, 
 
 void GameVictoryRatingRow::Setup(const std::string& requirement, const std::vector<Data::ItemDataPtr>& rewards,
                                  Data::TheaterRatingData::Status s) {
+  // Rows stay hidden until the screen gives them a goal.
+  gameObject()->SetActive(true);
   status = s;
   if (requirementLabel) requirementLabel->SetText(requirement);
   DropIcons(rewardRoot.get(), rewards);

@@ -62,11 +62,18 @@ void HomeSetting_View::Awake() {
     if (self && !hasFocus) self->leftApp = true;
   };
   focusListening_ = true;
+  // The version line is composed in code, so it follows a language change here.
+  localizeToken_ = Engine::Localization::OnLocalizeEvent() += [self] {
+    if (self) self->SetVersionText();
+  };
+  localizeListening_ = true;
 }
 
 void HomeSetting_View::OnDestroy() {
   if (focusListening_) Engine::Platform::OnFocusChanged() -= focusToken_;
   focusListening_ = false;
+  if (localizeListening_) Engine::Localization::OnLocalizeEvent() -= localizeToken_;
+  localizeListening_ = false;
   View::OnDestroy();
 }
 
@@ -123,6 +130,10 @@ void HomeSetting_View::SetupUserID() {
       Engine::Platform::SetClipboard(id);
       GameController::ShowQuickMessage(Translate::T("UI/CopiedToClipboard"));
     });
+  SetVersionText();
+}
+
+void HomeSetting_View::SetVersionText() {
   if (versionLabel)
     versionLabel->SetText(Translate::T("UI/Version") + ": " + API::kApplicationVersion + (RuntimeData::IsTestingServer ? "T" : "P"));
 }

@@ -78,8 +78,11 @@ class HomeSetting_View : public RavikCommon::View {
   void OpenPageLink(const std::string& firstLink, const std::string& backUpLink);
 
  private:
+  void SetVersionText();
   Engine::Event<bool>::Token focusToken_{};
   bool focusListening_ = false;
+  Engine::Event<>::Token localizeToken_{};
+  bool localizeListening_ = false;
 };
 
 // The deletion confirmation (view 81): every agreement ticked before the account goes.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "GeneralModule/View/ViewCore/ViewController.h"
 #include "Programme/Advertisement/AdvertisementManager.h"
@@ -284,6 +285,21 @@ TEST_F(BattleScreensTest, VictoryRatingsAndTheDailyPanel) {
   EXPECT_EQ(v->ratingUnitList[1]->requirementLabel->text(), served["Sample_1"]->Rating()->ratingDict.begin()->second->GetRatingString());
   EXPECT_EQ(v->ratingUnitList[1]->rewardRoot->childCount(), 1);
   EXPECT_EQ(v->ratingUnitList[3]->requirementLabel->text(), "");
+  auto shownRows = [&v] {
+    std::vector<bool> shown;
+    for (const auto& row : v->ratingUnitList) shown.push_back(row->gameObject()->activeSelf());
+    return shown;
+  };
+  EXPECT_EQ(shownRows(), (std::vector<bool>{false, true, true, false})) << "a row without a goal shows no blank star";
+  v->confirmButton->InvokeClick();
+  Frames(30);
+
+  // A home chapter's theater comes with an empty goal list: no row at all.
+  ASSERT_TRUE(served.count("CarPark"));
+  p.theaterData = served["CarPark"];
+  v = Open<GameVictory_View>(GameVictory_View::kViewId, std::any(p));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(shownRows(), (std::vector<bool>(4, false)));
   v->confirmButton->InvokeClick();
   Frames(30);
 

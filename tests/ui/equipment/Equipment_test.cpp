@@ -633,7 +633,7 @@ TEST_F(EquipmentTest, TheListSquishesWithItsScroll) {
       {-400.0f - mask, 0.0f},    // held to 0
   };
   // The template's clip "Default" grows the list's frame over the top panel by 280 (its bottom
-  // stays) and lifts the slot row with it.
+  // stays) and lifts the slot row with it; the frame starts 170 lower, under the player bar.
   ASSERT_TRUE(v->inventoryViewAnimController);
   auto* frame = dynamic_cast<Engine::RectTransform*>(v->inventoryMask->parent());
   auto* slots = dynamic_cast<Engine::RectTransform*>(v->WeaponPanelButtons[0]->transform()->parent());
@@ -643,8 +643,8 @@ TEST_F(EquipmentTest, TheListSquishesWithItsScroll) {
     at.y = r.contentY;
     v->inventoryRect->SetAnchoredPosition(at);
     EXPECT_FLOAT_EQ(v->SetViewDeltaSize(), r.squish) << r.contentY;
-    EXPECT_NEAR(frame->sizeDelta().y, -760 + 280 * r.squish, 0.01) << r.contentY;
-    EXPECT_NEAR(frame->anchoredPosition().y, -360 + 140 * r.squish, 0.01) << r.contentY;
+    EXPECT_NEAR(frame->sizeDelta().y, -930 + 280 * r.squish, 0.01) << r.contentY;
+    EXPECT_NEAR(frame->anchoredPosition().y, -445 + 140 * r.squish, 0.01) << r.contentY;
     EXPECT_NEAR(slots->anchoredPosition().y, -630 + 280 * r.squish, 0.01) << r.contentY;
     EXPECT_FLOAT_EQ(v->inventoryMask->anchoredPosition().y, mask) << "the scroll's own rect stays in its frame";
   }

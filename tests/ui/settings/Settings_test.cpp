@@ -108,11 +108,14 @@ TEST_F(SettingsTest, TheLanguageDropdownSwitchesEveryOpenText) {
   EXPECT_EQ(dropdown->captionText->text(), "日本語");
   EXPECT_EQ(title->text(), "設定");
   EXPECT_EQ(v->panelRoot->Find("BackToTitle/Label")->gameObject()->GetComponent<Engine::Text>()->text(), "タイトルへ");
+  ASSERT_TRUE(v->versionLabel);
+  EXPECT_EQ(v->versionLabel->text(), "バージョン: 1.0.0P") << "the version line is composed in code and follows too";
   // A stored name the list lacks leaves the dropdown as it was.
   control->SetupDisplay("Klingon");
   EXPECT_EQ(dropdown->value(), 1);
   dropdown->SetValue(0);
   EXPECT_EQ(title->text(), "Settings");
+  EXPECT_EQ(v->versionLabel->text(), "Version: 1.0.0P");
 }
 
 // The account block, the id and its copy, the external links with their fall-back.

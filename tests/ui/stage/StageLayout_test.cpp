@@ -67,6 +67,29 @@ TEST_F(StageLayout, TheCatalogsCardsStartBelowThePlayerInfoBar) {
   EXPECT_GE(cards, 2);
 }
 
+// An open folder's title panel stands below the player info bar and above the folder's cards,
+// for a story folder and for the daily one with its battle count.
+TEST_F(StageLayout, AnOpenFoldersTitleStandsBetweenThePlayerInfoBarAndItsCards) {
+  StageCatalog_View* view = OpenCatalog();
+  ASSERT_TRUE(view && view->panelRoot && view->panelLabel);
+  for (const char* path : {"Normal/Chapter1/", "Daily/Ember/"}) {
+    SCOPED_TRACE(path);
+    view->OnFolderSelected(path);
+    Frames(60);
+    ASSERT_TRUE(view->panelRoot->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(view->panelLabel->text().empty());
+    const Engine::Rect panel = Bounds(view->panelRoot.get());
+    EXPECT_LE(panel.yMax(), Bounds(info_->root.get()).yMin());
+    int cards = 0;
+    for (StageCatalogUnit* card : view->unitList) {
+      if (!card->gameObject()->activeInHierarchy()) continue;
+      ++cards;
+      EXPECT_LE(Bounds(card).yMax(), panel.yMin()) << card->data->id;
+    }
+    EXPECT_GE(cards, 1);
+  }
+}
+
 // The panel's Start and Sweep buttons stand above the navigation bar's Back and Home; below rank
 // 5 the rank lock covers the skill-tree button wholly and hides its caption.
 TEST_F(StageLayout, TheStartPanelsButtonsClearTheBarAndItsRankLockHidesTheSkillTreeButton) {
